@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Set up, build and start KALVEN3D, or run all its tests, on Debian 12.
+#   ./kalven.sh run    install what is missing, build, assemble build/program, start the program
+#   ./kalven.sh test   install what is missing, build, run every test (GUI tests under Xvfb)
+#   ./kalven.sh bench  build and run the benchmarks (Release)
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-run}
+
+packages=(build-essential cmake ninja-build pkg-config git
+          libgtest-dev libgmock-dev googletest libbenchmark-dev gfortran
+          zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+          xvfb xauth fonts-dejavu-core python3 python3-pil)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build <dir> <build type> [cmake options...]
+  local dir=$1 type=$2; shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+install_missing
+case "$mode" in
+  run)
+    build build RelWithDebInfo -DKALVEN_BOUNDS_CHECK=OFF
+    if [ ! -x build/program/KALVEN3D ]; then
+      echo "KALVEN3D is not built yet: the build finished without the program."
+      exit 1
+    fi
+    cd build/program && exec ./KALVEN3D
+    ;;
+  test)
+    build build-test RelWithDebInfo -DKALVEN_BOUNDS_CHECK=ON
+    cd build-test
+    export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+    xvfb-run -a -s "-screen 0 1600x1200x24" \
+      ctest --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  bench)
+    build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
+    for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac
