@@ -1,0 +1,104 @@
+// The 3D scene: one current scene, kit-wide, built from vertices (placed through the current
+// transformation), facets of 3 or more corners and materials resolved when drawn; drawn into GL targets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "kit/gfx_types.hpp"
+
+namespace kit {
+
+void select_gl_target(target);        // main area, pane or bitmap; the viewport is always the whole target
+void release_gl_target();             // nothing to do: kept for the callers' symmetry
+target current_gl_target();
+
+void open_scene(int vertices, int facets, int materials);   // new empty current scene; counts are hints
+void close_scene();                   // end of building; a marker only
+// Appended through the current transformation; returns the number (from 1) of the first new vertex.
+int  add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
+void define_material(int n, std::uint32_t colour);   // define or redefine at any time; resolved at draw
+void use_material(int n);             // current material for the facets that follow; may be defined later
+int  material_count();                // highest material number defined in the current scene (0: none)
+void add_facet(std::span<const int> corners);        // vertex numbers from 1; fewer than 3 or unknown: dropped
+void revolve(std::span<const float> r, std::span<const float> z, int segments);
+
+mat4 get_transform();
+void set_transform(const mat4&);
+void reset_transform();
+void translate(float dx, float dy, float dz);               // T <- T * M
+void rotate(float degrees, float ax, float ay, float az);   // T <- T * M, right-hand rule about the axis
+inline void rotate_x(float d) { rotate(d, 1, 0, 0); }
+inline void rotate_y(float d) { rotate(d, 0, 1, 0); }
+
+void set_lights(vec3 light1, vec3 light2);
+void set_camera(vec3 eye, vec3 target, vec3 up);            // view direction = target - eye
+enum render_style : int { rs_wire = 0, rs_unlit = 2, rs_flat = 3, rs_gouraud = 4 };   // 1 draws as unlit
+void draw_scene(int style);           // current scene -> current GL target
+void render_scene_hq(int style);      // high-definition frame into the current 2D target
+std::array<double, 2> pixel_to_normalised(int x, int y);    // ((x+0.5)/w, 1-(y+0.5)/h) of the GL target
+
+// ---- The scene model (read by the backends and by tests) ----
+
+constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;   // light grey
+
+struct scene_data {
+  std::vector<float> xyz;                 // 3 per vertex, after the transformation; vertex v at 3(v-1)
+  std::vector<std::uint32_t> facet_start; // facet f (from 1) uses corners[facet_start[f-1] .. facet_start[f])
+  std::vector<int> corners;               // vertex numbers from 1
+  std::vector<int> facet_material;        // material number per facet
+  std::vector<std::uint32_t> material_colour;   // index = material number (0 unused)
+  std::vector<std::uint8_t> material_defined;
+  int current_material = 1;
+  // Hints as requested, and what the building really used.
+  std::int64_t requested_vertices = 0, requested_facets = 0, requested_materials = 0;
+  int dropped_facets = 0;
+  std::uint64_t revision = 0;             // grows with every change
+  bool closed = false;
+  scene_data() { facet_start.push_back(0); }
+};
+
+inline int vertex_count(const scene_data& s) { return static_cast<int>(s.xyz.size() / 3); }
+inline int facet_count(const scene_data& s) { return static_cast<int>(s.facet_material.size()); }
+std::span<const int> facet_corners(const scene_data&, int facet);       // facet from 1
+std::uint32_t material_colour(const scene_data&, int material);         // undefined: light grey
+vec3 vertex_at(const scene_data&, int v);                               // v from 1
+vec3 facet_normal(const scene_data&, int facet);   // Newell's method, unit length (0 when degenerate)
+
+struct camera3d { vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0}; };
+struct lights3d { vec3 light1{0, 0, 100}, light2{0, 0, -100}; };
+
+// One draw of a scene into a target, kept by the target so that it repaints and re-renders on its own.
+struct frame3d {
+  std::shared_ptr<const scene_data> scene;
+  std::uint64_t scene_revision = 0;
+  int style = rs_flat;
+  camera3d camera;
+  lights3d lights;
+  bool high_definition = false;
+};
+
+std::shared_ptr<const scene_data> current_scene();   // never null (an empty scene before the first open)
+camera3d current_camera();
+lights3d current_lights();
+
+// Triangles ready for drawing: fan from the first corner of each facet, orientation kept.
+// Per triangle corner: position, normal (facet normal, or the vertex average for Gouraud) and colour.
+struct triangle_arrays {
+  std::vector<float> positions;     // 9 per triangle
+  std::vector<float> normals;       // 9 per triangle
+  std::vector<std::uint8_t> colours;  // 9 per triangle (r, g, b per corner)
+  std::vector<float> line_positions;  // wire: 6 per edge (facet outlines)
+  std::vector<std::uint8_t> line_colours;  // 6 per edge
+};
+triangle_arrays build_triangles(const scene_data&, int style);
+
+// Projection of a frame into a target of w x h pixels: modelview and projection matrices as OpenGL
+// takes them (column-major), with near and far from the scene's bounding sphere.
+struct view_matrices { mat4 modelview; mat4 projection; float near_plane, far_plane; };
+view_matrices frame_matrices(const frame3d&, int w, int h);
+
+}  // namespace kit
