@@ -1,0 +1,82 @@
+#include "offscreen_gl.hpp"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+
+#include <memory>
+
+namespace kit::qt {
+
+namespace {
+
+struct offscreen_state {
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+offscreen_state& state() {
+    static offscreen_state s;
+    return s;
+}
+
+bool make_current() {
+    auto& s = state();
+    if (!s.context) {
+        auto ctx = std::make_unique<QOpenGLContext>();
+        ctx->setFormat(QSurfaceFormat::defaultFormat());
+        if (auto* shared = QOpenGLContext::globalShareContext()) ctx->setShareContext(shared);
+        if (!ctx->create()) return false;
+        auto surf = std::make_unique<QOffscreenSurface>();
+        surf->setFormat(ctx->format());
+        surf->create();
+        s.context = std::move(ctx);
+        s.surface = std::move(surf);
+    }
+    return s.context->makeCurrent(s.surface.get());
+}
+
+} // namespace
+
+QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, int h, int samples) {
+    if (w <= 0 || h <= 0) return {};
+    // Any view context may be current; remember it so a paint in progress is not disturbed.
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previous_surface = previous ? previous->surface() : nullptr;
+    if (!make_current()) return {};
+
+    QOpenGLFramebufferObjectFormat fmt;
+    fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    fmt.setSamples(samples);
+    QImage image;
+    {
+        QOpenGLFramebufferObject fbo(w, h, fmt);
+        if (fbo.isValid() && fbo.bind()) {
+            draw_render_arrays(a, c, w, h);
+            fbo.release();
+            if (samples > 0) {
+                QOpenGLFramebufferObjectFormat plain;
+                plain.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+                QOpenGLFramebufferObject resolved(w, h, plain);
+                QOpenGLFramebufferObject::blitFramebuffer(&resolved, &fbo);
+                image = resolved.toImage(false);
+            } else {
+                image = fbo.toImage(false);
+            }
+        }
+    }
+    state().context->doneCurrent();
+    if (previous && previous_surface) previous->makeCurrent(previous_surface);
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+void release_offscreen() {
+    auto& s = state();
+    if (s.context) s.context->doneCurrent();
+    s.context.reset();
+    s.surface.reset();
+}
+
+} // namespace kit::qt
