@@ -46,11 +46,15 @@ std::array<double, 2> pixel_to_normalised(int x, int y);    // ((x+0.5)/w, 1-(y+
 constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;   // light grey
 
 struct scene_data {
-  std::vector<float> xyz;                 // 3 per vertex, after the transformation; vertex v at 3(v-1)
-  std::vector<std::uint32_t> facet_start; // facet f (from 1) uses corners[facet_start[f-1] .. facet_start[f])
-  std::vector<int> corners;               // vertex numbers from 1
-  std::vector<int> facet_material;        // material number per facet
-  std::vector<std::uint32_t> material_colour;   // index = material number (0 unused)
+  // Vertex v (from 1) is x[v-1], y[v-1], z[v-1], after the transformation in force when it was added.
+  std::vector<float> x, y, z;
+  // Facet f (from 1) has the corners corners[facet_start[f-1] .. facet_start[f]-1] (vertex numbers
+  // from 1) and the material facet_material[f-1].
+  std::vector<int> facet_start;           // facets + 1 entries, starting with 0
+  std::vector<int> corners;
+  std::vector<int> facet_material;
+  // Material m (from 1) has the colour material_colour[m-1] when material_defined[m-1] is set.
+  std::vector<std::uint32_t> material_colour;
   std::vector<std::uint8_t> material_defined;
   int current_material = 1;
   // Hints as requested, and what the building really used.
@@ -61,7 +65,7 @@ struct scene_data {
   scene_data() { facet_start.push_back(0); }
 };
 
-inline int vertex_count(const scene_data& s) { return static_cast<int>(s.xyz.size() / 3); }
+inline int vertex_count(const scene_data& s) { return static_cast<int>(s.x.size()); }
 inline int facet_count(const scene_data& s) { return static_cast<int>(s.facet_material.size()); }
 std::span<const int> facet_corners(const scene_data&, int facet);       // facet from 1
 std::uint32_t material_colour(const scene_data&, int material);         // undefined: light grey
@@ -85,20 +89,12 @@ std::shared_ptr<const scene_data> current_scene();   // never null (an empty sce
 camera3d current_camera();
 lights3d current_lights();
 
-// Triangles ready for drawing: fan from the first corner of each facet, orientation kept.
-// Per triangle corner: position, normal (facet normal, or the vertex average for Gouraud) and colour.
-struct triangle_arrays {
-  std::vector<float> positions;     // 9 per triangle
-  std::vector<float> normals;       // 9 per triangle
-  std::vector<std::uint8_t> colours;  // 9 per triangle (r, g, b per corner)
-  std::vector<float> line_positions;  // wire: 6 per edge (facet outlines)
-  std::vector<std::uint8_t> line_colours;  // 6 per edge
-};
-triangle_arrays build_triangles(const scene_data&, int style);
+// Unit normal per vertex number: the average of the facet normals around it; zero where they cancel
+// (double-sided surfaces), where smooth shading falls back to the facet normal.
+std::vector<float> vertex_normals(const scene_data&);   // 3 per vertex
 
-// Projection of a frame into a target of w x h pixels: modelview and projection matrices as OpenGL
-// takes them (column-major), with near and far from the scene's bounding sphere.
-struct view_matrices { mat4 modelview; mat4 projection; float near_plane, far_plane; };
-view_matrices frame_matrices(const frame3d&, int w, int h);
+// Near and far planes for a frame: far = d + r, near = max(far * 1e-4, d - r), with d the distance
+// from the eye to the centre of the scene's bounding sphere of radius r.
+std::array<double, 2> near_far(const frame3d&);
 
 }  // namespace kit
