@@ -1,0 +1,76 @@
+#pragma once
+// Safe writing. Replace mode (default): the bytes go to a temporary file ".<name>.<pid>.<n>.tmp" in
+// the target's folder, and commit() flushes, fsyncs and renames it over the target; any failure
+// leaves the old file untouched and removes the temporary file. An existing target's permission bits
+// are kept; a symbolic link is resolved and the file it names is replaced (the link stays); a target
+// without any write bit, or that access(W_OK) refuses, is refused with PermissionDenied.
+// InPlace mode, for exchange files that another program reads (control files, solver input): the
+// bytes are held in memory and written into the target at commit() with every write, fsync and the
+// close checked. Nothing touches the target before commit().
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sysio/io_status.hpp"
+
+namespace sysio {
+
+enum class WriteMode { Replace, InPlace };
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(AtomicFile&& o) noexcept;
+  AtomicFile& operator=(AtomicFile&& o) noexcept;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();   // not committed: close and unlink the temporary file
+
+  static IoStatus create(const std::filesystem::path& target, AtomicFile& out,
+                         WriteMode mode = WriteMode::Replace);
+  IoStatus write(std::span<const std::byte> bytes);    // buffered (1 MiB); errors are sticky
+  IoStatus write(std::string_view text);
+  IoStatus commit();                                   // flush, fsync, rename, fsync the folder
+  void discard();                                      // drop everything, keep the old file
+  bool is_open() const { return open_; }
+  const std::filesystem::path& target() const { return target_; }   // resolved target
+
+ private:
+  IoStatus flush();
+  void close_and_unlink();
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  WriteMode mode_ = WriteMode::Replace;
+  bool open_ = false;
+  int fd_ = -1;
+  unsigned mode_bits_ = 0666;
+  bool keep_mode_ = false;
+  std::string buffer_;
+  std::int64_t written_ = 0;
+  IoStatus error_;
+};
+
+IoStatus write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                               WriteMode mode = WriteMode::Replace);
+IoStatus write_file_atomically(const std::filesystem::path& target, std::string_view text,
+                               WriteMode mode = WriteMode::Replace);
+
+// Whole-file read (never creates anything). NotFound for a missing file.
+IoStatus read_file(const std::filesystem::path& p, std::string& out);
+
+// Test-only fault injection: the next writes fail once `fail_after_bytes` bytes have reached the
+// file (-1: never), or the final rename/replace fails. Applies to every AtomicFile until reset.
+namespace test_hooks {
+struct WriteFaults {
+  std::int64_t fail_after_bytes = -1;
+  bool fail_commit = false;
+  int sys_errno = 28;   // ENOSPC
+};
+void set_write_faults(const WriteFaults& f);
+void reset_write_faults();
+}  // namespace test_hooks
+
+}  // namespace sysio

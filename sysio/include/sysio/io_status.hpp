@@ -1,0 +1,44 @@
+#pragma once
+// Outcomes of file and process operations: values, never exceptions. Callers turn them into their
+// own messages; message() gives a plain English line for logs and tests.
+#include <cstdint>
+#include <string>
+
+namespace sysio {
+
+enum class IoKind {
+  Ok,
+  NotFound,          // file or folder missing (ENOENT)
+  AlreadyExists,     // make_folder on an existing folder, exclusive create
+  PermissionDenied,  // no write permission, read-only target
+  IsAFolder,         // a file operation named a folder
+  NotAFolder,        // a path component is not a folder
+  NoSpace,           // ENOSPC, EDQUOT, EFBIG
+  PathTooLong,       // a path does not fit the field that stores it
+  PathUnwritable,    // a path that a fixed field cannot carry (control character, trailing blank)
+  BadName,           // a name typed by a user that cannot name a file
+  FieldOverflow,     // a formatted field did not fit: the file was not written
+  Refused,           // a guard refused the operation (remove_tree outside its root, ...)
+  SystemError,       // any other errno
+};
+
+struct IoStatus {
+  IoKind kind = IoKind::Ok;
+  int sys_errno = 0;          // errno of the failing call, 0 when not from the system
+  std::string path;           // the file concerned
+  std::int64_t record = 0;    // FieldOverflow: 1-based record number in the file
+  std::string detail;         // FieldOverflow: the descriptor; otherwise a short reason
+
+  bool ok() const { return kind == IoKind::Ok; }
+  explicit operator bool() const { return ok(); }
+  std::string message() const;
+};
+
+IoStatus io_ok();
+IoStatus io_error(IoKind kind, std::string path, int sys_errno = 0, std::string detail = {});
+// errno to kind: ENOENT NotFound, EACCES/EPERM/EROFS PermissionDenied, ENOSPC/EDQUOT/EFBIG NoSpace, ...
+IoKind kind_from_errno(int e);
+IoStatus io_from_errno(int e, std::string path, std::string detail = {});
+const char* kind_name(IoKind kind);
+
+}  // namespace sysio
