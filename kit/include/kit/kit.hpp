@@ -1,0 +1,27 @@
+#pragma once
+// The GUI kit: one API, two backends (Qt for the program, headless for tests). Subsystems include this header
+// (or the part they need) and never a platform toolkit. One thread: every call happens on the program's thread.
+#include "kit/box.hpp"
+#include "kit/dialog.hpp"
+#include "kit/menu.hpp"
+#include "kit/message.hpp"
+#include "kit/resources.hpp"
+#include "kit/window.hpp"
+#if __has_include("kit/draw2d.hpp")
+#include "kit/draw2d.hpp"
+#endif
+#if __has_include("kit/scene.hpp")
+#include "kit/scene.hpp"
+#endif
+#if __has_include("kit/image.hpp")
+#include "kit/image.hpp"
+#endif
+
+namespace kit {
+
+void start_qt(int& argc, char** argv);  // creates the application object; defined in kit_qt
+void start_headless();                   // defined in kit_headless
+void use_resources(const resource_set&); // replaces the resources; instantiates the menus
+void stop();                             // removes the backend and every model
+
+}  // namespace kit

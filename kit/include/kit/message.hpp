@@ -1,0 +1,53 @@
+#pragma once
+// Events: one queue of messages, pulled by the program (next_message / poll_message).
+//
+// Rules the core enforces for every backend:
+// - Enabled at start: key, menu, button, mouse down, expose, resize, close. Off at start: mouse up, mouse move,
+//   field change and double click. A disabled type is dropped where it arises (never queued).
+// - Coalescing: a mouse move replaces a mouse move at the tail of the queue; a resize replaces a queued resize;
+//   a track-bar change replaces the same (dialog, field) change at the tail. Nothing else is merged or reordered.
+// - Programmatic changes (puts, states, show/hide, menu edits) never produce messages.
+// - When next_message/poll_message returns a button or field message, its dialog becomes the current dialog.
+
+namespace kit {
+
+enum msg_type : int {
+  msg_none = -1,
+  msg_key = 1,
+  msg_menu = 2,
+  msg_button = 3,
+  msg_mouse_down = 4,
+  msg_mouse_up = 5,
+  msg_mouse_move = 6,
+  msg_expose = 7,
+  msg_resize = 8,
+  msg_close = 9,
+  msg_field = 10,
+  msg_double_click = 16,
+};
+
+// Key codes reported for the main window and its panes (never for typing in dialogs); printable characters
+// arrive as their ASCII code.
+enum key_code : int { key_up = 258, key_down = 259, key_right = 260, key_left = 261, key_page_up = 262,
+                      key_page_down = 263 };
+
+// Mouse buttons: 1 left, 2 middle, 3 right, 4 one wheel notch towards the user, 5 one notch away.
+enum mouse_button : int { mb_left = 1, mb_middle = 2, mb_right = 3, mb_wheel_towards = 4, mb_wheel_away = 5 };
+
+struct message {
+  int type = msg_none;
+  int id = 0;       // key code | menu id | button id | mouse button 1..5 | changed field (the field LEFT on a focus move)
+  int entered = 0;  // msg_field: field holding the focus after the event (== id for a change inside the field)
+  int dialog = 0;   // msg_button, msg_field: dialog holding the control
+  int window = 0;   // mouse/key/double click: 0 = main area, else pane handle
+  int x = 0, y = 0;            // pointer in pixels from the top-left of that window
+  double gx = 0, gy = 0;       // pointer normalised 0..1 in that window, y up, pixel centre (+0.5)
+  int width = 0, height = 0;   // pixel size of that window; for expose and resize the main client area
+};
+
+message next_message();                   // blocks until a message is queued
+message poll_message();                   // never blocks; type msg_none when nothing is queued
+void enable_messages(int type, bool on);  // disabled types are dropped where they arise
+bool messages_enabled(int type);
+
+}  // namespace kit

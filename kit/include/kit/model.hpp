@@ -1,0 +1,113 @@
+#pragma once
+// The backend-independent models behind the API: what every backend mirrors (Qt) or is (headless).
+// Backends and tests read them; only the kit core and the backend-side functions of kit/backend.hpp change them.
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/dialog.hpp"
+#include "kit/message.hpp"
+#include "kit/resources.hpp"
+#include "kit/window.hpp"
+
+namespace kit {
+
+// One control of a loaded dialog (layout blocks are not fields; groups and labels are).
+struct field_model {
+  int id = 0;
+  control_kind kind = control_kind::label;
+  const control_def* def = nullptr;  // its resource entry (owned by the dialog_model)
+  int state = fs_enabled;
+  std::string caption;               // label/group/button/check/radio text, caption of a value control
+  std::string text;                  // edits: the shown text; combo: the selected item's text is in items
+  bool blank = false;                // cleared: shown empty, integer and real gets give nullopt
+  int value = 0;                     // check/radio 0|1; combo/list selection 1-based (0 none); trackbar
+                                     // position; progress percent; picture bitmap id
+  std::vector<std::string> items;    // combo, list, multilist
+  std::vector<int> flags;            // multilist: 1 selected, 0 not (one per item)
+  std::optional<double> lo, hi;      // user-input range (trackbar: its range, default 0..100)
+  std::optional<display_format> format;  // real fields
+  int group_first = 0;               // radio: id of the first radio of its group
+  int radio_value = 0;               // radio: its 1-based value in the group
+  bool offscreen = false;
+  bool is_default = false;
+  bool dirty = false;                // changed by the user since the focus came to it
+  std::string accepted;              // edits: last accepted text (a typed value out of range reverts to it)
+  std::vector<std::string> puts;     // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
+};
+
+struct dialog_model {
+  int id = 0;
+  dialog_def def;                    // copy of its resource
+  std::string title;
+  int width = 0;                     // visible width in dialog units
+  bool shown = false;
+  show_mode mode = show_mode::modeless;
+  int x = default_position, y = default_position;
+  int show_count = 0;
+  int focus = 0;                     // control holding the focus in this dialog (0: none yet)
+  std::vector<field_model> fields;   // file order (= tab order for the focusable ones)
+  std::map<int, std::size_t> index;  // id -> position in fields
+};
+
+enum class menu_node_kind { item, popup, separator };
+struct menu_node {
+  menu_node_kind kind = menu_node_kind::item;
+  int id = 0;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<menu_node> children;
+};
+struct menu_model {
+  int id = 0;
+  std::vector<menu_node> entries;
+};
+
+struct main_window_model {
+  bool open = false;
+  std::string title;
+  int menu_id = 0;
+  std::string status;
+  int cursor = cursor_arrow;
+  bool split = false;
+  std::array<int, 2> panes{0, 0};
+  int share_percent = 0;
+  int next_pane = 1;
+};
+
+// A put/get/state call on a field the dialog lacks, or with no current dialog.
+struct field_miss {
+  std::string op;  // "put_real", "get_integer", "set_field_state", ...
+  int dialog = 0;  // 0: no dialog
+  int field = 0;
+};
+
+namespace model {
+
+const resource_set& resources();
+std::map<int, dialog_model>& dialogs();
+dialog_model* find_dialog(int id);           // loaded dialogs only
+field_model* find_field(int dialog, int field);
+std::map<int, menu_model>& menus();          // every menu of the resources, instantiated by use_resources
+menu_node* find_menu_node(int id, int* menu_id = nullptr);
+main_window_model& main_window();
+std::deque<message>& queue();
+const std::map<int, bool>& enabled_types();
+std::vector<field_miss>& misses();
+int current_dialog_id();
+
+// Pixel sizes: the main client area comes from the backend; panes divide its width by the share.
+size2 pane_size(int pane);                   // 0: the main area; unknown pane: {0, 0}
+
+}  // namespace model
+
+// Display of reals and parsing of typed numbers, as the dialog fields use them.
+std::string format_real_for_display(double v, const std::optional<display_format>& fmt);
+std::optional<double> parse_fortran_real(std::string_view text);  // trimmed; Fortran free format
+std::optional<long long> parse_fortran_integer(std::string_view text);
+
+}  // namespace kit
