@@ -27,9 +27,6 @@
 
 namespace kit {
 
-struct target;  // kit/draw2d.hpp
-struct raster;  // kit/image.hpp
-
 enum class window_change { opened, closed, title, status, cursor, split, unsplit };
 enum class menu_change {
   enabled,   // item or popup enabled/greyed
@@ -102,12 +99,8 @@ struct backend {
   virtual int message_box(const box_request&) = 0;                         // 1 OK/Yes, 2 No
   virtual std::optional<std::string> choose(const chooser_request&) = 0;   // nullopt: cancelled
 
-  // Graphics targets (2D pictures and 3D frames live in the core; see kit/draw2d.hpp and kit/scene.hpp).
-  // target_changed: the target's picture or frame changed; repaint it from the core when visible.
-  // render_frame: render the target's last 3D frame (high definition when asked) into `out` at the target's
-  // size; false when the backend cannot render (headless gives a white raster).
-  virtual void target_changed(const target&) {}
-  virtual bool render_frame(const target&, bool /*high_definition*/, raster& /*out*/) { return false; }
+  // Graphics targets (sizes, rendering, repaint of 2D pictures and 3D frames) are not hooks of this struct:
+  // a backend installs kit::target_hooks (kit/target_backend.hpp) at start.
 };
 
 // Installed by start_qt / start_headless; stop() removes it.
