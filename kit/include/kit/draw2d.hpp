@@ -86,7 +86,8 @@ struct pixel_box { int x0, y0, x1, y1; };
 pixel_box area_pixels(const box& area, size2 target);
 // User-unit point -> pixel position (x right, y down) on a target of the given size.
 std::array<double, 2> user_to_pixel(const item2d&, double x, double y, size2 target);
-// Forget every picture and bitmap (start and stop of a backend).
+// Forget every picture, bitmap and the scene with its transformation (start and stop of a backend);
+// the hooks stay until set_target_hooks({}) removes them.
 void reset_pictures();
 
 }  // namespace kit

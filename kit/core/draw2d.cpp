@@ -1,0 +1,281 @@
+// 2D pictures of the drawing targets: the settings in force (area, units, colour, line width, font),
+// the item list of every target, off-screen bitmaps and the backend's target hooks.
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d_state.hpp"
+#include "kit/backend.hpp"
+#include "kit/draw2d.hpp"
+#include "kit/model.hpp"
+
+namespace kit {
+
+namespace gfx {
+
+state& st() {
+  static state s;
+  return s;
+}
+
+target_picture& picture_of(const target& t) { return st().pictures[t]; }
+
+void touched(const target& t, target_picture& p) {
+  ++p.revision;
+  if (st().hooks.changed) st().hooks.changed(t);
+}
+
+namespace {
+
+void fill_rect(raster& r, pixel_box b, std::uint32_t colour) {
+  b.x0 = std::max(b.x0, 0);
+  b.y0 = std::max(b.y0, 0);
+  b.x1 = std::min(b.x1, r.w);
+  b.y1 = std::min(b.y1, r.h);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) set_pixel(r, x, y, colour);
+  }
+}
+
+void blit(raster& dst, const raster& src, int x0, int y0) {
+  for (int y = 0; y < src.h; ++y) {
+    const int dy = y0 + y;
+    if (dy < 0 || dy >= dst.h) continue;
+    for (int x = 0; x < src.w; ++x) {
+      const int dx = x0 + x;
+      if (dx < 0 || dx >= dst.w) continue;
+      std::copy_n(&src.rgb[3 * (static_cast<std::size_t>(y) * src.w + x)], 3,
+                  &dst.rgb[3 * (static_cast<std::size_t>(dy) * dst.w + dx)]);
+    }
+  }
+}
+
+}  // namespace
+
+// Without a rendering backend a picture is its base (or white) with clears and bitmap puts applied;
+// lines, text and 3D frames leave no pixels (the headless backend records them as data instead).
+raster render_target(const target& t) {
+  if (st().hooks.render) return st().hooks.render(t);
+  const size2 s = target_size(t);
+  raster r = make_raster(std::max(s.w, 0), std::max(s.h, 0));
+  const target_picture* p = find_picture(t);
+  if (!p) return r;
+  if (p->base && p->base->w == r.w && p->base->h == r.h) r = *p->base;
+  for (const item2d& it : p->items) {
+    if (it.kind == item_kind::clear) fill_rect(r, area_pixels(it.area, s), 0xFFFFFF);
+    if (it.kind == item_kind::bitmap && it.pixels && it.x.size() == 1 && it.y.size() == 1) {
+      blit(r, *it.pixels, static_cast<int>(it.x[0]), static_cast<int>(it.y[0]));
+    }
+  }
+  return r;
+}
+
+}  // namespace gfx
+
+using gfx::st;
+
+void set_target_hooks(target_hooks h) { st().hooks = std::move(h); }
+const target_hooks& get_target_hooks() { return st().hooks; }
+
+namespace {
+
+// Sizes as the headless backend has them: the main area and panes from the window model, picture
+// fields from their size in dialog units.
+size2 model_size(const target& t) {
+  switch (t.kind) {
+    case target::main_area: return model::pane_size(0);
+    case target::pane: return model::pane_size(t.id);
+    case target::picture: {
+      const field_model* f = model::find_field(t.dialog, t.id);
+      if (!f || !f->def) return {0, 0};
+      std::array<double, 2> unit{1.5, 1.625};
+      if (backend* b = current_backend()) unit = b->dialog_unit_pixels();
+      return {static_cast<int>(std::lround(f->def->size_w * unit[0])),
+              static_cast<int>(std::lround(f->def->size_h * unit[1]))};
+    }
+    case target::bitmap: break;
+  }
+  return {0, 0};
+}
+
+item2d new_item(item_kind kind) {
+  const gfx::state& g = st();
+  item2d it;
+  it.kind = kind;
+  it.area = g.area;
+  it.units = g.units;
+  it.colour = g.colour;
+  it.line_width = g.line_width;
+  it.font = g.font;
+  return it;
+}
+
+void add_item(item2d it) {
+  const target t = st().current;
+  target_picture& p = gfx::picture_of(t);
+  p.items.push_back(std::move(it));
+  gfx::touched(t, p);
+}
+
+bool covers_whole(const box& a) {
+  return std::min(a.x1, a.x2) <= 0 && std::min(a.y1, a.y2) <= 0 && std::max(a.x1, a.x2) >= 1 &&
+         std::max(a.y1, a.y2) >= 1;
+}
+
+}  // namespace
+
+void select_target(target t) { st().current = t; }
+target current_target() { return st().current; }
+size2 target_size() { return target_size(st().current); }
+
+size2 target_size(const target& t) {
+  if (t.kind == target::bitmap) {
+    auto it = st().bitmaps.find(t.id);
+    if (it == st().bitmaps.end()) return {0, 0};
+    return {it->second.w, it->second.h};
+  }
+  if (st().hooks.size) return st().hooks.size(t);
+  return model_size(t);
+}
+
+void set_area(double x1, double y1, double x2, double y2) { st().area = {x1, y1, x2, y2}; }
+void set_units(double x1, double y1, double x2, double y2) { st().units = {x1, y1, x2, y2}; }
+void set_colour(std::uint32_t packed) { st().colour = packed & 0xFFFFFF; }
+void set_line_width(int px) { st().line_width = std::max(px, 1); }
+void set_font(int family, double width, double height) { st().font = {family, width, height}; }
+
+void clear_area() {
+  const target t = st().current;
+  target_picture& p = gfx::picture_of(t);
+  if (covers_whole(st().area)) {
+    // A whole clear starts the picture afresh (and drops a 3D frame); the list never grows without end.
+    p.items.clear();
+    p.frame.reset();
+    p.base.reset();
+  }
+  p.items.push_back(new_item(item_kind::clear));
+  gfx::touched(t, p);
+}
+
+void draw_line(double x1, double y1, double x2, double y2) {
+  item2d it = new_item(item_kind::line);
+  it.x = {x1, x2};
+  it.y = {y1, y2};
+  add_item(std::move(it));
+}
+
+void draw_polyline(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < 2) return;
+  item2d it = new_item(item_kind::polyline);
+  it.x.assign(x.begin(), x.begin() + n);
+  it.y.assign(y.begin(), y.begin() + n);
+  add_item(std::move(it));
+}
+
+void fill_polygon(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < 3) return;
+  item2d it = new_item(item_kind::polygon);
+  it.x.assign(x.begin(), x.begin() + n);
+  it.y.assign(y.begin(), y.begin() + n);
+  add_item(std::move(it));
+}
+
+void draw_text(double x, double y, std::string_view text, justify j, int angle_deg) {
+  item2d it = new_item(item_kind::text);
+  it.x = {x};
+  it.y = {y};
+  // Texts come from blank-padded fields: trailing blanks carry no ink and would shift centred text.
+  std::size_t end = text.find_last_not_of(' ');
+  it.text = end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+  it.just = j;
+  it.angle = angle_deg;
+  add_item(std::move(it));
+}
+
+void draw_marker(double x, double y, int symbol) {
+  item2d it = new_item(item_kind::marker);
+  it.x = {x};
+  it.y = {y};
+  it.symbol = symbol;
+  add_item(std::move(it));
+}
+
+bool draw_picture_file(const std::string& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes || bytes->empty()) return false;
+  item2d it = new_item(item_kind::picture);
+  it.text = path;
+  std::optional<raster> pixels = decode_image(*bytes);
+  if (!pixels && st().hooks.decode) pixels = st().hooks.decode(*bytes);
+  std::optional<size2> size = pixels ? size2{pixels->w, pixels->h} : image_size(*bytes);
+  if (!size || size->w <= 0 || size->h <= 0) return false;
+  it.image = *size;
+  if (pixels) it.pixels = std::make_shared<const raster>(std::move(*pixels));
+  it.file = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  add_item(std::move(it));
+  return true;
+}
+
+int create_bitmap(int w, int h) {
+  gfx::state& g = st();
+  const int id = g.next_bitmap++;
+  g.bitmaps[id] = {std::max(w, 0), std::max(h, 0)};
+  return id;
+}
+
+int capture_bitmap() {
+  raster r = gfx::render_target(st().current);
+  const int id = create_bitmap(r.w, r.h);
+  target_picture& p = gfx::picture_of({target::bitmap, id, 0});
+  p.base = std::make_shared<const raster>(std::move(r));
+  return id;
+}
+
+void put_bitmap(int b, int x, int y) {
+  if (!bitmap_exists(b)) return;
+  item2d it = new_item(item_kind::bitmap);
+  raster r = gfx::render_target({target::bitmap, b, 0});
+  it.image = {r.w, r.h};
+  it.pixels = std::make_shared<const raster>(std::move(r));
+  it.x = {static_cast<double>(x)};
+  it.y = {static_cast<double>(y)};
+  add_item(std::move(it));
+}
+
+void destroy_bitmap(int b) {
+  st().bitmaps.erase(b);
+  st().pictures.erase({target::bitmap, b, 0});
+}
+
+bool bitmap_exists(int b) { return st().bitmaps.count(b) > 0; }
+
+const target_picture* find_picture(const target& t) {
+  auto it = st().pictures.find(t);
+  return it == st().pictures.end() ? nullptr : &it->second;
+}
+
+pixel_box area_pixels(const box& a, size2 s) {
+  const double lx = std::min(a.x1, a.x2), hx = std::max(a.x1, a.x2);
+  const double ly = std::min(a.y1, a.y2), hy = std::max(a.y1, a.y2);
+  return {static_cast<int>(std::lround(lx * s.w)), static_cast<int>(std::lround((1 - hy) * s.h)),
+          static_cast<int>(std::lround(hx * s.w)), static_cast<int>(std::lround((1 - ly) * s.h))};
+}
+
+std::array<double, 2> user_to_pixel(const item2d& it, double x, double y, size2 s) {
+  const double ux = it.units.x2 - it.units.x1, uy = it.units.y2 - it.units.y1;
+  const double fx = ux != 0 ? (x - it.units.x1) / ux : 0;
+  const double fy = uy != 0 ? (y - it.units.y1) / uy : 0;
+  const double ax = it.area.x1 + fx * (it.area.x2 - it.area.x1);
+  const double ay = it.area.y1 + fy * (it.area.y2 - it.area.y1);
+  return {ax * s.w, (1 - ay) * s.h};
+}
+
+void reset_pictures() {
+  gfx::state& g = st();
+  target_hooks hooks = std::move(g.hooks);
+  g = gfx::state{};
+  g.hooks = std::move(hooks);
+}
+
+}  // namespace kit

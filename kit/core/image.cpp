@@ -1,0 +1,118 @@
+// Rasters, file bytes, format recognition and saving a target's picture.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "draw2d_state.hpp"
+#include "kit/image.hpp"
+
+namespace kit {
+
+raster make_raster(int w, int h, std::uint32_t packed) {
+  raster r;
+  r.w = std::max(w, 0);
+  r.h = std::max(h, 0);
+  r.rgb.resize(3 * static_cast<std::size_t>(r.w) * r.h);
+  for (std::size_t i = 0; i < r.rgb.size(); i += 3) {
+    r.rgb[i] = static_cast<std::uint8_t>(red_of(packed));
+    r.rgb[i + 1] = static_cast<std::uint8_t>(green_of(packed));
+    r.rgb[i + 2] = static_cast<std::uint8_t>(blue_of(packed));
+  }
+  return r;
+}
+
+std::uint32_t pixel_at(const raster& r, int x, int y) {
+  if (x < 0 || y < 0 || x >= r.w || y >= r.h) return 0;
+  const std::size_t i = 3 * (static_cast<std::size_t>(y) * r.w + x);
+  return rgb(r.rgb[i], r.rgb[i + 1], r.rgb[i + 2]);
+}
+
+void set_pixel(raster& r, int x, int y, std::uint32_t packed) {
+  if (x < 0 || y < 0 || x >= r.w || y >= r.h) return;
+  const std::size_t i = 3 * (static_cast<std::size_t>(y) * r.w + x);
+  r.rgb[i] = static_cast<std::uint8_t>(red_of(packed));
+  r.rgb[i + 1] = static_cast<std::uint8_t>(green_of(packed));
+  r.rgb[i + 2] = static_cast<std::uint8_t>(blue_of(packed));
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[65536];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+    out.insert(out.end(), buf, buf + n);
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(f.get())) return std::nullopt;
+  return out;
+}
+
+bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool flushed = std::fflush(f) == 0;
+  const bool closed = std::fclose(f) == 0;
+  return wrote && flushed && closed;
+}
+
+bool write_image_file(const std::string& path, image_format format, const raster& r) {
+  switch (format) {
+    case image_format::bmp: return write_file_bytes(path, encode_bmp(r));
+    case image_format::pcx: return write_file_bytes(path, encode_pcx(r));
+    case image_format::png: return write_file_bytes(path, encode_png(r));
+    case image_format::eps: return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2));
+  }
+  return false;
+}
+
+bool save_target_image(const std::string& path, image_format format) {
+  if (format == image_format::eps) return false;   // EPS is made from a PNG: write_eps_from_png
+  const raster r = gfx::render_target(current_target());
+  if (r.w <= 0 || r.h <= 0) return false;
+  return write_image_file(path, format, r);
+}
+
+std::optional<size2> png_size(const std::string& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return std::nullopt;
+  return png_size(*bytes);
+}
+
+bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h) {
+  auto bytes = read_file_bytes(png);
+  if (!bytes) return false;
+  auto r = decode_png(*bytes);
+  if (!r) return false;
+  return write_file_bytes(eps, encode_eps(*r, page_w, page_h));
+}
+
+std::optional<raster> decode_image(std::span<const std::uint8_t> b) {
+  if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decode_png(b);
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return decode_bmp(b);
+  if (b.size() >= 128 && b[0] == 0x0A) return decode_pcx(b);
+  return std::nullopt;
+}
+
+std::optional<size2> image_size(std::span<const std::uint8_t> b) {
+  auto u16 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8); };
+  auto s32 = [&](std::size_t i) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[i]) | (std::uint32_t{b[i + 1]} << 8) |
+                                     (std::uint32_t{b[i + 2]} << 16) | (std::uint32_t{b[i + 3]} << 24));
+  };
+  if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P') return png_size(b);
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    const std::int32_t w = s32(18), h = s32(22);
+    if (w > 0 && h != 0) return size2{w, h < 0 ? -h : h};
+    return std::nullopt;
+  }
+  if (b.size() >= 128 && b[0] == 0x0A) {
+    const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1;
+    if (w > 0 && h > 0) return size2{w, h};
+  }
+  return std::nullopt;
+}
+
+}  // namespace kit

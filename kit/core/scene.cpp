@@ -1,0 +1,332 @@
+// The 3D scene model: building (vertices through the transformation, facets, materials, revolve),
+// the transformation itself, camera and lights, and draws into GL targets.
+#include <algorithm>
+#include <cmath>
+
+#include "draw2d_state.hpp"
+#include "kit/scene.hpp"
+
+namespace kit {
+
+using gfx::st;
+
+namespace {
+
+constexpr double deg_to_rad = 3.14159265358979323846 / 180.0;
+constexpr std::int64_t reserve_limit = 50'000'000;   // hints beyond this are not reserved up front
+
+scene_data& building() { return *st().scene; }
+
+void changed(scene_data& s) { ++s.revision; }
+
+// T <- T * M, M given row-major in double; the product is rounded to float.
+void post_multiply(const double m[4][4]) {
+  mat4& t = st().transform;
+  mat4 out{};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += static_cast<double>(t[k * 4 + r]) * m[k][c];
+      out[c * 4 + r] = static_cast<float>(sum);
+    }
+  }
+  t = out;
+}
+
+void append_vertex(scene_data& s, double x, double y, double z) {
+  const mat4& t = st().transform;
+  double out[3];
+  for (int r = 0; r < 3; ++r) {
+    out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y +
+             static_cast<double>(t[8 + r]) * z + static_cast<double>(t[12 + r]);
+  }
+  double w = static_cast<double>(t[3]) * x + static_cast<double>(t[7]) * y +
+             static_cast<double>(t[11]) * z + static_cast<double>(t[15]);
+  if (w != 1.0 && w != 0.0) {
+    for (double& v : out) v /= w;
+  }
+  s.x.push_back(static_cast<float>(out[0]));
+  s.y.push_back(static_cast<float>(out[1]));
+  s.z.push_back(static_cast<float>(out[2]));
+}
+
+bool append_facet(scene_data& s, std::span<const int> corners) {
+  const int nv = vertex_count(s);
+  bool ok = corners.size() >= 3;
+  for (int c : corners) ok = ok && c >= 1 && c <= nv;
+  if (!ok) {
+    ++s.dropped_facets;
+    return false;
+  }
+  s.corners.insert(s.corners.end(), corners.begin(), corners.end());
+  s.facet_start.push_back(static_cast<int>(s.corners.size()));
+  s.facet_material.push_back(s.current_material);
+  return true;
+}
+
+std::size_t hint(std::int64_t n) {
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, reserve_limit));
+}
+
+}  // namespace
+
+void open_scene(int vertices, int facets, int materials) {
+  auto s = std::make_shared<scene_data>();
+  s->requested_vertices = vertices;
+  s->requested_facets = facets;
+  s->requested_materials = materials;
+  s->x.reserve(hint(vertices));
+  s->y.reserve(hint(vertices));
+  s->z.reserve(hint(vertices));
+  s->facet_material.reserve(hint(facets));
+  s->facet_start.reserve(hint(std::int64_t{facets} + 1));
+  s->corners.reserve(hint(std::int64_t{facets} * 4));
+  // A new scene carries on the revision count, so a target never mistakes it for the one it drew.
+  s->revision = st().scene->revision + 1;
+  st().scene = std::move(s);
+}
+
+void close_scene() {
+  building().closed = true;
+}
+
+int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z) {
+  scene_data& s = building();
+  const int first = vertex_count(s) + 1;
+  const std::size_t n = std::min({x.size(), y.size(), z.size()});
+  for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
+  if (n > 0) changed(s);
+  return first;
+}
+
+void define_material(int n, std::uint32_t colour) {
+  if (n < 1) return;
+  scene_data& s = building();
+  if (static_cast<int>(s.material_colour.size()) < n) {
+    s.material_colour.resize(n, undefined_material_colour);
+    s.material_defined.resize(n, 0);
+  }
+  s.material_colour[n - 1] = colour & 0xFFFFFF;
+  s.material_defined[n - 1] = 1;
+  changed(s);
+}
+
+void use_material(int n) { building().current_material = n; }
+
+int material_count() {
+  const scene_data& s = building();
+  for (int m = static_cast<int>(s.material_defined.size()); m >= 1; --m) {
+    if (s.material_defined[m - 1]) return m;
+  }
+  return 0;
+}
+
+void add_facet(std::span<const int> corners) {
+  scene_data& s = building();
+  append_facet(s, corners);
+  changed(s);
+}
+
+void revolve(std::span<const float> r, std::span<const float> z, int segments) {
+  scene_data& s = building();
+  const std::size_t m1 = std::min(r.size(), z.size());
+  if (m1 == 0 || segments < 1) return;
+  float rmax = 0;
+  for (std::size_t i = 0; i < m1; ++i) rmax = std::max(rmax, std::fabs(r[i]));
+  const double pole_limit = 1e-6 * rmax;
+  // first[i]: number of the first vertex of profile point i; pole[i]: one vertex on the axis.
+  std::vector<int> first(m1);
+  std::vector<char> pole(m1);
+  for (std::size_t i = 0; i < m1; ++i) {
+    first[i] = vertex_count(s) + 1;
+    pole[i] = std::fabs(r[i]) < pole_limit || rmax == 0;
+    if (pole[i]) {
+      append_vertex(s, 0.0, 0.0, z[i]);
+      continue;
+    }
+    for (int k = 0; k < segments; ++k) {
+      const double a = 360.0 * k / segments * deg_to_rad;
+      append_vertex(s, r[i] * std::cos(a), r[i] * std::sin(a), z[i]);
+    }
+  }
+  auto at = [&](std::size_t i, int k) { return pole[i] ? first[i] : first[i] + (k % segments); };
+  for (std::size_t i = 0; i + 1 < m1; ++i) {
+    if (pole[i] && pole[i + 1]) continue;
+    for (int k = 0; k < segments; ++k) {
+      if (pole[i]) {
+        const int f[3] = {at(i, k), at(i + 1, k + 1), at(i + 1, k)};
+        append_facet(s, f);
+      } else if (pole[i + 1]) {
+        const int f[3] = {at(i, k), at(i, k + 1), at(i + 1, k)};
+        append_facet(s, f);
+      } else {
+        const int f[4] = {at(i, k), at(i, k + 1), at(i + 1, k + 1), at(i + 1, k)};
+        append_facet(s, f);
+      }
+    }
+  }
+  changed(s);
+}
+
+mat4 get_transform() { return st().transform; }
+void set_transform(const mat4& m) { st().transform = m; }
+void reset_transform() { st().transform = mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+void translate(float dx, float dy, float dz) {
+  const double m[4][4] = {{1, 0, 0, dx}, {0, 1, 0, dy}, {0, 0, 1, dz}, {0, 0, 0, 1}};
+  post_multiply(m);
+}
+
+void rotate(float degrees, float ax, float ay, float az) {
+  double x = ax, y = ay, z = az;
+  const double len = std::sqrt(x * x + y * y + z * z);
+  if (len == 0) return;
+  x /= len;
+  y /= len;
+  z /= len;
+  const double a = static_cast<double>(degrees) * deg_to_rad;
+  const double c = std::cos(a), s = std::sin(a), t = 1 - c;
+  const double m[4][4] = {{x * x * t + c, x * y * t - z * s, x * z * t + y * s, 0},
+                          {y * x * t + z * s, y * y * t + c, y * z * t - x * s, 0},
+                          {x * z * t - y * s, y * z * t + x * s, z * z * t + c, 0},
+                          {0, 0, 0, 1}};
+  post_multiply(m);
+}
+
+void set_lights(vec3 light1, vec3 light2) { st().lights = {light1, light2}; }
+
+void set_camera(vec3 eye, vec3 target_point, vec3 up) {
+  const double len = std::sqrt(double{up[0]} * up[0] + double{up[1]} * up[1] + double{up[2]} * up[2]);
+  if (len > 0) {
+    for (float& u : up) u = static_cast<float>(u / len);
+  }
+  st().camera = {eye, target_point, up};
+}
+
+camera3d current_camera() { return st().camera; }
+lights3d current_lights() { return st().lights; }
+std::shared_ptr<const scene_data> current_scene() { return st().scene; }
+
+void select_gl_target(target t) { st().gl = t; }
+void release_gl_target() {}
+target current_gl_target() { return st().gl; }
+
+namespace {
+
+void draw_into(const target& t, int style, bool hd) {
+  gfx::state& g = st();
+  target_picture& p = gfx::picture_of(t);
+  frame3d f;
+  f.scene = g.scene;
+  f.scene_revision = g.scene->revision;
+  f.style = style;
+  f.camera = g.camera;
+  f.lights = g.lights;
+  f.high_definition = hd;
+  p.frame = std::move(f);
+  p.items.clear();   // the frame covers the whole target
+  gfx::touched(t, p);
+}
+
+}  // namespace
+
+void draw_scene(int style) { draw_into(st().gl, style, false); }
+void render_scene_hq(int style) { draw_into(st().current, style, true); }
+
+std::array<double, 2> pixel_to_normalised(int x, int y) {
+  const size2 s = target_size(st().gl);
+  if (s.w <= 0 || s.h <= 0) return {0.0, 0.0};
+  return {(x + 0.5) / s.w, 1.0 - (y + 0.5) / s.h};
+}
+
+std::span<const int> facet_corners(const scene_data& s, int facet) {
+  if (facet < 1 || facet > facet_count(s)) return {};
+  const int b = s.facet_start[facet - 1], e = s.facet_start[facet];
+  return std::span<const int>(s.corners).subspan(b, e - b);
+}
+
+std::uint32_t material_colour(const scene_data& s, int material) {
+  if (material >= 1 && material <= static_cast<int>(s.material_defined.size()) &&
+      s.material_defined[material - 1]) {
+    return s.material_colour[material - 1];
+  }
+  return undefined_material_colour;
+}
+
+vec3 vertex_at(const scene_data& s, int v) {
+  if (v < 1 || v > vertex_count(s)) return {0, 0, 0};
+  return {s.x[v - 1], s.y[v - 1], s.z[v - 1]};
+}
+
+namespace {
+
+std::array<double, 3> newell(const scene_data& s, int facet) {
+  std::array<double, 3> n{0, 0, 0};
+  const auto c = facet_corners(s, facet);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const vec3 a = vertex_at(s, c[i]);
+    const vec3 b = vertex_at(s, c[(i + 1) % c.size()]);
+    n[0] += (double{a[1]} - b[1]) * (double{a[2]} + b[2]);
+    n[1] += (double{a[2]} - b[2]) * (double{a[0]} + b[0]);
+    n[2] += (double{a[0]} - b[0]) * (double{a[1]} + b[1]);
+  }
+  return n;
+}
+
+vec3 unit(const std::array<double, 3>& n) {
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(len > 1e-30)) return {0, 0, 0};
+  return {static_cast<float>(n[0] / len), static_cast<float>(n[1] / len), static_cast<float>(n[2] / len)};
+}
+
+}  // namespace
+
+vec3 facet_normal(const scene_data& s, int facet) { return unit(newell(s, facet)); }
+
+std::vector<float> vertex_normals(const scene_data& s) {
+  const int nv = vertex_count(s);
+  std::vector<double> acc(3 * static_cast<std::size_t>(nv), 0.0);
+  for (int f = 1; f <= facet_count(s); ++f) {
+    const vec3 n = facet_normal(s, f);
+    for (int v : facet_corners(s, f)) {
+      for (int k = 0; k < 3; ++k) acc[3 * (v - 1) + k] += n[k];
+    }
+  }
+  std::vector<float> out(acc.size(), 0.0f);
+  for (int v = 0; v < nv; ++v) {
+    const std::array<double, 3> a{acc[3 * v], acc[3 * v + 1], acc[3 * v + 2]};
+    const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (len < 1e-3) continue;   // opposite faces cancel: the facet normal is used instead
+    for (int k = 0; k < 3; ++k) out[3 * v + k] = static_cast<float>(a[k] / len);
+  }
+  return out;
+}
+
+std::array<double, 2> near_far(const frame3d& f) {
+  const scene_data empty;
+  const scene_data& s = f.scene ? *f.scene : empty;
+  const int nv = vertex_count(s);
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (int v = 0; v < nv; ++v) {
+    const double p[3] = {s.x[v], s.y[v], s.z[v]};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = v == 0 ? p[k] : std::min(lo[k], p[k]);
+      hi[k] = v == 0 ? p[k] : std::max(hi[k], p[k]);
+    }
+  }
+  double c[3], r2 = 0;
+  for (int k = 0; k < 3; ++k) c[k] = (lo[k] + hi[k]) / 2;
+  for (int v = 0; v < nv; ++v) {
+    const double d0 = s.x[v] - c[0], d1 = s.y[v] - c[1], d2 = s.z[v] - c[2];
+    r2 = std::max(r2, d0 * d0 + d1 * d1 + d2 * d2);
+  }
+  double r = std::sqrt(r2);
+  if (r <= 0) r = 1;
+  const double e0 = f.camera.eye[0] - c[0], e1 = f.camera.eye[1] - c[1], e2 = f.camera.eye[2] - c[2];
+  const double d = std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
+  const double far_plane = d + r;
+  const double near_plane = std::max(far_plane * 1e-4, d - r);
+  return {near_plane, far_plane};
+}
+
+}  // namespace kit
