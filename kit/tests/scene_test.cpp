@@ -1,0 +1,299 @@
+// The 3D scene model: transformation order, revolve counts and orientation, facets, materials,
+// capacities, revisions and the frames targets keep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kit/draw2d.hpp"
+#include "kit/scene.hpp"
+#include "kit/target_backend.hpp"
+
+namespace {
+
+class Scene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::reset_pictures();
+    kit::target_hooks h;
+    h.size = [](const kit::target&) { return kit::size2{400, 200}; };
+    kit::set_target_hooks(h);
+  }
+  void TearDown() override {
+    kit::set_target_hooks({});
+    kit::reset_pictures();
+  }
+};
+
+void add_point(float x, float y, float z) {
+  const float xs[1] = {x}, ys[1] = {y}, zs[1] = {z};
+  kit::add_vertices(xs, ys, zs);
+}
+
+void expect_vec(kit::vec3 v, double x, double y, double z, double tol = 1e-5) {
+  EXPECT_NEAR(v[0], x, tol);
+  EXPECT_NEAR(v[1], y, tol);
+  EXPECT_NEAR(v[2], z, tol);
+}
+
+// The sphere marker's profile: a semicircle from the bottom pole to the top pole, angles added up
+// step by step in single precision, as the callers build it.
+void sphere_profile(float radius, int n, std::vector<float>& r, std::vector<float>& z) {
+  const int m = n / 2;
+  const float step = 3.1415925f / m;
+  float a = -1.5707963f;
+  for (int i = 0; i <= m; ++i) {
+    r.push_back(radius * std::cos(a));
+    z.push_back(radius * std::sin(a));
+    a += step;
+  }
+}
+
+TEST_F(Scene, TransformPostMultipliesAndRestores) {
+  kit::open_scene(10, 0, 0);
+  // Translate to a base point, then rotate: the rotation acts first on the added vertex.
+  kit::translate(10, 0, 0);
+  kit::rotate(90, 0, 0, 1);
+  add_point(1, 0, 0);                 // rotated to (0, 1, 0), then moved by +10 in x
+  kit::rotate(-90, 0, 0, 1);
+  kit::translate(-10, 0, 0);
+  add_point(1, 2, 3);                 // identity again
+  const auto s = kit::current_scene();
+  ASSERT_EQ(kit::vertex_count(*s), 2);
+  expect_vec(kit::vertex_at(*s, 1), 10, 1, 0);
+  expect_vec(kit::vertex_at(*s, 2), 1, 2, 3);
+  const kit::mat4 t = kit::get_transform();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(t[i], (i % 5 == 0) ? 1.0 : 0.0, 1e-6) << i;
+}
+
+TEST_F(Scene, RotationFollowsTheRightHandRuleAndColumnMajorStorage) {
+  kit::reset_transform();
+  kit::rotate_x(90);                  // y -> z
+  kit::mat4 t = kit::get_transform();
+  EXPECT_NEAR(t[(2 - 1) * 4 + (3 - 1)], 1.0, 1e-6);   // row 3, column 2
+  EXPECT_NEAR(t[(3 - 1) * 4 + (2 - 1)], -1.0, 1e-6);  // row 2, column 3
+  kit::reset_transform();
+  kit::translate(1, 2, 3);
+  t = kit::get_transform();
+  EXPECT_EQ(t[12], 1.0f);
+  EXPECT_EQ(t[13], 2.0f);
+  EXPECT_EQ(t[14], 3.0f);
+  // set/get round trip, and a vertex added through a loaded matrix.
+  kit::open_scene(1, 0, 0);
+  kit::mat4 m{};
+  m[0] = 2; m[5] = 2; m[10] = 2; m[15] = 1; m[12] = 5;
+  kit::set_transform(m);
+  EXPECT_EQ(kit::get_transform(), m);
+  add_point(1, 1, 1);
+  expect_vec(kit::vertex_at(*kit::current_scene(), 1), 7, 2, 2);
+  kit::rotate(45, 0, 0, 0);           // no axis: nothing changes
+  EXPECT_EQ(kit::get_transform(), m);
+  kit::reset_transform();
+}
+
+TEST_F(Scene, SphereMarkerRevolvesInto26VerticesAnd32Facets) {
+  kit::reset_transform();
+  kit::open_scene(26, 32, 1);
+  kit::define_material(1, kit::rgb(255, 0, 185));
+  kit::use_material(1);
+  for (int n : {8, 9}) {
+    kit::open_scene(26, 32, 1);
+    std::vector<float> r, z;
+    sphere_profile(1.0f, n, r, z);
+    ASSERT_EQ(r.size(), 5u);
+    kit::revolve(r, z, n);
+    const auto s = kit::current_scene();
+    EXPECT_EQ(kit::vertex_count(*s), 2 + 3 * n) << n;
+    EXPECT_EQ(kit::facet_count(*s), 4 * n) << n;
+    EXPECT_EQ(s->dropped_facets, 0);
+    // Poles first and last, on the axis; the equator ring at radius 1.
+    expect_vec(kit::vertex_at(*s, 1), 0, 0, -1);
+    expect_vec(kit::vertex_at(*s, kit::vertex_count(*s)), 0, 0, 1);
+    expect_vec(kit::vertex_at(*s, 2 + n), 1, 0, 0);
+    // Triangles at the poles, quadrilaterals between the rings; every normal points away from the axis.
+    for (int f = 1; f <= kit::facet_count(*s); ++f) {
+      const auto c = kit::facet_corners(*s, f);
+      const bool at_pole = f <= n || f > 3 * n;
+      EXPECT_EQ(c.size(), at_pole ? 3u : 4u) << f;
+      double cx = 0, cy = 0, cz = 0;
+      for (int v : c) {
+        const auto p = kit::vertex_at(*s, v);
+        cx += p[0]; cy += p[1]; cz += p[2];
+      }
+      const auto nrm = kit::facet_normal(*s, f);
+      EXPECT_GT(nrm[0] * cx + nrm[1] * cy + nrm[2] * cz, 0) << "facet " << f;
+    }
+  }
+}
+
+TEST_F(Scene, RevolvePlacedByTheTransformation) {
+  kit::open_scene(0, 0, 0);
+  kit::reset_transform();
+  kit::translate(0, 0, 5);
+  const float r[3] = {0, 2, 0}, z[3] = {-1, 0, 1};
+  kit::revolve(r, z, 4);
+  kit::reset_transform();
+  const auto s = kit::current_scene();
+  EXPECT_EQ(kit::vertex_count(*s), 6);
+  EXPECT_EQ(kit::facet_count(*s), 8);
+  expect_vec(kit::vertex_at(*s, 1), 0, 0, 4);
+  expect_vec(kit::vertex_at(*s, 3), 0, 2, 5);   // second vertex of the ring: 90 degrees
+}
+
+TEST_F(Scene, FacetsKeepOrderAndBadOnesAreDroppedAndCounted) {
+  kit::open_scene(4, 2, 0);
+  const float x[4] = {0, 1, 1, 0}, y[4] = {0, 0, 1, 1}, z[4] = {0, 0, 0, 0};
+  EXPECT_EQ(kit::add_vertices(x, y, z), 1);
+  EXPECT_EQ(kit::add_vertices(x, y, z), 5);   // numbering goes on across calls
+  const int ccw[4] = {1, 2, 3, 4}, cw[4] = {4, 3, 2, 1}, two[2] = {1, 2}, unknown[3] = {1, 2, 9},
+            zero[3] = {0, 1, 2};
+  kit::add_facet(ccw);
+  kit::add_facet(cw);
+  kit::add_facet(two);
+  kit::add_facet(unknown);
+  kit::add_facet(zero);
+  const auto s = kit::current_scene();
+  EXPECT_EQ(kit::facet_count(*s), 2);
+  EXPECT_EQ(s->dropped_facets, 3);
+  const auto c = kit::facet_corners(*s, 2);
+  EXPECT_EQ(std::vector<int>(c.begin(), c.end()), std::vector<int>({4, 3, 2, 1}));
+  expect_vec(kit::facet_normal(*s, 1), 0, 0, 1);
+  expect_vec(kit::facet_normal(*s, 2), 0, 0, -1);
+  // A 40-corner facet is taken whole.
+  std::vector<float> cx, cy, cz;
+  std::vector<int> ring;
+  for (int k = 0; k < 40; ++k) {
+    cx.push_back(std::cos(k * 0.157f));
+    cy.push_back(std::sin(k * 0.157f));
+    cz.push_back(0);
+  }
+  const int first = kit::add_vertices(cx, cy, cz);
+  for (int k = 0; k < 40; ++k) ring.push_back(first + k);
+  kit::add_facet(ring);
+  EXPECT_EQ(kit::facet_corners(*kit::current_scene(), 3).size(), 40u);
+}
+
+TEST_F(Scene, MaterialsResolvedAtDrawTimeAndCountIsTheHighestDefined) {
+  kit::open_scene(3, 2, 2);
+  EXPECT_EQ(kit::material_count(), 0);
+  const float x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, z[3] = {0, 0, 0};
+  kit::add_vertices(x, y, z);
+  const int tri[3] = {1, 2, 3};
+  kit::use_material(3);               // not yet defined
+  kit::add_facet(tri);
+  kit::use_material(1);
+  kit::add_facet(tri);
+  auto s = kit::current_scene();
+  EXPECT_EQ(s->facet_material, std::vector<int>({3, 1}));
+  EXPECT_EQ(kit::material_colour(*s, 3), kit::undefined_material_colour);
+  kit::define_material(3, kit::rgb(1, 2, 3));
+  EXPECT_EQ(kit::material_colour(*s, 3), kit::rgb(1, 2, 3));
+  EXPECT_EQ(kit::material_count(), 3);
+  kit::define_material(3, kit::rgb(9, 9, 9));   // redefined
+  EXPECT_EQ(kit::material_colour(*s, 3), kit::rgb(9, 9, 9));
+  EXPECT_EQ(kit::material_colour(*s, 1), kit::undefined_material_colour);
+  kit::define_material(0, 123);       // not a material number: ignored
+  EXPECT_EQ(kit::material_count(), 3);
+  // A pick marker takes the next number above the count.
+  kit::define_material(kit::material_count() + 1, kit::rgb(255, 0, 185));
+  EXPECT_EQ(kit::material_count(), 4);
+}
+
+TEST_F(Scene, CapacitiesAreHintsAndTheSceneGrowsPastThem) {
+  kit::open_scene(2, 1, 1);
+  EXPECT_EQ(kit::current_scene()->requested_vertices, 2);
+  EXPECT_EQ(kit::current_scene()->requested_facets, 1);
+  std::vector<float> x(100, 0.f), y(100, 0.f), z(100, 0.f);
+  for (int i = 0; i < 100; ++i) x[i] = static_cast<float>(i);
+  kit::add_vertices(x, y, z);
+  for (int i = 1; i + 2 <= 100; ++i) {
+    const int f[3] = {i, i + 1, i + 2};
+    kit::add_facet(f);
+  }
+  const auto s = kit::current_scene();
+  EXPECT_EQ(kit::vertex_count(*s), 100);
+  EXPECT_EQ(kit::facet_count(*s), 98);
+  EXPECT_EQ(s->dropped_facets, 0);
+  kit::open_scene(-5, -1, -1);   // negative hints do no harm
+  EXPECT_EQ(kit::vertex_count(*kit::current_scene()), 0);
+}
+
+TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
+  const kit::target main{kit::target::main_area, 0, 0};
+  const kit::target pane{kit::target::pane, 1, 0};
+  kit::open_scene(3, 1, 1);
+  const float x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, z[3] = {0, 0, 0};
+  kit::add_vertices(x, y, z);
+  kit::set_camera({0, 0, 10}, {0, 0, 0}, {0, 2, 0});
+  kit::set_lights({1, 2, 3}, {4, 5, 6});
+  kit::select_gl_target(main);
+  kit::draw_scene(kit::rs_gouraud);
+  const kit::target_picture* p = kit::find_picture(main);
+  ASSERT_TRUE(p && p->frame);
+  const auto drawn = p->frame->scene;
+  const auto rev = p->frame->scene_revision;
+  EXPECT_EQ(p->frame->style, kit::rs_gouraud);
+  EXPECT_FALSE(p->frame->high_definition);
+  EXPECT_EQ(p->frame->camera.up, (kit::vec3{0, 1, 0}));   // normalised
+  EXPECT_EQ(p->frame->lights.light2, (kit::vec3{4, 5, 6}));
+  // Appending (a pick marker) and drawing again shows a newer revision of the same scene.
+  add_point(5, 5, 5);
+  kit::draw_scene(kit::rs_gouraud);
+  EXPECT_EQ(p->frame->scene, drawn);
+  EXPECT_GT(p->frame->scene_revision, rev);
+  // A new scene drawn elsewhere leaves this target's frame alone.
+  kit::open_scene(0, 0, 0);
+  kit::select_gl_target(pane);
+  kit::draw_scene(kit::rs_wire);
+  EXPECT_EQ(kit::find_picture(main)->frame->scene, drawn);
+  EXPECT_NE(kit::find_picture(pane)->frame->scene, drawn);
+  EXPECT_NE(kit::find_picture(pane)->frame->scene_revision, p->frame->scene_revision);
+  // The high-definition frame goes into the current 2D target.
+  const int b = kit::create_bitmap(40, 20);
+  kit::select_target({kit::target::bitmap, b, 0});
+  kit::render_scene_hq(kit::rs_flat);
+  const kit::target_picture* hp = kit::find_picture({kit::target::bitmap, b, 0});
+  ASSERT_TRUE(hp && hp->frame);
+  EXPECT_TRUE(hp->frame->high_definition);
+}
+
+TEST_F(Scene, PixelToNormalisedUsesPixelCentresYUp) {
+  kit::select_gl_target({kit::target::main_area, 0, 0});
+  const auto a = kit::pixel_to_normalised(0, 0);
+  EXPECT_DOUBLE_EQ(a[0], 0.5 / 400);
+  EXPECT_DOUBLE_EQ(a[1], 1 - 0.5 / 200);
+  const auto b = kit::pixel_to_normalised(399, 199);
+  EXPECT_DOUBLE_EQ(b[0], 399.5 / 400);
+  EXPECT_DOUBLE_EQ(b[1], 1 - 199.5 / 200);
+}
+
+TEST_F(Scene, VertexNormalsAverageAndCancelOnDoubleSidedSurfaces) {
+  kit::open_scene(4, 2, 0);
+  const float x[4] = {0, 1, 1, 0}, y[4] = {0, 0, 1, 1}, z[4] = {0, 0, 0, 0};
+  kit::add_vertices(x, y, z);
+  const int front[4] = {1, 2, 3, 4}, back[4] = {4, 3, 2, 1};
+  kit::add_facet(front);
+  auto n = kit::vertex_normals(*kit::current_scene());
+  EXPECT_NEAR(n[2], 1.0f, 1e-6);
+  kit::add_facet(back);
+  n = kit::vertex_normals(*kit::current_scene());
+  for (float v : n) EXPECT_EQ(v, 0.0f);   // cancelled: smooth shading falls back to the facet normal
+}
+
+TEST_F(Scene, NearAndFarFromTheBoundingSphere) {
+  kit::open_scene(2, 0, 0);
+  add_point(-1, 0, 0);
+  add_point(1, 0, 0);
+  kit::frame3d f;
+  f.scene = kit::current_scene();
+  f.camera.eye = {0, 0, 10};
+  auto nf = kit::near_far(f);
+  EXPECT_DOUBLE_EQ(nf[1], 11.0);
+  EXPECT_DOUBLE_EQ(nf[0], 9.0);
+  f.camera.eye = {0, 0, 0};            // eye inside the sphere: near stays positive
+  nf = kit::near_far(f);
+  EXPECT_DOUBLE_EQ(nf[1], 1.0);
+  EXPECT_DOUBLE_EQ(nf[0], 1e-4);
+}
+
+}  // namespace
