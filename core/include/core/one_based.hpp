@@ -1,5 +1,5 @@
 #pragma once
-// A 1-based array of one to three dimensions, stored column-major in one contiguous block:
+// A 1-based array of one to four dimensions, stored column-major in one contiguous block:
 // the first index runs fastest, so the k values of one entry of a "k x n" array lie together.
 //
 // An array either exists (every extent >= 0, storage allocated) or not (default-constructed
@@ -32,7 +32,7 @@ namespace core {
 
 template <typename T, int Rank = 1>
 class OneBased {
-  static_assert(Rank >= 1 && Rank <= 3, "OneBased supports one to three dimensions");
+  static_assert(Rank >= 1 && Rank <= 4, "OneBased supports one to four dimensions");
 
  public:
   using value_type = T;
@@ -105,6 +105,21 @@ class OneBased {
                 static_cast<std::size_t>(ext_[1]) * static_cast<std::size_t>(k - 1));
   }
 
+  std::size_t offset(int i, int j, int k, int l) const
+    requires(Rank == 4)
+  {
+    check(1, i);
+    check(2, j);
+    check(3, k);
+    check(4, l);
+    return static_cast<std::size_t>(i - 1) +
+           static_cast<std::size_t>(ext_[0]) *
+               (static_cast<std::size_t>(j - 1) +
+                static_cast<std::size_t>(ext_[1]) *
+                    (static_cast<std::size_t>(k - 1) +
+                     static_cast<std::size_t>(ext_[2]) * static_cast<std::size_t>(l - 1)));
+  }
+
   T& operator()(int i)
     requires(Rank == 1)
   {
@@ -134,6 +149,17 @@ class OneBased {
     requires(Rank == 3)
   {
     return v_[offset(i, j, k)];
+  }
+
+  T& operator()(int i, int j, int k, int l)
+    requires(Rank == 4)
+  {
+    return v_[offset(i, j, k, l)];
+  }
+  const T& operator()(int i, int j, int k, int l) const
+    requires(Rank == 4)
+  {
+    return v_[offset(i, j, k, l)];
   }
 
   // Pointer to the first value of entry j of a "k x n" array (its k values follow).
@@ -190,7 +216,42 @@ class OneBased {
     ext_ = extents;
   }
 
-  // Convenience forms for one, two and three extents.
+  // Re-creates the array at `extents`, every entry `value`, then copies back the old entries whose
+  // indexes lie within `keep` in every dimension (and within the old and new extents). An array
+  // that does not exist is just created.
+  void rebuild(std::array<int, Rank> extents, std::array<int, Rank> keep, const T& value = T{}) {
+    if (!exists_) {
+      create_filled(extents, value);
+      return;
+    }
+    validate(extents);
+    std::vector<T> fresh(total(extents), value);
+    for (int d = 0; d < Rank; ++d) {
+      const std::size_t k = static_cast<std::size_t>(d);
+      keep[k] = std::max(0, std::min({keep[k], ext_[k], extents[k]}));
+    }
+    copy_box(v_, ext_, fresh, extents, keep);
+    v_.swap(fresh);
+    ext_ = extents;
+  }
+
+  // The same with only dimension d (1-based) changing to n and `keep` entries of it kept.
+  void rebuild_dim(int d, int n, int keep, const T& value = T{}) {
+    std::array<int, Rank> e = ext_;
+    std::array<int, Rank> k = ext_;
+    e[static_cast<std::size_t>(d - 1)] = n;
+    k[static_cast<std::size_t>(d - 1)] = keep;
+    rebuild(e, k, value);
+  }
+
+  // Keeping resize of dimension d (1-based) alone.
+  void resize_dim(int d, int n, const T& value = T{}) {
+    std::array<int, Rank> e = ext_;
+    e[static_cast<std::size_t>(d - 1)] = n;
+    resize(e, value);
+  }
+
+  // Convenience forms for one to four extents.
   void resize(int n, const T& value = T{})
     requires(Rank == 1)
   {
@@ -206,6 +267,11 @@ class OneBased {
   {
     resize(std::array<int, 3>{a, b, c}, value);
   }
+  void resize(int a, int b, int c, int d, const T& value = T{})
+    requires(Rank == 4)
+  {
+    resize(std::array<int, 4>{a, b, c, d}, value);
+  }
   void create(int n, const T& value = T{})
     requires(Rank == 1)
   {
@@ -220,6 +286,11 @@ class OneBased {
     requires(Rank == 3)
   {
     create(std::array<int, 3>{a, b, c}, value);
+  }
+  void create(int a, int b, int c, int d, const T& value = T{})
+    requires(Rank == 4)
+  {
+    create(std::array<int, 4>{a, b, c, d}, value);
   }
 
   friend bool operator==(const OneBased& a, const OneBased& b) {
@@ -248,15 +319,16 @@ class OneBased {
   }
   static void copy_box(const std::vector<T>& from, const std::array<int, Rank>& fe, std::vector<T>& to,
                        const std::array<int, Rank>& te, const std::array<int, Rank>& keep) {
-    const std::size_t f0 = dim(fe, 0), f1 = dim(fe, 1);
-    const std::size_t t0 = dim(te, 0), t1 = dim(te, 1);
-    const std::size_t k0 = dim(keep, 0), k1 = dim(keep, 1), k2 = dim(keep, 2);
-    for (std::size_t c = 0; c < k2; ++c)
-      for (std::size_t b = 0; b < k1; ++b) {
-        const T* src = from.data() + f0 * (b + f1 * c);
-        T* dst = to.data() + t0 * (b + t1 * c);
-        std::copy(src, src + k0, dst);
-      }
+    const std::size_t f0 = dim(fe, 0), f1 = dim(fe, 1), f2 = dim(fe, 2);
+    const std::size_t t0 = dim(te, 0), t1 = dim(te, 1), t2 = dim(te, 2);
+    const std::size_t k0 = dim(keep, 0), k1 = dim(keep, 1), k2 = dim(keep, 2), k3 = dim(keep, 3);
+    for (std::size_t d = 0; d < k3; ++d)
+      for (std::size_t c = 0; c < k2; ++c)
+        for (std::size_t b = 0; b < k1; ++b) {
+          const T* src = from.data() + f0 * (b + f1 * (c + f2 * d));
+          T* dst = to.data() + t0 * (b + t1 * (c + t2 * d));
+          std::copy(src, src + k0, dst);
+        }
   }
   void check([[maybe_unused]] int dim, [[maybe_unused]] int index) const {
 #ifdef KALVEN_BOUNDS_CHECK
@@ -276,5 +348,7 @@ template <typename T>
 using OneBased2 = OneBased<T, 2>;
 template <typename T>
 using OneBased3 = OneBased<T, 3>;
+template <typename T>
+using OneBased4 = OneBased<T, 4>;
 
 }  // namespace core
