@@ -62,7 +62,7 @@ enum class FieldPolicy { Refuse, Stars, Widen };
 
 // One item as the interpreter sees it: a typed pointer and a count.
 struct FormatItem {
-  enum Type : std::uint8_t { Int32, Int64, Float, Double, Text };
+  enum Type : std::uint8_t { Int32, Int64, Float, Double, Text, String };   // Text: std::string_view
   Type type;
   const void* p;
   std::size_t n;
@@ -93,7 +93,9 @@ FormatItem make_item(const T& v) {
     return {FormatItem::Float, &v, 1};
   } else if constexpr (std::is_same_v<U, double>) {
     return {FormatItem::Double, &v, 1};
-  } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
+  } else if constexpr (std::is_same_v<U, std::string>) {
+    return {FormatItem::String, &v, 1};
+  } else if constexpr (std::is_same_v<U, std::string_view>) {
     return {FormatItem::Text, &v, 1};
   } else {
     static_assert(sizeof(U) == 0, "unsupported format item: use int, long long, float, double or text");
@@ -108,8 +110,8 @@ FormatItem make_span_item(const E* p, std::size_t n) {
     return {FormatItem::Int64, p, n};
   else if constexpr (std::is_same_v<U, float>) return {FormatItem::Float, p, n};
   else if constexpr (std::is_same_v<U, double>) return {FormatItem::Double, p, n};
-  else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
-    return {FormatItem::Text, p, n};
+  else if constexpr (std::is_same_v<U, std::string>) return {FormatItem::String, p, n};
+  else if constexpr (std::is_same_v<U, std::string_view>) return {FormatItem::Text, p, n};
   else static_assert(sizeof(U) == 0, "unsupported span element");
 }
 

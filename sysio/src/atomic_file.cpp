@@ -1,0 +1,274 @@
+#include "sysio/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace sysio {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+test_hooks::WriteFaults g_faults;
+std::atomic<unsigned> g_counter{0};
+
+// The file a chain of symbolic links names (the last link's target, even when it does not exist).
+std::filesystem::path resolve_links(const std::filesystem::path& p) {
+  std::filesystem::path r = p;
+  for (int n = 0; n < 40; ++n) {
+    struct stat st;
+    if (::lstat(r.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::error_code ec;
+    std::filesystem::path t = std::filesystem::read_symlink(r, ec);
+    if (ec) break;
+    r = t.is_absolute() ? t : r.parent_path() / t;
+  }
+  return r;
+}
+
+// Writes all bytes, honouring the test fault hook; returns errno or 0.
+int write_all(int fd, const char* p, std::size_t n, std::int64_t& written) {
+  while (n > 0) {
+    std::size_t chunk = n;
+    bool fail = false;
+    if (g_faults.fail_after_bytes >= 0) {
+      std::int64_t room = g_faults.fail_after_bytes - written;
+      if (room <= 0) return g_faults.sys_errno;
+      if (std::int64_t(chunk) > room) {
+        chunk = std::size_t(room);
+        fail = true;
+      }
+    }
+    ssize_t w = ::write(fd, p, chunk);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += w;
+    n -= std::size_t(w);
+    written += w;
+    if (fail && std::size_t(w) == chunk) return g_faults.sys_errno;
+  }
+  return 0;
+}
+
+void fsync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+namespace test_hooks {
+void set_write_faults(const WriteFaults& f) { g_faults = f; }
+void reset_write_faults() { g_faults = WriteFaults{}; }
+}  // namespace test_hooks
+
+AtomicFile::AtomicFile(AtomicFile&& o) noexcept { *this = std::move(o); }
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
+  if (this != &o) {
+    if (open_) close_and_unlink();
+    target_ = std::move(o.target_);
+    temp_ = std::move(o.temp_);
+    mode_ = o.mode_;
+    open_ = o.open_;
+    fd_ = o.fd_;
+    mode_bits_ = o.mode_bits_;
+    keep_mode_ = o.keep_mode_;
+    buffer_ = std::move(o.buffer_);
+    written_ = o.written_;
+    error_ = std::move(o.error_);
+    o.open_ = false;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+AtomicFile::~AtomicFile() {
+  if (open_) close_and_unlink();
+}
+
+void AtomicFile::close_and_unlink() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  open_ = false;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out, WriteMode mode) {
+  out = AtomicFile{};
+  const std::string shown = target.string();
+  if (target.empty() || !target.has_filename()) return io_error(IoKind::IsAFolder, shown);
+  std::filesystem::path real = resolve_links(target);
+  struct stat st;
+  if (::stat(real.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return io_error(IoKind::IsAFolder, shown, EISDIR);
+    if ((st.st_mode & 0222) == 0) return io_error(IoKind::PermissionDenied, shown, EACCES, "read-only file");
+    if (::access(real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
+    out.mode_bits_ = st.st_mode & 07777;
+    out.keep_mode_ = true;
+  } else {
+    int e = errno;
+    if (e != ENOENT) return io_from_errno(e, shown);
+    std::filesystem::path parent = real.parent_path();
+    struct stat ps;
+    if (::stat(parent.empty() ? "." : parent.c_str(), &ps) != 0) return io_from_errno(errno, shown, "folder");
+    if (!S_ISDIR(ps.st_mode)) return io_error(IoKind::NotAFolder, shown, ENOTDIR);
+  }
+  out.target_ = real;
+  out.mode_ = mode;
+  if (mode == WriteMode::Replace) {
+    std::filesystem::path folder = real.parent_path();
+    std::string name = real.filename().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string tmp = "." + name + "." + std::to_string(::getpid()) + "." +
+                        std::to_string(g_counter.fetch_add(1)) + ".tmp";
+      std::filesystem::path tp = folder.empty() ? std::filesystem::path(tmp) : folder / tmp;
+      int fd = ::open(tp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        out.fd_ = fd;
+        out.temp_ = tp;
+        break;
+      }
+      if (errno != EEXIST) return io_from_errno(errno, shown, "temporary file");
+    }
+    if (out.fd_ < 0) return io_error(IoKind::AlreadyExists, shown, EEXIST, "temporary file");
+  }
+  out.open_ = true;
+  out.buffer_.reserve(mode == WriteMode::Replace ? kBufferSize : 4096);
+  return io_ok();
+}
+
+IoStatus AtomicFile::write(std::span<const std::byte> bytes) {
+  return write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+IoStatus AtomicFile::write(std::string_view text) {
+  if (!error_.ok()) return error_;
+  if (!open_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
+  if (mode_ == WriteMode::Replace && buffer_.size() + text.size() > kBufferSize) {
+    IoStatus st = flush();
+    if (!st.ok()) return st;
+    if (text.size() >= kBufferSize) {
+      int e = write_all(fd_, text.data(), text.size(), written_);
+      if (e != 0) return error_ = io_from_errno(e, target_.string());
+      return io_ok();
+    }
+  }
+  buffer_.append(text);
+  return io_ok();
+}
+
+IoStatus AtomicFile::flush() {
+  if (!error_.ok()) return error_;
+  if (fd_ >= 0 && !buffer_.empty()) {
+    int e = write_all(fd_, buffer_.data(), buffer_.size(), written_);
+    buffer_.clear();
+    if (e != 0) return error_ = io_from_errno(e, target_.string());
+  }
+  return io_ok();
+}
+
+IoStatus AtomicFile::commit() {
+  if (!open_) return io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
+  const std::string shown = target_.string();
+  IoStatus st = error_;
+  if (st.ok() && mode_ == WriteMode::Replace) {
+    st = flush();
+    if (st.ok() && keep_mode_ && ::fchmod(fd_, mode_bits_) != 0) st = io_from_errno(errno, shown);
+    if (st.ok() && ::fsync(fd_) != 0) st = io_from_errno(errno, shown);
+    if (st.ok()) {
+      int rc = ::close(fd_);
+      fd_ = -1;
+      if (rc != 0) st = io_from_errno(errno, shown);
+    }
+    if (st.ok() && g_faults.fail_commit) st = io_from_errno(g_faults.sys_errno, shown);
+    if (st.ok() && ::rename(temp_.c_str(), target_.c_str()) != 0) st = io_from_errno(errno, shown);
+    if (st.ok()) {
+      temp_.clear();
+      fsync_folder(target_.parent_path());
+    }
+  } else if (st.ok()) {
+    int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      st = io_from_errno(errno, shown);
+    } else {
+      int e = g_faults.fail_commit ? g_faults.sys_errno : write_all(fd, buffer_.data(), buffer_.size(), written_);
+      if (e == 0 && ::fsync(fd) != 0) e = errno;
+      if (::close(fd) != 0 && e == 0) e = errno;
+      if (e != 0) st = io_from_errno(e, shown);
+    }
+  }
+  close_and_unlink();
+  return st;
+}
+
+void AtomicFile::discard() {
+  if (open_) close_and_unlink();
+  error_ = io_ok();
+}
+
+IoStatus write_file_atomically(const std::filesystem::path& target, std::string_view text, WriteMode mode) {
+  AtomicFile f;
+  IoStatus st = AtomicFile::create(target, f, mode);
+  if (!st.ok()) return st;
+  st = f.write(text);
+  if (!st.ok()) return st;   // the destructor removes the temporary file
+  return f.commit();
+}
+
+IoStatus write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                               WriteMode mode) {
+  return write_file_atomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               mode);
+}
+
+IoStatus read_file(const std::filesystem::path& p, std::string& out) {
+  out.clear();
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_from_errno(errno, p.string());
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return io_from_errno(e, p.string());
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return io_error(IoKind::IsAFolder, p.string(), EISDIR);
+  }
+  if (st.st_size > 0) out.reserve(std::size_t(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      out.clear();
+      return io_from_errno(e, p.string());
+    }
+    if (n == 0) break;
+    out.append(buf, std::size_t(n));
+  }
+  ::close(fd);
+  return io_ok();
+}
+
+}  // namespace sysio

@@ -1,0 +1,405 @@
+#include "sysio/fields.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace sysio {
+
+namespace {
+
+void put_stars(std::string& out, int w) { out.append(std::size_t(w > 0 ? w : 1), '*'); }
+
+void put_right(std::string& out, const char* p, std::size_t n, int w) {
+  if (std::size_t(w) > n) out.append(std::size_t(w) - n, ' ');
+  out.append(p, n);
+}
+
+// NaN and infinities as the Fortran run time writes them; always a field error.
+void put_nonfinite(std::string& out, double v, int w) {
+  if (std::isnan(v)) {
+    if (w >= 3) put_right(out, "NaN", 3, w);
+    else put_stars(out, w);
+  } else if (v > 0) {
+    if (w >= 8) put_right(out, "Infinity", 8, w);
+    else if (w >= 3) put_right(out, "Inf", 3, w);
+    else put_stars(out, w);
+  } else {
+    if (w >= 9) put_right(out, "-Infinity", 9, w);
+    else if (w >= 4) put_right(out, "-Inf", 4, w);
+    else put_stars(out, w);
+  }
+}
+
+void check_decimals(int d) {
+  if (d < 0 || d > 99) throw std::logic_error("sysio: decimals out of range");
+}
+
+// Fixed text of v with d decimals, the point always present: "123.", "-0.50".
+std::size_t fixed_text(char* buf, std::size_t cap, double v, int d) {
+  auto r = std::to_chars(buf, buf + cap, v, std::chars_format::fixed, d);
+  std::size_t n = std::size_t(r.ptr - buf);
+  if (d == 0) buf[n++] = '.';
+  return n;
+}
+
+// Exponent form "[-]0.<d digits>E+xx" (or "+xxx" for three-digit exponents). Returns 0 when the
+// exponent needs more than three digits.
+std::size_t exp_text(char* out, double v, int d, char letter) {
+  char buf[48];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, d - 1);
+  const char* p = buf;
+  const char* end = r.ptr;
+  std::size_t n = 0;
+  if (*p == '-') {
+    out[n++] = '-';
+    ++p;
+  }
+  out[n++] = '0';
+  out[n++] = '.';
+  out[n++] = *p++;   // first digit
+  if (p < end && *p == '.') ++p;
+  while (p < end && *p != 'e') out[n++] = *p++;
+  ++p;   // 'e'
+  bool eneg = *p == '-';
+  ++p;
+  int x = 0;
+  while (p < end) x = x * 10 + (*p++ - '0');
+  if (eneg) x = -x;
+  if (v != 0) x += 1;   // 0.d1d2... x 10^x with d1 nonzero
+  int ax = x < 0 ? -x : x;
+  if (ax <= 99) {
+    out[n++] = letter;
+    out[n++] = x < 0 ? '-' : '+';
+    out[n++] = char('0' + ax / 10);
+    out[n++] = char('0' + ax % 10);
+  } else if (ax <= 999) {
+    out[n++] = x < 0 ? '-' : '+';
+    out[n++] = char('0' + ax / 100);
+    out[n++] = char('0' + ax / 10 % 10);
+    out[n++] = char('0' + ax % 10);
+  } else {
+    return 0;
+  }
+  return n;
+}
+
+bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+bool put_i0(std::string& out, long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+  return true;
+}
+
+bool put_i(std::string& out, long long v, int w) {
+  if (w == 0) return put_i0(out, v);
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::size_t n = std::size_t(r.ptr - buf);
+  if (n > std::size_t(w)) {
+    put_stars(out, w);
+    return false;
+  }
+  put_right(out, buf, n, w);
+  return true;
+}
+
+bool put_f(std::string& out, double v, int w, int d) {
+  check_decimals(d);
+  if (!std::isfinite(v)) {
+    put_nonfinite(out, v, w);
+    return false;
+  }
+  char buf[512];
+  std::size_t n = fixed_text(buf, sizeof buf - 1, v, d);
+  const char* p = buf;
+  if (n == std::size_t(w) + 1 && d > 0) {
+    // One short: the optional leading zero of "0.xx" goes.
+    if (buf[0] == '0') {
+      ++p;
+      --n;
+    } else if (buf[0] == '-' && buf[1] == '0') {
+      buf[1] = '-';
+      ++p;
+      --n;
+    }
+  }
+  if (n > std::size_t(w)) {
+    put_stars(out, w);
+    return false;
+  }
+  put_right(out, p, n, w);
+  return true;
+}
+
+bool put_e(std::string& out, double v, int w, int d, char letter) {
+  if (d < 1 || d > 40) throw std::logic_error("sysio: E/D decimals out of range");
+  if (!std::isfinite(v)) {
+    put_nonfinite(out, v, w);
+    return false;
+  }
+  char buf[64];
+  std::size_t n = exp_text(buf, v, d, letter);
+  if (n == 0) {
+    put_stars(out, w);
+    return false;
+  }
+  const char* p = buf;
+  if (n == std::size_t(w) + 1) {
+    if (buf[0] == '0') {
+      ++p;
+      --n;
+    } else {   // "-0." -> "-."
+      buf[1] = '-';
+      ++p;
+      --n;
+    }
+  }
+  if (n > std::size_t(w)) {
+    put_stars(out, w);
+    return false;
+  }
+  put_right(out, p, n, w);
+  return true;
+}
+
+bool put_a(std::string& out, std::string_view s, int w) {
+  bool ok = !has_line_break(s);
+  if (w < 0) {
+    out.append(s);
+    return ok;
+  }
+  if (s.size() > std::size_t(w)) {
+    out.append(s.substr(0, std::size_t(w)));
+    return false;
+  }
+  out.append(s);
+  out.append(std::size_t(w) - s.size(), ' ');
+  return ok;
+}
+
+void put_i_wide(std::string& out, long long v, int w) {
+  if (!put_i(out, v, w)) {
+    out.resize(out.size() - std::size_t(w));
+    put_i0(out, v);
+  }
+}
+
+void put_f_wide(std::string& out, double v, int w, int d) {
+  std::size_t at = out.size();
+  if (put_f(out, v, w, d) || !std::isfinite(v)) return;
+  out.resize(at);
+  char buf[512];
+  out.append(buf, fixed_text(buf, sizeof buf - 1, v, d));
+}
+
+void put_e_wide(std::string& out, double v, int w, int d, char letter) {
+  std::size_t at = out.size();
+  if (put_e(out, v, w, d, letter) || !std::isfinite(v)) return;
+  out.resize(at);
+  char buf[64];
+  std::size_t n = exp_text(buf, v, d, letter);
+  if (n == 0) {   // beyond three exponent digits: only doubles below 1e-999 or so; write the digits
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, d - 1);
+    n = std::size_t(r.ptr - buf);
+  }
+  out.append(buf, n);
+}
+
+std::string i(long long v, int w) {
+  std::string s;
+  put_i(s, v, w);
+  return s;
+}
+std::string i0(long long v) {
+  std::string s;
+  put_i0(s, v);
+  return s;
+}
+std::string f(double v, int w, int d) {
+  std::string s;
+  put_f(s, v, w, d);
+  return s;
+}
+std::string e(double v, int w, int d) {
+  std::string s;
+  put_e(s, v, w, d, 'E');
+  return s;
+}
+std::string d(double v, int w, int dd) {
+  std::string s;
+  put_e(s, v, w, dd, 'D');
+  return s;
+}
+
+std::string list_value(long long v) { return i0(v); }
+std::string list_value(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+std::string list_value(double v) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string_view trim_left(std::string_view s) {
+  std::size_t k = s.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view{} : s.substr(k);
+}
+std::string_view trim_right(std::string_view s) {
+  std::size_t k = s.find_last_not_of(' ');
+  return k == std::string_view::npos ? std::string_view{} : s.substr(0, k + 1);
+}
+std::string_view trim(std::string_view s) { return trim_right(trim_left(s)); }
+
+// ---- number tokens ----
+
+ReadStatus parse_int_token(std::string_view tok, std::int32_t& v) {
+  const char* p = tok.data();
+  const char* end = p + tok.size();
+  bool plus = p < end && *p == '+';
+  if (plus) ++p;
+  if (p == end || (plus && *p == '-')) return ReadStatus::Bad;
+  std::int32_t x = 0;
+  auto r = std::from_chars(p, end, x);
+  if (r.ec != std::errc() || r.ptr != end) return ReadStatus::Bad;
+  v = x;
+  return ReadStatus::Ok;
+}
+
+namespace {
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+template <class T>
+ReadStatus parse_real_impl(std::string_view tok, T& v) {
+  const char* p = tok.data();
+  const char* end = p + tok.size();
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  const char* ib = p;
+  while (p < end && is_digit(*p)) ++p;
+  const char* ie = p;
+  const char* fb = p;
+  const char* fe = p;
+  if (p < end && *p == '.') {
+    fb = ++p;
+    while (p < end && is_digit(*p)) ++p;
+    fe = p;
+  }
+  if (ie == ib && fe == fb) return ReadStatus::Bad;
+  bool eneg = false;
+  const char* eb = p;
+  const char* ee = p;
+  if (p < end) {
+    char c = *p;
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
+    } else if (c == '+' || c == '-') {
+      eneg = *p++ == '-';
+    } else {
+      return ReadStatus::Bad;
+    }
+    eb = p;
+    while (p < end && is_digit(*p)) ++p;
+    ee = p;
+    if (ee == eb || p != end) return ReadStatus::Bad;
+  }
+  // Normalised text for from_chars: [-]int[.frac][e[-]exp]
+  char small[96];
+  std::string big;
+  char* buf = small;
+  std::size_t need = tok.size() + 4;
+  if (need > sizeof small) {
+    big.resize(need);
+    buf = big.data();
+  }
+  char* q = buf;
+  if (neg) *q++ = '-';
+  for (const char* s = ib; s < ie; ++s) *q++ = *s;
+  if (fe > fb || ie == ib) {
+    if (ie == ib) *q++ = '0';
+    *q++ = '.';
+    for (const char* s = fb; s < fe; ++s) *q++ = *s;
+  }
+  if (ee > eb) {
+    *q++ = 'e';
+    if (eneg) *q++ = '-';
+    for (const char* s = eb; s < ee; ++s) *q++ = *s;
+  }
+  T x{};
+  auto r = std::from_chars(buf, q, x, std::chars_format::general);
+  if (r.ptr != q) return ReadStatus::Bad;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Overflow or underflow: decide by the decimal position of the first nonzero digit.
+    long long pos = 0;
+    bool found = false;
+    for (const char* s = ib; s < ie && !found; ++s)
+      if (*s != '0') {
+        pos = ie - s;
+        found = true;
+      }
+    for (const char* s = fb; s < fe && !found; ++s)
+      if (*s != '0') {
+        pos = -(s - fb);
+        found = true;
+      }
+    long long ex = 0;
+    for (const char* s = eb; s < ee; ++s) {
+      ex = ex * 10 + (*s - '0');
+      if (ex > 100000000) break;
+    }
+    if (eneg) ex = -ex;
+    if (!found || pos + ex <= 0) {
+      v = neg ? -T(0) : T(0);
+      return ReadStatus::Ok;
+    }
+    return ReadStatus::Bad;
+  }
+  if (r.ec != std::errc()) return ReadStatus::Bad;
+  v = x;
+  return ReadStatus::Ok;
+}
+
+std::string_view first_token(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  std::size_t e = b;
+  while (e < s.size() && s[e] != ' ' && s[e] != '\t' && s[e] != ',' && s[e] != '\r' && s[e] != '\n') ++e;
+  return s.substr(b, e - b);
+}
+
+template <class T, class F>
+ReadStatus parse_first(std::string_view s, T& v, F parse) {
+  std::size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+  if (b == s.size()) return ReadStatus::Eof;
+  if (s[b] == ',') return ReadStatus::Bad;
+  std::string_view tok = first_token(s.substr(b));
+  return parse(tok, v);
+}
+
+}  // namespace
+
+ReadStatus parse_real_token(std::string_view tok, float& v) { return parse_real_impl(tok, v); }
+ReadStatus parse_real_token(std::string_view tok, double& v) { return parse_real_impl(tok, v); }
+
+ReadStatus parse_int(std::string_view s, std::int32_t& v) {
+  return parse_first(s, v, [](std::string_view t, std::int32_t& x) { return parse_int_token(t, x); });
+}
+ReadStatus parse_real(std::string_view s, float& v) {
+  return parse_first(s, v, [](std::string_view t, float& x) { return parse_real_token(t, x); });
+}
+ReadStatus parse_real(std::string_view s, double& v) {
+  return parse_first(s, v, [](std::string_view t, double& x) { return parse_real_token(t, x); });
+}
+
+}  // namespace sysio

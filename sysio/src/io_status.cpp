@@ -1,0 +1,76 @@
+#include "sysio/io_status.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sysio {
+
+IoStatus io_ok() { return IoStatus{}; }
+
+IoStatus io_error(IoKind kind, std::string path, int sys_errno, std::string detail) {
+  IoStatus s;
+  s.kind = kind;
+  s.sys_errno = sys_errno;
+  s.path = std::move(path);
+  s.detail = std::move(detail);
+  return s;
+}
+
+IoKind kind_from_errno(int e) {
+  switch (e) {
+    case 0: return IoKind::Ok;
+    case ENOENT: return IoKind::NotFound;
+    case EEXIST:
+    case ENOTEMPTY: return IoKind::AlreadyExists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return IoKind::PermissionDenied;
+    case EISDIR: return IoKind::IsAFolder;
+    case ENOTDIR: return IoKind::NotAFolder;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return IoKind::NoSpace;
+    case ENAMETOOLONG: return IoKind::PathTooLong;
+    default: return IoKind::SystemError;
+  }
+}
+
+IoStatus io_from_errno(int e, std::string path, std::string detail) {
+  IoKind k = kind_from_errno(e);
+  if (k == IoKind::Ok) k = IoKind::SystemError;
+  return io_error(k, std::move(path), e, std::move(detail));
+}
+
+const char* kind_name(IoKind kind) {
+  switch (kind) {
+    case IoKind::Ok: return "ok";
+    case IoKind::NotFound: return "not found";
+    case IoKind::AlreadyExists: return "already exists";
+    case IoKind::PermissionDenied: return "permission denied";
+    case IoKind::IsAFolder: return "is a folder";
+    case IoKind::NotAFolder: return "not a folder";
+    case IoKind::NoSpace: return "no space left";
+    case IoKind::PathTooLong: return "path too long";
+    case IoKind::PathUnwritable: return "path cannot be stored";
+    case IoKind::BadName: return "bad name";
+    case IoKind::FieldOverflow: return "value does not fit its field";
+    case IoKind::Refused: return "refused";
+    case IoKind::SystemError: return "system error";
+  }
+  return "?";
+}
+
+std::string IoStatus::message() const {
+  if (ok()) return "ok";
+  std::string m = path.empty() ? std::string(kind_name(kind)) : path + ": " + kind_name(kind);
+  if (kind == IoKind::FieldOverflow && record > 0) m += " (record " + std::to_string(record) + ")";
+  if (!detail.empty()) m += " (" + detail + ")";
+  if (sys_errno != 0) {
+    const char* d = strerrordesc_np(sys_errno);
+    m += std::string(": ") + (d ? d : "error " + std::to_string(sys_errno));
+  }
+  return m;
+}
+
+}  // namespace sysio
