@@ -1,0 +1,44 @@
+#pragma once
+// Routing of menu commands, push buttons and field changes to the handlers of the other subsystems, and
+// the pieces of dialog logic the main routine performs itself.
+
+#include "kit/message.hpp"
+#include "shell/route_tables.hpp"
+#include "shell/state.hpp"
+
+namespace shell {
+
+// Menu event (type 2): the command identifier of the main or the floating menu.
+void route_menu_command(AppState&, const kit::message&);
+// Push-button event (type 3): by the button identifier alone.
+void route_push_button(AppState&, const kit::message&);
+// Field-changed event (type 10): a change inside the field when the changed and the entered field are the
+// same, else the focus left the changed field.
+void route_field_change(AppState&, const kit::message&);
+
+// Performs the steps of one route for the event; stops early where a step says so (a count limit or a
+// guard). Returns false when the route stopped early.
+bool run_route(AppState&, const Route&, const kit::message&);
+
+// One handler call as the routing makes it: sets the state words the handler reads (`wizard_action`,
+// `model_sub_op`, `handler_action`, `run_mode`), then calls it.
+void route_call(AppState&, Handler, int action, int arg = 0);
+
+// redraw_request := 1, then rebuild_main_view.
+void rebuild_main_view(AppState&);
+// redraw_view with four zero cursor positions.
+void redraw_view(AppState&);
+
+// The selected step: the nearest integer to `selected_step_value` (halves away from zero), also shown in
+// the text of the menu item "Continue from selected step".
+void take_over_selected_step(AppState&);
+std::string selected_step_menu_text(int step);
+
+// The surface-condition slider of wizard step 2: the text shown beside it for a track-bar position.
+std::string slider_text(int position);
+
+// The marker position after the minimum step of the process curves changes from `previous` to `value`;
+// may set `min_step_at_one`.
+int shifted_marker_step(MainLoopState&, int value, int previous);
+
+}  // namespace shell

@@ -1,0 +1,245 @@
+// The push-button routes the main routine performs itself: Options, picks, page switches, the delete
+// guard of the weld programmes and the curve panel of wizard step 4.
+#include <algorithm>
+
+#include "kit/box.hpp"
+#include "kit/dialog.hpp"
+#include "kit/window.hpp"
+#include "locals.hpp"
+#include "shell/route_tables.hpp"
+#include "shell/routing.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr int fixed_x = 15, fixed_y = 70;  // the program's fixed dialog position
+
+void options_ok(AppState& app) {
+  MainLoopState& L = app.loop;
+  // The melting point only ever lowers the maximum, and counts above 20 degrees only.
+  if (L.melting_limit_offered > 0 && L.max_melting_point_on == 1 && L.melting_point > 20.0f)
+    L.colour_max = std::min(L.melting_point, L.colour_max);
+  rebuild_main_view(app);
+  kit::dialog_ref{101}.hide();
+}
+
+// "Cancel" discards the edits: the dialog is filled again from the options in force, then hidden.
+void options_cancel(AppState& app) {
+  route_call(app, Handler::options, 1, 101);
+  kit::dialog_ref{101}.hide();
+}
+
+void light_reset(AppState& app) {
+  const kit::dialog_ref d{101};
+  const auto& l1 = app.camera.default_light_1;
+  const auto& l2 = app.camera.default_light_2;
+  d.put_real(1018, l1[0]);
+  d.put_real(1019, l1[1]);
+  d.put_real(1020, l1[2]);
+  d.put_real(1021, l2[0]);
+  d.put_real(1022, l2[1]);
+  d.put_real(1023, l2[2]);
+}
+
+void colour_range_reset(AppState& app) {
+  const kit::dialog_ref d{101};
+  d.put_real(1024, app.loop.colour_min_auto);
+  d.put_real(1025, app.loop.colour_max_auto);
+}
+
+void cut_plane_flip(AppState& app) {
+  auto& p = app.display.cut_plane;
+  if (!p.exists() || p.extent(1) < 3 || p.extent(2) < 3) return;
+  for (int r = 1; r <= 3; ++r) std::swap(p(r, 2), p(r, 3));
+  const kit::dialog_ref d{101};
+  d.put_real(1056, p(1, 2));
+  d.put_real(1057, p(2, 2));
+  d.put_real(1058, p(3, 2));
+  d.put_real(1069, p(1, 3));
+  d.put_real(1070, p(2, 3));
+  d.put_real(1071, p(3, 3));
+}
+
+void nodal_node_pick(AppState& app) {
+  kit::set_cursor(kit::cursor_up_arrow);
+  app.program.pick_state = 3;
+  kit::dialog_ref{1665}.put_string(6261, "Pick node <<");
+}
+
+void nodal_diagram_toggle(AppState& app) {
+  MainLoopState& L = app.loop;
+  if (L.nodal_graph_shown == 0) {
+    kit::dialog_ref{1665}.put_string(6550, "<< Show model");
+    route_call(app, Handler::nodal_curves, 6);
+  } else {
+    kit::dialog_ref{1665}.put_string(6550, "Generate nodal result curve >>");
+    route_call(app, Handler::nodal_curves, 7);
+  }
+  L.nodal_graph_shown = 1 - L.nodal_graph_shown;
+}
+
+void main_view_rebuild(AppState& app) {
+  if (app.loop.scene_content == -1) app.loop.scene_content = 0;
+  rebuild_main_view(app);
+}
+
+bool weld_program_delete_guard(AppState& app) {
+  kit::select_dialog(6051);
+  const auto n = count_of(app, 6099);
+  if (n && *n == 1) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, "At least one weld program has to be kept",
+                     "Cannot delete weld program");
+    return false;
+  }
+  return true;
+}
+
+void weld_curve_toggle(AppState& app) {
+  MainLoopState& L = app.loop;
+  kit::select_dialog(6051);
+  if (L.weld_curves_shown != 0) {
+    kit::set_dialog_width(232);
+    kit::put_string(6204, "Show curves >>");
+  } else {
+    kit::set_dialog_width(730);
+    kit::put_string(6204, "Hide curves <<");
+    route_call(app, Handler::wizard, 32);
+  }
+  L.weld_curves_shown = 1 - L.weld_curves_shown;
+}
+
+void reference_pick(AppState& app, int state) {
+  kit::set_cursor(kit::cursor_up_arrow);
+  app.program.pick_state = state;
+  const kit::dialog_ref d{1666};
+  d.put_string(6732, state == 1 ? "Node <<" : "Node >>");
+  d.put_string(6735, state == 2 ? "Object <<" : "Object >>");
+}
+
+void reference_clear(AppState& app) {
+  kit::select_dialog(1666);
+  kit::put_real(6632, 0.0);
+  kit::put_real(6633, 0.0);
+  kit::put_real(6731, 0.0);
+  kit::put_integer(6734, 0);
+  kit::put_radio(6739);
+  kit::put_check(6736, 0);
+  for (int f : {6632, 6633, 6731}) kit::set_field_state(f, kit::fs_read_only);
+  kit::set_field_state(6736, kit::fs_disabled);
+  kit::set_field_state(6849, kit::fs_disabled);
+  reset_reference_pick(app);
+}
+
+void blocks_to_mesh_control(AppState& app) {
+  kit::select_dialog(110);
+  route_call(app, Handler::block_mesher, 2);
+  route_call(app, Handler::block_mesher, 1);
+  route_call(app, Handler::block_mesher, 4);
+  const auto block = kit::dialog_ref{110}.get_integer(1087);
+  kit::dialog_ref{110}.hide();
+  kit::select_dialog(114);
+  if (block) kit::put_integer(1407, *block);
+  route_call(app, Handler::block_mesher, 13);
+  kit::dialog_ref{114}.show(fixed_x, fixed_y);
+  route_call(app, Handler::block_mesher, 15);
+}
+
+void blocks_to_geometry(AppState& app) {
+  kit::select_dialog(114);
+  route_call(app, Handler::block_mesher, 14);
+  route_call(app, Handler::block_mesher, 13);
+  route_call(app, Handler::block_mesher, 15);
+  kit::dialog_ref{114}.hide();
+  kit::select_dialog(110);
+  route_call(app, Handler::block_mesher, 1);
+  kit::dialog_ref{110}.show(fixed_x, fixed_y);
+  route_call(app, Handler::block_mesher, 4);
+}
+
+// Switches between the two remesh pages: reads the page left, fills the other and shows its view.
+void remesh_page(AppState& app, int from, int to, int read_action, int fill_action, int radio,
+                 int show_surface, int show_mesh) {
+  kit::select_dialog(from);
+  route_call(app, Handler::remesh, read_action);
+  kit::dialog_ref{from}.hide();
+  kit::select_dialog(to);
+  route_call(app, Handler::remesh, fill_action);
+  kit::dialog_ref{to}.show();
+  const auto shown = kit::dialog_ref{to}.get_radio(radio);
+  if (shown == 1) route_call(app, Handler::remesh, show_surface);
+  if (shown == 2) route_call(app, Handler::remesh, show_mesh);
+}
+
+}  // namespace
+
+void reset_reference_pick(AppState& app) {
+  kit::set_cursor(kit::cursor_arrow);
+  app.program.pick_state = 0;
+  const kit::dialog_ref d{1666};
+  d.put_string(6732, "Node >>");
+  d.put_string(6735, "Object >>");
+}
+
+bool button_local(AppState& app, int local, int, const kit::message&) {
+  switch (static_cast<Local>(local)) {
+    case Local::options_ok:
+      options_ok(app);
+      break;
+    case Local::options_cancel:
+      options_cancel(app);
+      break;
+    case Local::light_reset:
+      light_reset(app);
+      break;
+    case Local::colour_range_reset:
+      colour_range_reset(app);
+      break;
+    case Local::cut_plane_flip:
+      cut_plane_flip(app);
+      break;
+    case Local::nodal_node_pick:
+      nodal_node_pick(app);
+      break;
+    case Local::nodal_diagram_toggle:
+      nodal_diagram_toggle(app);
+      break;
+    case Local::main_view_rebuild:
+      main_view_rebuild(app);
+      break;
+    case Local::weld_program_delete_guard:
+      return weld_program_delete_guard(app);
+    case Local::weld_curve_toggle:
+      weld_curve_toggle(app);
+      break;
+    case Local::reference_pick_node:
+      reference_pick(app, 1);
+      break;
+    case Local::reference_pick_object:
+      reference_pick(app, 2);
+      break;
+    case Local::reference_clear:
+      reference_clear(app);
+      break;
+    case Local::blocks_to_mesh_control:
+      blocks_to_mesh_control(app);
+      break;
+    case Local::blocks_to_geometry:
+      blocks_to_geometry(app);
+      break;
+    case Local::remesh_to_object_page:
+      remesh_page(app, 113, 116, 2, 13, 1508, 16, 15);
+      break;
+    case Local::remesh_to_model_page:
+      remesh_page(app, 116, 113, 14, 1, 1480, 10, 11);
+      break;
+    case Local::start_simulation_selected:
+      route_call(app, Handler::simulation, 3);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace shell

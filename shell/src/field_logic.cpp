@@ -1,0 +1,269 @@
+// The field logic the main routine performs itself: dependent field states, exclusive check boxes, the
+// range check of the building-block coordinates, the surface-condition slider, the programme count of
+// wizard step 5 and the widths and titles of the wizard and surface dialogs.
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "kit/dialog.hpp"
+#include "locals.hpp"
+#include "shell/route_tables.hpp"
+#include "shell/routing.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr int cut_controls[] = {1046, 1047, 1048, 1056, 1057, 1058, 1069, 1070, 1071, 1032};
+
+void set_cut_controls(int state) {
+  for (int f : cut_controls) kit::set_field_state(f, state);
+}
+
+void options_cut(AppState& app) {
+  const int on = kit::get_check(1035).value_or(0);
+  set_cut_controls(on == 1 ? kit::fs_enabled : kit::fs_disabled);
+  app.loop.mirror_xy = app.loop.mirror_yz = app.loop.mirror_zx = 0;
+  for (int f : {1060, 1061, 1062}) kit::put_check(f, 0);
+}
+
+void options_mirror(AppState& app) {
+  MainLoopState& L = app.loop;
+  L.mirror_xy = kit::get_check(1060).value_or(L.mirror_xy);
+  L.mirror_yz = kit::get_check(1061).value_or(L.mirror_yz);
+  L.mirror_zx = kit::get_check(1062).value_or(L.mirror_zx);
+  if (L.mirror_xy + L.mirror_yz + L.mirror_zx > 0) {
+    kit::put_check(1035, 0);
+    set_cut_controls(kit::fs_disabled);
+  }
+}
+
+void options_max_melting(AppState& app) {
+  if (kit::get_check(1655).value_or(0) == 1) {
+    kit::set_field_state(1025, kit::fs_disabled);
+    kit::put_real(1025, app.loop.colour_max_auto);
+  } else {
+    kit::set_field_state(1025, kit::fs_enabled);
+  }
+}
+
+void state_follows_check(int check, std::initializer_list<int> fields) {
+  const int on = kit::get_check(check).value_or(0);
+  for (int f : fields) kit::set_field_state(f, on == 1 ? kit::fs_enabled : kit::fs_disabled);
+}
+
+void block_count_changed(AppState& app) {
+  app.program.fit_view_request = 1;
+  route_call(app, Handler::block_mesher, 2);
+  // The newest block becomes the one edited.
+  if (const auto n = kit::get_integer(1086)) kit::put_integer(1087, *n);
+  route_call(app, Handler::block_mesher, 1);
+  route_call(app, Handler::block_mesher, 2);
+  route_call(app, Handler::block_mesher, 4);
+  app.program.fit_view_request = 0;
+}
+
+void block_coordinate_system(AppState& app) {
+  route_call(app, Handler::block_mesher, 2);
+  const int system = kit::get_radio(1310).value_or(0);
+  route_call(app, Handler::block_mesher, 1, system);
+}
+
+void block_range_check(int field) {
+  const auto v = kit::get_real(field);
+  if (!v) {
+    kit::put_real(field, 0.0);
+    return;
+  }
+  // Read as a 32-bit real; compared with the 32-bit value of 9999.99, widened.
+  const double x = static_cast<double>(static_cast<float>(*v));
+  const double limit = static_cast<double>(9999.99f);
+  if (x > limit) kit::put_real(field, 9999.0);
+  else if (x < -limit) kit::put_real(field, -9999.0);
+}
+
+void cooling_exclusive(int clicked) {
+  const int other = clicked == 6382 ? 6383 : 6382;
+  if (kit::get_check(clicked).value_or(0) == 1) kit::put_check(other, 0);
+}
+
+void electrical_input_unit() {
+  const int item = kit::get_list(6102).value_or(0);
+  if (item == 1) kit::put_string(6217, "V");
+  if (item == 2) kit::put_string(6217, "kA");
+  if (item == 3) kit::put_string(6217, "kW");
+}
+
+// The programme count of wizard step 5: from the case when its owner knows it, else from the label
+// "(n available)", read up to the first blank after its first character. A label that does not parse
+// skips the limit.
+void available_programs(AppState& app) {
+  std::optional<int> count;
+  if (handler_registered(app, Handler::case_count)) {
+    const int n = call_handler(app, Handler::case_count, 6318, kit::current_dialog());
+    if (n >= 0) count = n;
+  }
+  if (!count) {
+    const std::string label = kit::get_string(6318).value_or("");
+    if (label.size() > 1) {
+      std::size_t end = label.find(' ', 1);
+      const std::string digits = label.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+      int n = 0;
+      char tail = 0;
+      if (std::sscanf(digits.c_str(), "%d%c", &n, &tail) == 1) count = n;
+    }
+  }
+  if (!count) return;
+  const auto value = kit::get_integer(6294);
+  if (!value) return;
+  if (*value < 1) kit::put_integer(6294, 1);
+  else if (*value > std::max(*count, 1)) kit::put_integer(6294, std::max(*count, 1));
+}
+
+bool reference_manual() {
+  if (kit::get_check(6736).value_or(0) == 1) {
+    for (int f : {6632, 6633, 6731}) kit::set_field_state(f, kit::fs_enabled);
+    return false;
+  }
+  for (int f : {6632, 6633, 6731}) kit::set_field_state(f, kit::fs_read_only);
+  return true;
+}
+
+void save_interval_copy() {
+  const auto v = kit::get_real(6132);
+  for (int f : {6131, 6133, 6134, 6135}) {
+    if (v) kit::put_real(f, *v);
+    else kit::put_string(f, kit::get_string(6132).value_or(""));
+  }
+}
+
+void weld_strength_testing(AppState& app) {
+  const int on = kit::get_check(6462).value_or(0);
+  app.loop.weld_strength_testing_on = on;
+  if (on == 1) {
+    kit::set_dialog_width(376);
+    kit::set_dialog_title(
+        "Input Wizard Step 6:  Define Simulation Parameters - and Weld Strength Testing");
+  } else {
+    kit::set_dialog_width(232);
+    kit::set_dialog_title("Input Wizard Step 6:  Define Simulation Parameters");
+  }
+}
+
+// The second object of a join is limited to the object count of wizard step 2.
+bool join_second_object(AppState& app) {
+  kit::select_dialog(111);
+  const auto count = count_of(app, 1356);
+  kit::select_dialog(1664);
+  const auto value = kit::get_integer(6260);
+  if (!value) return true;
+  if (*value < 1) {
+    kit::put_integer(6260, 1);
+    return true;
+  }
+  if (count && *value > std::max(*count, 1)) {
+    kit::put_integer(6260, std::max(*count, 1));
+    return false;
+  }
+  return true;
+}
+
+bool cad_symmetry() {
+  const bool rectangular = kit::get_radio(1545).value_or(1) == 1;
+  return !rectangular && kit::get_check(6084).value_or(0) == 1;
+}
+
+void cad_refine_box() {
+  kit::set_dialog_width(kit::get_check(6511).value_or(0) == 1 ? 376 : 232);
+}
+
+}  // namespace
+
+std::string slider_text(int t) {
+  char buf[32];
+  if (t < 250) {
+    const float v = static_cast<float>(static_cast<double>(0.1f) + static_cast<double>(0.0036f) * t);
+    std::snprintf(buf, sizeof buf, "%4.2f", static_cast<double>(v));
+  } else {
+    const float v = static_cast<float>(static_cast<double>(0.036f) * t - 8.0);
+    std::snprintf(buf, sizeof buf, "%4.1f", static_cast<double>(v));
+  }
+  std::string s = buf;
+  if (s.size() > 4) s = "****";  // the value does not fit its 4 characters
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  s = s.substr(first);
+  const std::size_t blank = s.find(' ');
+  return blank == std::string::npos ? s : s.substr(0, blank);
+}
+
+bool field_local(AppState& app, int local, int b, const kit::message& m) {
+  switch (static_cast<Local>(local)) {
+    case Local::options_cut:
+      options_cut(app);
+      break;
+    case Local::options_mirror:
+      options_mirror(app);
+      break;
+    case Local::options_max_melting:
+      options_max_melting(app);
+      break;
+    case Local::options_contact_points:
+      state_follows_check(6321, {6323});
+      break;
+    case Local::block_count_changed:
+      block_count_changed(app);
+      break;
+    case Local::block_coordinate_system:
+      block_coordinate_system(app);
+      break;
+    case Local::block_range_check:
+      block_range_check(m.id);
+      break;
+    case Local::slider_value:
+      kit::put_string(6050, slider_text(kit::get_trackbar(6051).value_or(0)));
+      break;
+    case Local::cooling_exclusive:
+      cooling_exclusive(m.id);
+      break;
+    case Local::layer_interval:
+      state_follows_check(m.id, {b, b + 1});
+      break;
+    case Local::electrical_input_unit:
+      electrical_input_unit();
+      break;
+    case Local::available_programs:
+      available_programs(app);
+      break;
+    case Local::reference_manual:
+      return reference_manual();
+    case Local::save_interval_copy:
+      save_interval_copy();
+      break;
+    case Local::weld_strength_testing:
+      weld_strength_testing(app);
+      break;
+    case Local::join_second_object:
+      return join_second_object(app);
+    case Local::join_kind:
+      kit::set_field_state(6255, kit::fs_disabled);
+      break;
+    case Local::cad_symmetry:
+      return cad_symmetry();
+    case Local::cad_box_field:
+      return kit::get_check(6084).value_or(0) == 1;
+    case Local::cad_refine_box:
+      cad_refine_box();
+      break;
+    case Local::remesh_angular_symmetry:
+      state_follows_check(1520, {1494});
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,359 @@
+// The message loop: one event at a time, dispatched by its type; keys and mouse of the 3D view, expose
+// and resize by view mode, the close request, the double-click pick and the queued follow-up command.
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "kit/box.hpp"
+#include "kit/dialog.hpp"
+#include "kit/draw2d.hpp"
+#include "kit/menu.hpp"
+#include "kit/message.hpp"
+#include "kit/scene.hpp"
+#include "kit/window.hpp"
+#include "locals.hpp"
+#include "shell/application.hpp"
+#include "shell/routing.hpp"
+
+namespace shell {
+
+namespace {
+
+// Keys and mouse buttons act only in the views that take them, and in the splash and main views only
+// while a scene is shown.
+bool input_allowed(const MainLoopState& L) {
+  return L.view_mode >= -1 && (L.view_mode >= 1 || L.scene_active == 1);
+}
+
+void zoom_out(AppState& app) {  // eye away from the target
+  ViewCamera& c = app.camera;
+  c.distance = std::min(c.distance + c.zoom_step, c.max_distance);
+  redraw_view(app);
+}
+
+void zoom_in(AppState& app) {  // eye towards the target
+  ViewCamera& c = app.camera;
+  c.distance = std::max(c.distance - c.zoom_step, c.min_distance);
+  redraw_view(app);
+}
+
+// Turns the orientation matrix about the screen's x and y axes through the kit's transformation.
+void rotate_view(AppState& app, float about_y, float about_x) {
+  ViewCamera& c = app.camera;
+  kit::set_transform(c.orientation);
+  if (about_y != 0.0f) kit::rotate_y(about_y);
+  if (about_x != 0.0f) kit::rotate_x(about_x);
+  c.orientation = kit::get_transform();
+  kit::set_transform(c.base_transform);
+}
+
+void key_pressed(AppState& app, int code) {
+  if (!input_allowed(app.loop)) return;
+  const float step = app.camera.rotation_step;
+  switch (code) {
+    case 72:
+    case 104:
+      high_definition(app);
+      return;
+    case kit::key_up:
+      rotate_view(app, 0.0f, step);
+      break;
+    case kit::key_down:
+      rotate_view(app, 0.0f, -step);
+      break;
+    case kit::key_right:
+      rotate_view(app, -step, 0.0f);
+      break;
+    case kit::key_left:
+      rotate_view(app, step, 0.0f);
+      break;
+    case kit::key_page_up:
+      zoom_in(app);
+      return;
+    case kit::key_page_down:
+      zoom_out(app);
+      return;
+    default:
+      return;
+  }
+  redraw_view(app);
+}
+
+void start_drag(AppState& app, int mode, const kit::message& m) {
+  app.camera.drag_mode = mode;
+  kit::enable_messages(kit::msg_mouse_move, true);
+  kit::enable_messages(kit::msg_mouse_up, true);
+  app.loop.previous_x = m.x;
+  app.loop.previous_y = m.y;
+}
+
+void mouse_down(AppState& app, const kit::message& m) {
+  if (!input_allowed(app.loop)) return;
+  switch (m.id) {
+    case kit::mb_left:
+      start_drag(app, 1, m);
+      break;
+    case kit::mb_middle:
+      start_drag(app, 2, m);
+      break;
+    case kit::mb_right:
+      kit::popup_menu(30002, m.window, m.x, m.y);
+      break;
+    case kit::mb_wheel_towards:
+      zoom_out(app);
+      break;
+    case kit::mb_wheel_away:
+      zoom_in(app);
+      break;
+    default:
+      break;
+  }
+}
+
+void mouse_up(AppState& app, const kit::message& m) {
+  if (m.id == kit::mb_left || m.id == kit::mb_middle) {
+    kit::enable_messages(kit::msg_mouse_move, false);
+    kit::enable_messages(kit::msg_mouse_up, false);
+  }
+  app.camera.drag_mode = 0;
+}
+
+void mouse_move(AppState& app, const kit::message& m) {
+  MainLoopState& L = app.loop;
+  L.cursor_x = m.x;
+  L.cursor_y = m.y;
+  if (app.camera.drag_mode == 1) {
+    L.redraw_positions = {L.cursor_x, L.previous_x, L.cursor_y, L.previous_y};
+    call_handler(app, Handler::redraw_view, 0);
+    L.redraw_positions = {0, 0, 0, 0};
+    L.previous_x = L.cursor_x;
+    L.previous_y = L.cursor_y;
+  } else if (app.camera.drag_mode == 2) {
+    // One degree per pixel.
+    rotate_view(app, static_cast<float>(L.previous_x - L.cursor_x), 0.0f);
+    rotate_view(app, 0.0f, static_cast<float>(L.cursor_y - L.previous_y));
+    L.previous_x = L.cursor_x;
+    L.previous_y = L.cursor_y;
+    redraw_view(app);
+  }
+}
+
+// The curve area of the main view: the curve, or a note that there is none.
+void draw_curve_panel(AppState& app) {
+  MainLoopState& L = app.loop;
+  if (L.curve_panel_on != 1) return;
+  if (L.curve_unavailable != 0) {
+    const int pane = app.window.graphics_windows[1];
+    if (pane == 0) return;
+    kit::select_target(kit::target{kit::target::pane, pane, 0});
+    kit::set_area(0, 0, 1, 1);
+    kit::clear_area();
+    kit::set_font(101, 0.022, 0.05);
+    kit::draw_text(0.5, 0.5, "Process curve not available", kit::justify::centre);
+  } else {
+    call_handler(app, Handler::draw_process_curve, L.curve_kind);
+  }
+}
+
+void repaint(AppState& app, bool resized) {
+  MainLoopState& L = app.loop;
+  switch (L.view_mode) {
+    case -2:
+      route_call(app, Handler::nodal_curves, 8);
+      break;
+    case -1:
+      draw_splash();
+      break;
+    case 0:
+      if (resized) recreate_offscreen_bitmap(app);
+      rebuild_main_view(app);
+      draw_curve_panel(app);
+      break;
+    case 1:
+      route_call(app, Handler::block_mesher, 4);
+      break;
+    case 2: {
+      const int shown = kit::dialog_ref{112}.get_radio(1388).value_or(0);
+      if (shown == 1) route_call(app, Handler::cad_surface, 10);
+      if (shown == 2) route_call(app, Handler::cad_surface, 11);
+      break;
+    }
+    case 3:
+      route_call(app, Handler::wizard, 25);
+      if (!resized) route_call(app, Handler::wizard, 32);
+      break;
+    case 4: {
+      int shown = kit::dialog_ref{113}.get_radio(1480).value_or(0);
+      if (shown == 0) shown = kit::dialog_ref{116}.get_radio(1508).value_or(0);
+      if (shown == 1) route_call(app, Handler::remesh, 10);
+      if (shown == 2) route_call(app, Handler::remesh, 11);
+      break;
+    }
+    case 5:
+      if (!resized) route_call(app, Handler::object_library, 3, 0);
+      break;
+    case 10:
+      route_call(app, Handler::wizard, 52);
+      break;
+    case 12:
+      route_call(app, Handler::nodal_curves, 7);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string free_format(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+void point_information(AppState& app, const kit::message& m) {
+  recreate_offscreen_bitmap(app);
+  rebuild_main_view(app);
+  const int node = call_handler(app, Handler::pick_node, 0, 0);
+  const ResultStepFields& r = app.result_step;
+  std::string text = "No point found";
+  if (node >= 1 && node <= r.node_count && r.node_coords.exists() && node <= r.node_coords.count()) {
+    text = "Node: " + std::to_string(node) + "\r\nx: " + free_format(r.node_coords(1, node)) +
+           "\r\ny: " + free_format(r.node_coords(2, node)) + "\r\nz: " + free_format(r.node_coords(3, node));
+  }
+  (void)m;
+  kit::message_box(kit::bb_ok, kit::bi_information, text, "Point info");
+}
+
+void double_click(AppState& app, const kit::message& m) {
+  const int state = app.program.pick_state;
+  if (state < 0 || state > 4) return;
+  // Where the pick routines look: the cursor and the view's aspect ratio (height over width).
+  app.camera.pick_x = m.x;
+  app.camera.pick_y = m.y;
+  if (m.width > 0 && m.height > 0)
+    app.camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
+  switch (state) {
+    case 0:
+      point_information(app, m);
+      break;
+    case 1:
+    case 2:
+      route_call(app, Handler::wizard, state == 1 ? 86 : 87);
+      route_call(app, Handler::wizard, 52);
+      reset_reference_pick(app);
+      break;
+    case 3:
+      route_call(app, Handler::nodal_curves, 18);
+      route_call(app, Handler::nodal_curves, 7);
+      kit::set_cursor(kit::cursor_arrow);
+      app.program.pick_state = 0;
+      kit::dialog_ref{1665}.put_string(6261, "Pick node >>");
+      break;
+    case 4:
+      route_call(app, Handler::node_distance, 4);
+      if (app.loop.scene_content == -1) app.loop.scene_content = 0;
+      rebuild_main_view(app);
+      break;
+  }
+}
+
+// The follow-up command queued by a handler, as the menu event it stands for.
+kit::message queued_message(MainLoopState& L, int q) {
+  kit::message m;
+  m.type = kit::msg_menu;
+  if (q == 2) {
+    m.id = 6013;
+    return m;
+  }
+  m.id = 40086;
+  L.curve_kind = q == 1 ? 5 : q == 3 ? 2 : 14;
+  L.curve_x_axis = q == 4 ? 3 : 1;
+  L.curve_selection = 1;
+  return m;
+}
+
+}  // namespace
+
+void high_definition(AppState& app) {
+  if (app.program.scene_capacity > 35000) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, "Too many elements to show in high definition!   ",
+                     "Graphics...");
+    return;
+  }
+  app.display.high_definition = 0;
+  redraw_view(app);
+  app.display.high_definition = 1;
+}
+
+void end_program(AppState& app) {
+  kit::release_gl_target();
+  kit::close_main_window();
+  app.window.running = false;
+}
+
+void recreate_offscreen_bitmap(AppState& app) {
+  if (app.window.offscreen_bitmap != 0) kit::destroy_bitmap(app.window.offscreen_bitmap);
+  app.window.offscreen_bitmap = 0;
+  const kit::size2 s = kit::client_size();
+  if (s.w > 0 && s.h > 0) app.window.offscreen_bitmap = kit::create_bitmap(s.w, s.h);
+}
+
+void dispatch_message(AppState& app, const kit::message& m) {
+  switch (m.type) {
+    case kit::msg_key:
+      key_pressed(app, m.id);
+      break;
+    case kit::msg_menu:
+      route_menu_command(app, m);
+      break;
+    case kit::msg_button:
+      route_push_button(app, m);
+      break;
+    case kit::msg_mouse_down:
+      mouse_down(app, m);
+      break;
+    case kit::msg_mouse_up:
+      mouse_up(app, m);
+      break;
+    case kit::msg_mouse_move:
+      mouse_move(app, m);
+      break;
+    case kit::msg_expose:
+      repaint(app, false);
+      break;
+    case kit::msg_resize:
+      repaint(app, true);
+      break;
+    case kit::msg_close:
+      end_program(app);
+      break;
+    case kit::msg_field:
+      route_field_change(app, m);
+      break;
+    case kit::msg_double_click:
+      double_click(app, m);
+      break;
+    default:
+      break;
+  }
+}
+
+bool loop_once(AppState& app) {
+  if (!app.window.running) return false;
+  MainLoopState& L = app.loop;
+  const int q = L.queued_command;
+  kit::message m;
+  // The queued command is cleared before it is performed, so a handler may queue the next one and a
+  // command that queues itself cannot hold the loop; values other than 1 to 4 are dropped.
+  L.queued_command = 0;
+  if (q >= 1 && q <= 4) m = queued_message(L, q);
+  else m = kit::next_message();
+  dispatch_message(app, m);
+  return app.window.running;
+}
+
+void run_message_loop(AppState& app) {
+  while (loop_once(app)) {
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,294 @@
+// The "Process curves" dialog 103: its buttons (marker, range, apply, close, show the result of the
+// selected step) and its field logic (marker shift, curve kind, value range, weld and letter spins).
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/dialog.hpp"
+#include "kit/menu.hpp"
+#include "locals.hpp"
+#include "shell/route_tables.hpp"
+#include "shell/routing.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr int curves_dialog = 103;
+
+void update_curves(AppState& app) { route_call(app, Handler::process_curves_update, 0); }
+
+// Read the dialog back (only dialog 103 is read), reload and redraw the curves, clear the reason.
+void refresh(AppState& app, const kit::message& m) {
+  route_call(app, Handler::process_curves_dialog, 2, m.dialog);
+  update_curves(app);
+  app.loop.curve_update_reason = 0;
+}
+
+void apply(AppState& app, const kit::message& m) {
+  route_call(app, Handler::process_curves_dialog, 2, m.dialog);
+  update_curves(app);
+}
+
+void marker_toggle(MainLoopState& L) {
+  if (L.curve_marker_step == 0) return;
+  const bool hide = L.curve_marker_step > 0;
+  L.curve_marker_step = -L.curve_marker_step;
+  const kit::dialog_ref d{curves_dialog};
+  for (int f : {6348, 6350, 6353, 6354, 6351}) d.set_field_state(f, hide ? kit::fs_disabled : kit::fs_enabled);
+  d.put_string(6349, hide ? "Show" : "Hide");
+}
+
+void saved_step(AppState& app, int reason) {
+  app.loop.curve_update_reason = reason;
+  update_curves(app);
+  app.loop.curve_update_reason = 0;
+}
+
+void range_reset(AppState& app) {
+  MainLoopState& L = app.loop;
+  L.scene_content = -1;
+  L.curve_range_auto = 1;
+  L.min_step_at_one = 1;
+  L.min_step = 1;
+  L.max_step = 10000;
+  L.curve_update_reason = L.curve_marker_step > 0 ? 1 : -1;
+  update_curves(app);
+  L.curve_update_reason = 0;
+  route_call(app, Handler::process_curves_dialog, 1, curves_dialog);
+}
+
+void show_result(AppState& app) {
+  MainLoopState& L = app.loop;
+  if (L.curve_selection == 1) {
+    L.curve_selection = 0;
+    L.result_open_mode = 2;
+  } else {
+    L.result_open_mode = 3;
+  }
+  route_call(app, Handler::open_result_file, L.result_open_mode);
+  if (L.shown_distribution > 0) {
+    L.colour_scale_mode = 2;
+    route_call(app, Handler::result_field_view, 0);
+  }
+}
+
+// Item 40084 "Damage factor distribution" exists exactly while weld-strength-testing curves were shown last.
+void adjust_damage_item(AppState& app) {
+  ProgramWide& p = app.program;
+  if (app.loop.curve_kind == 14) {
+    if (p.damage_item_present != 1)
+      kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "Damage factor distribution");
+    p.damage_item_present = 1;
+    app.loop.result_mode = 2;
+  } else {
+    if (p.damage_item_present == 1) kit::delete_menu_item(40084);
+    p.damage_item_present = 0;
+    app.loop.result_mode = 1;
+  }
+}
+
+void min_step_changed(AppState& app, const kit::message& m) {
+  if (const auto v = kit::dialog_ref{curves_dialog}.get_integer(1042))
+    app.loop.curve_marker_step = shifted_marker_step(app.loop, *v, app.loop.min_step);
+  refresh(app, m);
+}
+
+std::vector<std::string> axis_items(bool elongation) {
+  std::vector<std::string> items{"Time       ", "Step number"};
+  if (elongation) items.push_back("Elongation ");
+  return items;
+}
+
+std::string letter_text(int letter) {
+  if (letter >= 1 && letter <= 9) return std::string(1, static_cast<char>('A' + letter - 1));
+  return "Total";
+}
+
+bool weld_kind(int k) { return k >= 8 && k <= 13; }
+
+void kind_change(AppState& app, const kit::message& m) {
+  MainLoopState& L = app.loop;
+  L.curve_update_reason = 4;
+  kit::select_dialog(curves_dialog);
+  const int k = kit::get_list(1054).value_or(L.curve_kind);
+  if ((k == 8 || k == 9) && (L.curve_letter == 0 || L.curve_letter_saved == 0)) {
+    L.curve_letter = L.curve_letter_saved = 1;
+    kit::put_integer(6872, 1);
+  }
+  if (weld_kind(k) && !weld_kind(L.curve_kind)) {
+    kit::set_field_state(6404, kit::fs_enabled);
+    L.curve_weld = L.curve_weld_saved;
+    kit::put_integer(6404, L.curve_weld);
+    kit::set_field_state(6872, kit::fs_enabled);
+    L.curve_letter = L.curve_letter_saved;
+    kit::put_integer(6872, L.curve_letter);
+    kit::set_field_state(6873, kit::fs_enabled);
+    kit::put_string(6873, letter_text(L.curve_letter));
+  } else if (!weld_kind(k) && weld_kind(L.curve_kind)) {
+    L.curve_weld_saved = L.curve_weld;
+    L.curve_letter_saved = L.curve_letter;
+    for (int f : {6404, 6872}) {
+      kit::set_field_state(f, kit::fs_disabled);
+      kit::clear_field(f);
+    }
+    kit::put_string(6873, "");
+  }
+  if (k == 14 && L.curve_kind != 14) {
+    L.max_step = 10000;
+    kit::put_integer(1044, 10000);
+    L.curve_update_reason = 1;
+    L.curve_marker_step = 10000;
+    L.curve_kind = 14;
+    L.curve_x_axis = 3;
+    const auto items = axis_items(true);
+    kit::put_list(1053, items, 3);
+  } else if (k != 14 && L.curve_kind == 14) {
+    L.min_step = 1;
+    kit::put_integer(1042, 1);
+    L.curve_update_reason = 1;
+    L.curve_marker_step = 10000;
+    L.curve_kind = k;
+    if (L.curve_x_axis > 2) L.curve_x_axis = 1;
+    const auto items = axis_items(false);
+    kit::put_list(1053, items, L.curve_x_axis);
+  }
+  refresh(app, m);
+}
+
+void auto_range(AppState& app, const kit::message& m) {
+  // The state before the click decides: off before means on now.
+  const int state = app.loop.curve_range_auto == 0 ? kit::fs_disabled : kit::fs_enabled;
+  const kit::dialog_ref d{curves_dialog};
+  d.set_field_state(6357, state);
+  d.set_field_state(6358, state);
+  refresh(app, m);
+}
+
+void weld_spin(AppState& app, const kit::message& m) {
+  MainLoopState& L = app.loop;
+  kit::select_dialog(curves_dialog);
+  if (kit::get_integer(6404) == 0) {
+    L.curve_weld = L.curve_weld == 1 ? -1 : 1;
+    kit::put_integer(6404, L.curve_weld);
+  }
+  refresh(app, m);
+}
+
+void letter_spin(AppState& app, const kit::message& m) {
+  MainLoopState& L = app.loop;
+  kit::select_dialog(curves_dialog);
+  L.curve_letter = kit::get_integer(6872).value_or(L.curve_letter);
+  if ((L.curve_kind == 8 || L.curve_kind == 9) && L.curve_letter == 0) {
+    L.curve_letter = 1;
+    kit::put_integer(6872, 1);
+  }
+  refresh(app, m);
+}
+
+void marker_track(AppState& app) {
+  MainLoopState& L = app.loop;
+  const int pos = kit::dialog_ref{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
+  L.curve_marker_step = std::clamp(pos, 1, std::max(L.step_count, 1));
+  update_curves(app);
+}
+
+}  // namespace
+
+int shifted_marker_step(MainLoopState& L, int v, int p) {
+  const int s = std::abs(L.curve_marker_step);
+  int shifted = s;
+  if (v == 1 && p == 1) {
+    shifted = s;
+  } else if (v == 1) {
+    L.min_step_at_one = 1;
+    const int t = std::min(L.step_count + 1, s + 1);
+    shifted = t - (1 - p);
+  } else if (p == 1) {
+    L.min_step_at_one = 0;
+    const int t = std::max(s - 1, 1);
+    shifted = t - (v - 1);
+  } else {
+    shifted = s - (v - p);
+  }
+  if (shifted < 1) shifted = 1;
+  return L.curve_marker_step < 0 ? -shifted : shifted;
+}
+
+bool curve_local(AppState& app, int local, int, const kit::message& m) {
+  MainLoopState& L = app.loop;
+  switch (static_cast<Local>(local)) {
+    case Local::curve_apply:
+      apply(app, m);
+      break;
+    case Local::curve_apply_close:
+      route_call(app, Handler::process_curves_dialog, 2, m.dialog);
+      kit::dialog_ref{curves_dialog}.hide();
+      take_over_selected_step(app);
+      update_curves(app);
+      break;
+    case Local::curve_marker_back:
+      L.curve_marker_step = std::max(L.curve_marker_step - 1, 1);
+      apply(app, m);
+      break;
+    case Local::curve_marker_forward:
+      L.curve_marker_step = std::min(L.curve_marker_step + 1, L.step_count);
+      apply(app, m);
+      break;
+    case Local::curve_marker_toggle:
+      marker_toggle(L);
+      apply(app, m);
+      break;
+    case Local::curve_saved_back:
+      saved_step(app, 2);
+      break;
+    case Local::curve_saved_forward:
+      saved_step(app, 3);
+      break;
+    case Local::curve_range_reset:
+      range_reset(app);
+      break;
+    case Local::curve_show_result:
+      kit::select_dialog(curves_dialog);
+      kit::hide_dialog();
+      take_over_selected_step(app);
+      show_result(app);
+      adjust_damage_item(app);
+      break;
+    case Local::nodal_show_result:
+      take_over_selected_step(app);
+      show_result(app);
+      break;
+    case Local::curve_min_step:
+      min_step_changed(app, m);
+      break;
+    case Local::curve_refresh:
+      refresh(app, m);
+      break;
+    case Local::curve_kind_change:
+      kind_change(app, m);
+      break;
+    case Local::curve_absolute:
+      L.curve_update_reason = 4;
+      refresh(app, m);
+      break;
+    case Local::curve_auto:
+      auto_range(app, m);
+      break;
+    case Local::curve_weld:
+      weld_spin(app, m);
+      break;
+    case Local::curve_letter:
+      letter_spin(app, m);
+      break;
+    case Local::curve_marker_track:
+      marker_track(app);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,162 @@
+// The route executor: menu commands, push buttons and field changes.
+#include "shell/routing.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "kit/dialog.hpp"
+#include "kit/menu.hpp"
+#include "locals.hpp"
+
+namespace shell {
+
+namespace {
+
+bool in(Local l, Local first, Local last) {
+  return static_cast<int>(l) >= static_cast<int>(first) && static_cast<int>(l) <= static_cast<int>(last);
+}
+
+bool run_local(AppState& app, int id, int b, const kit::message& m) {
+  const auto l = static_cast<Local>(id);
+  if (in(l, Local::exit_program, Local::save_colorbar_image)) return menu_local(app, id, b, m);
+  if (in(l, Local::curve_apply, Local::nodal_show_result)) return curve_local(app, id, b, m);
+  if (in(l, Local::curve_min_step, Local::curve_marker_track)) return curve_local(app, id, b, m);
+  if (in(l, Local::options_ok, Local::start_simulation_selected)) return button_local(app, id, b, m);
+  if (in(l, Local::options_cut, Local::remesh_angular_symmetry)) return field_local(app, id, b, m);
+  return true;
+}
+
+}  // namespace
+
+void route_call(AppState& app, Handler h, int action, int arg) {
+  MainLoopState& L = app.loop;
+  switch (h) {
+    case Handler::wizard:
+      L.wizard_action = action;
+      if (action == 3 || action == 5) L.model_sub_op = arg;
+      call_handler(app, h, action, L.model_sub_op);
+      return;
+    case Handler::batch:
+    case Handler::nodal_curves:
+    case Handler::node_distance:
+    case Handler::view_frame:
+    case Handler::preferences:
+    case Handler::library_paths:
+    case Handler::options:
+      L.handler_action = action;
+      call_handler(app, h, action, arg);
+      return;
+    case Handler::simulation:
+      L.run_mode = action;
+      call_handler(app, h, action, arg);
+      return;
+    case Handler::rebuild_main_view:
+      L.redraw_request = 1;
+      call_handler(app, h, action, arg);
+      return;
+    default:
+      call_handler(app, h, action, arg);
+      return;
+  }
+}
+
+void rebuild_main_view(AppState& app) { route_call(app, Handler::rebuild_main_view, 0); }
+
+void redraw_view(AppState& app) {
+  app.loop.redraw_positions = {0, 0, 0, 0};
+  call_handler(app, Handler::redraw_view, 0);
+}
+
+std::optional<int> count_of(AppState& app, int count_field) {
+  if (handler_registered(app, Handler::case_count)) {
+    const int n = call_handler(app, Handler::case_count, count_field, kit::current_dialog());
+    if (n >= 0) return n;
+  }
+  return kit::get_integer(count_field);
+}
+
+bool limit_spin(AppState& app, int spin, int count_field) {
+  const auto count = count_of(app, count_field);
+  const auto value = kit::get_integer(spin);
+  if (!value) return false;
+  // A spin that selects an entry never holds less than 1.
+  if (*value < 1) {
+    kit::put_integer(spin, 1);
+    return false;
+  }
+  if (!count) return false;
+  const int limit = *count < 1 ? 1 : *count;
+  if (*value > limit) {
+    kit::put_integer(spin, limit);
+    return true;
+  }
+  return false;
+}
+
+bool run_route(AppState& app, const Route& route, const kit::message& m) {
+  for (const Step& s : route) {
+    switch (s.op) {
+      case Op::end:
+        return true;
+      case Op::call:
+        route_call(app, static_cast<Handler>(s.a), s.b, s.c);
+        break;
+      case Op::select:
+        kit::select_dialog(s.a);
+        break;
+      case Op::hide:
+        kit::hide_dialog();
+        break;
+      case Op::hide_sender:
+        // The hide-only buttons hide their own dialog, whatever dialog was made current meanwhile.
+        if (m.dialog != 0) kit::select_dialog(m.dialog);
+        kit::hide_dialog();
+        break;
+      case Op::fit_on:
+        app.program.fit_view_request = 1;
+        break;
+      case Op::fit_off:
+        app.program.fit_view_request = 0;
+        break;
+      case Op::limit_else:
+        if (limit_spin(app, m.id, s.a)) return false;
+        break;
+      case Op::limit_then:
+        limit_spin(app, m.id, s.a);
+        break;
+      case Op::local:
+        if (!run_local(app, s.a, s.b, m)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+void route_menu_command(AppState& app, const kit::message& m) {
+  if (const MenuRoute* r = find_menu_route(m.id)) run_route(app, r->route, m);
+}
+
+void route_push_button(AppState& app, const kit::message& m) {
+  if (const ButtonRoute* r = find_button_route(m.id)) run_route(app, r->route, m);
+}
+
+void route_field_change(AppState& app, const kit::message& m) {
+  const FieldRoute* r = find_field_route(m.id, m.dialog);
+  if (!r) return;
+  run_route(app, m.id == m.entered ? r->inside : r->leaving, m);
+}
+
+std::string selected_step_menu_text(int step) {
+  return "Continue from selected step (" + std::to_string(step) + ")...";
+}
+
+void take_over_selected_step(AppState& app) {
+  double v = static_cast<double>(app.loop.selected_step_value);
+  if (!(v > -2147483648.0)) v = -2147483648.0;  // also a NaN
+  if (v > 2147483647.0) v = 2147483647.0;
+  // std::lround rounds halves away from zero.
+  app.loop.selected_step = static_cast<int>(std::lround(v));
+  kit::set_menu_text(40025, selected_step_menu_text(app.loop.selected_step));
+}
+
+}  // namespace shell
