@@ -93,6 +93,8 @@ struct backend {
   // process_events lets the platform deliver what is pending, once, without blocking.
   virtual void wait_for_messages() = 0;
   virtual void process_events() {}
+  // A message is being returned to the program (headless records it).
+  virtual void delivered(const message&) {}
 
   // Modal windows. The core normalises the answer (absolute path, extension of the selected filter on a save
   // name typed without one, the change of current folder for open choosers with make_current).

@@ -99,6 +99,7 @@ std::deque<message>& queue();
 const std::map<int, bool>& enabled_types();
 std::vector<field_miss>& misses();
 int current_dialog_id();
+std::vector<std::string>& folder_changes();  // current folders set by open choosers (make_current)
 
 // Pixel sizes: the main client area comes from the backend; panes divide its width by the share.
 size2 pane_size(int pane);                   // 0: the main area; unknown pane: {0, 0}

@@ -1,0 +1,173 @@
+// Kit-wide state, start and stop, and the read access of the backends and tests.
+#include "core_state.hpp"
+
+#include "kit/draw2d.hpp"
+#include "kit/kit.hpp"
+
+namespace kit::core {
+
+state& st() {
+  static state s;
+  return s;
+}
+
+backend* be() { return st().be.get(); }
+
+namespace {
+
+menu_node instantiate(const menu_entry_def& e) {
+  menu_node n;
+  n.kind = e.kind == menu_entry_kind::item    ? menu_node_kind::item
+           : e.kind == menu_entry_kind::popup ? menu_node_kind::popup
+                                              : menu_node_kind::separator;
+  n.id = e.id;
+  n.text = e.text;
+  n.enabled = !e.greyed;
+  n.checked = e.checked;
+  for (const auto& c : e.children) n.children.push_back(instantiate(c));
+  return n;
+}
+
+}  // namespace
+
+void reset_models() {
+  state& s = st();
+  s.resources = resource_set{};
+  s.dialogs.clear();
+  s.menus.clear();
+  s.window = main_window_model{};
+  s.queue.clear();
+  s.enabled.clear();
+  for (int t : {msg_key, msg_menu, msg_button, msg_mouse_down, msg_expose, msg_resize, msg_close}) s.enabled[t] = true;
+  for (int t : {msg_mouse_up, msg_mouse_move, msg_field, msg_double_click}) s.enabled[t] = false;
+  s.misses.clear();
+  s.current = 0;
+  s.folder_changes.clear();
+}
+
+dialog_model* dialog(int id) {
+  auto& d = st().dialogs;
+  auto it = d.find(id);
+  return it == d.end() ? nullptr : &it->second;
+}
+
+field_model* field(int dialog_id, int id, const char* op) {
+  dialog_model* d = dialog(dialog_id);
+  if (d) {
+    auto it = d->index.find(id);
+    if (it != d->index.end()) return &d->fields[it->second];
+  }
+  st().misses.push_back({op, d ? dialog_id : 0, id});
+  return nullptr;
+}
+
+void notify_field(int dialog_id, int field_id, field_change c) {
+  if (be()) be()->field_changed(dialog_id, field_id, c);
+}
+void notify_dialog(int dialog_id, dialog_change c) {
+  if (be()) be()->dialog_changed(dialog_id, c);
+}
+void notify_window(window_change c) {
+  if (be()) be()->window_changed(c);
+}
+void notify_menu(int menu, int item, menu_change c) {
+  if (be()) be()->menu_changed(menu, item, c);
+}
+
+}  // namespace kit::core
+
+namespace kit {
+
+void install_backend(std::unique_ptr<backend> b) {
+  core::reset_models();
+  reset_pictures();
+  core::st().be = std::move(b);
+}
+
+backend* current_backend() { return core::be(); }
+
+void use_resources(const resource_set& set) {
+  core::state& s = core::st();
+  s.resources = set;
+  s.menus.clear();
+  for (const auto& [id, def] : set.menus) {
+    menu_model m;
+    m.id = id;
+    for (const auto& e : def.entries) m.entries.push_back(core::instantiate(e));
+    s.menus[id] = std::move(m);
+  }
+}
+
+void stop() {
+  core::st().be.reset();
+  core::reset_models();
+  reset_pictures();
+}
+
+namespace model {
+
+const resource_set& resources() { return core::st().resources; }
+std::map<int, dialog_model>& dialogs() { return core::st().dialogs; }
+dialog_model* find_dialog(int id) { return core::dialog(id); }
+field_model* find_field(int dialog_id, int id) {
+  dialog_model* d = core::dialog(dialog_id);
+  if (!d) return nullptr;
+  auto it = d->index.find(id);
+  return it == d->index.end() ? nullptr : &d->fields[it->second];
+}
+std::map<int, menu_model>& menus() { return core::st().menus; }
+
+namespace {
+menu_node* find_in(std::vector<menu_node>& nodes, int id) {
+  for (auto& n : nodes) {
+    if (n.kind != menu_node_kind::separator && n.id == id) return &n;
+    if (menu_node* m = find_in(n.children, id)) return m;
+  }
+  return nullptr;
+}
+}  // namespace
+
+menu_node* find_menu_node(int id, int* menu_id) {
+  if (id == 0) return nullptr;
+  auto& menus = core::st().menus;
+  // The main window's menu first: ids are unique over all menus in a clean resource set.
+  int main = core::st().window.menu_id;
+  if (auto it = menus.find(main); it != menus.end()) {
+    if (menu_node* n = find_in(it->second.entries, id)) {
+      if (menu_id) *menu_id = main;
+      return n;
+    }
+  }
+  for (auto& [mid, m] : menus) {
+    if (mid == main) continue;
+    if (menu_node* n = find_in(m.entries, id)) {
+      if (menu_id) *menu_id = mid;
+      return n;
+    }
+  }
+  return nullptr;
+}
+
+main_window_model& main_window() { return core::st().window; }
+std::deque<message>& queue() { return core::st().queue; }
+const std::map<int, bool>& enabled_types() { return core::st().enabled; }
+std::vector<field_miss>& misses() { return core::st().misses; }
+int current_dialog_id() { return core::st().current; }
+std::vector<std::string>& folder_changes() { return core::st().folder_changes; }
+
+size2 pane_size(int pane) {
+  size2 c = core::be() ? core::be()->client_size() : size2{0, 0};
+  const main_window_model& w = core::st().window;
+  if (pane == 0) return c;
+  if (!w.split) return {0, 0};
+  int first = static_cast<int>((static_cast<long long>(c.w) * w.share_percent + 50) / 100);
+  if (first < 0) first = 0;
+  if (first > c.w) first = c.w;
+  if (pane == w.panes[0]) return {first, c.h};
+  if (pane == w.panes[1]) return {c.w - first, c.h};
+  return {0, 0};
+}
+
+}  // namespace model
+
+}  // namespace kit

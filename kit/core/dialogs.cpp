@@ -1,0 +1,521 @@
+// Dialogs and their fields: instantiation from resources and the field operations of the program.
+#include <algorithm>
+#include <string>
+
+#include "core_state.hpp"
+
+namespace kit::core {
+
+namespace {
+
+std::string strip_trailing(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos) {
+  for (const control_def& c : body) {
+    if (c.kind == control_kind::radiogroup) {
+      int first = 0;
+      for (const control_def& r : c.children)
+        if (r.kind == control_kind::radio && r.id > 0) {
+          first = r.id;
+          break;
+        }
+      int pos = 0;
+      add_fields(d, c.children, first, pos);
+      continue;
+    }
+    if (c.kind == control_kind::row || c.kind == control_kind::grid || c.kind == control_kind::column ||
+        c.kind == control_kind::empty_cell) {
+      add_fields(d, c.children, group_first, group_pos);
+      continue;
+    }
+    if (c.id > 0 && !d.index.count(c.id)) {
+      field_model f;
+      f.id = c.id;
+      f.kind = c.kind;
+      f.def = &c;
+      f.caption = c.caption;
+      f.state = c.hidden ? fs_hidden : c.disabled ? fs_disabled : c.readonly ? fs_read_only : fs_enabled;
+      f.offscreen = c.offscreen;
+      f.is_default = c.is_default;
+      f.lo = c.lo;
+      f.hi = c.hi;
+      switch (c.kind) {
+        case control_kind::int_edit:
+        case control_kind::spin:
+        case control_kind::real_edit:
+        case control_kind::text:
+          if (c.value_text) f.text = *c.value_text;
+          f.accepted = f.text;
+          if (c.kind == control_kind::real_edit) {
+            f.format = parse_display_format(c.fmt.empty() ? "free" : c.fmt);
+            if (!f.format) f.format = display_format{'g', 0, 0};
+          }
+          break;
+        case control_kind::check:
+          f.value = c.checked ? 1 : 0;
+          break;
+        case control_kind::radio:
+          ++group_pos;
+          f.group_first = group_first ? group_first : c.id;
+          f.radio_value = c.value_number ? static_cast<int>(*c.value_number) : (group_first ? group_pos : 1);
+          f.value = c.checked ? 1 : 0;
+          break;
+        case control_kind::combo:
+        case control_kind::list:
+          f.items = c.items;
+          f.value = (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) ? c.select : 0;
+          break;
+        case control_kind::multilist:
+          f.items = c.items;
+          f.flags.assign(c.items.size(), 0);
+          if (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) f.flags[c.select - 1] = 1;
+          break;
+        case control_kind::trackbar:
+          if (!f.lo) f.lo = 0;
+          if (!f.hi) f.hi = 100;
+          f.value = c.value_number ? static_cast<int>(*c.value_number) : static_cast<int>(*f.lo);
+          break;
+        case control_kind::progress:
+          f.value = c.value_number ? static_cast<int>(*c.value_number) : 0;
+          break;
+        case control_kind::picture:
+          f.value = c.bitmap;
+          break;
+        default:
+          break;
+      }
+      if (c.kind == control_kind::radio) {
+        // A radio checked in the resource unchecks the earlier ones of its group.
+        if (f.value)
+          for (auto& o : d.fields)
+            if (o.kind == control_kind::radio && o.group_first == f.group_first) o.value = 0;
+      }
+      d.index[c.id] = d.fields.size();
+      d.fields.push_back(std::move(f));
+    }
+    if (c.kind == control_kind::group) add_fields(d, c.children, group_first, group_pos);
+  }
+}
+
+}  // namespace
+
+void set_edit_text(field_model& f, std::string text) {
+  f.text = std::move(text);
+  f.blank = false;
+  f.accepted = f.text;
+}
+
+bool text_in_range(const field_model& f, const std::string& text) {
+  double v = 0;
+  if (f.kind == control_kind::int_edit || f.kind == control_kind::spin) {
+    auto n = parse_fortran_integer(text);
+    if (!n) return true;  // not a number: kept, the program reads nullopt
+    v = static_cast<double>(*n);
+  } else if (f.kind == control_kind::real_edit) {
+    auto r = parse_fortran_real(text);
+    if (!r) return true;
+    v = *r;
+  } else {
+    return true;
+  }
+  if (f.lo && v < *f.lo) return false;
+  if (f.hi && v > *f.hi) return false;
+  return true;
+}
+
+void check_radio(dialog_model& d, field_model& radio, int dialog_id) {
+  for (auto& f : d.fields) {
+    if (f.kind != control_kind::radio || f.group_first != radio.group_first) continue;
+    int v = f.id == radio.id ? 1 : 0;
+    if (f.value != v) {
+      f.value = v;
+      notify_field(dialog_id, f.id, field_change::value);
+    }
+  }
+}
+
+}  // namespace kit::core
+
+namespace kit {
+
+using core::notify_field;
+
+void load_dialog(int id) {
+  core::state& s = core::st();
+  if (s.dialogs.count(id)) return;  // loaded once; values persist for the run
+  auto it = s.resources.dialogs.find(id);
+  if (it == s.resources.dialogs.end()) {
+    s.misses.push_back({"load_dialog", id, 0});
+    return;
+  }
+  dialog_model& d = s.dialogs[id];
+  d.id = id;
+  d.def = it->second;
+  d.title = d.def.title;
+  d.width = d.def.width;
+  int pos = 0;
+  core::add_fields(d, d.def.body, 0, pos);
+  core::notify_dialog(id, dialog_change::loaded);
+}
+
+void select_dialog(int id) { core::st().current = core::dialog(id) ? id : 0; }
+int current_dialog() { return core::st().current; }
+
+namespace {
+
+bool is_edit(const field_model& f) { return kind_is_edit(f.kind); }
+bool is_list(const field_model& f) {
+  return f.kind == control_kind::combo || f.kind == control_kind::list || f.kind == control_kind::multilist;
+}
+
+// The field for an operation that only applies to some kinds; a wrong kind is logged like a missing field.
+template <class Pred>
+field_model* field_of(int dialog, int id, const char* op, Pred ok) {
+  field_model* f = core::field(dialog, id, op);
+  if (f && !ok(*f)) {
+    core::st().misses.push_back({std::string(op) + " on " + kind_name(f->kind), dialog, id});
+    return nullptr;
+  }
+  return f;
+}
+
+void record(field_model& f, std::string text) { f.puts.push_back(std::move(text)); }
+
+}  // namespace
+
+bool dialog_ref::exists() const { return core::dialog(id) != nullptr; }
+
+void dialog_ref::show(int x, int y, show_mode mode) const {
+  dialog_model* d = core::dialog(id);
+  if (!d) {
+    core::st().misses.push_back({"show_dialog", id, 0});
+    return;
+  }
+  d->shown = true;
+  d->x = x;
+  d->y = y;
+  d->mode = mode;
+  ++d->show_count;
+  core::notify_dialog(id, dialog_change::shown);
+}
+
+void dialog_ref::hide() const {
+  dialog_model* d = core::dialog(id);
+  if (!d) {
+    core::st().misses.push_back({"hide_dialog", id, 0});
+    return;
+  }
+  d->shown = false;
+  core::notify_dialog(id, dialog_change::hidden);
+}
+
+bool dialog_ref::shown() const {
+  dialog_model* d = core::dialog(id);
+  return d && d->shown;
+}
+
+void dialog_ref::set_width(int dlu) const {
+  dialog_model* d = core::dialog(id);
+  if (!d) return;
+  d->width = dlu;
+  core::notify_dialog(id, dialog_change::width);
+}
+
+void dialog_ref::set_title(std::string_view t) const {
+  dialog_model* d = core::dialog(id);
+  if (!d) return;
+  d->title = core::strip_trailing(t);
+  core::notify_dialog(id, dialog_change::title);
+}
+
+bool dialog_ref::has_field(int field) const { return model::find_field(id, field) != nullptr; }
+
+void dialog_ref::set_field_state(int field, int state) const {
+  field_model* f = core::field(id, field, "set_field_state");
+  if (!f || state < fs_disabled || state > fs_hidden) return;
+  f->state = state;
+  notify_field(id, field, field_change::state);
+}
+
+std::optional<int> dialog_ref::field_state(int field) const {
+  field_model* f = model::find_field(id, field);
+  if (!f) return std::nullopt;
+  return f->state;
+}
+
+void dialog_ref::clear_field(int field) const {
+  field_model* f = core::field(id, field, "clear_field");
+  if (!f) return;
+  if (is_edit(*f)) {
+    f->text.clear();
+    f->blank = true;
+    f->accepted.clear();
+    f->dirty = false;
+  } else if (is_list(*f)) {
+    f->items.clear();
+    f->flags.clear();
+    f->value = 0;
+  } else if (f->kind == control_kind::check || f->kind == control_kind::radio) {
+    f->value = 0;
+  } else if (f->kind == control_kind::label || f->kind == control_kind::group) {
+    f->caption.clear();
+  } else {
+    f->value = 0;
+  }
+  record(*f, "<clear>");
+  notify_field(id, field, is_list(*f) ? field_change::items : field_change::value);
+}
+
+void dialog_ref::put_string(int field, std::string_view s) const {
+  field_model* f = core::field(id, field, "put_string");
+  if (!f) return;
+  std::string t = core::strip_trailing(s);
+  record(*f, t);
+  if (is_edit(*f)) {
+    core::set_edit_text(*f, std::move(t));
+    f->dirty = false;
+    notify_field(id, field, field_change::value);
+  } else {
+    f->caption = std::move(t);
+    notify_field(id, field, field_change::caption);
+  }
+}
+
+std::optional<std::string> dialog_ref::get_string(int field) const {
+  field_model* f = core::field(id, field, "get_string");
+  if (!f) return std::nullopt;
+  if (is_edit(*f)) return f->blank ? std::string() : f->text;
+  if (f->kind == control_kind::combo || f->kind == control_kind::list) {
+    if (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) return f->items[f->value - 1];
+    return std::string();
+  }
+  return f->caption;
+}
+
+void dialog_ref::put_integer(int field, int v) const {
+  field_model* f = field_of(id, field, "put_integer", is_edit);
+  if (!f) return;
+  std::string t = std::to_string(v);
+  record(*f, t);
+  core::set_edit_text(*f, std::move(t));
+  f->dirty = false;
+  notify_field(id, field, field_change::value);
+}
+
+std::optional<int> dialog_ref::get_integer(int field) const {
+  field_model* f = field_of(id, field, "get_integer", is_edit);
+  if (!f || f->blank) return std::nullopt;
+  auto v = parse_fortran_integer(f->text);
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+void dialog_ref::put_real(int field, double v) const {
+  field_model* f = field_of(id, field, "put_real", is_edit);
+  if (!f) return;
+  std::string t = format_real_for_display(v, f->format);
+  record(*f, t);
+  core::set_edit_text(*f, std::move(t));
+  f->dirty = false;
+  notify_field(id, field, field_change::value);
+}
+
+std::optional<double> dialog_ref::get_real(int field) const {
+  field_model* f = field_of(id, field, "get_real", is_edit);
+  if (!f || f->blank) return std::nullopt;
+  return parse_fortran_real(f->text);
+}
+
+void dialog_ref::put_check(int field, int on) const {
+  field_model* f = field_of(id, field, "put_check", [](const field_model& m) { return m.kind == control_kind::check; });
+  if (!f) return;
+  f->value = on ? 1 : 0;
+  record(*f, std::to_string(f->value));
+  notify_field(id, field, field_change::value);
+}
+
+std::optional<int> dialog_ref::get_check(int field) const {
+  field_model* f = field_of(id, field, "get_check", [](const field_model& m) { return m.kind == control_kind::check; });
+  if (!f) return std::nullopt;
+  return f->value;
+}
+
+void dialog_ref::put_radio(int button) const {
+  field_model* f = field_of(id, button, "put_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
+  if (!f) return;
+  record(*f, "1");
+  core::check_radio(*core::dialog(id), *f, id);
+}
+
+void dialog_ref::put_radio_index(int first, int index) const {
+  field_model* f = field_of(id, first, "put_radio_index", [](const field_model& m) { return m.kind == control_kind::radio; });
+  if (!f) return;
+  record(*f, "index " + std::to_string(index));
+  int group = f->group_first;
+  for (auto& o : core::dialog(id)->fields) {
+    if (o.kind != control_kind::radio || o.group_first != group) continue;
+    int v = (index > 0 && o.radio_value == index) ? 1 : 0;
+    if (o.value != v) {
+      o.value = v;
+      notify_field(id, o.id, field_change::value);
+    }
+  }
+}
+
+std::optional<int> dialog_ref::get_radio(int first) const {
+  field_model* f = field_of(id, first, "get_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
+  if (!f) return std::nullopt;
+  for (const auto& o : core::dialog(id)->fields)
+    if (o.kind == control_kind::radio && o.group_first == f->group_first && o.value) return o.radio_value;
+  return 0;
+}
+
+void dialog_ref::put_list(int field, std::span<const std::string> items, int selected) const {
+  field_model* f = field_of(id, field, "put_list", is_list);
+  if (!f) return;
+  f->items.clear();
+  for (const auto& s : items) f->items.push_back(core::strip_trailing(s));
+  int n = static_cast<int>(f->items.size());
+  if (f->kind == control_kind::multilist) {
+    f->flags.assign(f->items.size(), 0);
+    if (selected >= 1 && selected <= n) f->flags[selected - 1] = 1;
+    f->value = 0;
+  } else {
+    f->value = (selected >= 1 && selected <= n) ? selected : 0;
+  }
+  record(*f, "items " + std::to_string(n) + " select " + std::to_string(f->value));
+  notify_field(id, field, field_change::items);
+}
+
+void dialog_ref::put_choice(int field, int index) const {
+  field_model* f = field_of(id, field, "put_choice",
+                            [](const field_model& m) { return m.kind == control_kind::combo || m.kind == control_kind::list; });
+  if (!f) return;
+  f->value = (index >= 1 && index <= static_cast<int>(f->items.size())) ? index : 0;
+  record(*f, "select " + std::to_string(f->value));
+  notify_field(id, field, field_change::value);
+}
+
+std::optional<int> dialog_ref::get_list(int field) const {
+  field_model* f = field_of(id, field, "get_list",
+                            [](const field_model& m) { return m.kind == control_kind::combo || m.kind == control_kind::list; });
+  if (!f) return std::nullopt;
+  return f->value;
+}
+
+void dialog_ref::put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) const {
+  field_model* f = field_of(id, field, "put_list_flags", is_list);
+  if (!f) return;
+  f->items.clear();
+  for (const auto& s : items) f->items.push_back(core::strip_trailing(s));
+  f->flags.assign(f->items.size(), 0);
+  for (std::size_t i = 0; i < f->flags.size() && i < flags.size(); ++i) f->flags[i] = flags[i] ? 1 : 0;
+  if (f->kind != control_kind::multilist) {
+    // A single-selection list takes the first flagged item.
+    f->value = 0;
+    for (std::size_t i = 0; i < f->flags.size(); ++i)
+      if (f->flags[i]) {
+        f->value = static_cast<int>(i) + 1;
+        break;
+      }
+  }
+  std::string t = "flags";
+  for (int v : f->flags) t += ' ' + std::to_string(v);
+  record(*f, t);
+  notify_field(id, field, field_change::items);
+}
+
+std::optional<std::vector<int>> dialog_ref::get_list_flags(int field) const {
+  field_model* f = field_of(id, field, "get_list_flags", is_list);
+  if (!f) return std::nullopt;
+  if (f->kind != control_kind::multilist) {
+    std::vector<int> v(f->items.size(), 0);
+    if (f->value >= 1 && f->value <= static_cast<int>(v.size())) v[f->value - 1] = 1;
+    return v;
+  }
+  return f->flags;
+}
+
+namespace {
+bool is_trackbar(const field_model& m) { return m.kind == control_kind::trackbar; }
+}
+
+void dialog_ref::set_trackbar_range(int field, int lo, int hi) const {
+  field_model* f = field_of(id, field, "set_trackbar_range", is_trackbar);
+  if (!f) return;
+  if (hi < lo) std::swap(lo, hi);
+  f->lo = lo;
+  f->hi = hi;
+  f->value = std::clamp(f->value, lo, hi);
+  notify_field(id, field, field_change::range);
+}
+
+void dialog_ref::put_trackbar(int field, int pos) const {
+  field_model* f = field_of(id, field, "put_trackbar", is_trackbar);
+  if (!f) return;
+  f->value = std::clamp(pos, static_cast<int>(*f->lo), static_cast<int>(*f->hi));
+  record(*f, std::to_string(f->value));
+  notify_field(id, field, field_change::value);
+}
+
+std::optional<int> dialog_ref::get_trackbar(int field) const {
+  field_model* f = field_of(id, field, "get_trackbar", is_trackbar);
+  if (!f) return std::nullopt;
+  return f->value;
+}
+
+void dialog_ref::put_progress(int field, int percent) const {
+  field_model* f = field_of(id, field, "put_progress", [](const field_model& m) { return m.kind == control_kind::progress; });
+  if (!f) return;
+  f->value = std::clamp(percent, 0, 100);
+  record(*f, std::to_string(f->value));
+  notify_field(id, field, field_change::progress);
+}
+
+void dialog_ref::put_picture(int field, int bitmap_id) const {
+  field_model* f = field_of(id, field, "put_picture", [](const field_model& m) { return m.kind == control_kind::picture; });
+  if (!f) return;
+  f->value = bitmap_id;
+  record(*f, "bitmap " + std::to_string(bitmap_id));
+  notify_field(id, field, field_change::value);
+}
+
+// ---- the current dialog ----
+namespace {
+dialog_ref cur() { return dialog_ref{core::st().current}; }
+}  // namespace
+
+void show_dialog(int x, int y, show_mode m) { cur().show(x, y, m); }
+void hide_dialog() { cur().hide(); }
+void set_dialog_width(int dlu) { cur().set_width(dlu); }
+void set_dialog_title(std::string_view t) { cur().set_title(t); }
+void set_field_state(int field, int state) { cur().set_field_state(field, state); }
+void clear_field(int field) { cur().clear_field(field); }
+void put_string(int field, std::string_view s) { cur().put_string(field, s); }
+std::optional<std::string> get_string(int field) { return cur().get_string(field); }
+void put_integer(int field, int v) { cur().put_integer(field, v); }
+std::optional<int> get_integer(int field) { return cur().get_integer(field); }
+void put_real(int field, double v) { cur().put_real(field, v); }
+std::optional<double> get_real(int field) { return cur().get_real(field); }
+void put_check(int field, int on) { cur().put_check(field, on); }
+std::optional<int> get_check(int field) { return cur().get_check(field); }
+void put_radio(int button) { cur().put_radio(button); }
+void put_radio_index(int first, int index) { cur().put_radio_index(first, index); }
+std::optional<int> get_radio(int first) { return cur().get_radio(first); }
+void put_list(int field, std::span<const std::string> items, int selected) { cur().put_list(field, items, selected); }
+void put_choice(int field, int index) { cur().put_choice(field, index); }
+std::optional<int> get_list(int field) { return cur().get_list(field); }
+void put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) {
+  cur().put_list_flags(field, items, flags);
+}
+std::optional<std::vector<int>> get_list_flags(int field) { return cur().get_list_flags(field); }
+void set_trackbar_range(int field, int lo, int hi) { cur().set_trackbar_range(field, lo, hi); }
+void put_trackbar(int field, int pos) { cur().put_trackbar(field, pos); }
+std::optional<int> get_trackbar(int field) { return cur().get_trackbar(field); }
+void put_progress(int field, int percent) { cur().put_progress(field, percent); }
+void put_picture(int field, int bitmap_id) { cur().put_picture(field, bitmap_id); }
+
+}  // namespace kit

@@ -1,0 +1,69 @@
+// The main window: title, status text, client size, split into panes, cursor.
+#include <algorithm>
+#include <string>
+
+#include "core_state.hpp"
+#include "kit/window.hpp"
+
+namespace kit {
+
+namespace {
+
+std::string strip_trailing(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+void open_main_window(std::string_view title, int menu_id) {
+  main_window_model& w = core::st().window;
+  w.open = true;
+  w.title = strip_trailing(title);
+  w.menu_id = menu_id;
+  core::notify_window(window_change::opened);
+}
+
+void close_main_window() {
+  main_window_model& w = core::st().window;
+  if (!w.open) return;
+  w.open = false;
+  core::notify_window(window_change::closed);
+}
+
+void set_title(std::string_view t) {
+  core::st().window.title = strip_trailing(t);
+  core::notify_window(window_change::title);
+}
+
+void set_status_text(std::string_view t) {
+  core::st().window.status = strip_trailing(t);
+  core::notify_window(window_change::status);
+}
+
+size2 client_size() { return core::be() ? core::be()->client_size() : size2{0, 0}; }
+
+std::array<int, 2> split_main_window(int first_share_percent) {
+  main_window_model& w = core::st().window;
+  w.split = true;
+  w.share_percent = std::clamp(first_share_percent, 0, 100);
+  w.panes = {w.next_pane, w.next_pane + 1};
+  w.next_pane += 2;
+  core::notify_window(window_change::split);
+  return w.panes;
+}
+
+void close_pane(int pane) {
+  main_window_model& w = core::st().window;
+  if (!w.split || pane <= 0 || (pane != w.panes[0] && pane != w.panes[1])) return;
+  w.split = false;
+  w.panes = {0, 0};
+  core::notify_window(window_change::unsplit);
+}
+
+void set_cursor(int shape) {
+  core::st().window.cursor = shape;
+  core::notify_window(window_change::cursor);
+}
+
+}  // namespace kit

@@ -1,0 +1,76 @@
+// The message queue: enable flags, coalescing, blocking and polling pulls.
+#include "core_state.hpp"
+
+namespace kit::core {
+
+void push(message m) {
+  state& s = st();
+  auto en = s.enabled.find(m.type);
+  if (en == s.enabled.end() || !en->second) return;  // dropped where it arises
+  auto& q = s.queue;
+  if (m.type == msg_mouse_move && !q.empty() && q.back().type == msg_mouse_move) {
+    q.back() = m;
+    return;
+  }
+  if (m.type == msg_resize) {
+    for (auto& queued : q) {
+      if (queued.type == msg_resize) {
+        queued = m;
+        return;
+      }
+    }
+  }
+  if (m.type == msg_field && m.id == m.entered && !q.empty()) {
+    const message& t = q.back();
+    field_model* f = model::find_field(m.dialog, m.id);
+    if (f && f->kind == control_kind::trackbar && t.type == msg_field && t.dialog == m.dialog && t.id == m.id &&
+        t.entered == m.entered) {
+      q.back() = m;
+      return;
+    }
+  }
+  q.push_back(m);
+}
+
+namespace {
+
+message pop() {
+  state& s = st();
+  message m = s.queue.front();
+  s.queue.pop_front();
+  if ((m.type == msg_button || m.type == msg_field) && dialog(m.dialog)) s.current = m.dialog;
+  if (be()) be()->delivered(m);
+  return m;
+}
+
+}  // namespace
+
+}  // namespace kit::core
+
+namespace kit {
+
+message next_message() {
+  core::state& s = core::st();
+  while (s.queue.empty()) {
+    if (!core::be()) return message{};
+    core::be()->wait_for_messages();
+  }
+  return core::pop();
+}
+
+message poll_message() {
+  core::state& s = core::st();
+  if (core::be()) core::be()->process_events();
+  if (s.queue.empty()) return message{};
+  return core::pop();
+}
+
+void enable_messages(int type, bool on) { core::st().enabled[type] = on; }
+
+bool messages_enabled(int type) {
+  auto& e = core::st().enabled;
+  auto it = e.find(type);
+  return it != e.end() && it->second;
+}
+
+}  // namespace kit

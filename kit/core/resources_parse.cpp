@@ -1,0 +1,544 @@
+// Reader of the menu and dialog resource files, and the resource sets built from folders or embedded tables.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "kit/resources.hpp"
+
+namespace kit {
+
+namespace {
+
+enum class tok_kind { word, number, string };
+struct token {
+  tok_kind kind;
+  std::string text;
+  double number = 0;
+};
+
+struct line_tokens {
+  int line = 0;
+  std::vector<token> toks;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool looks_numeric(std::string_view w) {
+  std::size_t i = 0;
+  if (i < w.size() && (w[i] == '-' || w[i] == '+')) ++i;
+  if (i >= w.size()) return false;
+  return (w[i] >= '0' && w[i] <= '9') || (w[i] == '.' && i + 1 < w.size() && w[i + 1] >= '0' && w[i + 1] <= '9');
+}
+
+// Splits the text into lines of tokens; comment-only and blank lines are dropped.
+std::vector<line_tokens> tokenize(std::string_view text, const std::string& file, std::vector<resource_error>& errs) {
+  std::vector<line_tokens> out;
+  int line_no = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    ++line_no;
+    line_tokens lt;
+    lt.line = line_no;
+    std::size_t i = 0;
+    bool bad = false;
+    while (i < line.size()) {
+      char c = line[i];
+      if (is_blank(c)) { ++i; continue; }
+      if (c == '#') break;
+      if (c == '"') {
+        std::string s;
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+          char d = line[i];
+          if (d == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            s += line[i + 1];
+            i += 2;
+            continue;
+          }
+          if (d == '"') { closed = true; ++i; break; }
+          s += d;
+          ++i;
+        }
+        if (!closed) {
+          errs.push_back({file, line_no, "unterminated string"});
+          bad = true;
+          break;
+        }
+        lt.toks.push_back({tok_kind::string, std::move(s)});
+        continue;
+      }
+      std::size_t j = i;
+      while (j < line.size() && !is_blank(line[j]) && line[j] != '"' && line[j] != '#') ++j;
+      std::string w(line.substr(i, j - i));
+      i = j;
+      if (looks_numeric(w)) {
+        token t{tok_kind::number, w};
+        const char* b = w.data();
+        if (*b == '+') ++b;
+        auto r = std::from_chars(b, w.data() + w.size(), t.number);
+        if (r.ec != std::errc() || r.ptr != w.data() + w.size()) {
+          errs.push_back({file, line_no, "bad number \"" + w + "\""});
+          bad = true;
+          break;
+        }
+        lt.toks.push_back(std::move(t));
+      } else {
+        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        lt.toks.push_back({tok_kind::word, std::move(w)});
+      }
+    }
+    if (!bad && !lt.toks.empty()) out.push_back(std::move(lt));
+    if (eol == text.size()) break;
+    pos = eol + 1;
+  }
+  return out;
+}
+
+struct parser {
+  const std::vector<line_tokens>& lines;
+  std::string file;
+  std::vector<resource_error>& errs;
+  std::size_t at = 0;
+
+  void error(int line, std::string reason) { errs.push_back({file, line, std::move(reason)}); }
+
+  static bool is_int(const token& t) {
+    return t.kind == tok_kind::number && std::isfinite(t.number) && t.number == std::floor(t.number) &&
+           std::fabs(t.number) <= 2147483647.0;
+  }
+
+  // Reads an integer token at toks[i]; reports and returns false when absent.
+  bool take_int(const line_tokens& lt, std::size_t& i, int& v, const char* what) {
+    if (i >= lt.toks.size() || !is_int(lt.toks[i])) {
+      error(lt.line, std::string("expected an integer after ") + what);
+      return false;
+    }
+    v = static_cast<int>(lt.toks[i].number);
+    ++i;
+    return true;
+  }
+
+  // ---- menus ----
+  void menu_block(std::vector<menu_entry_def>& into, int open_line, bool top) {
+    while (at < lines.size()) {
+      const line_tokens& lt = lines[at++];
+      const auto& t = lt.toks;
+      if (t[0].kind != tok_kind::word) {
+        error(lt.line, "expected a statement");
+        continue;
+      }
+      const std::string& kw = t[0].text;
+      if (kw == "end") {
+        if (t.size() > 1) error(lt.line, "text after end");
+        return;
+      }
+      if (kw == "separator") {
+        menu_entry_def e;
+        e.kind = menu_entry_kind::separator;
+        e.line = lt.line;
+        if (t.size() > 1) error(lt.line, "text after separator");
+        into.push_back(e);
+        continue;
+      }
+      if (kw != "item" && kw != "popup") {
+        error(lt.line, "unknown menu statement \"" + kw + "\"");
+        continue;
+      }
+      menu_entry_def e;
+      e.kind = kw == "item" ? menu_entry_kind::item : menu_entry_kind::popup;
+      e.line = lt.line;
+      std::size_t i = 1;
+      if (!take_int(lt, i, e.id, kw.c_str())) {
+        if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);  // keep the block structure
+        continue;
+      }
+      if (i < t.size() && t[i].kind == tok_kind::string) {
+        e.text = t[i].text;
+        ++i;
+      } else {
+        error(lt.line, "expected the text of " + kw + " " + std::to_string(e.id));
+      }
+      for (; i < t.size(); ++i) {
+        if (t[i].kind == tok_kind::word && t[i].text == "greyed") e.greyed = true;
+        else if (t[i].kind == tok_kind::word && t[i].text == "checked") e.checked = true;
+        else error(lt.line, "unknown menu attribute \"" + t[i].text + "\"");
+      }
+      if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);
+      into.push_back(std::move(e));
+    }
+    error(open_line, top ? "menu without end" : "popup without end");
+  }
+
+  // ---- dialogs ----
+  static bool kind_from_word(const std::string& w, control_kind& k) {
+    static const std::pair<const char*, control_kind> table[] = {
+        {"int", control_kind::int_edit},   {"spin", control_kind::spin},       {"real", control_kind::real_edit},
+        {"text", control_kind::text},      {"label", control_kind::label},     {"check", control_kind::check},
+        {"radiogroup", control_kind::radiogroup}, {"radio", control_kind::radio}, {"combo", control_kind::combo},
+        {"list", control_kind::list},      {"multilist", control_kind::multilist},
+        {"trackbar", control_kind::trackbar}, {"progress", control_kind::progress},
+        {"picture", control_kind::picture}, {"button", control_kind::button}, {"group", control_kind::group},
+        {"separator", control_kind::separator}, {"row", control_kind::row}, {"grid", control_kind::grid},
+        {"column", control_kind::column}};
+    for (const auto& [name, kind] : table) {
+      if (w == name) {
+        k = kind;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool needs_id(control_kind k) {
+    switch (k) {
+      case control_kind::label: case control_kind::group: case control_kind::separator:
+      case control_kind::radiogroup: case control_kind::row: case control_kind::grid: case control_kind::column:
+      case control_kind::empty_cell:
+        return false;
+      default:
+        return true;
+    }
+  }
+
+  static bool is_block(control_kind k) {
+    return k == control_kind::group || k == control_kind::radiogroup || k == control_kind::row ||
+           k == control_kind::grid || k == control_kind::column;
+  }
+
+  void attributes(const line_tokens& lt, std::size_t i, control_def& c) {
+    const auto& t = lt.toks;
+    auto number = [&](std::size_t& j, double& v, const std::string& what) {
+      if (j >= t.size() || t[j].kind != tok_kind::number) {
+        error(lt.line, "expected a number after " + what);
+        return false;
+      }
+      v = t[j++].number;
+      return true;
+    };
+    auto integer = [&](std::size_t& j, int& v, const std::string& what) { return take_int(lt, j, v, what.c_str()); };
+    while (i < t.size()) {
+      if (t[i].kind != tok_kind::word) {
+        error(lt.line, "unexpected " + std::string(t[i].kind == tok_kind::string ? "string" : "number") + " \"" +
+                           t[i].text + "\"");
+        ++i;
+        continue;
+      }
+      const std::string a = t[i++].text;
+      if (a == "value") {
+        if (i < t.size() && t[i].kind == tok_kind::string) {
+          c.value_text = t[i++].text;
+        } else if (i < t.size() && is_int(t[i])) {
+          c.value_number = static_cast<long long>(t[i].number);
+          c.value_text = t[i].text;
+          ++i;
+        } else if (i < t.size() && t[i].kind == tok_kind::number) {
+          c.value_text = t[i++].text;
+        } else {
+          error(lt.line, "expected a value after value");
+        }
+      } else if (a == "checked") {
+        c.checked = true;
+      } else if (a == "select") {
+        integer(i, c.select, a);
+      } else if (a == "items") {
+        if (i >= t.size() || t[i].kind != tok_kind::string) error(lt.line, "expected strings after items");
+        while (i < t.size() && t[i].kind == tok_kind::string) c.items.push_back(t[i++].text);
+      } else if (a == "range") {
+        double lo = 0, hi = 0;
+        if (number(i, lo, a) && number(i, hi, a)) {
+          c.lo = lo;
+          c.hi = hi;
+        }
+      } else if (a == "min") {
+        double v = 0;
+        if (number(i, v, a)) c.lo = v;
+      } else if (a == "max") {
+        double v = 0;
+        if (number(i, v, a)) c.hi = v;
+      } else if (a == "fmt") {
+        if (i < t.size() && t[i].kind == tok_kind::word) {
+          c.fmt = t[i++].text;
+          if (!parse_display_format(c.fmt)) error(lt.line, "bad format \"" + c.fmt + "\"");
+        } else {
+          error(lt.line, "expected a format after fmt");
+        }
+      } else if (a == "disabled") {
+        c.disabled = true;
+      } else if (a == "readonly") {
+        c.readonly = true;
+      } else if (a == "hidden") {
+        c.hidden = true;
+      } else if (a == "offscreen") {
+        c.offscreen = true;
+      } else if (a == "default") {
+        c.is_default = true;
+      } else if (a == "right") {
+        c.right = true;
+      } else if (a == "width") {
+        integer(i, c.width, a);
+      } else if (a == "lines") {
+        integer(i, c.lines, a);
+      } else if (a == "rows") {
+        integer(i, c.rows, a);
+      } else if (a == "size") {
+        if (integer(i, c.size_w, a)) integer(i, c.size_h, a);
+      } else if (a == "bitmap") {
+        integer(i, c.bitmap, a);
+      } else {
+        error(lt.line, "unknown attribute \"" + a + "\"");
+      }
+    }
+  }
+
+  void dialog_block(std::vector<control_def>& into, int open_line, control_kind parent, bool top) {
+    while (at < lines.size()) {
+      const line_tokens& lt = lines[at++];
+      const auto& t = lt.toks;
+      if (t[0].kind != tok_kind::word) {
+        error(lt.line, "expected a statement");
+        continue;
+      }
+      const std::string& kw = t[0].text;
+      if (kw == "end") {
+        if (t.size() > 1) error(lt.line, "text after end");
+        return;
+      }
+      control_def c;
+      c.line = lt.line;
+      if (kw == "-") {
+        if (parent != control_kind::grid) error(lt.line, "'-' outside a grid");
+        c.kind = control_kind::empty_cell;
+        if (t.size() > 1) error(lt.line, "text after '-'");
+        into.push_back(std::move(c));
+        continue;
+      }
+      if (!kind_from_word(kw, c.kind)) {
+        error(lt.line, "unknown control kind \"" + kw + "\"");
+        continue;
+      }
+      std::size_t i = 1;
+      if (c.kind == control_kind::grid) {
+        if (!take_int(lt, i, c.grid_columns, "grid") || c.grid_columns < 1) {
+          error(lt.line, "grid needs a column count of at least 1");
+          c.grid_columns = std::max(c.grid_columns, 1);
+        }
+      } else if (c.kind == control_kind::column) {
+        if (!top) error(lt.line, "column outside the top level of a dialog");
+        take_int(lt, i, c.width, "column");
+      } else if (c.kind == control_kind::row || c.kind == control_kind::radiogroup) {
+        // no id, no caption
+      } else {
+        if (i < t.size() && is_int(t[i])) {
+          c.id = static_cast<int>(t[i++].number);
+          if (c.id <= 0) error(lt.line, "ids must be positive");
+        } else if (needs_id(c.kind)) {
+          error(lt.line, std::string("missing id of ") + kind_name(c.kind));
+        }
+        if (i < t.size() && t[i].kind == tok_kind::string) c.caption = t[i++].text;
+      }
+      attributes(lt, i, c);
+      if (is_block(c.kind)) dialog_block(c.children, lt.line, c.kind, false);
+      into.push_back(std::move(c));
+    }
+    error(open_line, top ? "dialog without end" : "block without end");
+  }
+
+  void run(resource_set& into) {
+    while (at < lines.size()) {
+      const line_tokens& lt = lines[at++];
+      const auto& t = lt.toks;
+      std::size_t i = 1;
+      if (t[0].kind == tok_kind::word && t[0].text == "menu") {
+        menu_def m;
+        m.file = file;
+        m.line = lt.line;
+        bool ok = take_int(lt, i, m.id, "menu");
+        if (i < t.size()) error(lt.line, "text after the menu id");
+        menu_block(m.entries, lt.line, true);
+        if (!ok) continue;
+        if (into.menus.count(m.id)) error(lt.line, "menu " + std::to_string(m.id) + " defined twice");
+        into.menus[m.id] = std::move(m);
+      } else if (t[0].kind == tok_kind::word && t[0].text == "dialog") {
+        dialog_def d;
+        d.file = file;
+        d.line = lt.line;
+        bool ok = take_int(lt, i, d.id, "dialog");
+        if (i < t.size() && t[i].kind == tok_kind::string) d.title = t[i++].text;
+        else if (ok) error(lt.line, "expected the dialog title");
+        while (i < t.size()) {
+          if (t[i].kind == tok_kind::word && t[i].text == "width") {
+            ++i;
+            take_int(lt, i, d.width, "width");
+          } else {
+            error(lt.line, "unknown dialog attribute \"" + t[i].text + "\"");
+            ++i;
+          }
+        }
+        dialog_block(d.body, lt.line, control_kind::column, true);
+        if (!ok) continue;
+        if (into.dialogs.count(d.id)) error(lt.line, "dialog " + std::to_string(d.id) + " defined twice");
+        into.dialogs[d.id] = std::move(d);
+      } else {
+        error(lt.line, "expected menu or dialog");
+      }
+    }
+  }
+};
+
+std::vector<embedded_file>& embedded_registry() {
+  static std::vector<embedded_file> files;
+  return files;
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p, bool& ok) {
+  std::ifstream in(p, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+const char* kind_name(control_kind k) {
+  switch (k) {
+    case control_kind::int_edit: return "int";
+    case control_kind::spin: return "spin";
+    case control_kind::real_edit: return "real";
+    case control_kind::text: return "text";
+    case control_kind::label: return "label";
+    case control_kind::check: return "check";
+    case control_kind::radiogroup: return "radiogroup";
+    case control_kind::radio: return "radio";
+    case control_kind::combo: return "combo";
+    case control_kind::list: return "list";
+    case control_kind::multilist: return "multilist";
+    case control_kind::trackbar: return "trackbar";
+    case control_kind::progress: return "progress";
+    case control_kind::picture: return "picture";
+    case control_kind::button: return "button";
+    case control_kind::group: return "group";
+    case control_kind::separator: return "separator";
+    case control_kind::row: return "row";
+    case control_kind::grid: return "grid";
+    case control_kind::column: return "column";
+    case control_kind::empty_cell: return "-";
+  }
+  return "?";
+}
+
+bool kind_is_edit(control_kind k) {
+  return k == control_kind::int_edit || k == control_kind::spin || k == control_kind::real_edit ||
+         k == control_kind::text;
+}
+
+bool kind_takes_focus(control_kind k) {
+  return kind_is_edit(k) || k == control_kind::check || k == control_kind::radio || k == control_kind::combo ||
+         k == control_kind::list || k == control_kind::multilist || k == control_kind::trackbar ||
+         k == control_kind::button;
+}
+
+bool kind_is_layout(control_kind k) {
+  return k == control_kind::radiogroup || k == control_kind::group || k == control_kind::row ||
+         k == control_kind::grid || k == control_kind::column || k == control_kind::empty_cell ||
+         k == control_kind::separator;
+}
+
+std::optional<display_format> parse_display_format(std::string_view s) {
+  if (s == "free") return display_format{'g', 0, 0};
+  if (s.size() < 4) return std::nullopt;
+  char k = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  if (k != 'f' && k != 'e') return std::nullopt;
+  std::size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  display_format f{k, 0, 0};
+  auto a = std::from_chars(s.data() + 1, s.data() + dot, f.w);
+  auto b = std::from_chars(s.data() + dot + 1, s.data() + s.size(), f.d);
+  if (a.ec != std::errc() || a.ptr != s.data() + dot || b.ec != std::errc() || b.ptr != s.data() + s.size())
+    return std::nullopt;
+  if (dot == 1 || dot + 1 == s.size()) return std::nullopt;
+  if (f.w < 1 || f.w > 64 || f.d < 0 || f.d >= f.w) return std::nullopt;
+  if (k == 'e' && f.d < 1) return std::nullopt;
+  return f;
+}
+
+void parse_resources(std::string_view text, std::string_view file_name, resource_set& into) {
+  std::string file(file_name);
+  auto lines = tokenize(text, file, into.errors);
+  parser p{lines, file, into.errors};
+  p.run(into);
+}
+
+void add_resource_file(std::string_view rel, std::vector<std::uint8_t> bytes, resource_set& into) {
+  std::string path(rel);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  auto ends_with = [&](std::string_view suffix) {
+    return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  auto starts_with = [&](std::string_view prefix) { return path.rfind(prefix, 0) == 0; };
+  if ((starts_with("menus/") && ends_with(".menu")) || (starts_with("dialogs/") && ends_with(".dlg"))) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    parse_resources(text, path, into);
+  } else if (starts_with("bitmaps/") && ends_with(".png")) {
+    std::string stem = path.substr(8, path.size() - 8 - 4);
+    int id = 0;
+    auto r = std::from_chars(stem.data(), stem.data() + stem.size(), id);
+    if (r.ec != std::errc() || r.ptr != stem.data() + stem.size() || id <= 0) {
+      into.errors.push_back({path, 0, "bitmap file name is not a positive id"});
+      return;
+    }
+    into.bitmaps[id] = std::move(bytes);
+  } else if (path == "splash.png") {
+    into.splash = std::move(bytes);
+  }
+}
+
+resource_set resource_set::from_folder(const std::filesystem::path& folder) {
+  resource_set set;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    set.errors.push_back({folder.string(), 0, "resource folder not found"});
+    return set;
+  }
+  std::vector<std::string> rel;
+  for (const char* sub : {"menus", "dialogs", "bitmaps"}) {
+    std::filesystem::path dir = folder / sub;
+    if (!std::filesystem::is_directory(dir, ec)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+      if (e.is_regular_file(ec)) rel.push_back(std::string(sub) + "/" + e.path().filename().string());
+    }
+  }
+  if (std::filesystem::is_regular_file(folder / "splash.png", ec)) rel.push_back("splash.png");
+  std::sort(rel.begin(), rel.end());  // directory order is arbitrary; errors come out in a stable order
+  for (const auto& r : rel) {
+    bool ok = false;
+    auto bytes = read_bytes(folder / r, ok);
+    if (!ok) {
+      set.errors.push_back({r, 0, "cannot be read"});
+      continue;
+    }
+    add_resource_file(r, std::move(bytes), set);
+  }
+  return set;
+}
+
+void register_embedded_files(const embedded_file* files, std::size_t count) {
+  auto& reg = embedded_registry();
+  reg.insert(reg.end(), files, files + count);
+}
+
+resource_set resource_set::embedded() {
+  resource_set set;
+  std::vector<embedded_file> files = embedded_registry();
+  std::sort(files.begin(), files.end(),
+            [](const embedded_file& a, const embedded_file& b) { return std::string_view(a.path) < b.path; });
+  for (const auto& f : files) add_resource_file(f.path, std::vector<std::uint8_t>(f.data, f.data + f.size), set);
+  return set;
+}
+
+}  // namespace kit
