@@ -74,11 +74,32 @@ TEST(OneBased, MissingArrayIsCreatedAtNewExtent) {
   EXPECT_EQ(a(2), 9);
 }
 
+TEST(OneBased, RebuildKeepsOnlyTheChosenBoxWithinBothExtents) {
+  OneBased<int, 4> a(2, 3, 2, 2);
+  for (std::size_t k = 0; k < a.size(); ++k) a.data()[k] = static_cast<int>(k) + 1;
+  const OneBased<int, 4> old = a;
+  // Grow the first and last extents, keep only the first entry of dimension 1, and ask for more
+  // of dimension 3 than the array holds.
+  a.rebuild({3, 3, 2, 4}, {1, 3, 5, 4}, -1);
+  ASSERT_EQ(a.extents(), (std::array<int, 4>{3, 3, 2, 4}));
+  for (int l = 1; l <= 4; ++l)
+    for (int k = 1; k <= 2; ++k)
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i)
+          EXPECT_EQ(a(i, j, k, l), i == 1 && l <= 2 ? old(i, j, k, l) : -1) << i << j << k << l;
+
+  OneBased<float, 2> missing;
+  missing.rebuild({2, 2}, {2, 2}, 4.0f);
+  EXPECT_EQ(missing(2, 2), 4.0f);
+}
+
 #ifdef KALVEN_BOUNDS_CHECK
 TEST(OneBasedDeath, OutOfRangeIndexAborts) {
   OneBased<int, 2> a(3, 2);
   EXPECT_DEATH(a(0, 1), "index 0 of dimension 1 outside 1..3");
   EXPECT_DEATH(a(1, 3), "index 3 of dimension 2 outside 1..2");
+  OneBased<float, 4> b(1, 2, 3, 4);
+  EXPECT_DEATH(b(1, 2, 3, 5), "index 5 of dimension 4 outside 1..4");
   OneBased<int> none;
   EXPECT_DEATH(none(1), "outside 1..0");
 }
