@@ -84,6 +84,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
     fd_ = o.fd_;
     mode_bits_ = o.mode_bits_;
     keep_mode_ = o.keep_mode_;
+    new_mode_ = o.new_mode_;
     buffer_ = std::move(o.buffer_);
     written_ = o.written_;
     error_ = std::move(o.error_);
@@ -191,7 +192,7 @@ IoStatus AtomicFile::commit() {
   IoStatus st = error_;
   if (st.ok() && mode_ == WriteMode::Replace) {
     st = flush();
-    if (st.ok() && keep_mode_ && ::fchmod(fd_, mode_bits_) != 0) st = io_from_errno(errno, shown);
+    if (st.ok() && (keep_mode_ || new_mode_) && ::fchmod(fd_, mode_bits_) != 0) st = io_from_errno(errno, shown);
     if (st.ok() && ::fsync(fd_) != 0) st = io_from_errno(errno, shown);
     if (st.ok()) {
       int rc = ::close(fd_);
@@ -205,7 +206,7 @@ IoStatus AtomicFile::commit() {
       fsync_folder(target_.parent_path());
     }
   } else if (st.ok()) {
-    int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode_ ? mode_bits_ : 0666);
     if (fd < 0) {
       st = io_from_errno(errno, shown);
     } else {
@@ -217,6 +218,13 @@ IoStatus AtomicFile::commit() {
   }
   close_and_unlink();
   return st;
+}
+
+void AtomicFile::set_new_file_mode(unsigned bits) {
+  if (!keep_mode_) {
+    mode_bits_ = bits & 07777;
+    new_mode_ = true;
+  }
 }
 
 void AtomicFile::discard() {

@@ -35,6 +35,8 @@ class AtomicFile {
   IoStatus write(std::string_view text);
   IoStatus commit();                                   // flush, fsync, rename, fsync the folder
   void discard();                                      // drop everything, keep the old file
+  // Permission bits for a target that does not exist yet (an existing target keeps its own).
+  void set_new_file_mode(unsigned bits);
   bool is_open() const { return open_; }
   const std::filesystem::path& target() const { return target_; }   // resolved target
 
@@ -48,6 +50,7 @@ class AtomicFile {
   int fd_ = -1;
   unsigned mode_bits_ = 0666;
   bool keep_mode_ = false;
+  bool new_mode_ = false;
   std::string buffer_;
   std::int64_t written_ = 0;
   IoStatus error_;
