@@ -177,11 +177,12 @@ void clear_white(int w, int h) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h) {
+void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h,
+                        const std::array<double, 2>* planes) {
     if (w <= 0 || h <= 0) return;
     clear_white(w, h);
 
-    auto [near, far] = near_far(a, c);
+    auto [near, far] = planes ? *planes : near_far(a, c);
     // Symmetric frustum: tan(half horizontal field) = 1/6, vertical scaled by the aspect.
     double hx = near / 6.0, hy = near * (double(h) / w) / 6.0;
     glMatrixMode(GL_PROJECTION);

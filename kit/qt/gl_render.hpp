@@ -47,7 +47,9 @@ std::array<double, 2> near_far(const render_arrays& a, const camera_lights& c);
 
 // Draws into the current GL context's bound framebuffer of w x h pixels: white background,
 // the fixed perspective (tan of half the horizontal field = 1/6), two positional lights.
-void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h);
+// planes: near and far; null takes them from the arrays' bounding sphere.
+void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h,
+                        const std::array<double, 2>* planes = nullptr);
 
 // Clears the bound framebuffer to white.
 void clear_white(int w, int h);

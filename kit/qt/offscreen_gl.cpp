@@ -39,7 +39,8 @@ bool make_current() {
 
 } // namespace
 
-QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, int h, int samples) {
+QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, int h, int samples,
+                        const std::array<double, 2>* planes) {
     if (w <= 0 || h <= 0) return {};
     // Any view context may be current; remember it so a paint in progress is not disturbed.
     QOpenGLContext* previous = QOpenGLContext::currentContext();
@@ -53,7 +54,7 @@ QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, i
     {
         QOpenGLFramebufferObject fbo(w, h, fmt);
         if (fbo.isValid() && fbo.bind()) {
-            draw_render_arrays(a, c, w, h);
+            draw_render_arrays(a, c, w, h, planes);
             fbo.release();
             if (samples > 0) {
                 QOpenGLFramebufferObjectFormat plain;

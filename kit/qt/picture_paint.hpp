@@ -1,0 +1,34 @@
+#pragma once
+// Turning the kit's target pictures (base raster, 3D frame, 2D items) into Qt images.
+
+#include "gl_render.hpp"
+
+#include "kit/draw2d.hpp"
+#include "kit/image.hpp"
+#include "kit/scene.hpp"
+
+#include <QImage>
+#include <memory>
+
+class QPainter;
+
+namespace kit::qt {
+
+QImage raster_to_image(const raster&);
+raster image_to_raster(const QImage&);
+
+// The triangle or line arrays of a scene in a style, shared between frames of the same scene
+// revision (a small cache: the arrays of a large mesh are big).
+std::shared_ptr<const render_arrays> arrays_for(const scene_data&, int style);
+camera_lights camera_of(const frame3d&);
+
+// A 3D frame rendered off-screen at w x h (multisampled when it is a high-definition frame).
+QImage render_frame(const frame3d&, int w, int h);
+
+// The 2D items painted over whatever the painter's device holds, on a target of `size` pixels.
+void paint_items(QPainter&, const std::vector<item2d>& items, size2 size);
+
+// The whole picture: white or the base raster, then the 3D frame, then the items.
+QImage compose_picture(const target_picture* p, size2 size);
+
+} // namespace kit::qt
