@@ -15,11 +15,4 @@ struct BoundaryFaceList {
   std::int32_t face_count = 0;
 };
 
-// Gives the list room for the faces of `element_count` elements (6 per element, at least one).
-inline void reserve_boundary_faces(BoundaryFaceList& list, int element_count) {
-  const int capacity = element_count > 0 ? 6 * element_count : 1;
-  if (list.faces.extent(2) < capacity || !list.faces.exists()) list.faces.create(4, capacity, 0);
-  if (list.owners.extent(1) < capacity || !list.owners.exists()) list.owners.create(capacity, 0);
-}
-
 }  // namespace core

@@ -46,6 +46,10 @@ inline constexpr std::int32_t default_material_number = 25;
 
 struct ObjectTable {
   std::int32_t case_object_count = 0;
+  // Symmetry planes that cut the model, 1 = on (the values of a new case).
+  std::int32_t symmetry_xy = 0;
+  std::int32_t symmetry_yz = 1;
+  std::int32_t symmetry_zx = 1;
 
   // Texts are held without their trailing blanks (a blank 256-character field is "").
   OneBased<std::string, 1> category_name;        // per object
