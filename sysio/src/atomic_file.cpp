@@ -120,6 +120,9 @@ IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out
   struct stat st;
   if (::stat(real.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return io_error(IoKind::IsAFolder, shown, EISDIR);
+    // Renaming over a device or a pipe would replace the node itself.
+    if (!S_ISREG(st.st_mode) && mode == WriteMode::Replace)
+      return io_error(IoKind::Refused, shown, 0, "not a regular file");
     if ((st.st_mode & 0222) == 0) return io_error(IoKind::PermissionDenied, shown, EACCES, "read-only file");
     if (::access(real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
     out.mode_bits_ = st.st_mode & 07777;

@@ -1,0 +1,164 @@
+// Safe writing: the old file stays byte-identical on every failure, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "sysio/atomic_file.hpp"
+#include "sysio/text_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sysio::IoKind;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("sysio_atomic_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    target = dir / "case.i3d";
+    ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(kOld)).ok());
+  }
+  void TearDown() override {
+    sysio::test_hooks::reset_write_faults();
+    fs::remove_all(dir);
+  }
+  std::string read(const fs::path& p) {
+    std::string s;
+    EXPECT_TRUE(sysio::read_file(p, s).ok()) << p;
+    return s;
+  }
+  // Only the expected names are in the folder: no temporary file is left.
+  std::vector<std::string> names() {
+    std::vector<std::string> v;
+    for (auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  static constexpr const char* kOld = "old file\r\n";
+  fs::path dir, target;
+};
+
+TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
+  ::chmod(target.c_str(), 0640);
+  std::string big(3 << 20, 'x');   // crosses the buffer several times
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(big)).ok());
+  EXPECT_EQ(read(target), big);
+  struct stat st;
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, WriteFailureLeavesOldFile) {
+  for (std::int64_t after : {0, 5, 1 << 20, (1 << 20) + 3}) {
+    sysio::test_hooks::set_write_faults({after, false, ENOSPC});
+    sysio::AtomicFile f;
+    ASSERT_TRUE(sysio::AtomicFile::create(target, f).ok());
+    std::string data(3 << 20, 'n');
+    sysio::IoStatus st = f.write(std::string_view(data));
+    if (st.ok()) st = f.commit();
+    EXPECT_EQ(st.kind, IoKind::NoSpace) << after;
+    EXPECT_EQ(st.sys_errno, ENOSPC);
+    EXPECT_EQ(st.path, target.string());
+    EXPECT_EQ(read(target), kOld);
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, RenameFailureLeavesOldFile) {
+  sysio::test_hooks::set_write_faults({-1, true, EIO});
+  sysio::IoStatus st = sysio::write_file_atomically(target, std::string_view("new"));
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.sys_errno, EIO);
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, UncommittedWriterRemovesItsTemporaryFile) {
+  {
+    sysio::AtomicFile f;
+    ASSERT_TRUE(sysio::AtomicFile::create(target, f).ok());
+    ASSERT_TRUE(f.write(std::string_view("half")).ok());
+    EXPECT_EQ(names().size(), 2u);   // the hidden temporary file exists meanwhile
+  }
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, FileSizeLimitLeavesOldFile) {
+  // A small RLIMIT_FSIZE makes the kernel refuse the write (EFBIG) as a full disk would.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    std::string data(100000, 'z');
+    sysio::IoStatus st = sysio::write_file_atomically(target, std::string_view(data));
+    ::_exit(st.kind == IoKind::NoSpace && st.sys_errno == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, RefusalsBeforeAnythingIsWritten) {
+  ::chmod(target.c_str(), 0444);
+  EXPECT_EQ(sysio::write_file_atomically(target, std::string_view("x")).kind, IoKind::PermissionDenied);
+  EXPECT_EQ(sysio::write_file_atomically(target, std::string_view("x"), sysio::WriteMode::InPlace).kind,
+            IoKind::PermissionDenied);
+  ::chmod(target.c_str(), 0644);
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(sysio::write_file_atomically(dir, std::string_view("x")).kind, IoKind::IsAFolder);
+  EXPECT_EQ(sysio::write_file_atomically(dir / "missing" / "a.dat", std::string_view("x")).kind, IoKind::NotFound);
+  EXPECT_EQ(sysio::write_file_atomically(target / "a.dat", std::string_view("x")).kind, IoKind::NotAFolder);
+  fs::create_symlink("/dev/null", dir / "null");
+  EXPECT_EQ(sysio::write_file_atomically(dir / "null", std::string_view("x")).kind, IoKind::Refused);
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "null"}));
+}
+
+TEST_F(AtomicFileTest, SymbolicLinkTargetIsReplacedAndLinkStays) {
+  fs::create_directories(dir / "real");
+  fs::path real = dir / "real" / "model.dat";
+  ASSERT_TRUE(sysio::write_file_atomically(real, std::string_view("a")).ok());
+  fs::create_symlink("real/model.dat", dir / "link.dat");
+  ASSERT_TRUE(sysio::write_file_atomically(dir / "link.dat", std::string_view("b")).ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+  EXPECT_EQ(read(real), "b");
+  // A dangling link names the file to create.
+  fs::create_symlink("real/new.dat", dir / "dangling.dat");
+  ASSERT_TRUE(sysio::write_file_atomically(dir / "dangling.dat", std::string_view("c")).ok());
+  EXPECT_EQ(read(dir / "real" / "new.dat"), "c");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.dat"));
+}
+
+TEST_F(AtomicFileTest, InPlaceWritesAreChecked) {
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view("in place"), sysio::WriteMode::InPlace).ok());
+  EXPECT_EQ(read(target), "in place");
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+  // A device that is always full: the failure is reported, not lost at close.
+  fs::create_symlink("/dev/full", dir / "full.dat");
+  sysio::IoStatus st = sysio::write_file_atomically(dir / "full.dat", std::string_view("x"), sysio::WriteMode::InPlace);
+  EXPECT_EQ(st.kind, IoKind::NoSpace);
+  // A refused field leaves the in-place target untouched too: nothing is opened before commit.
+  sysio::TextFileWriter w;
+  ASSERT_TRUE(sysio::TextFileWriter::create(target, w, sysio::FieldPolicy::Refuse, sysio::WriteMode::InPlace).ok());
+  w.write(sysio::Format("(I2)"), 100);
+  EXPECT_EQ(w.commit().kind, IoKind::FieldOverflow);
+  EXPECT_EQ(read(target), "in place");
+}
+
+}  // namespace
