@@ -65,11 +65,11 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
           break;
         case control_kind::combo:
         case control_kind::list:
-          f.items = c.items;
+          for (const auto& it : c.items) f.items.push_back(strip_trailing(it));
           f.value = (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) ? c.select : 0;
           break;
         case control_kind::multilist:
-          f.items = c.items;
+          for (const auto& it : c.items) f.items.push_back(strip_trailing(it));
           f.flags.assign(c.items.size(), 0);
           if (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) f.flags[c.select - 1] = 1;
           break;

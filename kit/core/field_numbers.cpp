@@ -131,8 +131,17 @@ std::optional<double> parse_fortran_real(std::string_view text) {
   auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v);
   if (r.ptr != norm.data() + norm.size()) return std::nullopt;
   if (r.ec == std::errc::result_out_of_range) {
-    // Underflow reads as a zero of the same sign; overflow is not a number.
-    if (std::fabs(v) > 1.0) return std::nullopt;
+    // Underflow reads as a zero of the same sign; overflow is not a number. Which one it was follows from the
+    // decimal exponent of the first significant digit.
+    std::size_t e = norm.find('e');
+    long long exp10 = e == std::string::npos ? 0 : std::atoll(norm.c_str() + e + 1);
+    std::string_view mant(norm.data(), e == std::string::npos ? norm.size() : e);
+    if (!mant.empty() && mant[0] == '-') mant.remove_prefix(1);
+    std::size_t point = mant.find('.');
+    if (point == std::string_view::npos) point = mant.size();
+    std::size_t first = mant.find_first_of("123456789");
+    long long lead = first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+    if (exp10 + lead > 0) return std::nullopt;
     return norm[0] == '-' ? -0.0 : 0.0;
   }
   if (r.ec != std::errc()) return std::nullopt;
