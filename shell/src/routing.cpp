@@ -34,7 +34,7 @@ void route_call(AppState& app, Handler h, int action, int arg) {
     case Handler::wizard:
       L.wizard_action = action;
       if (action == 3 || action == 5) L.model_sub_op = arg;
-      call_handler(app, h, action, L.model_sub_op);
+      call_handler(app, h, action, action == 3 || action == 5 ? arg : 0);
       return;
     case Handler::batch:
     case Handler::nodal_curves:

@@ -16,7 +16,7 @@ struct AppState;
 
 enum class Handler : int {
   none = 0,
-  wizard,                  // handle_wizard_action: action = wizard_action; arg = model_sub_op for 3 and 5
+  wizard,                  // handle_wizard_action: action = wizard_action; arg = the sub-operation for 3 and 5, else 0
   batch,                   // handle_batch_command: action = handler_action
   simulation,              // start_simulation: action = run mode 1, 2, 3
   process_curves_view,     // open_process_curves_view
