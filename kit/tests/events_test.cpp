@@ -1,0 +1,252 @@
+// Event sequences: the field-change rules, Enter, enable flags, coalescing, pointer messages, the current
+// dialog and the script's own rules.
+#include "kit_fixture.hpp"
+
+namespace {
+
+namespace h = kit::headless;
+using Events = HeadlessKit;
+using V = std::vector<std::string>;
+
+class DialogEvents : public HeadlessKit {
+ protected:
+  void SetUp() override {
+    HeadlessKit::SetUp();
+    kit::dialog_ref{6051}.show(15, 70);
+    kit::dialog_ref{1669}.show(247, 130);
+  }
+};
+
+TEST_F(DialogEvents, TypingThenClickingGivesTheLeaveMessageThenTheButton) {
+  h::type_text(6051, 6104, "12.5");
+  EXPECT_TRUE(kit::model::queue().empty());  // typing alone says nothing
+  EXPECT_TRUE(f(6051, 6104).dirty);
+  h::click(6051, 6111);
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6111@6051", "3:6111@6051"}));
+  EXPECT_FALSE(f(6051, 6104).dirty);
+  EXPECT_EQ(kit::current_dialog(), 6051);  // the dialog of the delivered message
+  EXPECT_EQ(kit::get_real(6104), 12.5);
+  h::click(6051, 6110);  // nothing dirty now: the button alone
+  EXPECT_EQ(strs(drain()), (V{"3:6110@6051"}));
+}
+
+TEST_F(DialogEvents, SpinArrowsReportInsideAndStopAtTheLimits) {
+  h::step_spin(6051, 6097, 1);
+  h::step_spin(6051, 6097, 10);  // range 1..5
+  h::step_spin(6051, 6097, 1);   // at the limit: nothing changes, nothing is said
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6097@6051", "10:6097>6097@6051"}));
+  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 5);
+  h::step_spin(6051, 6097, -9);
+  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+  // A spin that has been stepped is dirty: leaving it reports once more.
+  h::leave(6051, 6097, 6104);
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6097@6051", "10:6097>6104@6051"}));
+  // Typing in a spin is like typing in an edit; a typed value out of range is not taken.
+  h::type_text(6051, 6097, "9");
+  h::leave(6051, 6097, 6104);
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6104@6051"}));
+  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+  // A program put outside the range stays as given; the arrows go back inside.
+  kit::dialog_ref{6051}.put_integer(6097, -1);
+  h::step_spin(6051, 6097, 1);
+  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+}
+
+TEST_F(DialogEvents, CheckBoxClickThenLeave) {
+  h::click(6051, 6103);
+  EXPECT_EQ(kit::dialog_ref{6051}.get_check(6103), 1);
+  h::leave(6051, 6103, 6104);
+  h::click(6051, 6111);
+  EXPECT_EQ(strs(drain()), (V{"10:6103>6103@6051", "10:6103>6104@6051", "3:6111@6051"}));
+}
+
+TEST_F(DialogEvents, RadioAndComboChangesAreReportedInside) {
+  h::click(6051, 6209);
+  h::select(6051, 6102, 3);
+  EXPECT_EQ(strs(drain()), (V{"10:6209>6209@6051", "10:6209>6102@6051", "10:6102>6102@6051"}));
+  EXPECT_EQ(kit::dialog_ref{6051}.get_radio(6208), 2);
+  EXPECT_EQ(kit::dialog_ref{6051}.get_list(6102), 3);
+}
+
+TEST_F(DialogEvents, EnterFiresTheDefaultButtonWithoutALeaveMessage) {
+  h::type_text(6051, 6104, "3");
+  h::press_enter(6051);
+  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+  EXPECT_TRUE(f(6051, 6104).dirty);  // still dirty: the next focus move reports it
+  h::click(6051, 6110);
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6110@6051", "3:6110@6051"}));
+  kit::dialog_ref{6051}.set_field_state(6111, kit::fs_disabled);
+  h::press_enter(6051);
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(DialogEvents, EnterFiresAnOffscreenDefaultButton) {
+  kit::resource_set set = kit::model::resources();
+  kit::parse_resources("dialog 500 \"Name\"\n  text 501 \"Name:\"\n  button 502 \"OK\"\n"
+                       "  button 503 \"Dummy\" offscreen default\nend\n",
+                       "dialogs/500.dlg", set);
+  kit::use_resources(set);
+  kit::load_dialog(500);
+  kit::dialog_ref{500}.show();
+  h::type_text(500, 501, "Cap");
+  h::press_enter(500);
+  EXPECT_EQ(strs(drain()), (V{"3:503@500"}));
+  EXPECT_THROW(h::click(500, 503), h::script_error);  // off-screen: the user cannot click it
+}
+
+TEST_F(DialogEvents, OutOfRangeInputRevertsAndStillReportsTheLeave) {
+  kit::dialog_ref{6051}.put_real(6104, 12.5);
+  h::type_text(6051, 6104, "123456");  // range 0..99999
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
+  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "12.50");
+  h::type_text(6051, 6104, "abc");  // not a number is kept: the program reads nullopt
+  h::leave(6051, 6104, 6101);
+  drain();
+  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "abc");
+  EXPECT_EQ(kit::dialog_ref{6051}.get_real(6104), std::nullopt);
+  h::type_text(6051, 6104, "-1");
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "abc");  // the last accepted text
+}
+
+TEST_F(DialogEvents, FocusLeavingTheDialogSaysNothingUntilItComesBack) {
+  h::type_text(6051, 6104, "4");
+  h::click(1669, 6476);  // another dialog's button
+  EXPECT_EQ(strs(drain()), (V{"3:6476@1669"}));
+  EXPECT_EQ(kit::current_dialog(), 1669);
+  h::click(6051, 6111);
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6111@6051", "3:6111@6051"}));
+}
+
+TEST_F(DialogEvents, FieldMessagesCanBeSwitchedOff) {
+  kit::enable_messages(kit::msg_field, false);
+  h::type_text(6051, 6104, "4");
+  h::click(6051, 6103);
+  h::click(6051, 6111);
+  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+}
+
+TEST_F(DialogEvents, TrackBarMovesAreCoalescedAtTheTail) {
+  h::move_trackbar(6051, 6105, 4);
+  h::move_trackbar(6051, 6105, 5);
+  h::move_trackbar(6051, 6105, 6);
+  EXPECT_EQ(kit::model::queue().size(), 1u);
+  h::click(6051, 6103);  // check box: its leave of the track bar, then its own change
+  h::move_trackbar(6051, 6105, 7);
+  h::move_trackbar(6051, 6105, 8);
+  EXPECT_EQ(strs(drain()), (V{"10:6105>6105@6051", "10:6105>6103@6051", "10:6103>6103@6051",
+                              "10:6103>6105@6051", "10:6105>6105@6051"}));
+  EXPECT_EQ(kit::dialog_ref{6051}.get_trackbar(6105), 8);
+}
+
+TEST_F(DialogEvents, ScriptRefusesWhatAUserCannotDo) {
+  EXPECT_THROW(h::click(6051, 6100), h::script_error);      // a disabled real field
+  EXPECT_THROW(h::type_text(6051, 6099, "1"), h::script_error);  // read-only
+  EXPECT_THROW(h::type_text(6051, 9999, "1"), h::script_error);  // no such control
+  EXPECT_THROW(h::click(6051, 6104), h::script_error);      // an edit is not clicked
+  EXPECT_THROW(h::select(6051, 6102, 4), h::script_error);  // three items
+  EXPECT_THROW(h::click(101, 1031), h::script_error);       // dialog not shown
+  EXPECT_THROW(h::press_enter(4242), h::script_error);
+  kit::dialog_ref{1669}.set_field_state(6474, kit::fs_hidden);
+  EXPECT_THROW(h::click(1669, 6474), h::script_error);
+  EXPECT_THROW(h::menu(40019), h::script_error);  // greyed
+  EXPECT_THROW(h::menu(6479), h::script_error);   // inside a greyed popup
+  EXPECT_THROW(h::menu(40006), h::script_error);  // a popup is not a command
+  EXPECT_THROW(h::menu(12345), h::script_error);
+  EXPECT_TRUE(kit::model::queue().empty());
+}
+
+TEST_F(Events, EnableFlagsDropMessagesWhereTheyArise) {
+  EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_down));
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_up));
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_move));
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_double_click));
+  h::mouse_up(1, 5, 5);
+  h::mouse_move(5, 6);
+  EXPECT_TRUE(kit::model::queue().empty());
+  kit::enable_messages(kit::msg_mouse_up, true);
+  h::mouse_up(1, 5, 5);
+  kit::enable_messages(kit::msg_mouse_up, false);  // switching off later does not remove what is queued
+  EXPECT_EQ(strs(drain()), (V{"5:1"}));
+}
+
+TEST_F(Events, MouseMovesAndResizesAreCoalesced) {
+  kit::enable_messages(kit::msg_mouse_move, true);
+  h::mouse_move(1, 1);
+  h::mouse_move(2, 2);
+  h::mouse_down(2, 2, 2);
+  h::mouse_move(3, 3);
+  h::resize(1000, 700);
+  h::key('h');
+  h::resize(900, 600);
+  auto ms = drain();
+  ASSERT_EQ(strs(ms), (V{"6:0", "4:2", "6:0", "8:0", "1:104"}));
+  EXPECT_EQ(ms[0].x, 2);
+  EXPECT_EQ(ms[3].width, 900);  // the queued resize took the new size in its place
+  EXPECT_EQ(kit::client_size(), (kit::size2{900, 600}));
+}
+
+TEST_F(Events, PointerMessagesCarryPixelsNormalisedPositionAndWindowSize) {
+  h::mouse_down(3, 599, 399);
+  auto m = drain().at(0);
+  EXPECT_EQ(m.window, 0);
+  EXPECT_EQ(m.width, 1200);
+  EXPECT_EQ(m.height, 800);
+  EXPECT_DOUBLE_EQ(m.gx, 599.5 / 1200);
+  EXPECT_DOUBLE_EQ(m.gy, 1 - 399.5 / 800);
+  auto panes = kit::split_main_window(90);
+  h::wheel(4, panes[0]);
+  h::key(kit::key_up, panes[1]);
+  auto ms = drain();
+  EXPECT_EQ(ms[0].type, kit::msg_mouse_down);
+  EXPECT_EQ(ms[0].id, 4);
+  EXPECT_EQ(ms[0].width, 1080);
+  EXPECT_EQ(ms[1].window, panes[1]);
+  EXPECT_EQ(ms[1].width, 120);
+  EXPECT_THROW(h::mouse_down(1, 0, 0, 77), h::script_error);
+  EXPECT_THROW(h::wheel(3), h::script_error);
+}
+
+TEST_F(Events, DoubleClickSequences) {
+  struct dc_case {
+    bool up, dbl;
+    V want;
+  };
+  const dc_case cases[] = {
+      {true, true, {"4:1", "5:1", "16:1", "5:1"}},
+      {true, false, {"4:1", "5:1", "4:1", "5:1"}},
+      {false, true, {"4:1", "16:1"}},
+      {false, false, {"4:1", "4:1"}},
+  };
+  for (const auto& c : cases) {
+    kit::enable_messages(kit::msg_mouse_up, c.up);
+    kit::enable_messages(kit::msg_double_click, c.dbl);
+    h::double_click(10, 10);
+    EXPECT_EQ(strs(drain()), c.want) << c.up << c.dbl;
+  }
+}
+
+TEST_F(Events, WaitingRunsScriptStepsAndPollingUsesIdleCounts) {
+  h::then([] { h::menu(6149); });
+  h::then([] { h::close_request(); });
+  EXPECT_EQ(kit::next_message().id, 6149);
+  h::idle(2);
+  EXPECT_EQ(kit::poll_message().type, kit::msg_none);
+  EXPECT_EQ(kit::poll_message().type, kit::msg_none);
+  EXPECT_EQ(kit::poll_message().type, kit::msg_close);  // idle counts used up: the next step runs
+  EXPECT_THROW(kit::next_message(), h::script_exhausted);
+  EXPECT_THROW(kit::poll_message(), h::script_exhausted);
+  EXPECT_EQ(strs(h::delivered()), (V{"2:6149", "9:0"}));
+}
+
+TEST_F(Events, ExposeAndCloseRequest) {
+  h::expose();
+  h::close_request();
+  auto ms = drain();
+  ASSERT_EQ(strs(ms), (V{"7:0", "9:0"}));
+  EXPECT_EQ(ms[0].width, 1200);
+  EXPECT_EQ(ms[0].height, 800);
+}
+
+}  // namespace
