@@ -1,0 +1,21 @@
+# Writes a C++ source that holds the given resource files as byte arrays and registers them with the kit,
+# so that kit::resource_set::embedded() reads the same bytes as resource_set::from_folder().
+# Arguments: SRC (the resource folder), OUT (the source to write), FILES (paths relative to SRC, ';'-separated).
+set(text "// Generated from the resource folder; do not edit.\n#include <iterator>\n\n#include \"kit/resources.hpp\"\n\nnamespace {\n\n")
+set(table "")
+set(n 0)
+list(SORT FILES)
+foreach(rel IN LISTS FILES)
+  file(READ "${SRC}/${rel}" hex HEX)
+  string(LENGTH "${hex}" len)
+  math(EXPR size "${len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND text "const unsigned char file_${n}[] = {\n  ${bytes}0x00};\n")
+  string(APPEND table "    {\"${rel}\", file_${n}, ${size}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND text "\nconst kit::embedded_file files[] = {\n${table}};\n\n")
+string(APPEND text "struct registrar {\n  registrar() { kit::register_embedded_files(files, std::size(files)); }\n};\nconst registrar registered;\n\n}  // namespace\n")
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
