@@ -1,5 +1,7 @@
 #pragma once
 // Files and folders. Paths use '/'; the folder part of a path runs up to its last '/'.
+// Call these qualified (sysio::exists, sysio::copy_file): with std::filesystem::path arguments an
+// unqualified call also finds the std::filesystem functions of the same name.
 #include <cstddef>
 #include <filesystem>
 #include <string>
