@@ -71,11 +71,10 @@ inline void register_recorders(shell::AppState& app) {
 
 inline Call C(shell::Handler h, int action, int arg = 0) { return {h, action, arg}; }
 
-// The resources of the program, found from the test's working folder (the shell's source folder).
-inline std::filesystem::path resource_folder() {
-  static const std::filesystem::path p = std::filesystem::absolute("resources");
-  return p;
-}
+// The resources of the program, found from the test's working folder (the shell's source folder) before
+// any test changes the current folder.
+inline const std::filesystem::path resources_at_start = std::filesystem::absolute("resources");
+inline std::filesystem::path resource_folder() { return resources_at_start; }
 
 inline void start_kit() {
   kit::start_headless();

@@ -1,0 +1,468 @@
+// The whole application on the headless kit: start-up in a fresh program folder, then the message loop
+// driven as a user would (keys, wheel, drags, double clicks, queued commands, Exit).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kit/draw2d.hpp"
+#include "kit/headless.hpp"
+#include "kit/image.hpp"
+#include "kit/kit.hpp"
+#include "recording.hpp"
+#include "shell/application.hpp"
+#include "shell/image_export.hpp"
+#include "shell/routing.hpp"
+
+namespace fs = std::filesystem;
+using shell::Handler;
+using shell_test::C;
+using shell_test::Call;
+using shell_test::calls;
+
+namespace {
+
+class Application : public ::testing::Test {
+ protected:
+  shell_test::TempFolder folder{"kalven_shell"};
+  shell::AppState app;
+  void SetUp() override {
+    shell_test::start_kit();
+    shell_test::register_recorders(app);
+    calls().clear();
+    shell_test::answers().clear();
+  }
+  void TearDown() override { kit::stop(); }
+  void start() {
+    shell::start_application(app);
+    calls().clear();
+  }
+  // Runs the loop until the queue is empty (the messages the test queued).
+  void drain() {
+    while (!kit::model::queue().empty() || (app.loop.queued_command >= 1 && app.loop.queued_command <= 4))
+      if (!shell::loop_once(app)) break;
+  }
+  int count(Handler h) const {
+    int n = 0;
+    for (const auto& c : calls()) n += c.h == h;
+    return n;
+  }
+};
+
+TEST_F(Application, StartsInItsFolder) {
+  const fs::path dir = fs::current_path();
+  shell::start_application(app);
+  EXPECT_EQ(app.program.program_directory, dir.string());
+  for (const char* sub : {"Work", "Libraries", "Libraries/Electrodes", "Libraries/Workpieces"})
+    EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
+  EXPECT_EQ(app.paths.data_file, (dir / "Work/Untitled.i3d").string());
+  EXPECT_TRUE(app.paths.result_file.empty());
+  EXPECT_GE(app.program.processor_count, 1);
+
+  const auto& w = kit::model::main_window();
+  EXPECT_TRUE(w.open);
+  EXPECT_EQ(w.title, "KALVEN(R) 3D");
+  EXPECT_EQ(w.menu_id, 30001);
+  EXPECT_EQ(w.status, shell::mouse_help_text);
+  EXPECT_EQ(w.status,
+            "Right click:  Floating menu  -  Middle button:  Rotate  -  Scroll:  Zoom  -  Left button:  Pan  -  "
+            "Press H:  High definition");
+
+  int menu = 0;
+  ASSERT_NE(kit::model::find_menu_node(40018, &menu), nullptr);
+  EXPECT_EQ(kit::model::find_menu_node(40018)->text, "About KALVEN(R) 3D");
+  EXPECT_FALSE(kit::menu_has_item(40000));
+  EXPECT_FALSE(kit::menu_has_item(40008));
+  EXPECT_TRUE(kit::menu_has_item(40055));  // the floating menu keeps all its items
+  EXPECT_TRUE(kit::menu_has_item(40084));
+  EXPECT_EQ(app.program.damage_item_present, 1);
+
+  int n = 0;
+  const int* ids = shell::start_dialogs(&n);
+  EXPECT_EQ(n, 38);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(kit::dialog_ref{ids[i]}.exists()) << ids[i];
+  EXPECT_EQ(kit::model::dialogs().size(), 38u);
+  EXPECT_TRUE(kit::headless::shown_dialogs().empty());
+
+  EXPECT_TRUE(kit::messages_enabled(kit::msg_field));
+  EXPECT_TRUE(kit::messages_enabled(kit::msg_double_click));
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_move));
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_up));
+
+  // The preferences are loaded through the settings routine.
+  EXPECT_NE(std::find(calls().begin(), calls().end(), C(Handler::preferences, 16)), calls().end());
+  EXPECT_EQ(app.loop.view_mode, -1);
+  EXPECT_EQ(app.loop.queued_command, 0);
+  EXPECT_TRUE(kit::headless::boxes().empty());
+
+  // Starting again creates nothing and shows nothing.
+  kit::stop();
+  shell_test::start_kit();
+  shell::AppState again;
+  shell::start_application(again);
+  EXPECT_TRUE(kit::headless::boxes().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(Application, SplashPictureStandsInItsBand) {
+  const auto wide = shell::splash_band(1200);
+  EXPECT_DOUBLE_EQ(wide[0], 1.0 / 6.0);
+  EXPECT_DOUBLE_EQ(wide[1], 5.0 / 6.0);
+  for (int w : {800, 600}) {
+    EXPECT_EQ(shell::splash_band(w)[0], 0.0);
+    EXPECT_EQ(shell::splash_band(w)[1], 1.0);
+  }
+  // The picture file is found by its bare name in the current folder, whatever its format.
+  const auto png = kit::encode_png(kit::make_raster(8, 6, kit::rgb(10, 20, 30)));
+  ASSERT_TRUE(kit::write_file_bytes("KALVEN3D.dll", png));
+  kit::headless::set_client_size(1200, 800);
+  start();
+  const auto* pic = kit::find_picture(kit::target{});
+  ASSERT_NE(pic, nullptr);
+  const auto it = std::find_if(pic->items.begin(), pic->items.end(),
+                               [](const kit::item2d& i) { return i.kind == kit::item_kind::picture; });
+  ASSERT_NE(it, pic->items.end());
+  EXPECT_EQ(it->text, "KALVEN3D.dll");
+  EXPECT_DOUBLE_EQ(it->area.x1, 1.0 / 6.0);
+  EXPECT_DOUBLE_EQ(it->area.y1, 0.25);
+  EXPECT_DOUBLE_EQ(it->area.y2, 1.0);
+}
+
+TEST(LatestDataFile, AcceptsOnlyExactExtensions) {
+  shell_test::TempFolder folder("kalven_lfp");
+  const std::string dir = fs::current_path().string();
+  const std::string fallback = dir + "/Work/Untitled.i3d";
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const std::string long_name = std::string(300, 'a') + ".i3d";
+  for (const Case& c : std::vector<Case>{{"cases/a.i3d", "cases/a.i3d"},
+                                         {"cases/B.I3D   ", "cases/B.I3D"},
+                                         {"  lead.i3d\r", "  lead.i3d"},
+                                         {"cases/a.i3", fallback},
+                                         {"cases/a.I3d", fallback},
+                                         {"", fallback},
+                                         {"i3d", fallback},
+                                         {long_name, fallback}}) {
+    std::ofstream(dir + "/latestfilepath.lfp", std::ios::binary) << c.line << "\nsecond.i3d\n";
+    EXPECT_EQ(shell::latest_data_file(dir), c.expected) << c.line;
+  }
+  fs::remove(dir + "/latestfilepath.lfp");
+  EXPECT_EQ(shell::latest_data_file(dir), fallback);
+}
+
+TEST(ColourScales, BandsOfTheThreeSchemes) {
+  shell::ContourColourScales s;
+  shell::init_colour_scales(s);
+  auto colour = [&](int band) {
+    return std::array<int, 3>{s.colour[0](band), s.colour[1](band), s.colour[2](band)};
+  };
+  EXPECT_EQ(colour(1), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(colour(14), (std::array<int, 3>{0, 248, 255}));
+  EXPECT_EQ(colour(21), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(colour(22), (std::array<int, 3>{64, 255, 0}));
+  EXPECT_EQ(colour(28), (std::array<int, 3>{255, 255, 0}));
+  EXPECT_EQ(colour(40), (std::array<int, 3>{255, 72, 0}));
+  EXPECT_EQ(s.colour[0].count(), 40);
+  EXPECT_EQ(s.mono[0].count(), 16);
+  EXPECT_EQ(s.mono[0](8), 46);
+  EXPECT_EQ(s.mono[2](10), 170);
+  EXPECT_EQ(s.mono[2](11), 0);
+  EXPECT_EQ(s.grey[1](1), 221);
+  EXPECT_EQ(s.grey[2](10), 68);
+  EXPECT_EQ(s.grey[0](16), 0);
+}
+
+TEST_F(Application, KeysMoveTheViewOnlyWhereTheyMay) {
+  start();
+  // Splash, no scene: nothing moves.
+  app.camera.distance = 10.0f;
+  kit::headless::key(263);
+  kit::headless::key(258);
+  drain();
+  EXPECT_EQ(app.camera.distance, 10.0f);
+  EXPECT_TRUE(calls().empty());
+
+  // Ten page downs from 49.0 stop at 50.0; ten page ups from 1.0 stop at 0.5.
+  app.loop.view_mode = 0;
+  app.loop.scene_active = 1;
+  app.camera.distance = 49.0f;
+  for (int i = 0; i < 10; ++i) kit::headless::key(263);
+  drain();
+  EXPECT_EQ(app.camera.distance, 50.0f);
+  EXPECT_EQ(count(Handler::redraw_view), 10);
+  app.camera.distance = 1.0f;
+  for (int i = 0; i < 10; ++i) kit::headless::key(262);
+  drain();
+  EXPECT_EQ(app.camera.distance, 0.5f);
+  // The wheel keeps the same bounds: 4 moves the eye away, 5 towards the target.
+  app.camera.distance = 49.9f;
+  kit::headless::wheel(4);
+  drain();
+  EXPECT_EQ(app.camera.distance, 50.0f);
+  app.camera.distance = 0.6f;
+  kit::headless::wheel(5);
+  drain();
+  EXPECT_EQ(app.camera.distance, 0.5f);
+
+  // A rotation turns the orientation and leaves the base transformation current.
+  const auto before = app.camera.orientation;
+  kit::headless::key(258);
+  drain();
+  EXPECT_NE(app.camera.orientation, before);
+  EXPECT_EQ(kit::get_transform(), app.camera.base_transform);
+
+  // View mode -2 never takes keys; view modes from 1 do without a scene.
+  calls().clear();
+  app.loop.view_mode = -2;
+  kit::headless::key(263);
+  drain();
+  EXPECT_TRUE(calls().empty());
+  app.loop.view_mode = 3;
+  app.loop.scene_active = 0;
+  app.camera.distance = 5.0f;
+  kit::headless::key(263);
+  drain();
+  EXPECT_FLOAT_EQ(app.camera.distance, 5.3f);
+
+  // "H" with a large scene is refused with the message.
+  app.program.scene_capacity = 40000;
+  kit::headless::key(72);
+  drain();
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(kit::headless::boxes()[0].title, "Graphics...");
+}
+
+TEST_F(Application, DragsPanAndRotate) {
+  start();
+  app.loop.view_mode = 1;
+  kit::headless::mouse_down(1, 100, 100);
+  drain();
+  EXPECT_EQ(app.camera.drag_mode, 1);
+  EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_move));
+  std::array<int, 4> seen{};
+  shell::register_handler(app, Handler::redraw_view, [](shell::AppState& a, int, int) {
+    calls().push_back({Handler::redraw_view, a.loop.redraw_positions[0], a.loop.redraw_positions[1]});
+    return 0;
+  });
+  kit::headless::mouse_move(110, 95);
+  drain();
+  EXPECT_EQ(calls().back(), C(Handler::redraw_view, 110, 100));
+  (void)seen;
+  // A button-up of the right button ends the drag all the same.
+  kit::headless::mouse_up(3, 110, 95);
+  drain();
+  EXPECT_EQ(app.camera.drag_mode, 0);
+  EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_move));
+
+  kit::headless::mouse_down(2, 10, 10);
+  drain();
+  EXPECT_EQ(app.camera.drag_mode, 2);
+  const auto before = app.camera.orientation;
+  kit::headless::mouse_move(20, 10);
+  drain();
+  EXPECT_NE(app.camera.orientation, before);
+  kit::headless::mouse_up(2, 20, 10);
+  drain();
+  EXPECT_EQ(app.camera.drag_mode, 0);
+  EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_move));
+
+  // The right button opens the floating menu at the cursor.
+  kit::headless::mouse_down(3, 30, 40);
+  drain();
+  ASSERT_EQ(kit::headless::popups().size(), 1u);
+  EXPECT_EQ(kit::headless::popups()[0].menu_id, 30002);
+  EXPECT_EQ(kit::headless::popups()[0].x, 30);
+}
+
+TEST_F(Application, DoubleClicksPickByPickState) {
+  start();
+  // Point information before any result: nothing to find.
+  kit::headless::double_click(50, 60);
+  drain();
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(kit::headless::boxes()[0].text, "No point found");
+  EXPECT_EQ(kit::headless::boxes()[0].title, "Point info");
+  EXPECT_EQ(kit::headless::boxes()[0].icon, kit::bi_information);
+  EXPECT_EQ(app.camera.pick_x, 50);
+  EXPECT_EQ(app.program.pick_state, 0);
+
+  // With a loaded step and a node under the cursor.
+  app.result_step.node_count = 2;
+  app.result_step.node_coords.create(3, 2, 0.0f);
+  app.result_step.node_coords(1, 2) = 1.5f;
+  app.result_step.node_coords(2, 2) = -2.0f;
+  app.result_step.node_coords(3, 2) = 0.25f;
+  shell_test::answers().push_back({Handler::pick_node, 2});
+  kit::headless::double_click(50, 60);
+  drain();
+  EXPECT_EQ(kit::headless::boxes().back().text, "Node: 2\nx: 1.5\ny: -2\nz: 0.25");
+
+  // The nodal-curve pick always ends in state 0 with the label reset.
+  app.program.pick_state = 3;
+  kit::dialog_ref{1665}.put_string(6261, "Pick node <<");
+  calls().clear();
+  kit::headless::double_click(5, 5);
+  drain();
+  EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::nodal_curves, 18), C(Handler::nodal_curves, 7)}));
+  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(kit::dialog_ref{1665}.get_string(6261), "Pick node >>");
+
+  // Step-5 picks.
+  app.program.pick_state = 2;
+  calls().clear();
+  kit::headless::double_click(5, 5);
+  drain();
+  EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::wizard, 87), C(Handler::wizard, 52)}));
+  EXPECT_EQ(kit::dialog_ref{1666}.get_string(6735), "Object >>");
+  EXPECT_EQ(app.program.pick_state, 0);
+}
+
+TEST_F(Application, QueuedCommandsRunBeforeTheNextEvent) {
+  start();
+  // Opening a case with weld-strength-testing results queues the curves over elongation.
+  shell::register_handler(app, Handler::wizard, [](shell::AppState& a, int action, int) {
+    calls().push_back({Handler::wizard, action, 0});
+    if (action == 23) a.loop.queued_command = 4;
+    return 0;
+  });
+  kit::headless::menu(6150);
+  shell::loop_once(app);
+  EXPECT_EQ(app.loop.queued_command, 4);
+  shell::loop_once(app);  // performed without any further event
+  EXPECT_EQ(app.loop.queued_command, 0);
+  EXPECT_EQ(app.loop.curve_kind, 14);
+  EXPECT_EQ(app.loop.curve_x_axis, 3);
+  EXPECT_EQ(app.loop.curve_selection, 1);
+  EXPECT_EQ(calls().back(), C(Handler::process_curves_view, 0));
+
+  // A case without results opens the input wizard.
+  app.loop.queued_command = 2;
+  shell::loop_once(app);
+  EXPECT_EQ(calls().back(), C(Handler::wizard, 14));
+
+  // A value outside 1 to 4 is dropped and the loop takes the next event.
+  app.loop.queued_command = 9;
+  kit::headless::expose();
+  shell::loop_once(app);
+  EXPECT_EQ(app.loop.queued_command, 0);
+}
+
+TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
+  start();
+  app.loop.view_mode = 5;
+  kit::headless::expose();
+  drain();
+  EXPECT_EQ(calls(), std::vector<Call>{C(Handler::object_library, 3, 0)});
+  calls().clear();
+  kit::headless::resize(900, 700);
+  drain();
+  EXPECT_TRUE(calls().empty());
+
+  app.loop.view_mode = 3;
+  kit::headless::expose();
+  kit::headless::resize(1000, 700);
+  drain();
+  EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::wizard, 25), C(Handler::wizard, 32), C(Handler::wizard, 25)}));
+
+  // The main view with a curve panel that has nothing to show.
+  calls().clear();
+  app.loop.view_mode = 0;
+  app.loop.curve_panel_on = 1;
+  app.loop.curve_unavailable = 1;
+  app.window.graphics_windows = kit::split_main_window(90);
+  kit::headless::resize(1100, 700);
+  drain();
+  EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
+  EXPECT_NE(app.window.offscreen_bitmap, 0);
+  const auto* pic = kit::find_picture(kit::target{kit::target::pane, app.window.graphics_windows[1], 0});
+  ASSERT_NE(pic, nullptr);
+  ASSERT_FALSE(pic->items.empty());
+  EXPECT_EQ(pic->items.back().text, "Process curve not available");
+  app.loop.curve_unavailable = 0;
+  calls().clear();
+  kit::headless::expose();
+  drain();
+  EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::rebuild_main_view, 0), C(Handler::draw_process_curve, 5)}));
+}
+
+TEST_F(Application, ExitEndsTheLoop) {
+  start();
+  kit::headless::key(263);
+  kit::headless::menu(40005);
+  shell::run_message_loop(app);
+  EXPECT_FALSE(app.window.running);
+  EXPECT_FALSE(kit::model::main_window().open);
+  EXPECT_TRUE(kit::headless::boxes().empty());
+}
+
+TEST_F(Application, CloseRequestEndsTheProgram) {
+  kit::headless::expose();
+  kit::headless::close_request();
+  EXPECT_EQ(shell::run_application(app), 0);
+  EXPECT_FALSE(kit::model::main_window().open);
+}
+
+TEST_F(Application, ImageExport) {
+  start();
+  const std::string dir = fs::current_path().string();
+  // A mixed-case or foreign ending is refused and nothing is written.
+  for (const char* name : {"view.Png", "view.jpg", "bmp"}) {
+    kit::headless::answer_file(dir + "/" + name);
+    shell::export_view_image(app, 40024);
+    EXPECT_EQ(kit::headless::boxes().back().text, "File type must be *.bmp, *.eps, *.pcx or *.png");
+    EXPECT_EQ(kit::headless::boxes().back().title, "Save model as image...");
+    EXPECT_FALSE(fs::exists(dir + "/" + name));
+  }
+  const auto& chooser = kit::headless::choosers().back();
+  EXPECT_EQ(chooser.title, "Save model as image");
+  EXPECT_EQ(chooser.filter_index, 4);
+  EXPECT_EQ(chooser.initial, dir + "/view.jpg");  // the last name chosen
+
+  // The 3D view is drawn again once, then saved.
+  calls().clear();
+  kit::headless::answer_file(dir + "/view.PNG");
+  shell::export_view_image(app, 40024);
+  EXPECT_EQ(calls(), std::vector<Call>{C(Handler::redraw_view, 0)});
+  EXPECT_TRUE(fs::exists(dir + "/view.PNG"));
+  for (const char* name : {"view.bmp", "view.pcx"}) {
+    kit::headless::answer_file(dir + "/" + name);
+    shell::export_view_image(app, 40024);
+    EXPECT_GT(fs::file_size(dir + "/" + name), 0u) << name;
+  }
+
+  // EPS: the PNG of the same name is written first and stays.
+  kit::headless::answer_file(dir + "/pic.eps");
+  shell::export_view_image(app, 40024);
+  EXPECT_TRUE(fs::exists(dir + "/pic.png"));
+  ASSERT_TRUE(fs::exists(dir + "/pic.eps"));
+  std::ifstream eps(dir + "/pic.eps");
+  std::string first;
+  std::getline(eps, first);
+  EXPECT_EQ(first.rfind("%!PS-Adobe", 0), 0u);
+
+  // Cancel does nothing; the colour legend without its window does nothing.
+  const auto boxes = kit::headless::boxes().size();
+  kit::headless::answer_file(std::nullopt);
+  shell::export_view_image(app, 40024);
+  kit::headless::answer_file(dir + "/legend.png");
+  shell::export_view_image(app, 40023);
+  EXPECT_FALSE(fs::exists(dir + "/legend.png"));
+  EXPECT_EQ(kit::headless::choosers().back().title, "Save colorbar as image");
+  // The legend is captured as it stands, not drawn again.
+  app.window.graphics_windows = kit::split_main_window(90);
+  calls().clear();
+  kit::headless::answer_file(dir + "/legend.bmp");
+  shell::export_view_image(app, 40023);
+  EXPECT_TRUE(fs::exists(dir + "/legend.bmp"));
+  EXPECT_TRUE(calls().empty());
+
+  // A file that cannot be written is reported.
+  kit::headless::answer_file(dir + "/missing/folder/x.png");
+  shell::export_view_image(app, 40024);
+  EXPECT_EQ(kit::headless::boxes().size(), boxes + 1);
+  EXPECT_EQ(kit::headless::boxes().back().icon, kit::bi_exclamation);
+}
+
+}  // namespace

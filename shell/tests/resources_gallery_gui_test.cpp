@@ -1,0 +1,140 @@
+// Dialog gallery: every dialog and both menus rendered on the Qt backend into PNG files under
+// <build>/gallery/, so a person can review them as a user sees them. The test also fails when a caption does not
+// fit its control or a control reaches past the visible width of its dialog.
+#include <gtest/gtest.h>
+
+#ifdef KALVEN_GALLERY_DIR
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../kit/qt/qt_access.hpp"
+#include "kit/kit.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gallery() {
+  fs::path p = KALVEN_GALLERY_DIR;
+  fs::create_directories(p);
+  return p;
+}
+
+std::string file_part(QString s) {
+  s.remove('&');
+  std::string out;
+  for (QChar c : s) out += c.isLetterOrNumber() ? char(c.toLatin1()) : '_';
+  return out;
+}
+
+void save(QWidget* w, const std::string& name) {
+  kit::qt::process_pending_events();
+  const fs::path file = gallery() / (name + ".png");
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+// Captions that are cut off, and controls that reach past the visible width (panels that start beyond it are
+// hidden on purpose and are skipped).
+std::vector<std::string> layout_faults(int dialog, QWidget* window) {
+  std::vector<std::string> out;
+  const int visible = window->width();
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window)) continue;
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (r.left() >= visible) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    else continue;
+    const std::string what = "dialog " + std::to_string(dialog) + " \"" + text.toStdString() + "\"";
+    if (w->width() < w->sizeHint().width()) out.push_back(what + " is cut off");
+    if (r.right() >= visible) out.push_back(what + " reaches past the visible width");
+  }
+  return out;
+}
+
+class Gallery : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "resources_gallery";
+    static char* argv[] = {name, nullptr};
+    kit::start_qt(argc, argv);
+    set_ = kit::resource_set::from_folder("resources");
+    kit::use_resources(set_);
+    kit::open_main_window("KALVEN(R) 3D", 30001);
+    for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);
+    kit::qt::process_pending_events();
+  }
+  static void TearDownTestSuite() { kit::stop(); }
+  static kit::resource_set set_;
+};
+kit::resource_set Gallery::set_;
+
+TEST_F(Gallery, EveryDialog) {
+  // Dialogs that the program widens or narrows are also shown at their other width.
+  const std::vector<std::pair<int, int>> other_widths = {{111, 376}, {112, 376}, {6112, 376}, {6051, 232}};
+  for (const auto& [id, d] : set_.dialogs) {
+    kit::dialog_ref dialog{id};
+    dialog.show(15, 70);
+    QWidget* window = kit::qt::dialog_widget(id);
+    ASSERT_NE(window, nullptr) << "dialog " << id;
+    save(window, "dialog_" + std::to_string(id));
+    for (const auto& fault : layout_faults(id, window)) ADD_FAILURE() << fault;
+    for (const auto& [other, width] : other_widths) {
+      if (other != id) continue;
+      dialog.set_width(width);
+      save(window, "dialog_" + std::to_string(id) + "_" + std::to_string(width));
+      for (const auto& fault : layout_faults(id, window)) ADD_FAILURE() << fault << " (width " << width << ")";
+      dialog.set_width(d.width);
+    }
+    dialog.hide();
+  }
+}
+
+void save_menu(QMenu* menu, const std::string& name) {
+  menu->popup(QPoint(40, 40));
+  save(menu, name);
+  for (QAction* a : menu->actions())
+    if (a->menu()) save_menu(a->menu(), name + "_" + file_part(a->text()));
+  menu->hide();
+}
+
+TEST_F(Gallery, BothMenus) {
+  QMainWindow* main = kit::qt::main_window_widget();
+  ASSERT_NE(main, nullptr);
+  main->resize(1000, 700);
+  save(main, "main_window");
+  int popups = 0;
+  for (QAction* a : main->menuBar()->actions()) {
+    if (!a->menu()) continue;
+    save_menu(a->menu(), "menu_30001_" + file_part(a->text()));
+    ++popups;
+  }
+  EXPECT_EQ(popups, 9);
+
+  kit::popup_menu(30002, 0, 100, 100);
+  kit::qt::process_pending_events();
+  QWidget* floating = QApplication::activePopupWidget();
+  ASSERT_NE(floating, nullptr);
+  save(floating, "menu_30002");
+  floating->close();
+}
+
+}  // namespace
+
+#else
+
+TEST(Gallery, NeedsTheQtBackend) { GTEST_SKIP() << "built without the Qt backend"; }
+
+#endif
