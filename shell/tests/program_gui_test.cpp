@@ -1,0 +1,183 @@
+// The real program on the Qt backend: started in a fresh program folder on the X display, it shows its
+// main window; a screenshot of it is saved, and the window's close box ends the program with code 0.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "kit/image.hpp"
+#include "recording.hpp"
+
+#if defined(KALVEN_PROGRAM_FILE) && defined(KALVEN_WITH_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define KALVEN_GUI_TEST 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef KALVEN_GUI_TEST
+
+using clock_type = std::chrono::steady_clock;
+
+bool has_title(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  bool found = false;
+  if (XFetchName(d, w, &name) && name) {
+    found = std::string(name) == title;
+    XFree(name);
+  }
+  return found;
+}
+
+// The viewable top-level window with the title (a window manager may have reparented it one level).
+Window find_window(Display* d, const char* title) {
+  Window root_return, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return 0;
+  for (unsigned int i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (has_title(d, children[i], title)) {
+      found = children[i];
+      break;
+    }
+    Window r2, p2, *inner = nullptr;
+    unsigned int m = 0;
+    if (XQueryTree(d, children[i], &r2, &p2, &inner, &m)) {
+      for (unsigned int j = 0; j < m && !found; ++j)
+        if (has_title(d, inner[j], title)) found = inner[j];
+      if (inner) XFree(inner);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::optional<kit::raster> screenshot(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
+  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                          ZPixmap);
+  if (!img) return std::nullopt;
+  kit::raster r = kit::make_raster(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      kit::set_pixel(r, x, y,
+                     kit::rgb(static_cast<int>((p & img->red_mask) >> 16), static_cast<int>((p & img->green_mask) >> 8),
+                              static_cast<int>(p & img->blue_mask)));
+    }
+  XDestroyImage(img);
+  return r;
+}
+
+void request_close(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// Waits for the child's end; returns its wait status, or nullopt after the time limit.
+std::optional<int> wait_for(pid_t pid, std::chrono::seconds limit) {
+  const auto end = clock_type::now() + limit;
+  while (clock_type::now() < end) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+TEST(Program, OpensItsWindowAndClosesCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) GTEST_SKIP() << "cannot open the X display";
+
+  shell_test::TempFolder folder("kalven_program");
+  const fs::path program = KALVEN_PROGRAM_FILE;
+  const fs::path splash = program.parent_path() / "KALVEN3D.dll";
+  if (fs::exists(splash)) fs::copy_file(splash, folder.path / "KALVEN3D.dll");
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (chdir(folder.path.c_str()) != 0) _exit(126);
+    const std::string path = program.string();
+    char* const args[] = {const_cast<char*>(path.c_str()), nullptr};
+    execv(path.c_str(), args);
+    _exit(127);
+  }
+
+  Window window = 0;
+  const auto end = clock_type::now() + std::chrono::seconds(60);
+  while (!window && clock_type::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      XCloseDisplay(display);
+      FAIL() << "the program ended before its window appeared, status " << status;
+    }
+    window = find_window(display, "KALVEN(R) 3D");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!window) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XCloseDisplay(display);
+    FAIL() << "no main window within 60 s";
+  }
+  // Let it paint its menu bar, splash and status bar.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(fs::is_directory(folder.path / "Work"));
+  EXPECT_TRUE(fs::is_directory(folder.path / "Libraries/Workpieces"));
+
+  const auto shot = screenshot(display, window);
+  ASSERT_TRUE(shot.has_value());
+  fs::create_directories(KALVEN_SCREENSHOT_DIR);
+  EXPECT_TRUE(kit::write_image_file(std::string(KALVEN_SCREENSHOT_DIR) + "/kalven3d_main_window.png",
+                                    kit::image_format::png, *shot));
+  // Something is drawn: the window is not one flat colour.
+  const std::uint32_t first = kit::pixel_at(*shot, 0, 0);
+  bool varied = false;
+  for (int y = 0; y < shot->h && !varied; y += 7)
+    for (int x = 0; x < shot->w && !varied; x += 7) varied = kit::pixel_at(*shot, x, y) != first;
+  EXPECT_TRUE(varied);
+
+  request_close(display, window);
+  const auto status = wait_for(pid, std::chrono::seconds(30));
+  if (!status) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  XCloseDisplay(display);
+  ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+  ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+#else
+
+TEST(Program, OpensItsWindowAndClosesCleanly) { GTEST_SKIP() << "built without the program or X11"; }
+
+#endif
+
+}  // namespace
