@@ -81,7 +81,22 @@ protected:
 };
 kit::resource_set Gallery::set_;
 
+// The pictures the program puts into picture fields, so the gallery shows them as a user sees them.
+void put_pictures() {
+  const struct {
+    int dialog, field, bitmap;
+  } pictures[] = {
+      {104, 1112, 2001},  {110, 1112, 40027}, {110, 1111, 40028}, {114, 1424, 40027}, {114, 1430, 40085},
+      {114, 1431, 40087}, {114, 1423, 40088}, {114, 1425, 40089}, {114, 1426, 40085}, {114, 1427, 40087},
+      {114, 1428, 40088}, {114, 1429, 40089}, {114, 1432, 40085}, {114, 1433, 40087}, {114, 1434, 40088},
+      {114, 1435, 40089}, {1663, 6248, 40085}, {1663, 6249, 40087}, {1663, 6250, 40088}, {1663, 6251, 40089},
+      {1675, 6741, 6764}, {1676, 6779, 6796},
+  };
+  for (const auto& p : pictures) kit::dialog_ref{p.dialog}.put_picture(p.field, p.bitmap);
+}
+
 TEST_F(Gallery, EveryDialog) {
+  put_pictures();
   // Dialogs that the program widens or narrows are also shown at their other width.
   const std::vector<std::pair<int, int>> other_widths = {{111, 376}, {112, 376}, {6112, 376}, {6051, 232}};
   for (const auto& [id, d] : set_.dialogs) {
@@ -111,6 +126,9 @@ void save_menu(QMenu* menu, const std::string& name) {
 }
 
 TEST_F(Gallery, BothMenus) {
+  // The menu as the program shows it after its start-up edits.
+  kit::insert_menu_item(40016, kit::menu_place::end_of_popup, 40018, "About KALVEN(R) 3D");
+  kit::delete_menu_item(40000);
   QMainWindow* main = kit::qt::main_window_widget();
   ASSERT_NE(main, nullptr);
   main->resize(1000, 700);

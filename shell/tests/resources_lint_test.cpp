@@ -135,16 +135,17 @@ TEST(Resources, DialogTitlesAndWidths) {
       EXPECT_EQ(it->second.width, r.width) << "dialog " << r.id;
     }
   }
-  // Panels beyond x = 232 are reached by widening: their column must start exactly there.
-  for (int id : {111, 112, 6112, 6051}) {
+  // Panels beyond x = 232 are reached by widening: after the dialog margin of 7 units the first column ends
+  // exactly there, and the panel fits the wide width.
+  const std::pair<int, int> wide[] = {{111, 376}, {112, 376}, {6112, 376}, {6051, 730}};
+  for (const auto& [id, width] : wide) {
     const auto& body = resources().dialogs.at(id).body;
-    ASSERT_FALSE(body.empty());
-    EXPECT_EQ(body.front().kind, kit::control_kind::column) << "dialog " << id;
-    EXPECT_EQ(body.front().width, 232) << "dialog " << id;
+    ASSERT_EQ(body.size(), 2u) << "dialog " << id;
+    EXPECT_EQ(body[0].kind, kit::control_kind::column) << "dialog " << id;
+    EXPECT_EQ(7 + body[0].width, 232) << "dialog " << id;
+    EXPECT_LE(232 + body[1].width, width) << "dialog " << id;
+    EXPECT_GE(232 + body[1].width, width - 8) << "dialog " << id;
   }
-  int sum = 0;
-  for (const auto& c : resources().dialogs.at(6051).body) sum += c.width;
-  EXPECT_EQ(sum, 730) << "the curve previews fill the full width of step 4";
 }
 
 TEST(Resources, MainMenuTextsAndStartStates) {
