@@ -106,9 +106,9 @@ void library_command(AppState& app, int kind) {
   route_call(app, Handler::object_library, 1, kind);
 }
 
-void about_box() {
+void about_box(const AppState& app) {
   kit::select_dialog(104);
-  kit::put_real(1018, 4.0);
+  kit::put_real(1018, app.program.data_version);
   kit::put_picture(1112, 2001);
   kit::show_dialog();
 }
@@ -184,7 +184,7 @@ bool menu_local(AppState& app, int local, int b, const kit::message& m) {
       library_command(app, b);
       break;
     case Local::about_box:
-      about_box();
+      about_box(app);
       break;
     case Local::high_definition:
       high_definition(app);

@@ -1,7 +1,5 @@
 // Start-up: program folder, work and library folders, the current data file, the start values of the
 // program state, the main window with its menu, splash picture and status bar, and the dialogs.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,8 @@
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
 #include "locals.hpp"
+#include "sysio/fsutil.hpp"
+#include "sysio/process.hpp"
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
 
@@ -38,11 +38,6 @@ void make_folder(const std::string& path) {
 std::string trim_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-int processor_count() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n < 1 ? 1 : static_cast<int>(n);
 }
 
 
@@ -111,6 +106,8 @@ void init_program_state(AppState& app) {
   ProgramWide& p = app.program;
   std::error_code ec;
   p.program_directory = fs::current_path(ec).string();
+  // The file routines of every subsystem find the settings files and programs there too.
+  sysio::set_program_folder(p.program_directory);
   const std::string& dir = p.program_directory;
   make_folder(dir + "/Work");
   app.paths.data_file = latest_data_file(dir);
@@ -118,7 +115,7 @@ void init_program_state(AppState& app) {
   make_folder(dir + "/Libraries");
   make_folder(dir + "/Libraries/Electrodes");
   make_folder(dir + "/Libraries/Workpieces");
-  p.processor_count = processor_count();
+  p.processor_count = sysio::processor_count();
 
   app.loop = MainLoopState{};
   app.camera = ViewCamera{};

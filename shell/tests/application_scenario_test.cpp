@@ -13,6 +13,7 @@
 #include "shell/application.hpp"
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
+#include "sysio/fsutil.hpp"
 
 namespace fs = std::filesystem;
 using shell::Handler;
@@ -58,6 +59,7 @@ TEST_F(Application, StartsInItsFolder) {
   EXPECT_EQ(app.paths.data_file, (dir / "Work/Untitled.i3d").string());
   EXPECT_TRUE(app.paths.result_file.empty());
   EXPECT_GE(app.program.processor_count, 1);
+  EXPECT_EQ(sysio::program_folder(), dir);
 
   const auto& w = kit::model::main_window();
   EXPECT_TRUE(w.open);

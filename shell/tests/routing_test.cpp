@@ -409,6 +409,12 @@ TEST_F(Routing, MenuCommands) {
   EXPECT_EQ(calls().back(), C(RMS, 7));
   EXPECT_TRUE(kit::dialog_ref{113}.shown());
 
+  // The About box shows the data version and its picture.
+  menu(40018);
+  EXPECT_TRUE(kit::dialog_ref{104}.shown());
+  EXPECT_EQ(kit::dialog_ref{104}.get_real(1018), 4.0);
+  EXPECT_EQ(kit::model::find_field(104, 1112)->value, 2001);
+
   // High definition is refused above 35000 facets.
   app.program.scene_capacity = 35001;
   calls().clear();
