@@ -29,12 +29,15 @@ constexpr LocalTables make_tables() {
 constexpr LocalTables tables = make_tables();
 
 // Start position of the rotated face: the first position holding the smallest node number.
+// Written with selects rather than branches: with arbitrary numbering the branches mispredict.
 inline int rotation_start(const i32* n) {
-  int p = 0;
-  if (n[1] < n[p]) p = 1;
-  if (n[2] < n[p]) p = 2;
-  if (n[3] < n[p]) p = 3;
-  return p;
+  const bool b01 = n[1] < n[0];
+  const i32 m01 = b01 ? n[1] : n[0];
+  const int p01 = b01 ? 1 : 0;
+  const bool b23 = n[3] < n[2];
+  const i32 m23 = b23 ? n[3] : n[2];
+  const int p23 = b23 ? 3 : 2;
+  return m23 < m01 ? p23 : p01;  // ties keep the earlier position
 }
 
 inline void face_nodes(const i32* element, int face, i32* n) {
@@ -73,26 +76,34 @@ struct FullKey {
   i32 first, third, object, face;
 };
 
+inline void mark(std::uint64_t* bits, i32 face) {
+  bits[static_cast<std::size_t>(face) >> 6] |= std::uint64_t{1} << (static_cast<unsigned>(face) & 63);
+}
+
 // Marks the survivors of one key group given in face order: the last one, when the count is odd.
 // Bucket entries b[lo..hi) share their first node and are in face order.
-void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::uint8_t* survivor,
+void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::uint64_t* survivor,
                  std::vector<FullKey>& scratch) {
   if (size == 1) {
-    survivor[b[0].face] = 1;
+    mark(survivor, b[0].face);
     return;
   }
-  if (size <= 16) {
+  if (size <= 64) {
+    // The pairing itself, inside the bucket: each face, in order, pairs with the first later
+    // unpaired face of the same third node (and object).
+    std::uint64_t paired = 0;
     for (std::size_t a = 0; a < size; ++a) {
+      if ((paired >> a) & 1u) continue;
       const i32 t = b[a].third;
       const i32 o = obj ? obj[a] : 0;
-      bool later = false;
-      for (std::size_t k = a + 1; k < size && !later; ++k)
-        later = b[k].third == t && (obj ? obj[k] : 0) == o;
-      if (later) continue;
-      std::size_t before = 0;
-      for (std::size_t k = 0; k < a; ++k)
-        if (b[k].third == t && (obj ? obj[k] : 0) == o) ++before;
-      if (before % 2 == 0) survivor[b[a].face] = 1;
+      bool found = false;
+      for (std::size_t k = a + 1; k < size; ++k)
+        if (!((paired >> k) & 1u) && b[k].third == t && (obj ? obj[k] : 0) == o) {
+          paired |= (std::uint64_t{1} << a) | (std::uint64_t{1} << k);
+          found = true;
+          break;
+        }
+      if (!found) mark(survivor, b[a].face);
     }
     return;
   }
@@ -106,7 +117,7 @@ void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::u
   for (std::size_t a = 0; a < scratch.size();) {
     std::size_t z = a + 1;
     while (z < scratch.size() && scratch[z].third == scratch[a].third && scratch[z].object == scratch[a].object) ++z;
-    if ((z - a) % 2 == 1) survivor[scratch[z - 1].face] = 1;
+    if ((z - a) % 2 == 1) mark(survivor, scratch[z - 1].face);
     a = z;
   }
 }
@@ -128,9 +139,40 @@ inline std::uint64_t key_hash(i32 a, i32 b, i32 o) {
 
 }  // namespace
 
+namespace {
+
+// Work arrays kept between calls: the routine runs after every change of the model, and fresh
+// memory of this size costs more in page faults than the work itself.
+struct FaceRecord {
+  i32 first, third, face;
+};
+
+struct FaceWork {
+  std::vector<i32> start, cursor, bucket_start, bucket_cursor;
+  std::vector<FaceRecord> records;
+  std::vector<i32> record_object;
+  std::vector<ThirdAndFace> sorted;
+  std::vector<i32> sorted_object;
+  std::vector<std::uint64_t> survivor;  // one bit per face
+  std::vector<OwnerSlot> table;
+  std::vector<std::uint64_t> is_first;  // one bit per node number
+  std::vector<FullKey> scratch;
+};
+
+template <typename T>
+T* room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+inline void set_bit(std::uint64_t* bits, std::size_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+
+}  // namespace
+
 i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces,
                           i32* owners) {
   if (element_count <= 0) return 0;
+  thread_local FaceWork work;
   const std::size_t elements = static_cast<std::size_t>(element_count);
   const std::size_t face_total = 6 * elements;
 
@@ -143,39 +185,63 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
   // Buckets by first node when the node numbers are dense enough; otherwise one sort.
   const bool bucketed = range <= static_cast<long long>(2 * face_total + 1024);
 
-  std::vector<std::uint8_t> survivor(face_total, 0);
-  std::vector<FullKey> scratch;
+  std::uint64_t* survivor = room(work.survivor, face_total / 64 + 1);
+  std::fill(survivor, survivor + face_total / 64 + 1, 0);
   if (bucketed) {
-    const std::size_t buckets = static_cast<std::size_t>(range);
-    std::vector<i32> start(buckets + 1, 0);
+    // Two levels, so that every pass touches memory in order or within the cache: faces go to
+    // partitions of 4096 consecutive first nodes, then each partition is bucketed by first node
+    // and paired while it is hot.
+    constexpr int shift = 12;
+    const std::size_t partitions = (static_cast<std::size_t>(range) >> shift) + 1;
+    i32* part_start = room(work.start, partitions + 1);
+    std::fill(part_start, part_start + partitions + 1, 0);
     for (std::size_t e = 0; e < elements; ++e) {
       const i32* el = connectivity + 8 * e;
       for (int f = 0; f < 6; ++f) {
         i32 first, third;
         face_key(el, f, first, third);
-        ++start[static_cast<std::size_t>(first - lowest) + 1];
+        ++part_start[(static_cast<std::size_t>(first - lowest) >> shift) + 1];
       }
     }
-    for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    std::vector<i32> cursor(start.begin(), start.end() - 1);
-    std::vector<ThirdAndFace> sorted(face_total);
-    std::vector<i32> sorted_object(object_ids ? face_total : 0);
+    for (std::size_t q = 0; q < partitions; ++q) part_start[q + 1] += part_start[q];
+    i32* cursor = room(work.cursor, partitions);
+    std::copy(part_start, part_start + partitions, cursor);
+    FaceRecord* records = room(work.records, face_total);
+    i32* record_object = object_ids ? room(work.record_object, face_total) : nullptr;
     for (std::size_t e = 0; e < elements; ++e) {
       const i32* el = connectivity + 8 * e;
       for (int f = 0; f < 6; ++f) {
         i32 first, third;
         face_key(el, f, first, third);
-        const std::size_t at = static_cast<std::size_t>(cursor[static_cast<std::size_t>(first - lowest)]++);
-        sorted[at] = {third, static_cast<i32>(6 * e) + f};
-        if (object_ids) sorted_object[at] = object_ids[e];
+        const std::size_t at =
+            static_cast<std::size_t>(cursor[static_cast<std::size_t>(first - lowest) >> shift]++);
+        records[at] = {first, third, static_cast<i32>(6 * e) + f};
+        if (record_object) record_object[at] = object_ids[e];
       }
     }
-    for (std::size_t b = 0; b < buckets; ++b) {
-      if (static_cast<long long>(b) + lowest == 0) continue;  // first node 0: dropped
-      const std::size_t lo = static_cast<std::size_t>(start[b]), hi = static_cast<std::size_t>(start[b + 1]);
+    i32* start = room(work.bucket_start, (std::size_t{1} << shift) + 1);
+    for (std::size_t q = 0; q < partitions; ++q) {
+      const std::size_t lo = static_cast<std::size_t>(part_start[q]), hi = static_cast<std::size_t>(part_start[q + 1]);
       if (lo == hi) continue;
-      pair_bucket(sorted.data() + lo, object_ids ? sorted_object.data() + lo : nullptr, hi - lo,
-                  survivor.data(), scratch);
+      const i32 base = lowest + static_cast<i32>(q << shift);
+      const std::size_t buckets = std::min<std::size_t>(std::size_t{1} << shift, static_cast<std::size_t>(highest - base) + 1);
+      std::fill(start, start + buckets + 1, 0);
+      for (std::size_t r = lo; r < hi; ++r) ++start[static_cast<std::size_t>(records[r].first - base) + 1];
+      for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+      ThirdAndFace* sorted = room(work.sorted, hi - lo);
+      i32* sorted_object = object_ids ? room(work.sorted_object, hi - lo) : nullptr;
+      i32* fill = room(work.bucket_cursor, buckets);
+      std::copy(start, start + buckets, fill);
+      for (std::size_t r = lo; r < hi; ++r) {
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(records[r].first - base)]++);
+        sorted[at] = {records[r].third, records[r].face};
+        if (sorted_object) sorted_object[at] = record_object[r];
+      }
+      for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t blo = static_cast<std::size_t>(start[b]), bhi = static_cast<std::size_t>(start[b + 1]);
+        if (blo == bhi || base + static_cast<long long>(b) == 0) continue;  // first node 0: dropped
+        pair_bucket(sorted + blo, sorted_object ? sorted_object + blo : nullptr, bhi - blo, survivor, work.scratch);
+      }
     }
   } else {
     std::vector<FullKey> all;
@@ -200,19 +266,21 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
       while (z < all.size() && all[z].first == all[a].first && all[z].third == all[a].third &&
              all[z].object == all[a].object)
         ++z;
-      if ((z - a) % 2 == 1) survivor[static_cast<std::size_t>(all[z - 1].face)] = 1;
+      if ((z - a) % 2 == 1) set_bit(survivor, static_cast<std::size_t>(all[z - 1].face));
       a = z;
     }
   }
 
   // Remaining faces in face order.
   i32 count = 0;
-  for (std::size_t i = 0; i < face_total; ++i) {
-    if (!survivor[i]) continue;
-    const std::size_t e = i / 6;
-    rotated_face(connectivity + 8 * e, static_cast<int>(i % 6), faces + 4 * static_cast<std::size_t>(count));
-    owners[count] = static_cast<i32>(e);  // the producing element (0-based) until the owner is known
-    ++count;
+  for (std::size_t w = 0; w <= face_total / 64; ++w) {
+    for (std::uint64_t bits = survivor[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const std::size_t e = i / 6;
+      rotated_face(connectivity + 8 * e, static_cast<int>(i % 6), faces + 4 * static_cast<std::size_t>(count));
+      owners[count] = static_cast<i32>(e);  // the producing element (0-based) until the owner is known
+      ++count;
+    }
   }
   if (count == 0) return 0;
 
@@ -220,13 +288,16 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
   std::size_t table_size = 16;
   while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
   const std::size_t mask = table_size - 1;
-  std::vector<OwnerSlot> table(table_size, OwnerSlot{0, 0, 0, -1});
-  std::vector<std::uint8_t> is_first(bucketed ? static_cast<std::size_t>(range) : 0, 0);
+  OwnerSlot* table = room(work.table, table_size);
+  std::fill(table, table + table_size, OwnerSlot{0, 0, 0, -1});
+  const std::size_t first_words = bucketed ? static_cast<std::size_t>(range) / 64 + 1 : 0;
+  std::uint64_t* is_first = bucketed ? room(work.is_first, first_words) : nullptr;
+  if (is_first) std::fill(is_first, is_first + first_words, 0);
   for (i32 s = 0; s < count; ++s) {
     const i32 first = faces[4 * static_cast<std::size_t>(s)];
     const i32 third = faces[4 * static_cast<std::size_t>(s) + 2];
     const i32 o = object_ids ? object_ids[owners[s]] : 0;
-    if (bucketed) is_first[static_cast<std::size_t>(first - lowest)] = 1;
+    if (is_first) set_bit(is_first, static_cast<std::size_t>(first - lowest));
     std::size_t h = key_hash(first, third, o) & mask;
     while (table[h].face >= 0) h = (h + 1) & mask;
     table[h] = {first, third, o, s};
@@ -235,11 +306,21 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
   i32 unowned = count;
   for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
     const i32* el = connectivity + 8 * e;
+    unsigned marked = 0xFF;  // positions whose node starts a remaining face
+    if (is_first) {
+      marked = 0;
+      for (int k = 0; k < 8; ++k) {
+        const std::size_t v = static_cast<std::size_t>(el[k] - lowest);
+        marked |= static_cast<unsigned>((is_first[v >> 6] >> (v & 63)) & 1u) << k;
+      }
+      if (marked == 0) continue;
+    }
     const i32 o = object_ids ? object_ids[e] : 0;
     for (int d = 0; d < 12; ++d) {
-      const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+      const int pa = tables.diag[d][0], pb = tables.diag[d][1];
+      const i32 a = el[pa], b = el[pb];
+      if (!((marked >> (a <= b ? pa : pb)) & 1u)) continue;
       const i32 lo = std::min(a, b), hi = std::max(a, b);
-      if (bucketed && !is_first[static_cast<std::size_t>(lo - lowest)]) continue;
       for (std::size_t h = key_hash(lo, hi, o) & mask; table[h].face >= 0; h = (h + 1) & mask) {
         const OwnerSlot& slot = table[h];
         if (slot.first == lo && slot.third == hi && slot.object == o) {
