@@ -14,6 +14,10 @@ void register_handler(AppState& app, Handler h, HandlerFn fn) {
   if (valid(h)) app.handlers.fn[slot(h)] = fn;
 }
 
+void register_handler_if_free(AppState& app, Handler h, HandlerFn fn) {
+  if (valid(h) && !app.handlers.fn[slot(h)]) app.handlers.fn[slot(h)] = fn;
+}
+
 bool handler_registered(const AppState& app, Handler h) {
   return valid(h) && app.handlers.fn[slot(h)] != nullptr;
 }

@@ -151,6 +151,7 @@ void draw_splash() {
 }
 
 void start_application(AppState& app) {
+  register_shell_handlers(app);
   init_program_state(app);
   app.program.scene_capacity = 0;
   app.paths.title = "KALVEN(R) 3D";

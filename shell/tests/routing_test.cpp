@@ -192,6 +192,16 @@ TEST_F(Routing, UnregisteredHandlersAndUnknownIdsDoNothing) {
   field(1665, 99999, 99999);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(app.loop.handler_action, before);
+
+  // A routine registered beforehand is kept by the start-up registration; a free slot takes it.
+  static int replaced = 0;
+  shell::register_handler_if_free(app, WIZ, [](shell::AppState&, int, int) { return ++replaced; });
+  EXPECT_EQ(shell::call_handler(app, WIZ, 2), 0);
+  EXPECT_EQ(replaced, 0);
+  shell::register_handler(app, WIZ, nullptr);
+  EXPECT_FALSE(shell::handler_registered(app, WIZ));
+  shell::register_handler_if_free(app, WIZ, [](shell::AppState&, int, int) { return ++replaced; });
+  EXPECT_EQ(shell::call_handler(app, WIZ, 2), 1);
 }
 
 TEST_F(Routing, NameDialogCancelsHideTheirDialogAndReturnToTheLibrary) {

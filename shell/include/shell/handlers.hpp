@@ -61,8 +61,13 @@ bool handler_registered(const AppState&, Handler);
 // Calls the handler; returns its result, or 0 when it is not registered.
 int call_handler(AppState&, Handler, int action, int arg = 0);
 
-// Hook run once at start-up after the dialogs are loaded, before the preferences are read: a composition
-// root registers the subsystems' handlers here (the shell itself registers none).
-using RegisterFn = void (*)(AppState&);
+// Registers the routine only when the handler has none yet (start-up uses it for the shell's own
+// handlers, so that a routine registered beforehand, e.g. by a test, stays).
+void register_handler_if_free(AppState&, Handler, HandlerFn);
+
+// The shell's own handlers (preferences, library paths, the database editor, ...), registered with
+// register_handler_if_free at the start of start-up. The settings and database files of the shell add
+// their registrations to this routine.
+void register_shell_handlers(AppState&);
 
 }  // namespace shell
