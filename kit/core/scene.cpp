@@ -2,6 +2,7 @@
 // the transformation itself, camera and lights, and draws into GL targets.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "draw2d_state.hpp"
 #include "kit/scene.hpp"
@@ -13,7 +14,7 @@ using gfx::st;
 namespace {
 
 constexpr double deg_to_rad = 3.14159265358979323846 / 180.0;
-constexpr std::int64_t reserve_limit = 50'000'000;   // hints beyond this are not reserved up front
+constexpr std::int64_t reserve_limit = 4'000'000;   // hints beyond this are not reserved up front
 
 scene_data& building() { return *st().scene; }
 
@@ -70,7 +71,7 @@ std::size_t hint(std::int64_t n) {
 
 }  // namespace
 
-void open_scene(int vertices, int facets, int materials) {
+void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials) {
   auto s = std::make_shared<scene_data>();
   s->requested_vertices = vertices;
   s->requested_facets = facets;
@@ -79,8 +80,8 @@ void open_scene(int vertices, int facets, int materials) {
   s->y.reserve(hint(vertices));
   s->z.reserve(hint(vertices));
   s->facet_material.reserve(hint(facets));
-  s->facet_start.reserve(hint(std::int64_t{facets} + 1));
-  s->corners.reserve(hint(std::int64_t{facets} * 4));
+  s->facet_start.reserve(hint(facets + 1));
+  s->corners.reserve(hint(facets > reserve_limit ? reserve_limit : facets * 4));
   // A new scene carries on the revision count, so a target never mistakes it for the one it drew.
   s->revision = st().scene->revision + 1;
   st().scene = std::move(s);
@@ -130,7 +131,7 @@ void add_facet(std::span<const int> corners) {
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {
   scene_data& s = building();
   const std::size_t m1 = std::min(r.size(), z.size());
-  if (m1 == 0 || segments < 1) return;
+  if (m1 == 0 || segments < 2) return;
   float rmax = 0;
   for (std::size_t i = 0; i < m1; ++i) rmax = std::max(rmax, std::fabs(r[i]));
   const double pole_limit = 1e-6 * rmax;
@@ -300,6 +301,15 @@ std::vector<float> vertex_normals(const scene_data& s) {
     for (int k = 0; k < 3; ++k) out[3 * v + k] = static_cast<float>(a[k] / len);
   }
   return out;
+}
+
+std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets) {
+  // Per vertex: 3 floats. Per facet (quadrilaterals typical): 4 corners, start and material, and the
+  // drawing arrays of two triangles (positions, normals, colours for 6 corners).
+  const std::int64_t per_vertex = 12, per_facet = 4 * 4 + 4 + 4 + 6 * (12 + 12 + 4);
+  const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 4;
+  if (vertices > limit / per_vertex || facets > limit / per_facet) return limit;
+  return vertices * per_vertex + facets * per_facet;
 }
 
 std::array<double, 2> near_far(const frame3d& f) {

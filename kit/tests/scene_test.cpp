@@ -216,6 +216,21 @@ TEST_F(Scene, CapacitiesAreHintsAndTheSceneGrowsPastThem) {
   EXPECT_EQ(s->dropped_facets, 0);
   kit::open_scene(-5, -1, -1);   // negative hints do no harm
   EXPECT_EQ(kit::vertex_count(*kit::current_scene()), 0);
+  kit::open_scene(std::int64_t{3} << 32, std::int64_t{5} << 32, 1);   // sized in 64 bits: kept as given
+  EXPECT_EQ(kit::current_scene()->requested_facets, std::int64_t{5} << 32);
+  EXPECT_TRUE(kit::scene_within_budget(2'000'000, 2'000'000));
+  EXPECT_FALSE(kit::scene_within_budget(std::int64_t{3} << 32, std::int64_t{5} << 32));
+  EXPECT_FALSE(kit::scene_within_budget(std::int64_t{1} << 62, 0));
+  EXPECT_FALSE(kit::scene_within_budget(-1, 0));
+}
+
+TEST_F(Scene, RevolveWithFewerThanTwoSegmentsAddsNothing) {
+  kit::open_scene(0, 0, 0);
+  const float r[2] = {1, 1}, z[2] = {0, 1};
+  kit::revolve(r, z, 1);
+  kit::revolve(r, z, 0);
+  EXPECT_EQ(kit::vertex_count(*kit::current_scene()), 0);
+  EXPECT_EQ(kit::facet_count(*kit::current_scene()), 0);
 }
 
 TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {

@@ -16,7 +16,9 @@ void select_gl_target(target);        // main area, pane or bitmap; the viewport
 void release_gl_target();             // nothing to do: kept for the callers' symmetry
 target current_gl_target();
 
-void open_scene(int vertices, int facets, int materials);   // new empty current scene; counts are hints
+// New empty current scene; the counts are hints (64-bit, so callers' sizing never wraps): the scene
+// grows past them.
+void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials);
 void close_scene();                   // end of building; a marker only
 // Appended through the current transformation; returns the number (from 1) of the first new vertex.
 int  add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
@@ -24,6 +26,7 @@ void define_material(int n, std::uint32_t colour);   // define or redefine at an
 void use_material(int n);             // current material for the facets that follow; may be defined later
 int  material_count();                // highest material number defined in the current scene (0: none)
 void add_facet(std::span<const int> corners);        // vertex numbers from 1; fewer than 3 or unknown: dropped
+// Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 
 mat4 get_transform();
@@ -88,6 +91,14 @@ struct frame3d {
 std::shared_ptr<const scene_data> current_scene();   // never null (an empty scene before the first open)
 camera3d current_camera();
 lights3d current_lights();
+
+// Memory a scene of this size needs, with its drawing arrays, and whether it stays within the
+// budget a builder should keep (a larger scene is refused by the builder with its own message).
+constexpr std::int64_t scene_memory_budget = std::int64_t{3} << 30;   // 3 GiB
+std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets);
+inline bool scene_within_budget(std::int64_t vertices, std::int64_t facets) {
+  return vertices >= 0 && facets >= 0 && scene_bytes_estimate(vertices, facets) <= scene_memory_budget;
+}
 
 // Unit normal per vertex number: the average of the facet normals around it; zero where they cancel
 // (double-sided surfaces), where smooth shading falls back to the facet normal.
