@@ -53,55 +53,81 @@ double typical_spacing(const i32* conn, i32 elements, i32 nodes, const float* xy
 
 }  // namespace
 
+namespace {
+
+// Work arrays kept between calls (fresh memory of this size costs more in page faults than the
+// search itself).
+struct MergeWork {
+  std::vector<i32> target;   // keeper (0-based) of each node, -1 for a keeper; later the new number
+  std::vector<std::uint32_t> home;  // bucket of each node inside the grid
+  std::vector<i32> start, members;
+  std::vector<i32> far_keepers;
+};
+
+template <typename T>
+T* room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+}  // namespace
+
 i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, float* coordinates, i32* node_pairs) {
   if (node_count <= 1) return std::max(node_count, 0);
+  thread_local MergeWork work;
   const std::size_t n = static_cast<std::size_t>(node_count);
   const float* xyz = coordinates;
-
-  // target[l]: the keeper node l joins (0-based), or -1 for a keeper.
-  std::vector<i32> target(n, -1);
+  i32* target = room(work.target, n);
+  std::fill(target, target + n, -1);
 
   // Bounding box of the nodes inside the grid.
-  double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                  std::numeric_limits<double>::max()};
-  double hi[3] = {-lo[0], -lo[1], -lo[2]};
+  float lo_f[3] = {grid_limit, grid_limit, grid_limit};
+  float hi_f[3] = {-grid_limit, -grid_limit, -grid_limit};
   std::size_t gridded = 0;
   for (std::size_t l = 0; l < n; ++l) {
     const float* p = xyz + 3 * l;
     if (!inside_grid(p)) continue;
     ++gridded;
     for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], static_cast<double>(p[a]));
-      hi[a] = std::max(hi[a], static_cast<double>(p[a]));
+      lo_f[a] = std::min(lo_f[a], p[a]);
+      hi_f[a] = std::max(hi_f[a], p[a]);
     }
   }
 
+  bool any_merged = false;
   if (gridded > 0) {
     double h = typical_spacing(connectivity, element_count, node_count, xyz);
     if (h <= 0.0) {  // no usable element edge: spread the nodes evenly over their box
-      const double volume = (hi[0] - lo[0] + smallest_cell) * (hi[1] - lo[1] + smallest_cell) *
-                            (hi[2] - lo[2] + smallest_cell);
+      double volume = 1.0;
+      for (int a = 0; a < 3; ++a) volume *= static_cast<double>(hi_f[a]) - lo_f[a] + smallest_cell;
       h = std::cbrt(volume / static_cast<double>(gridded));
     }
     h = std::max(h, smallest_cell);
+    // The origin sits half a cell below the box, so the nodes of a regular mesh lie in the middle
+    // of their cells and their search boxes rarely reach a neighbour cell.
+    double lo[3], extent[3];
+    auto cells_of = [&](double size) {
+      double c = 1.0;
+      for (int a = 0; a < 3; ++a) c *= std::floor((static_cast<double>(hi_f[a]) - lo_f[a]) / size + 0.5) + 1.0;
+      return c;
+    };
     // A dense grid while it stays within a few cells per node (a cell up to twice the spacing),
     // else cells hashed into buckets: a shared bucket only adds candidates.
     const double cell_limit = 4.0 * static_cast<double>(gridded) + 1024.0;
-    auto cells_of = [&](double size) {
-      double c = 1.0;
-      for (int a = 0; a < 3; ++a) c *= std::floor((hi[a] - lo[a]) / size) + 1.0;
-      return c;
-    };
     bool dense = false;
-    for (double size = h; size <= 2.0 * h + 1e-12; size *= 1.25)
+    for (double size = h; size <= 2.0 * h * (1.0 + 1e-9); size *= 1.25)
       if (cells_of(size) <= cell_limit) {
         dense = true;
         h = size;
         break;
       }
     const double inv = 1.0 / h;
-    long long dims[3] = {1, 1, 1};
-    for (int a = 0; a < 3; ++a) dims[a] = static_cast<long long>(std::floor((hi[a] - lo[a]) * inv)) + 1;
+    long long dims[3];
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = static_cast<double>(lo_f[a]) - 0.5 * h;
+      extent[a] = static_cast<double>(hi_f[a]) - lo[a];
+      dims[a] = static_cast<long long>(std::floor(extent[a] * inv)) + 1;
+    }
     std::size_t buckets = 16;
     if (dense)
       buckets = static_cast<std::size_t>(dims[0] * dims[1] * dims[2]);
@@ -109,7 +135,7 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
       while (buckets < 2 * gridded) buckets *= 2;
 
     auto cell_coord = [&](double c, int a) {
-      long long k = static_cast<long long>(std::floor((c - lo[a]) * inv));
+      const long long k = static_cast<long long>(std::floor((c - lo[a]) * inv));
       return std::clamp<long long>(k, 0, dims[a] - 1);
     };
     auto bucket_of = [&](long long ix, long long iy, long long iz) -> std::size_t {
@@ -122,8 +148,9 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
     };
 
     // Nodes per bucket in ascending order.
-    std::vector<i32> start(buckets + 1, 0);
-    std::vector<std::uint32_t> home(n);
+    i32* start = room(work.start, buckets + 1);
+    std::fill(start, start + buckets + 1, 0);
+    std::uint32_t* home = room(work.home, n);
     for (std::size_t l = 0; l < n; ++l) {
       const float* p = xyz + 3 * l;
       if (!inside_grid(p)) continue;
@@ -132,12 +159,14 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
       ++start[b + 1];
     }
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    std::vector<i32> members(gridded);
-    {
-      std::vector<i32> cursor(start.begin(), start.end() - 1);
-      for (std::size_t l = 0; l < n; ++l)
-        if (inside_grid(xyz + 3 * l)) members[static_cast<std::size_t>(cursor[home[l]]++)] = static_cast<i32>(l);
-    }
+    i32* members = room(work.members, gridded);
+    // Fill from the back with a decreasing cursor, which leaves each start[b] at its bucket's
+    // first member and keeps the members ascending.
+    for (std::size_t l = n; l-- > 0;)
+      if (inside_grid(xyz + 3 * l)) members[static_cast<std::size_t>(--start[home[l] + 1])] = static_cast<i32>(l);
+    // start[b + 1] now is the first member of bucket b; shift back by one bucket.
+    auto first_member = [&](std::size_t b) { return start[b + 1]; };
+    auto end_member = [&](std::size_t b) { return b + 2 <= buckets ? start[b + 2] : static_cast<i32>(gridded); };
 
     for (std::size_t l = 0; l < n; ++l) {
       const float* p = xyz + 3 * l;
@@ -152,54 +181,51 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
         for (long long iy = from[1]; iy <= to[1]; ++iy)
           for (long long ix = from[0]; ix <= to[0]; ++ix) {
             const std::size_t b = bucket_of(ix, iy, iz);
-            for (i32 k = start[b]; k < start[b + 1]; ++k) {
+            for (i32 k = first_member(b), stop = end_member(b); k < stop; ++k) {
               const i32 j = members[static_cast<std::size_t>(k)];
               if (j >= best) break;
-              if (target[static_cast<std::size_t>(j)] >= 0) continue;
+              if (target[j] >= 0) continue;
               if (coincide(xyz + 3 * static_cast<std::size_t>(j), p)) {
                 best = j;  // the lowest passing keeper of this bucket
                 break;
               }
             }
           }
-      if (best < static_cast<i32>(l)) target[l] = best;
+      if (best < static_cast<i32>(l)) {
+        target[l] = best;
+        any_merged = true;
+      }
     }
   }
 
   // Nodes outside the grid meet only each other.
   if (gridded < n) {
-    std::vector<i32> keepers;
+    std::vector<i32>& keepers = work.far_keepers;
+    keepers.clear();
     for (std::size_t l = 0; l < n; ++l) {
       const float* p = xyz + 3 * l;
       if (inside_grid(p)) continue;
       for (i32 j : keepers)
         if (coincide(xyz + 3 * static_cast<std::size_t>(j), p)) {
           target[l] = j;
+          any_merged = true;
           break;
         }
       if (target[l] < 0) keepers.push_back(static_cast<i32>(l));
     }
   }
+  if (!any_merged) return node_count;
 
-  // New numbers (1-based) of every old node; a merged node takes its keeper's.
-  std::vector<i32> renumber(n);
+  // New numbers (1-based) of every old node, in place of the targets; a merged node takes its
+  // keeper's, which is already renumbered since the keeper comes first. Compaction goes along.
   i32 kept = 0;
-  for (std::size_t l = 0; l < n; ++l)
-    renumber[l] = target[l] < 0 ? ++kept : renumber[static_cast<std::size_t>(target[l])];
-  const i32 merged = node_count - kept;
-  if (merged == 0) return node_count;
-
-  const std::size_t entries = 8 * static_cast<std::size_t>(std::max(element_count, 0));
-  for (std::size_t k = 0; k < entries; ++k) {
-    const i32 v = connectivity[k];
-    if (v >= 1 && v <= node_count)
-      connectivity[k] = renumber[static_cast<std::size_t>(v - 1)];
-    else if (v > node_count)
-      connectivity[k] = v - merged;
-  }
-  std::size_t to = 0;
   for (std::size_t l = 0; l < n; ++l) {
-    if (target[l] >= 0) continue;
+    if (target[l] >= 0) {
+      target[l] = target[static_cast<std::size_t>(target[l])];
+      continue;
+    }
+    const std::size_t to = static_cast<std::size_t>(kept);
+    target[l] = ++kept;
     if (to != l) {
       coordinates[3 * to] = coordinates[3 * l];
       coordinates[3 * to + 1] = coordinates[3 * l + 1];
@@ -209,7 +235,15 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
         node_pairs[2 * to + 1] = node_pairs[2 * l + 1];
       }
     }
-    ++to;
+  }
+  const i32 merged = node_count - kept;
+  const std::size_t entries = 8 * static_cast<std::size_t>(std::max(element_count, 0));
+  for (std::size_t k = 0; k < entries; ++k) {
+    const i32 v = connectivity[k];
+    if (v >= 1 && v <= node_count)
+      connectivity[k] = target[static_cast<std::size_t>(v - 1)];
+    else if (v > node_count)
+      connectivity[k] = v - merged;
   }
   return kept;
 }

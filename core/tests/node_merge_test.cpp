@@ -215,6 +215,21 @@ TEST(NodeMerge, MatchesTheLiteralAlgorithmOnAwkwardNodes) {
   }
 }
 
+TEST(NodeMerge, DistantPartsUseTheHashedGrid) {
+  // Two blocks 1e5 mm apart: a dense grid at the element spacing would need far too many cells.
+  fixtures::Mesh a = fixtures::block({8, 8, 8, 2, true, true, 0.5f, 12});
+  const fixtures::Mesh b = fixtures::block({6, 6, 6, 3, true, true, 0.5f, 13});
+  const std::int32_t offset = a.nodes();
+  for (std::size_t k = 0; k < b.xyz.size(); ++k) a.xyz.push_back(b.xyz[k] + (k % 3 == 0 ? 1.0e5f : 0.0f));
+  for (std::int32_t v : b.conn) a.conn.push_back(v + offset);
+  // A few copies at the tolerance edge in the far block.
+  for (int k = 0; k < 20; ++k) {
+    const std::size_t v = 3 * static_cast<std::size_t>(offset + 7 * k);
+    a.xyz.insert(a.xyz.end(), {a.xyz[v] + 0.0009f, a.xyz[v + 1], a.xyz[v + 2] - 0.001f});
+  }
+  expect_same(literal_merge(a.conn, a.xyz, {}), fast_merge(a.conn, a.xyz, {}), "distant parts");
+}
+
 TEST(NodeMerge, NodesWithoutElementsAndOneNode) {
   // No elements: the grid takes its cell size from the nodes' box.
   std::vector<float> xyz;
