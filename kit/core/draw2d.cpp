@@ -240,6 +240,16 @@ void put_bitmap(int b, int x, int y) {
   it.pixels = std::make_shared<const raster>(std::move(r));
   it.x = {static_cast<double>(x)};
   it.y = {static_cast<double>(y)};
+  // A put that covers the whole target hides everything under it: drop that, so that repeated
+  // puts (exports, animation frames) do not pile up pictures.
+  const target t = st().current;
+  const size2 ts = target_size(t);
+  if (x <= 0 && y <= 0 && x + it.image.w >= ts.w && y + it.image.h >= ts.h) {
+    target_picture& p = gfx::picture_of(t);
+    p.items.clear();
+    p.frame.reset();
+    p.base.reset();
+  }
   add_item(std::move(it));
 }
 

@@ -182,6 +182,20 @@ TEST_F(Draw2d, CaptureWithoutARendererComposesClearsAndPuts) {
   EXPECT_EQ(kit::pixel_at(*last.pixels, 197, 99), 0xFFFFFFu);
 }
 
+TEST_F(Draw2d, AWholeTargetPutReplacesWhatItCovers) {
+  kit::open_scene(0, 0, 0);
+  kit::select_gl_target(main_area);
+  kit::draw_scene(kit::rs_flat);
+  kit::draw_line(0, 0, 1, 1);
+  const int full = kit::create_bitmap(200, 100), part = kit::create_bitmap(50, 50);
+  kit::put_bitmap(part, 0, 0);
+  EXPECT_EQ(items(main_area).size(), 2u);
+  EXPECT_TRUE(kit::find_picture(main_area)->frame);
+  for (int i = 0; i < 3; ++i) kit::put_bitmap(full, 0, 0);
+  EXPECT_EQ(items(main_area).size(), 1u);
+  EXPECT_FALSE(kit::find_picture(main_area)->frame);
+}
+
 TEST_F(Draw2d, PictureFiles) {
   const fs::path dir = fs::temp_directory_path() / ("kalven_draw2d_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
