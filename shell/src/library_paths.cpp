@@ -1,0 +1,189 @@
+// libpath.lps and the "Library path setting..." dialog.
+#include "shell/library_paths.hpp"
+
+#include <string_view>
+
+#include "kit/box.hpp"
+#include "kit/dialog.hpp"
+#include "shell/state.hpp"
+#include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/fsutil.hpp"
+#include "sysio/list_reader.hpp"
+#include "sysio/text_file.hpp"
+
+namespace shell {
+
+namespace {
+
+constexpr int dialog_id = 1679;
+constexpr int dialog_x = 15, dialog_y = 70;
+constexpr std::array<int, 4> path_fields{6923, 6924, 6925, 6926};
+
+struct BrowseRow {
+  const char* title;
+  bool folder;
+  const char* ending;
+  const char* second_ending;   // nullptr: none
+  const char* refusal;
+};
+constexpr std::array<BrowseRow, 4> rows{{
+    {"Select electrode library", true, "/Electrodes", nullptr, "Invalid library path"},
+    {"Select workpiece library", true, "/Workpieces", nullptr, "Invalid library path"},
+    {"Select material database", false, "/Material.dbs", "/Material_txt.dbs", "Invalid database path"},
+    {"Select machine database", false, "/Machine.dbs", nullptr, "Invalid database path"},
+}};
+
+std::string trimmed_dir(const std::string& dir) { return std::string(sysio::trim(dir)); }
+
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+void show_paths(const std::array<std::string, 4>& paths) {
+  const kit::dialog_ref d{dialog_id};
+  for (int k = 0; k < 4; ++k) {
+    d.put_string(path_fields[k], paths[k]);
+    // The fields only show the paths: typed text would never be read back.
+    d.set_field_state(path_fields[k], kit::fs_read_only);
+  }
+}
+
+void browse(const std::string& program_directory, int row) {
+  auto& paths = library_path_dialog_state().paths;
+  const BrowseRow& r = rows[row - 1];
+  const std::string start = paths[row - 1];
+  std::optional<std::string> chosen =
+      r.folder ? kit::choose_folder(r.title, start)
+               : kit::choose_open_file("Database files|*.dbs|", r.title, start, 1, kit::folder_rule::keep);
+  (void)program_directory;
+  if (!chosen) return;
+  const std::string selection(sysio::trim_right(*chosen));
+  if (library_path_accepted(row, selection)) {
+    paths[row - 1] = selection;
+    kit::dialog_ref{dialog_id}.put_string(path_fields[row - 1], selection);
+  } else {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, r.refusal, r.title);
+  }
+}
+
+}  // namespace
+
+std::string library_path_file(const std::string& program_directory) {
+  return sysio::join(trimmed_dir(program_directory), "libpath.lps");
+}
+
+std::string default_library_path(const std::string& program_directory, int line) {
+  static constexpr const char* names[] = {"Libraries/Electrodes", "Libraries/Workpieces", "Material.dbs",
+                                          "Machine.dbs"};
+  if (line < 1 || line > 4) return {};
+  return sysio::join(trimmed_dir(program_directory), names[line - 1]);
+}
+
+std::optional<std::string> library_path_line(const std::string& program_directory, int line) {
+  sysio::ListReader in;
+  if (!sysio::ListReader::open(library_path_file(program_directory), in)) return std::nullopt;
+  for (int k = 1; k <= line; ++k) {
+    if (in.at_end()) return std::nullopt;
+    const sysio::TextLine t = in.line(library_path_width);
+    if (t.status != sysio::ReadStatus::Ok) return std::nullopt;
+    if (k == line) {
+      if (t.text.empty()) return std::nullopt;
+      return t.text;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string library_path(const std::string& program_directory, int line) {
+  if (auto p = library_path_line(program_directory, line)) return *p;
+  return default_library_path(program_directory, line);
+}
+
+std::array<std::string, 4> read_library_paths(const std::string& program_directory) {
+  std::array<std::string, 4> paths;
+  for (int k = 1; k <= 4; ++k) paths[k - 1] = default_library_path(program_directory, k);
+  sysio::ListReader in;
+  if (!sysio::ListReader::open(library_path_file(program_directory), in)) return paths;
+  for (int k = 1; k <= 4; ++k) {
+    // The first line that cannot be read ends the reading; the rest keep their defaults.
+    if (in.at_end()) break;
+    const sysio::TextLine t = in.line(library_path_width);
+    if (t.status != sysio::ReadStatus::Ok) break;
+    if (!t.text.empty()) paths[k - 1] = t.text;
+  }
+  return paths;
+}
+
+sysio::IoStatus write_library_paths(const std::string& program_directory, const std::array<std::string, 4>& paths) {
+  const std::string file = library_path_file(program_directory);
+  std::string text;
+  for (const std::string& p : paths) {
+    sysio::IoStatus st = sysio::check_field_path(p, library_path_width);
+    if (!st) {
+      st.path = p;
+      return st;
+    }
+    text += p;
+    text.append(library_path_width - p.size(), ' ');
+    text += sysio::kRecordEnd;
+  }
+  return sysio::write_file_atomically(file, text);
+}
+
+LibraryPathDialogState& library_path_dialog_state() {
+  static LibraryPathDialogState s;
+  return s;
+}
+
+bool library_path_accepted(int row, const std::string& selection) {
+  if (row < 1 || row > 4) return false;
+  const BrowseRow& r = rows[row - 1];
+  const std::string_view s = sysio::trim_right(selection);
+  return ends_with(s, r.ending) || (r.second_ending && ends_with(s, r.second_ending));
+}
+
+void run_library_path_dialog(AppState& app, int code) {
+  const std::string& dir = app.program.program_directory;
+  auto& paths = library_path_dialog_state().paths;
+  kit::select_dialog(dialog_id);
+  const kit::dialog_ref d{dialog_id};
+  switch (code) {
+    case 1:
+      paths = read_library_paths(dir);
+      show_paths(paths);
+      d.show(dialog_x, dialog_y);
+      break;
+    case 2:
+      d.hide();
+      break;
+    case 3: {
+      const sysio::IoStatus st = write_library_paths(dir, paths);
+      if (!st) {
+        // The dialog stays open so that nothing chosen is lost.
+        std::string text = "The library path file could not be written:\r\n" + library_path_file(dir);
+        if (st.kind == sysio::IoKind::PathTooLong || st.kind == sysio::IoKind::PathUnwritable)
+          text = "The path cannot be stored in the library path file (at most 256 characters, no "
+                 "trailing blanks):\r\n" + st.path;
+        kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Library path setting...");
+        break;
+      }
+      d.hide();
+      break;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      browse(dir, code - 3);
+      break;
+    case 8:
+      for (int k = 1; k <= 4; ++k) paths[k - 1] = default_library_path(dir, k);
+      show_paths(paths);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace shell
