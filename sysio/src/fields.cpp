@@ -1,7 +1,12 @@
 #include "sysio/fields.hpp"
 
+#include "fields_internal.hpp"
+
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -44,30 +49,102 @@ std::size_t fixed_text(char* buf, std::size_t cap, double v, int d) {
   return n;
 }
 
-// Exponent form "[-]0.<d digits>E+xx" (or "+xxx" for three-digit exponents). Returns 0 when the
-// exponent needs more than three digits.
-std::size_t exp_text(char* out, double v, int d, char letter) {
-  char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, d - 1);
+// 10^n for the grid test of the fast path (|n| <= 400; outside, 0 or infinity, which fails safe).
+double pow10(int n) {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(801);
+    for (int k = -400; k <= 400; ++k) t[std::size_t(k + 400)] = std::pow(10.0, k);
+    return t;
+  }();
+  if (n < -400) return 0.0;
+  if (n > 400) return std::numeric_limits<double>::infinity();
+  return table[std::size_t(n + 400)];
+}
+
+// Fast path for the d significant digits of a nonzero finite v, correctly rounded from its exact
+// binary value, built on the shortest round-trip digits S of v (of its own type, so a float gives
+// float-shortest digits). Rounding S equals rounding v unless a rounding midpoint lies between them:
+//  - S longer than d digits: a midpoint between S and v would itself be a shorter or closer
+//    round-trip text, except when S is that midpoint (its tail is exactly "5"): fall back;
+//  - S at most d digits: S is on the d-digit grid and within half an ulp of v, so it is the nearest
+//    grid point when the grid spacing exceeds the ulp; otherwise fall back.
+// Returns false when the exact, slower conversion must be used.
+template <class T>
+bool fast_exp_digits(T v, int d, char* dig, int& e10) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   const char* p = buf;
   const char* end = r.ptr;
-  std::size_t n = 0;
-  if (*p == '-') {
-    out[n++] = '-';
+  if (*p == '-') ++p;
+  char s[40];
+  int k = 0;
+  s[k++] = *p++;
+  if (*p == '.') {
     ++p;
+    while (*p != 'e') s[k++] = *p++;
   }
+  ++p;   // 'e'
+  bool eneg = *p++ == '-';
+  int e = 0;
+  while (p < end) e = e * 10 + (*p++ - '0');
+  if (eneg) e = -e;
+  if (k <= d) {
+    T a = v < 0 ? -v : v;
+    double ulp = double(std::nextafter(a, std::numeric_limits<T>::infinity())) - double(a);
+    if (!(ulp < pow10(e - d + 1))) return false;
+    std::memcpy(dig, s, std::size_t(k));
+    std::memset(dig + k, '0', std::size_t(d - k));
+    e10 = e;
+    return true;
+  }
+  if (k == d + 1 && s[d] == '5') return false;
+  std::memcpy(dig, s, std::size_t(d));
+  if (s[d] >= '5') {
+    int j = d - 1;
+    while (j >= 0 && dig[j] == '9') dig[j--] = '0';
+    if (j >= 0) {
+      ++dig[j];
+    } else {
+      dig[0] = '1';
+      ++e;
+    }
+  }
+  e10 = e;
+  return true;
+}
+
+// Exponent form "[-]0.<d digits>E+xx" (or "+xxx" for three-digit exponents). Returns 0 when the
+// exponent needs more than three digits.
+template <class T>
+std::size_t exp_text(char* out, T v, int d, char letter) {
+  char dig[48];
+  int e = 0;   // decimal exponent of the first digit
+  if (v == 0) {
+    std::memset(dig, '0', std::size_t(d));
+  } else if (!fast_exp_digits(v, d, dig, e)) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, d - 1);
+    const char* p = buf;
+    if (*p == '-') ++p;
+    int k = 0;
+    dig[k++] = *p++;
+    if (*p == '.') {
+      ++p;
+      while (*p != 'e') dig[k++] = *p++;
+    }
+    ++p;
+    bool eneg = *p++ == '-';
+    e = 0;
+    while (p < r.ptr) e = e * 10 + (*p++ - '0');
+    if (eneg) e = -e;
+  }
+  std::size_t n = 0;
+  if (std::signbit(v)) out[n++] = '-';
   out[n++] = '0';
   out[n++] = '.';
-  out[n++] = *p++;   // first digit
-  if (p < end && *p == '.') ++p;
-  while (p < end && *p != 'e') out[n++] = *p++;
-  ++p;   // 'e'
-  bool eneg = *p == '-';
-  ++p;
-  int x = 0;
-  while (p < end) x = x * 10 + (*p++ - '0');
-  if (eneg) x = -x;
-  if (v != 0) x += 1;   // 0.d1d2... x 10^x with d1 nonzero
+  std::memcpy(out + n, dig, std::size_t(d));
+  n += std::size_t(d);
+  int x = v == 0 ? 0 : e + 1;   // 0.d1d2... x 10^x with d1 nonzero
   int ax = x < 0 ? -x : x;
   if (ax <= 99) {
     out[n++] = letter;
@@ -137,10 +214,12 @@ bool put_f(std::string& out, double v, int w, int d) {
   return true;
 }
 
-bool put_e(std::string& out, double v, int w, int d, char letter) {
+namespace {
+template <class T>
+bool put_e_impl(std::string& out, T v, int w, int d, char letter) {
   if (d < 1 || d > 40) throw std::logic_error("sysio: E/D decimals out of range");
   if (!std::isfinite(v)) {
-    put_nonfinite(out, v, w);
+    put_nonfinite(out, double(v), w);
     return false;
   }
   char buf[64];
@@ -166,6 +245,32 @@ bool put_e(std::string& out, double v, int w, int d, char letter) {
   }
   put_right(out, p, n, w);
   return true;
+}
+
+}  // namespace
+
+bool put_e(std::string& out, double v, int w, int d, char letter) { return put_e_impl(out, v, w, d, letter); }
+bool put_e_single(std::string& out, float v, int w, int d, char letter) { return put_e_impl(out, v, w, d, letter); }
+
+namespace {
+template <class T>
+void put_e_wide_impl(std::string& out, T v, int w, int d, char letter) {
+  std::size_t at = out.size();
+  if (put_e_impl(out, v, w, d, letter) || !std::isfinite(v)) return;
+  out.resize(at);
+  char buf[64];
+  std::size_t n = exp_text(buf, v, d, letter);
+  if (n == 0) {   // beyond three exponent digits: write the digits as they come
+    auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, d - 1);
+    n = std::size_t(r.ptr - buf);
+  }
+  out.append(buf, n);
+}
+}  // namespace
+
+void put_e_wide(std::string& out, double v, int w, int d, char letter) { put_e_wide_impl(out, v, w, d, letter); }
+void put_e_wide_single(std::string& out, float v, int w, int d, char letter) {
+  put_e_wide_impl(out, v, w, d, letter);
 }
 
 bool put_a(std::string& out, std::string_view s, int w) {
@@ -196,19 +301,6 @@ void put_f_wide(std::string& out, double v, int w, int d) {
   out.resize(at);
   char buf[512];
   out.append(buf, fixed_text(buf, sizeof buf - 1, v, d));
-}
-
-void put_e_wide(std::string& out, double v, int w, int d, char letter) {
-  std::size_t at = out.size();
-  if (put_e(out, v, w, d, letter) || !std::isfinite(v)) return;
-  out.resize(at);
-  char buf[64];
-  std::size_t n = exp_text(buf, v, d, letter);
-  if (n == 0) {   // beyond three exponent digits: only doubles below 1e-999 or so; write the digits
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, d - 1);
-    n = std::size_t(r.ptr - buf);
-  }
-  out.append(buf, n);
 }
 
 std::string i(long long v, int w) {

@@ -1,5 +1,7 @@
 #include "sysio/format.hpp"
 
+#include "fields_internal.hpp"
+
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -164,14 +166,16 @@ const char* type_name(FormatItem::Type t) {
 }
 
 std::string descriptor_text(const FormatOp& op) {
+  // Built by appending: operator+ on a literal trips a false -Wrestrict in GCC 12 at -O3.
+  static const char letters[] = "IFEDA";
   std::string s;
-  switch (op.kind) {
-    case FormatOp::I: s = "I" + std::to_string(op.w); break;
-    case FormatOp::F: s = "F" + std::to_string(op.w) + "." + std::to_string(op.d); break;
-    case FormatOp::E: s = "E" + std::to_string(op.w) + "." + std::to_string(op.d); break;
-    case FormatOp::D: s = "D" + std::to_string(op.w) + "." + std::to_string(op.d); break;
-    case FormatOp::A: s = op.w < 0 ? "A" : "A" + std::to_string(op.w); break;
-    default: break;
+  if (op.kind > FormatOp::A) return s;
+  s.push_back(letters[op.kind]);
+  if (op.kind == FormatOp::A && op.w < 0) return s;
+  s.append(std::to_string(op.w));
+  if (op.kind == FormatOp::F || op.kind == FormatOp::E || op.kind == FormatOp::D) {
+    s.push_back('.');
+    s.append(std::to_string(op.d));
   }
   return s;
 }
@@ -340,16 +344,22 @@ void format_items(const Format& fmt, const FormatItem* items, std::size_t count,
       case FormatOp::E:
       case FormatOp::D: {
         double v;
+        const bool single = it.type == FormatItem::Float;
         if (it.type == FormatItem::Double) v = static_cast<const double*>(it.p)[el];
-        else if (it.type == FormatItem::Float) v = static_cast<const float*>(it.p)[el];
+        else if (single) v = static_cast<const float*>(it.p)[el];
         else throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " + descriptor_text(op));
         if (op.kind == FormatOp::F) {
           if (pol == FieldPolicy::Widen) put_f_wide(out, v, op.w, op.d);
           else ok = put_f(out, v, op.w, op.d);
         } else {
-          char letter = op.kind == FormatOp::E ? 'E' : 'D';
-          if (pol == FieldPolicy::Widen) put_e_wide(out, v, op.w, op.d, letter);
-          else ok = put_e(out, v, op.w, op.d, letter);
+          const char letter = op.kind == FormatOp::E ? 'E' : 'D';
+          const float fv = static_cast<float>(v);
+          if (pol == FieldPolicy::Widen) {
+            if (single) put_e_wide_single(out, fv, op.w, op.d, letter);
+            else put_e_wide(out, v, op.w, op.d, letter);
+          } else {
+            ok = single ? put_e_single(out, fv, op.w, op.d, letter) : put_e(out, v, op.w, op.d, letter);
+          }
         }
         break;
       }
