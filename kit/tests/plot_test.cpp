@@ -167,7 +167,9 @@ TEST_F(Plot, AxesTicksNumbersAndTitlesStayInsideTheArea) {
   EXPECT_EQ(ytitle->font.height, 0.07);
   // Tick numbers in the numbers font.
   for (const auto& it : items()) {
-    if (it.kind == kit::item_kind::text && it.text == "200") EXPECT_EQ(it.font.height, 0.032);
+    if (it.kind == kit::item_kind::text && it.text == "200") {
+      EXPECT_EQ(it.font.height, 0.032);
+    }
   }
 }
 
