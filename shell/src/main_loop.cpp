@@ -209,7 +209,7 @@ std::string free_format(float v) {
   return std::string(buf, r.ptr);
 }
 
-void point_information(AppState& app, const kit::message& m) {
+void point_information(AppState& app) {
   recreate_offscreen_bitmap(app);
   rebuild_main_view(app);
   const int node = call_handler(app, Handler::pick_node, 0, 0);
@@ -219,7 +219,6 @@ void point_information(AppState& app, const kit::message& m) {
     text = "Node: " + std::to_string(node) + "\r\nx: " + free_format(r.node_coords(1, node)) +
            "\r\ny: " + free_format(r.node_coords(2, node)) + "\r\nz: " + free_format(r.node_coords(3, node));
   }
-  (void)m;
   kit::message_box(kit::bb_ok, kit::bi_information, text, "Point info");
 }
 
@@ -233,7 +232,7 @@ void double_click(AppState& app, const kit::message& m) {
     app.camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
   switch (state) {
     case 0:
-      point_information(app, m);
+      point_information(app);
       break;
     case 1:
     case 2:

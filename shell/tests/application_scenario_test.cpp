@@ -243,7 +243,6 @@ TEST_F(Application, DragsPanAndRotate) {
   drain();
   EXPECT_EQ(app.camera.drag_mode, 1);
   EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_move));
-  std::array<int, 4> seen{};
   shell::register_handler(app, Handler::redraw_view, [](shell::AppState& a, int, int) {
     calls().push_back({Handler::redraw_view, a.loop.redraw_positions[0], a.loop.redraw_positions[1]});
     return 0;
@@ -251,7 +250,6 @@ TEST_F(Application, DragsPanAndRotate) {
   kit::headless::mouse_move(110, 95);
   drain();
   EXPECT_EQ(calls().back(), C(Handler::redraw_view, 110, 100));
-  (void)seen;
   // A button-up of the right button ends the drag all the same.
   kit::headless::mouse_up(3, 110, 95);
   drain();
