@@ -1,5 +1,7 @@
 // Boundary-face extraction and node merging on synthetic blocks. Sizes n = 10, 20, 40, 80, 100
-// (1k to 1M hexahedra); t(8x) / t(x) between consecutive sizes shows the scaling.
+// (1k to 1M hexahedra); t(8x) / t(x) between consecutive sizes shows the scaling. Run on one
+// core, for example: taskset -c 3 bench_geometry --benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +30,17 @@ void boundary_faces(benchmark::State& state, Numbering numbering, bool per_objec
   const int n = static_cast<int>(state.range(0));
   const SyntheticMesh& m = cached(n, 4, false, numbering);
   core::BoundaryFaceList list;
-  for (auto _ : state) {
+  // One untimed call first: the routine keeps its work arrays, so the first call at a new size
+  // also pays for fresh memory (page faults), which later calls in the program do not.
+  auto run = [&] {
     if (per_object)
       core::flag_boundary_faces(m.object_ids, m.connectivity, list, m.element_count);
     else
       core::extract_boundary_faces(m.connectivity, list, m.element_count);
+  };
+  run();
+  for (auto _ : state) {
+    run();
     benchmark::DoNotOptimize(list.face_count);
   }
   state.counters["elements"] = m.element_count;
@@ -45,6 +53,11 @@ void node_merge(benchmark::State& state, Numbering numbering) {
   // Four slab objects, each with its own copies of the interface nodes.
   const SyntheticMesh& m = cached(n, 4, true, numbering);
   std::int32_t merged = 0;
+  {  // untimed warm-up, as above
+    core::OneBased<std::int32_t, 2> conn = m.connectivity;
+    core::OneBased<float, 2> xyz = m.coordinates;
+    core::merge_coincident_nodes(conn, m.element_count, m.node_count, merged, xyz);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     core::OneBased<std::int32_t, 2> conn = m.connectivity;
@@ -64,6 +77,7 @@ void two_sheet_faces(benchmark::State& state) {
   if (!cache.count(n)) cache.emplace(n, bench_gen::make_two_sheets(n, n, 2, Numbering::shuffle));
   const SyntheticMesh& m = cache.at(n);
   core::BoundaryFaceList list;
+  core::flag_boundary_faces(m.object_ids, m.connectivity, list, m.element_count);  // untimed warm-up
   for (auto _ : state) {
     core::flag_boundary_faces(m.object_ids, m.connectivity, list, m.element_count);
     benchmark::DoNotOptimize(list.face_count);
