@@ -92,7 +92,7 @@ bool write_eps_from_png(const std::string& eps, const std::string& png, int page
 std::optional<raster> decode_image(std::span<const std::uint8_t> b) {
   if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decode_png(b);
   if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return decode_bmp(b);
-  if (b.size() >= 128 && b[0] == 0x0A) return decode_pcx(b);
+  if (b.size() >= 128 && b[0] == 0x0A && b[2] == 1) return decode_pcx(b);
   return std::nullopt;
 }
 

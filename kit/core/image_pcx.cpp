@@ -59,6 +59,8 @@ std::optional<raster> decode_pcx(std::span<const std::uint8_t> b) {
   const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1, bpl = u16(66);
   if (w <= 0 || h <= 0 || bpl < w) return std::nullopt;
   const std::size_t total = static_cast<std::size_t>(bpl) * 3 * h;
+  // Each code byte pair gives at most 63 bytes: a header promising more than the file can hold is damaged.
+  if (total > (std::size_t{1} << 28) || total > (b.size() - 128) * 63) return std::nullopt;
   std::vector<std::uint8_t> data;
   data.reserve(total);
   std::size_t i = 128;

@@ -115,6 +115,8 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
   }
   if (!ended || idat.empty() || (colour == 3 && palette.size() < 3)) return std::nullopt;
   const std::size_t stride = static_cast<std::size_t>(w) * channels;
+  // Deflate expands at most about 1032 to 1: more promised pixels than that means a damaged file.
+  if ((stride + 1) * h > idat.size() * 1100) return std::nullopt;
   std::vector<std::uint8_t> raw((stride + 1) * h);
   uLongf raw_size = static_cast<uLongf>(raw.size());
   if (uncompress(raw.data(), &raw_size, idat.data(), static_cast<uLong>(idat.size())) != Z_OK ||

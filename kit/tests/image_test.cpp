@@ -211,6 +211,17 @@ TEST(Png, DamagedFilesAreRefused) {
   EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.end() - 12)));   // no IEND
   EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.begin() + 20)));
   EXPECT_FALSE(kit::png_size(bytes{'B', 'M'}));
+  // Headers promising far more pixels than the data can hold are refused without a huge allocation.
+  bytes huge = good;
+  huge[16] = 0x00; huge[17] = 0x00; huge[18] = 0x7F; huge[19] = 0xFF;   // width 32767
+  huge[20] = 0x00; huge[21] = 0x00; huge[22] = 0x7F; huge[23] = 0xFF;   // height 32767
+  const uLong ihdr_crc = crc32(0, &huge[12], 17);
+  for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<std::uint8_t>(ihdr_crc >> (24 - 8 * k));
+  ASSERT_EQ(kit::png_size(huge)->w, 32767);
+  EXPECT_FALSE(kit::decode_png(huge));
+  bytes pcx = kit::encode_pcx(kit::make_raster(2, 2));
+  pcx[8] = 0xFF; pcx[9] = 0xFF; pcx[10] = 0xFF; pcx[11] = 0xFF; pcx[66] = 0xFF; pcx[67] = 0xFF;
+  EXPECT_FALSE(kit::decode_pcx(pcx));
   bytes interlaced = good;
   interlaced[28] = 1;
   EXPECT_FALSE(kit::decode_png(interlaced));
