@@ -139,7 +139,8 @@ IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out
   out.mode_ = mode;
   if (mode == WriteMode::Replace) {
     std::filesystem::path folder = real.parent_path();
-    std::string name = real.filename().string();
+    // The temporary name must stay within the 255-byte limit of a name even for a long target name.
+    std::string name = real.filename().string().substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string tmp = "." + name + "." + std::to_string(::getpid()) + "." +
                         std::to_string(g_counter.fetch_add(1)) + ".tmp";

@@ -21,8 +21,12 @@ fs::path start_folder() {
   return ec ? fs::path("/") : p;
 }
 
-// Captured when the library is loaded, before anything can change the current folder.
-fs::path g_program_folder = start_folder();
+// Captured on first use, and forced at load time (before main can change the current folder).
+fs::path& program_folder_slot() {
+  static fs::path p = start_folder();
+  return p;
+}
+const bool g_program_folder_captured = (program_folder_slot(), true);
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -255,8 +259,8 @@ IoStatus set_current_folder(const fs::path& p) {
   return io_ok();
 }
 
-const fs::path& program_folder() { return g_program_folder; }
-void set_program_folder(const fs::path& p) { g_program_folder = p; }
+const fs::path& program_folder() { return program_folder_slot(); }
+void set_program_folder(const fs::path& p) { program_folder_slot() = p; }
 
 fs::path resolve_case_insensitive(const fs::path& p) {
   if (sysio::exists(p)) return p;

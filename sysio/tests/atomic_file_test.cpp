@@ -59,6 +59,15 @@ TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
 }
 
+TEST_F(AtomicFileTest, LongestNameStillGetsATemporaryFile) {
+  fs::path longest = dir / (std::string(251, 'n') + ".i3d");   // 255 bytes, the limit of a name
+  ASSERT_TRUE(sysio::write_file_atomically(longest, std::string_view("x")).ok());
+  EXPECT_EQ(read(longest), "x");
+  ASSERT_TRUE(sysio::write_file_atomically(longest, std::string_view("y")).ok());
+  EXPECT_EQ(read(longest), "y");
+  EXPECT_EQ(names().size(), 2u);
+}
+
 TEST_F(AtomicFileTest, WriteFailureLeavesOldFile) {
   for (std::int64_t after : {0, 5, 1 << 20, (1 << 20) + 3}) {
     sysio::test_hooks::set_write_faults({after, false, ENOSPC});
