@@ -21,7 +21,9 @@ IoStatus TextFileWriter::create(const std::filesystem::path& target, TextFileWri
   out = TextFileWriter{};
   out.sink_.policy = policy;
   out.sink_.record_end = kRecordEnd;
-  return AtomicFile::create(target, out.file_, mode);
+  IoStatus st = AtomicFile::create(target, out.file_, mode);
+  out.write_error_ = st;   // a writer that could not be created reports it again at commit()
+  return st;
 }
 
 void TextFileWriter::write_text(std::string_view line) {

@@ -166,6 +166,11 @@ TEST(TextFile, CrLfRecordsAndRefusedFieldKeepsOldFile) {
   stars.write(kCount, 100000);
   ASSERT_TRUE(stars.commit().ok());
   EXPECT_EQ(slurp(dir / "table.csv"), " *****\r\n");
+
+  sysio::TextFileWriter nowhere;
+  EXPECT_EQ(sysio::TextFileWriter::create(dir / "no" / "x.dat", nowhere).kind, sysio::IoKind::NotFound);
+  nowhere.write(kCount, 1);
+  EXPECT_EQ(nowhere.commit().kind, sysio::IoKind::NotFound);
   fs::remove_all(dir);
 }
 
