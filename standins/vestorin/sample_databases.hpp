@@ -1,0 +1,18 @@
+#pragma once
+// The sample material and machine databases shipped in the program folder.
+
+#include <filesystem>
+#include <string>
+
+#include "shell/machine_database.hpp"
+#include "shell/material_database.hpp"
+
+namespace vestorin {
+
+shell::MaterialDatabaseContent sample_materials();
+shell::MachineDatabaseContent sample_machines();
+
+// Writes Material.dbs and Machine.dbs (binary forms) into `folder`; false with a reason on failure.
+bool write_sample_databases(const std::filesystem::path& folder, std::string* error = nullptr);
+
+}  // namespace vestorin
