@@ -13,7 +13,9 @@ std::string strip_trailing(std::string_view s) {
   return std::string(s);
 }
 
-void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos) {
+void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos,
+                int column_x, bool top) {
+  int next_column = 0;  // columns sit side by side at x = 0, W1, W1 + W2, ...
   for (const control_def& c : body) {
     if (c.kind == control_kind::radiogroup) {
       int first = 0;
@@ -23,12 +25,17 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
           break;
         }
       int pos = 0;
-      add_fields(d, c.children, first, pos);
+      add_fields(d, c.children, first, pos, column_x, false);
+      continue;
+    }
+    if (c.kind == control_kind::column && top) {
+      add_fields(d, c.children, group_first, group_pos, next_column, false);
+      next_column += c.width;
       continue;
     }
     if (c.kind == control_kind::row || c.kind == control_kind::grid || c.kind == control_kind::column ||
         c.kind == control_kind::empty_cell) {
-      add_fields(d, c.children, group_first, group_pos);
+      add_fields(d, c.children, group_first, group_pos, column_x, false);
       continue;
     }
     if (c.id > 0 && !d.index.count(c.id)) {
@@ -40,6 +47,7 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
       f.state = c.hidden ? fs_hidden : c.disabled ? fs_disabled : c.readonly ? fs_read_only : fs_enabled;
       f.offscreen = c.offscreen;
       f.is_default = c.is_default;
+      f.column_x = column_x;
       f.lo = c.lo;
       f.hi = c.hi;
       switch (c.kind) {
@@ -96,7 +104,7 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
       d.index[c.id] = d.fields.size();
       d.fields.push_back(std::move(f));
     }
-    if (c.kind == control_kind::group) add_fields(d, c.children, group_first, group_pos);
+    if (c.kind == control_kind::group) add_fields(d, c.children, group_first, group_pos, column_x, false);
   }
 }
 
@@ -157,7 +165,7 @@ void load_dialog(int id) {
   d.title = d.def.title;
   d.width = d.def.width;
   int pos = 0;
-  core::add_fields(d, d.def.body, 0, pos);
+  core::add_fields(d, d.def.body, 0, pos, 0, true);
   core::notify_dialog(id, dialog_change::loaded);
 }
 

@@ -113,10 +113,18 @@ struct headless_backend final : backend {
 
 // --- checks of what a real user could do ---
 
+// While a semi-modeless dialog is shown, the program's other windows take no input.
+void need_input_allowed(int dialog, const char* action) {
+  for (const auto& [id, d] : model::dialogs())
+    if (d.shown && d.mode == show_mode::semi_modeless && id != dialog)
+      fail(std::string(action) + ": dialog " + std::to_string(id) + " is shown semi-modeless");
+}
+
 dialog_model& shown_dialog(int dialog) {
   dialog_model* d = model::find_dialog(dialog);
   if (!d) fail("dialog " + std::to_string(dialog) + " is not loaded");
   if (!d->shown) fail("dialog " + std::to_string(dialog) + " is not shown");
+  need_input_allowed(dialog, "dialog input");
   return *d;
 }
 
@@ -129,6 +137,8 @@ field_model& usable_field(int dialog, int id, const char* action) {
   if (f->state == fs_read_only) fail(where + " is read-only");
   if (f->state == fs_hidden) fail(where + " is hidden");
   if (f->offscreen) fail(where + " is off-screen");
+  const dialog_model* d = model::find_dialog(dialog);
+  if (d->width > 0 && f->column_x >= d->width) fail(where + " lies beyond the dialog's visible width");
   return *f;
 }
 
@@ -139,6 +149,7 @@ void need_kind(const field_model& f, std::initializer_list<control_kind> kinds, 
 }
 
 message pointer_message(int type, int id, int x, int y, int window) {
+  need_input_allowed(0, "main window input");
   main_window_model& w = model::main_window();
   if (window != 0 && (!w.split || (window != w.panes[0] && window != w.panes[1])))
     fail("window " + std::to_string(window) + " does not exist");
@@ -187,6 +198,7 @@ void menu(int id) {
     }
   }
   if (!found) fail("menu item " + std::to_string(id) + " does not exist");
+  need_input_allowed(0, "menu");
   if (!enabled) fail("menu item " + std::to_string(id) + " is greyed or not an item");
   user::menu(id);
 }
@@ -199,6 +211,7 @@ void key(int code, int window) {
 }
 
 void close_request() {
+  need_input_allowed(0, "close request");
   message m;
   m.type = msg_close;
   user::queue(m);

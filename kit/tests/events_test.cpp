@@ -157,6 +157,26 @@ TEST_F(DialogEvents, ScriptRefusesWhatAUserCannotDo) {
   EXPECT_TRUE(kit::model::queue().empty());
 }
 
+TEST_F(DialogEvents, ClippedColumnsAndSemiModelessDialogsTakeNoInput) {
+  kit::dialog_ref{6051}.set_width(232);  // only the first column is visible
+  EXPECT_THROW(h::click(6051, 6207), h::script_error);
+  kit::dialog_ref{6051}.set_width(730);
+  h::click(6051, 6207);
+  EXPECT_EQ(strs(drain()), (V{"3:6207@6051"}));
+
+  kit::open_main_window("T", 30001);
+  kit::dialog_ref{1669}.show(247, 130, kit::show_mode::semi_modeless);
+  EXPECT_THROW(h::click(6051, 6111), h::script_error);
+  EXPECT_THROW(h::menu(6149), h::script_error);
+  EXPECT_THROW(h::mouse_down(1, 5, 5), h::script_error);
+  EXPECT_THROW(h::close_request(), h::script_error);
+  h::click(1669, 6476);  // its own controls work
+  kit::dialog_ref{1669}.hide();
+  h::click(6051, 6111);
+  h::menu(6149);
+  EXPECT_EQ(strs(drain()), (V{"3:6476@1669", "3:6111@6051", "2:6149"}));
+}
+
 TEST_F(Events, EnableFlagsDropMessagesWhereTheyArise) {
   EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_down));
   EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_up));

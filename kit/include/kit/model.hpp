@@ -34,6 +34,8 @@ struct field_model {
   int radio_value = 0;               // radio: its 1-based value in the group
   bool offscreen = false;
   bool is_default = false;
+  int column_x = 0;                  // left edge (dialog units) of its top-level column: clipped when it lies
+                                     // at or beyond the dialog's visible width
   bool dirty = false;                // changed by the user since the focus came to it
   std::string accepted;              // edits: last accepted text (a typed value out of range reverts to it)
   std::vector<std::string> puts;     // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
