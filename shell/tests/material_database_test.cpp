@@ -1,0 +1,269 @@
+// The material database loader: binary and text forms, truncated and damaged files, capacities, the
+// library path file, and the table kept as it was after a failure.
+#include <gtest/gtest.h>
+
+#include "settings_test_support.hpp"
+#include "shell/library_paths.hpp"
+#include "shell/material_database.hpp"
+
+namespace {
+
+using settings_test::ProgramFolder;
+using settings_test::fixture_materials;
+using shell::MaterialDatabaseForm;
+using shell::MaterialTable;
+
+int load(const ProgramFolder& f, MaterialTable& t) {
+  int status = 0;
+  shell::load_material_database(status, f.dir(), t);
+  return status;
+}
+
+// Every value of fixture material i stands in entry e of the table.
+void expect_material(const MaterialTable& t, int e, int i) {
+  SCOPED_TRACE("material " + std::to_string(i));
+  EXPECT_EQ(t.material_numbers(e), 100 + i);
+  EXPECT_EQ(t.material_names(e), "Material " + std::to_string(i));
+  EXPECT_EQ(t.property_record_1(1, e), i + 0.5);
+  EXPECT_EQ(t.property_record_1(4, e), i + 0.0625);
+  for (int k = 1; k <= 10; ++k) {
+    const int n = k == 2 ? 0 : 1 + k % 3;
+    ASSERT_EQ(t.curve_point_counts(k, e), n) << "curve " << k;
+    for (int p = 1; p <= n; ++p) {
+      EXPECT_EQ(t.curves(1, p, k, e), k * 10.0 + p);
+      EXPECT_EQ(t.curves(2, p, k, e), i * 1000.0 + k * 10 + p + 0.5);
+    }
+  }
+  ASSERT_EQ(t.curve_point_counts(11, e), 2);
+  EXPECT_EQ(t.curve_11(1, 2, e), i + 0.2);
+  EXPECT_EQ(t.curve_11(5, 2, e), 9.0);
+  EXPECT_EQ(t.property_record_2(3, e), i * 4.0);
+  EXPECT_EQ(t.property_record_2_int(e), 7 * i);
+  EXPECT_EQ(t.property_record_3(4, e), i);
+  EXPECT_EQ(t.property_record_4(3, e), i);
+  EXPECT_EQ(t.property_record_5(6, e), i);
+  EXPECT_EQ(t.property_record_6(1, e), i);
+  EXPECT_EQ(t.property_record_7(3, e), i);
+  EXPECT_EQ(t.property_record_8(7, e), i);
+}
+
+class MaterialDatabase : public ::testing::TestWithParam<MaterialDatabaseForm> {
+ protected:
+  ProgramFolder folder{"kalven_materials"};
+  MaterialTable table;
+  std::string path() const { return folder.file("Material.dbs"); }
+  void write(const shell::MaterialDatabaseContent& c) {
+    ASSERT_TRUE(shell::write_material_database(path(), c, GetParam()));
+  }
+};
+
+TEST_P(MaterialDatabase, TwoGroupsLoadInGroupOrder) {
+  auto c = fixture_materials({3, 2});
+  c.groups[1].name = "   Indented group";
+  c.materials[4].name = "  Indented material";
+  write(c);
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.group_count, 2);
+  EXPECT_EQ(table.material_count, 5);
+  EXPECT_EQ(table.group_last_material(1), 3);
+  EXPECT_EQ(table.group_last_material(2), 5);
+  EXPECT_EQ(table.group_names(1), "Group 1");
+  EXPECT_EQ(table.group_names(2), "Indented group");   // held left-aligned
+  EXPECT_EQ(table.material_names(5), "Indented material");
+  for (int i = 1; i <= 4; ++i) expect_material(table, i, i);
+  EXPECT_EQ(shell::find_material(table, 103), 3);
+  EXPECT_EQ(shell::find_material(table, 99), 0);
+}
+
+TEST_P(MaterialDatabase, EmptyFileLoadsNothingSuccessfully) {
+  table.group_count = 4;
+  table.material_count = 9;
+  settings_test::write_bytes(path(), "");
+  EXPECT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.group_count, 0);
+  EXPECT_EQ(table.material_count, 0);
+}
+
+TEST_P(MaterialDatabase, MissingFileFailsAndKeepsTheTable) {
+  write(fixture_materials({2}));
+  ASSERT_EQ(load(folder, table), 0);
+  std::filesystem::remove(path());
+  int status = 0;
+  shell::load_material_database(status, folder.dir(), table);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(table.material_count, 2);
+  expect_material(table, 2, 2);
+  // The loader only ever writes -1: a status that comes in non-zero stays as it was on success.
+  write(fixture_materials({1}));
+  status = 7;
+  shell::load_material_database(status, folder.dir(), table);
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(table.material_count, 1);
+}
+
+TEST_P(MaterialDatabase, CountsBeyondTheCapacitiesAreRefused) {
+  write(fixture_materials({1, 1}));
+  ASSERT_EQ(load(folder, table), 0);
+  struct Case {
+    const char* what;
+    void (*change)(shell::MaterialDatabaseContent&);
+  };
+  const Case cases[] = {
+      {"51 groups", [](shell::MaterialDatabaseContent& c) { c.groups.resize(51, {0, "Empty"}); }},
+      {"51 points", [](shell::MaterialDatabaseContent& c) { c.materials[0].curves[4].resize(51, {1.0, 2.0}); }},
+      {"51 rows of curve 11", [](shell::MaterialDatabaseContent& c) { c.materials[1].curve_11.resize(51); }},
+      {"a negative group count", [](shell::MaterialDatabaseContent& c) { c.groups[0].count = -1; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto c = fixture_materials({1, 1});
+    c.materials[0].number = 555;
+    k.change(c);
+    write(c);
+    EXPECT_EQ(load(folder, table), -1);
+    EXPECT_EQ(table.material_count, 2);
+    EXPECT_EQ(table.material_numbers(1), 101);   // the table of the last good load
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MaterialDatabase,
+                         ::testing::Values(MaterialDatabaseForm::binary, MaterialDatabaseForm::text),
+                         [](const auto& info) { return info.param == MaterialDatabaseForm::binary ? "binary" : "text"; });
+
+class MaterialFile : public ::testing::Test {
+ protected:
+  ProgramFolder folder{"kalven_materials"};
+  MaterialTable table;
+  std::string path() const { return folder.file("Material.dbs"); }
+};
+
+// Offsets of the record starts of a binary file.
+std::vector<std::size_t> record_starts(const std::string& bytes) {
+  std::vector<std::size_t> v;
+  std::size_t at = 0;
+  while (at + 4 <= bytes.size()) {
+    v.push_back(at);
+    std::uint32_t n = 0;
+    for (int k = 3; k >= 0; --k) n = n * 256 + static_cast<unsigned char>(bytes[at + k]);
+    at += 8 + n;
+  }
+  return v;
+}
+
+TEST_F(MaterialFile, BinaryFileEndingInsideTheSixthMaterialKeepsFive) {
+  const std::string full = shell::encode_material_database_binary(fixture_materials({4, 4}));
+  // Records: version, header, 2 groups, then 42 per material of fixture (curve 11 has two rows).
+  const auto starts = record_starts(full);
+  const std::size_t per_material = 1 + 1 + 20 + 1 + 2 + 7;
+  ASSERT_EQ(starts.size(), 4 + 8 * per_material);
+  const std::size_t cut = starts[4 + 5 * per_material + 10];   // inside material 6, at a record start
+  settings_test::write_bytes(path(), full.substr(0, cut));
+  int status = 0;
+  shell::load_material_database(status, folder.dir(), table);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(table.material_count, 5);
+  EXPECT_EQ(table.group_last_material(1), 4);
+  EXPECT_EQ(table.group_last_material(2), 5);   // the last group ends at the count, whatever it said
+  expect_material(table, 5, 5);
+}
+
+TEST_F(MaterialFile, ARecordCutInTheMiddleIsAReadErrorAndTheTableStays) {
+  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({2})));
+  ASSERT_EQ(load(folder, table), 0);
+  const std::string full = shell::encode_material_database_binary(fixture_materials({3, 3}));
+  const auto starts = record_starts(full);
+  settings_test::write_bytes(path(), full.substr(0, starts[40] + 9));
+  int status = 0;
+  shell::load_material_database(status, folder.dir(), table);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(table.group_count, 1);
+  EXPECT_EQ(table.material_count, 2);
+  expect_material(table, 2, 2);
+}
+
+TEST_F(MaterialFile, BinaryHeaderAboveCapacityIsRefused) {
+  auto c = fixture_materials({1});
+  c.header_material_count = 401;
+  settings_test::write_bytes(path(), shell::encode_material_database_binary(c));
+  EXPECT_EQ(load(folder, table), -1);
+}
+
+TEST_F(MaterialFile, TextFormIgnoresTheHeaderCountAndStopsAt400) {
+  auto c = fixture_materials({2});
+  c.header_material_count = 0;
+  settings_test::write_bytes(path(), shell::encode_material_database_text(c));
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.material_count, 2);
+
+  shell::MaterialDatabaseContent big;
+  big.groups = {{401, "All"}};
+  for (int i = 1; i <= 401; ++i) big.materials.push_back(settings_test::fixture_material(i));
+  settings_test::write_bytes(path(), shell::encode_material_database_text(big));
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.material_count, 400);
+  EXPECT_EQ(table.group_last_material(1), 400);
+  expect_material(table, 400, 400);
+}
+
+TEST_F(MaterialFile, TextLayoutReadsFixedColumnsAndFreeFormatValues) {
+  // Written by hand: name columns 11-138, values spread and continued over lines, a zero-point curve
+  // as one ignored line.
+  std::string text = "9.9\r\n1, 5, 0\r\n     1    Steels\r\n   313xxxxDC04 mild steel\r\n1 2\r\n3 4 trailing\r\n";
+  for (int k = 1; k <= 10; ++k) text += k == 1 ? "2\r\n1 20.0 50.5\r\n2 400\r\n45.25\r\n" : "0\r\nignored\r\n";
+  text += "1\r\n1 1 2 3 4 5\r\n";
+  text += "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3 4 5 6\r\n1 2 3 4\r\n1 2 3\r\n1 2 3 4 5 6 7\r\n";
+  settings_test::write_bytes(path(), text);
+  ASSERT_EQ(load(folder, table), 0);
+  ASSERT_EQ(table.material_count, 1);
+  EXPECT_EQ(table.group_names(1), "Steels");
+  EXPECT_EQ(table.material_numbers(1), 313);
+  EXPECT_EQ(table.material_names(1), "DC04 mild steel");
+  EXPECT_EQ(table.property_record_1(4, 1), 4.0);
+  EXPECT_EQ(table.curve_point_counts(1, 1), 2);
+  EXPECT_EQ(table.curves(2, 2, 1, 1), 45.25);
+  EXPECT_EQ(table.curve_point_counts(2, 1), 0);
+  EXPECT_EQ(table.curve_11(5, 1, 1), 5.0);
+  EXPECT_EQ(table.property_record_8(7, 1), 7.0);
+}
+
+TEST_F(MaterialFile, TextEndingInsideItsGroupLinesHasNoMaterials) {
+  settings_test::write_bytes(path(), "9.9\r\n3 4 0\r\n     2    First\r\n");
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.group_count, 3);
+  EXPECT_EQ(table.material_count, 0);
+  EXPECT_EQ(table.group_last_material(3), 0);
+}
+
+TEST_F(MaterialFile, DamagedTextIsAReadError) {
+  settings_test::write_bytes(path(), "9.9\r\n1 1 0\r\n     1    G\r\n   313    M\r\n1 2 x 4\r\n");
+  EXPECT_EQ(load(folder, table), -1);
+}
+
+TEST_F(MaterialFile, LibraryPathFileNamesTheDatabase) {
+  const std::string other = folder.file("other.dbs");
+  settings_test::write_bytes(other, shell::encode_material_database_binary(fixture_materials({1})));
+  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({3})));
+  // Two lines only: the default file.
+  settings_test::write_bytes(folder.file("libpath.lps"), "/a/Electrodes\r\n/a/Workpieces\r\n");
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.material_count, 3);
+  // Line 3 names another file; an empty line 1 does not shift the lines.
+  settings_test::write_bytes(folder.file("libpath.lps"), "\r\n/a/Workpieces\r\n" + other + "   \r\n/a/Machine.dbs\r\n");
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.material_count, 1);
+}
+
+TEST_F(MaterialFile, ALoadClearsTheValuesTheDataFileTakes) {
+  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({3})));
+  ASSERT_EQ(load(folder, table), 0);
+  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({1})));
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.material_numbers(2), 0);
+  EXPECT_EQ(table.curve_point_counts(1, 2), 0);
+  EXPECT_EQ(table.curves(2, 1, 1, 2), 0.0);
+  EXPECT_EQ(table.property_record_1(2, 3), 0.0);
+  EXPECT_EQ(table.property_record_1(1, 3), 3.5);   // value a is kept from the earlier load
+  EXPECT_EQ(table.material_names(2), "Material 2");
+}
+
+}  // namespace
