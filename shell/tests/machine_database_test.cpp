@@ -1,0 +1,186 @@
+// The machine database loader: version gate, the two passes, cut-off and damaged files, angle units,
+// labels, and the library path file.
+#include <gtest/gtest.h>
+
+#include "settings_test_support.hpp"
+#include "shell/machine_database.hpp"
+
+namespace {
+
+using settings_test::ProgramFolder;
+using settings_test::fixture_machine;
+using shell::MachineDatabaseContent;
+using shell::MachineTable;
+
+class MachineDatabase : public ::testing::Test {
+ protected:
+  ProgramFolder folder{"kalven_machines"};
+  MachineTable table;
+  std::string path() const { return folder.file("Machine.dbs"); }
+  int load(const MachineDatabaseContent& c) {
+    settings_test::write_bytes(path(), shell::encode_machine_database(c));
+    return shell::load_machine_database(folder.dir(), table);
+  }
+};
+
+TEST_F(MachineDatabase, TwoMachinesFillTheTable) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("  Inverter  ", 0, 1, {{4.0, 20.0}, {8.0, 40.0}}),
+                fixture_machine("Transformer", 1, 1, {{5.5, 33.3}, {7.0, 50.0}, {9.0, 75.0}})};
+  ASSERT_EQ(load(c), 0);
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(table.max_rows, 3);
+  EXPECT_EQ(table.labels(1), "001 - [DC] - Inverter");
+  EXPECT_EQ(table.labels(2), "002 - [AC] - Transformer");
+  EXPECT_EQ(table.types(1), 0);
+  EXPECT_EQ(table.row_counts(1), 2);
+  EXPECT_EQ(table.table(1, 2, 1), 8.0f);
+  EXPECT_EQ(table.table(2, 2, 2), 50.0f);
+  EXPECT_EQ(table.table(2, 1, 2), 33.3f);   // the double rounded to single precision
+  // Rows beyond a machine's own count hold (8, 80).
+  EXPECT_EQ(table.table(1, 3, 1), 8.0f);
+  EXPECT_EQ(table.table(2, 3, 1), 80.0f);
+  EXPECT_EQ(table.fourth_closing_values(2), 1234.5f);
+  EXPECT_EQ(table.fifth_closing_values(2), 98765.0f);
+}
+
+TEST_F(MachineDatabase, VersionsOutsideTheKnownSetAreRefused) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("M", 1, 1, {{1, 2}})};
+  for (double v : {9.71, 9.87, 9.9, 12.0, 9.87005}) {
+    c.version = v;
+    table.count = -5;
+    EXPECT_EQ(load(c), 0) << v;
+    EXPECT_EQ(table.count, 1) << v;
+  }
+  for (double v : {9.8999, 9.7102, 8.8, 9.68, 9.0}) {
+    c.version = v;
+    table.count = -5;
+    EXPECT_EQ(load(c), 1) << v;
+    EXPECT_EQ(table.count, -5) << v;   // nothing read
+  }
+}
+
+TEST_F(MachineDatabase, AVersionWrittenAsTextIsRead) {
+  settings_test::write_bytes(path(), "9.9\r\n");
+  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);   // the records are not binary
+  settings_test::write_bytes(path(), "8.0\r\n");
+  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 1);
+}
+
+TEST_F(MachineDatabase, OnlyTheVersionRecordLoadsNoMachines) {
+  ASSERT_EQ(load(MachineDatabaseContent{}), 0);
+  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(table.max_rows, 1);
+}
+
+TEST_F(MachineDatabase, ALastMachineCutOffIsNotCounted) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 0, 1, {{3, 4}, {5, 6}}),
+                fixture_machine("C", 1, 1, {{7, 8}, {9, 10}, {11, 12}})};
+  const std::string full = shell::encode_machine_database(c);
+  // Machine C: name 136, groups 48 and 32, header 24, rows 3 x 24, closing 56 bytes.
+  for (std::size_t keep : {std::size_t(0), std::size_t(136 + 48 + 32 + 24 + 24)}) {
+    SCOPED_TRACE(keep);
+    const std::size_t c_start = full.size() - (136 + 48 + 32 + 24 + 72 + 56);
+    settings_test::write_bytes(path(), full.substr(0, c_start + keep));
+    ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+    EXPECT_EQ(table.count, 2);
+    EXPECT_EQ(table.labels(2), "002 - [DC] - B");
+  }
+}
+
+TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("Good", 1, 1, {{1, 2}})};
+  ASSERT_EQ(load(c), 0);
+  const std::string full = shell::encode_machine_database(c);
+  // A record cut in its middle, and a header record too short for its four integers.
+  std::string short_header = full;
+  const std::size_t header_at = 16 + 136 + 48 + 32;   // after version, name and value groups
+  short_header.replace(header_at, 4, std::string("\x0c\0\0\0", 4));
+  short_header.replace(header_at + 4 + 12, 4, std::string("\x0c\0\0\0", 4));
+  short_header.erase(header_at + 4 + 12 + 4, 8);
+  const std::string negative_rows = [&] {
+    std::string s = full;
+    s.replace(header_at + 4, 4, std::string("\xff\xff\xff\xff", 4));
+    return s;
+  }();
+  for (const std::string& bytes : {full.substr(0, full.size() - 20), short_header, negative_rows}) {
+    settings_test::write_bytes(path(), bytes);
+    EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
+    EXPECT_EQ(table.count, 1);
+    EXPECT_EQ(table.labels(1), "001 - [AC] - Good");
+  }
+  std::filesystem::remove(path());
+  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
+  settings_test::write_bytes(path(), "");
+  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
+}
+
+TEST_F(MachineDatabase, AnImpossibleRowCountDoesNotSizeTheTable) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 1, 1, {{3, 4}})};
+  std::string bytes = shell::encode_machine_database(c);
+  const std::size_t second_header = 16 + 2 * (136 + 48 + 32) + 24 + 24 + 56 + 4;
+  bytes.replace(second_header, 4, std::string("\x00\x00\x00\x40", 4));   // 2^30 rows
+  settings_test::write_bytes(path(), bytes);
+  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  EXPECT_EQ(table.count, 1);
+  EXPECT_EQ(table.max_rows, 1);
+}
+
+TEST_F(MachineDatabase, AnglesInDegreesBecomePercent) {
+  MachineDatabaseContent c;
+  c.machines = {fixture_machine("Degrees", 1, 2, {{1, 90}, {2, 200}, {3, -10}}),
+                fixture_machine("Percent", 1, 1, {{1, 150}}), fixture_machine("Empty", 2, 2, {})};
+  ASSERT_EQ(load(c), 0);
+  EXPECT_EQ(table.table(2, 1, 1), 50.0f);
+  EXPECT_EQ(table.table(2, 2, 1), 100.0f);
+  EXPECT_EQ(table.table(2, 3, 1), 0.0f);
+  EXPECT_EQ(table.table(2, 1, 2), 150.0f);
+  EXPECT_EQ(table.row_counts(3), 0);
+  EXPECT_EQ(table.table(1, 1, 3), 8.0f);
+  EXPECT_EQ(table.table(2, 3, 3), 80.0f);
+  EXPECT_EQ(table.labels(3), "003 - [CD] - Empty");
+}
+
+TEST_F(MachineDatabase, LabelsCarryAtLeastThreeDigits) {
+  EXPECT_EQ(shell::machine_label(9, 2, "X"), "009 - [CD] - X");
+  EXPECT_EQ(shell::machine_label(42, 0, " Y "), "042 - [DC] - Y");
+  EXPECT_EQ(shell::machine_label(100, 5, "Z"), "100 - [AC] - Z");
+  EXPECT_EQ(shell::machine_label(7, 1, std::string(200, 'n')).size(), 128u);
+  MachineDatabaseContent c;
+  for (int i = 1; i <= 100; ++i) c.machines.push_back(fixture_machine("M" + std::to_string(i), 1, 1, {{1, 2}}));
+  ASSERT_EQ(load(c), 0);
+  EXPECT_EQ(table.labels(100), "100 - [AC] - M100");
+}
+
+TEST_F(MachineDatabase, LibraryPathLineFourNamesTheDatabase) {
+  MachineDatabaseContent one, two;
+  one.machines = {fixture_machine("Default", 1, 1, {{1, 2}})};
+  two.machines = {fixture_machine("Other", 1, 1, {{1, 2}}), fixture_machine("Other 2", 1, 1, {{1, 2}})};
+  settings_test::write_bytes(path(), shell::encode_machine_database(one));
+  settings_test::write_bytes(folder.file("elsewhere.dbs"), shell::encode_machine_database(two));
+  settings_test::write_bytes(folder.file("libpath.lps"), "a\r\nb\r\nc\r\n");
+  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  EXPECT_EQ(table.count, 1);
+  // Line 4 taken whole, blanks in the path included.
+  settings_test::write_bytes(folder.file("libpath.lps"), "a\r\n\r\nc d\r\n" + folder.file("elsewhere.dbs") + "\r\n");
+  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  EXPECT_EQ(table.count, 2);
+}
+
+TEST(MissingMachineTable, HoldsOneFallbackEntry) {
+  MachineTable t;
+  shell::set_missing_machine_table(t);
+  EXPECT_EQ(t.count, 1);
+  EXPECT_EQ(t.labels(1), "Missing machine database");
+  EXPECT_EQ(t.types(1), 1);
+  EXPECT_EQ(t.table(1, 1, 1), 8.0f);
+  EXPECT_EQ(t.table(2, 1, 1), 80.0f);
+  EXPECT_EQ(t.fourth_closing_values(1), 1100.0f);
+  EXPECT_EQ(t.fifth_closing_values(1), 137500.0f);
+}
+
+}  // namespace
