@@ -98,9 +98,8 @@ TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
   // A record cut in its middle, and a header record too short for its four integers.
   std::string short_header = full;
   const std::size_t header_at = 16 + 136 + 48 + 32;   // after version, name and value groups
-  short_header.replace(header_at, 4, std::string("\x0c\0\0\0", 4));
-  short_header.replace(header_at + 4 + 12, 4, std::string("\x0c\0\0\0", 4));
-  short_header.erase(header_at + 4 + 12 + 4, 8);
+  const std::string twelve("\x0c\0\0\0", 4);
+  short_header.replace(header_at, 24, twelve + full.substr(header_at + 4, 12) + twelve);
   const std::string negative_rows = [&] {
     std::string s = full;
     s.replace(header_at + 4, 4, std::string("\xff\xff\xff\xff", 4));
