@@ -88,7 +88,10 @@ void build_menu_bar() {
     auto& st = state();
     if (!st.window) return;
     QMenuBar* bar = st.window->menuBar();
+    // Drop the old popups and items for good, not only from the bar.
+    for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;
     bar->clear();
+    for (QAction* a : bar->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) delete a;
     st.actions.clear();
     st.popups.clear();
     auto it = model::menus().find(model::main_window().menu_id);
