@@ -57,9 +57,26 @@ field_model* field(int dialog_id, int id, const char* op) {
     auto it = d->index.find(id);
     if (it != d->index.end()) return &d->fields[it->second];
   }
-  st().misses.push_back({op, d ? dialog_id : 0, id});
+  log_miss(op, d ? dialog_id : 0, id);
   return nullptr;
 }
+
+namespace {
+// Histories are for tests and diagnosis; a long run (an animation putting a value per frame) must not let
+// them grow without bound, so the older half goes when one gets long.
+template <class T>
+void append_bounded(std::vector<T>& v, T item) {
+  constexpr std::size_t limit = 8192;
+  if (v.size() >= limit) v.erase(v.begin(), v.begin() + limit / 2);
+  v.push_back(std::move(item));
+}
+}  // namespace
+
+void log_miss(std::string op, int dialog_id, int field_id) {
+  append_bounded(st().misses, field_miss{std::move(op), dialog_id, field_id});
+}
+
+void record_put(field_model& f, std::string text) { append_bounded(f.puts, std::move(text)); }
 
 void notify_field(int dialog_id, int field_id, field_change c) {
   if (be()) be()->field_changed(dialog_id, field_id, c);

@@ -29,6 +29,11 @@ state& st();
 void reset_models();   // everything but the backend
 backend* be();         // nullptr before start
 
+// Logs a put/get/state on a missing field (the log keeps its latest entries only).
+void log_miss(std::string op, int dialog, int field);
+// Appends to a field's put history (the latest entries only).
+void record_put(field_model&, std::string text);
+
 // Loaded dialog / field, or nullptr. The field lookup logs a miss under `op` when it fails.
 dialog_model* dialog(int id);
 field_model* field(int dialog, int id, const char* op);

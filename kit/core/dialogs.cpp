@@ -156,7 +156,7 @@ void load_dialog(int id) {
   if (s.dialogs.count(id)) return;  // loaded once; values persist for the run
   auto it = s.resources.dialogs.find(id);
   if (it == s.resources.dialogs.end()) {
-    s.misses.push_back({"load_dialog", id, 0});
+    core::log_miss("load_dialog", id, 0);
     return;
   }
   dialog_model& d = s.dialogs[id];
@@ -184,13 +184,13 @@ template <class Pred>
 field_model* field_of(int dialog, int id, const char* op, Pred ok) {
   field_model* f = core::field(dialog, id, op);
   if (f && !ok(*f)) {
-    core::st().misses.push_back({std::string(op) + " on " + kind_name(f->kind), dialog, id});
+    core::log_miss(std::string(op) + " on " + kind_name(f->kind), dialog, id);
     return nullptr;
   }
   return f;
 }
 
-void record(field_model& f, std::string text) { f.puts.push_back(std::move(text)); }
+void record(field_model& f, std::string text) { core::record_put(f, std::move(text)); }
 
 }  // namespace
 
@@ -199,7 +199,7 @@ bool dialog_ref::exists() const { return core::dialog(id) != nullptr; }
 void dialog_ref::show(int x, int y, show_mode mode) const {
   dialog_model* d = core::dialog(id);
   if (!d) {
-    core::st().misses.push_back({"show_dialog", id, 0});
+    core::log_miss("show_dialog", id, 0);
     return;
   }
   d->shown = true;
@@ -213,7 +213,7 @@ void dialog_ref::show(int x, int y, show_mode mode) const {
 void dialog_ref::hide() const {
   dialog_model* d = core::dialog(id);
   if (!d) {
-    core::st().misses.push_back({"hide_dialog", id, 0});
+    core::log_miss("hide_dialog", id, 0);
     return;
   }
   d->shown = false;

@@ -210,6 +210,10 @@ TEST_F(Fields, TrackBarsProgressAndPictures) {
   EXPECT_EQ(f(6051, 6206).puts, (std::vector<std::string>{"0", "4", "64", "73", "82", "91", "100", "100"}));
   d.put_picture(6205, 2001);
   EXPECT_EQ(f(6051, 6205).value, 2001);
+  // A long run keeps the latest part of the history only.
+  for (int i = 0; i < 20000; ++i) d.put_progress(6206, i % 101);
+  EXPECT_LE(f(6051, 6206).puts.size(), 8192u);
+  EXPECT_EQ(f(6051, 6206).puts.back(), std::to_string(19999 % 101));
 }
 
 TEST_F(Fields, ProgrammaticChangesQueueNoMessages) {
