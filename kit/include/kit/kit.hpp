@@ -3,19 +3,14 @@
 // (or the part they need) and never a platform toolkit. One thread: every call happens on the program's thread.
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
+#include "kit/draw2d.hpp"
+#include "kit/image.hpp"
 #include "kit/menu.hpp"
 #include "kit/message.hpp"
+#include "kit/plot.hpp"
 #include "kit/resources.hpp"
-#include "kit/window.hpp"
-#if __has_include("kit/draw2d.hpp")
-#include "kit/draw2d.hpp"
-#endif
-#if __has_include("kit/scene.hpp")
 #include "kit/scene.hpp"
-#endif
-#if __has_include("kit/image.hpp")
-#include "kit/image.hpp"
-#endif
+#include "kit/window.hpp"
 
 namespace kit {
 
