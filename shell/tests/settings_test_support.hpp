@@ -90,3 +90,36 @@ inline shell::MachineRecord fixture_machine(const std::string& name, int type, i
 }
 
 }  // namespace settings_test
+
+// --- the headless kit with the program's dialogs ------------------------------------------------------------
+#include "kit/headless.hpp"
+#include "kit/kit.hpp"
+#include "kit/model.hpp"
+#include "shell/application.hpp"
+#include "shell/settings_handlers.hpp"
+#include "shell/state.hpp"
+
+namespace settings_test {
+
+// The kit on the headless backend with the program's resources (the tests run in the shell's source
+// folder), the settings dialogs loaded, field-change messages on, and the settings routines registered.
+inline void start_kit(shell::AppState& app, const std::string& program_directory) {
+  kit::start_headless();
+  kit::use_resources(kit::resource_set::from_folder(std::filesystem::absolute("resources")));
+  kit::load_dialog(1674);
+  kit::load_dialog(1679);
+  kit::enable_messages(kit::msg_field, true);
+  shell::reset_settings();
+  shell::register_settings_handlers(app);
+  app.program.program_directory = program_directory;
+  app.program.processor_count = 8;
+}
+
+// Dispatches what the scripted user actions queued, as the message loop does.
+inline void pump(shell::AppState& app) {
+  while (!kit::model::queue().empty()) shell::dispatch_message(app, kit::poll_message());
+}
+
+inline const kit::field_model& field(int dialog, int id) { return kit::headless::field(dialog, id); }
+
+}  // namespace settings_test
