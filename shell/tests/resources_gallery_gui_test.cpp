@@ -58,7 +58,10 @@ std::vector<std::string> layout_faults(int dialog, QWidget* window) {
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
     else continue;
     const std::string what = "dialog " + std::to_string(dialog) + " \"" + text.toStdString() + "\"";
-    if (w->width() < w->sizeHint().width()) out.push_back(what + " is cut off");
+    // A button given a width in the resource is cut off only when its text does not fit.
+    const bool fixed_button = qobject_cast<QAbstractButton*>(w) && w->minimumWidth() == w->maximumWidth();
+    const int needed = fixed_button ? w->fontMetrics().horizontalAdvance(text) + 4 : w->sizeHint().width();
+    if (w->width() < needed) out.push_back(what + " is cut off");
     if (r.right() >= visible) out.push_back(what + " reaches past the visible width");
   }
   return out;
