@@ -340,6 +340,33 @@ std::vector<int> shown_dialogs() {
   return out;
 }
 
+namespace {
+int parent_in(const std::vector<menu_node>& nodes, int id, int parent) {
+  for (const auto& n : nodes) {
+    if (n.kind != menu_node_kind::separator && n.id == id) return parent;
+    if (int p = parent_in(n.children, id, n.id)) return p;
+  }
+  return 0;
+}
+}  // namespace
+
+int menu_parent(int id) {
+  int menu = 0;
+  if (!model::find_menu_node(id, &menu)) return 0;
+  return parent_in(model::menus()[menu].entries, id, menu);
+}
+
+std::vector<int> menu_children(int id) {
+  const std::vector<menu_node>* nodes = nullptr;
+  auto& menus = model::menus();
+  if (auto it = menus.find(id); it != menus.end()) nodes = &it->second.entries;
+  else if (menu_node* n = model::find_menu_node(id)) nodes = &n->children;
+  std::vector<int> out;
+  if (nodes)
+    for (const auto& n : *nodes) out.push_back(n.kind == menu_node_kind::separator ? 0 : n.id);
+  return out;
+}
+
 void clear_records() {
   hstate& s = hs();
   s.boxes.clear();

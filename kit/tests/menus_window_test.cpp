@@ -29,6 +29,12 @@ TEST_F(MenusWindow, StartUpEditsInsertAndDelete) {
   kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "twice");  // present: not inserted again
   EXPECT_EQ(child_ids(40014), (std::vector<int>{40003, 40084}));
   EXPECT_EQ(kit::model::find_menu_node(40084)->text, "Damage factor distribution");
+  EXPECT_EQ(h::menu_parent(40084), 40014);
+  EXPECT_EQ(h::menu_parent(40014), 30001);
+  EXPECT_EQ(h::menu_parent(40043), 30002);
+  EXPECT_EQ(h::menu_parent(40000), 0);
+  EXPECT_EQ(h::menu_children(40006), (std::vector<int>{6149, 40019, 6478, 0, 40005}));
+  EXPECT_EQ(h::menu_children(30002), (std::vector<int>{40055, 0, 40040, 40043}));
 
   // A popup goes with everything it holds.
   kit::delete_menu_item(6478);

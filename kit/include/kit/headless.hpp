@@ -88,6 +88,8 @@ int unscripted_count();                             // boxes and choosers nobody
 // Dialogs, fields, menus, the main window, the queue and the miss log: kit/model.hpp.
 const field_model& field(int dialog, int id);       // throws script_error when missing
 std::vector<int> shown_dialogs();                    // ids of the dialogs now shown
+int menu_parent(int id);                             // popup holding the item, or its menu's id at the top; 0: absent
+std::vector<int> menu_children(int id);              // entries of a popup or a whole menu in order (separators: 0)
 void clear_records();                                // boxes, choosers, folder changes, popups, delivered, misses
 
 }  // namespace kit::headless
