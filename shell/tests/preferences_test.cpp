@@ -1,0 +1,353 @@
+// prefs.dbs byte for byte, the load at start-up against the databases, and dialog 1674 driven through
+// the headless kit (material lookups, ms/cycles, saving interval, OK and Cancel, missing databases).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "settings_test_support.hpp"
+#include "shell/preferences.hpp"
+
+namespace {
+
+using settings_test::field;
+using settings_test::ProgramFolder;
+namespace hl = kit::headless;
+
+constexpr int D = 1674;
+
+std::string hex_to_bytes(const std::string& hex) {
+  std::string out;
+  for (std::size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+  return out;
+}
+
+// The defaults: record 1 = 4.0, integers zero-padded to 8 bytes, reals as doubles.
+const std::string default_file = hex_to_bytes(
+    "00000000000010403901000000000000"
+    "18000000000000000200000000000000"
+    "01000000000000000100000000000000"
+    "00000000000044400000000000006940"
+    "0000000000004e400000000000000000"
+    "00000000000000000200000000000000"
+    "00000000000049400100000000000000"
+    "000000000000f03f0500000000000000"
+    "000000000070a7400000000000002440"
+    "0100000000000000000000000000f03f"
+    "00000000000024400000000000002440"
+    "000000000000f03f000000000000f03f"
+    "000000000000f03f");
+
+std::string bytes_of(const std::vector<std::byte>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size()); }
+
+double record_real(const std::string& file, int r) {
+  double v;
+  std::memcpy(&v, file.data() + 8 * (r - 1), 8);
+  return v;
+}
+int record_int(const std::string& file, int r) {
+  std::int32_t v;
+  std::memcpy(&v, file.data() + 8 * (r - 1), 4);
+  return v;
+}
+
+TEST(PreferencesFile, DefaultsGiveTheTwoHundredBytes) {
+  EXPECT_EQ(bytes_of(shell::encode_preferences(shell::Preferences{}, 4.0)), default_file);
+}
+
+TEST(PreferencesFile, RoundTripAndAShortFile) {
+  ProgramFolder f{"kalven_prefs"};
+  shell::Preferences p;
+  p.workpiece_material = 7;
+  p.machine = 3;
+  p.time_unit = 2;
+  p.weld_time = 123.25f;
+  p.frequency = 60.0f;
+  p.pick_radius = 2.5f;
+  p.damage_criterion = 0;
+  p.initial_time_step = 0.1f;
+  const std::string path = f.file("prefs.dbs");
+  ASSERT_TRUE(shell::write_preferences_file(path, p, 4.0));
+  const std::string bytes = settings_test::read_bytes(path);
+  ASSERT_EQ(bytes.size(), 200u);
+  EXPECT_EQ(record_real(bytes, 15), static_cast<double>(0.1f));   // widened exactly
+  shell::Preferences q;
+  q.workpiece_material = -1;
+  EXPECT_EQ(shell::read_preferences_file(path, q), 25);
+  EXPECT_EQ(bytes_of(shell::encode_preferences(q, 4.0)), bytes);
+
+  // A file of 100 bytes: records 1 to 12 are read, the fields after them keep their values.
+  settings_test::write_bytes(path, bytes.substr(0, 100));
+  shell::Preferences r;
+  r.frequency = 77.0f;
+  EXPECT_EQ(shell::read_preferences_file(path, r), 12);
+  EXPECT_EQ(r.workpiece_material, 7);
+  EXPECT_EQ(r.input_kind, 2);
+  EXPECT_EQ(r.frequency, 77.0f);   // record 13
+  EXPECT_EQ(shell::read_preferences_file(f.file("missing.dbs"), r), -1);
+}
+
+TEST(PreferencesTimes, CyclesAtFiftyHertz) {
+  EXPECT_EQ(shell::shown_time(200.0f, 2, 50.0f), 10.0f);
+  EXPECT_EQ(shell::stored_time(12.0f, 2, 50.0f), 240.0f);
+  EXPECT_EQ(shell::shown_time(200.0f, 1, 50.0f), 200.0f);
+  EXPECT_EQ(shell::stored_time(12.0f, 1, 50.0f), 12.0f);
+}
+
+// Databases for the dialog: Steels {1, 313}, Coatings {24}, Electrodes {2, 5}; two machines.
+void write_databases(const ProgramFolder& f) {
+  shell::MaterialDatabaseContent c;
+  c.groups = {{2, "Steels"}, {1, "Coatings"}, {2, "Electrodes"}};
+  const std::pair<int, const char*> m[] = {{1, "S235"}, {313, "DC04"}, {24, "Zinc"}, {2, "CuCrZr"}, {5, "CuZr"}};
+  int i = 0;
+  for (const auto& [number, name] : m) {
+    auto r = settings_test::fixture_material(++i);
+    r.number = number;
+    r.name = name;
+    c.materials.push_back(r);
+  }
+  ASSERT_TRUE(shell::write_material_database(f.file("Material.dbs"), c));
+  shell::MachineDatabaseContent k;
+  k.machines = {settings_test::fixture_machine("Inverter", 0, 1, {{1, 2}}),
+                settings_test::fixture_machine("Transformer", 1, 1, {{1, 2}})};
+  ASSERT_TRUE(shell::write_machine_database(f.file("Machine.dbs"), k));
+}
+
+class PreferencesDialog : public ::testing::Test {
+ protected:
+  ProgramFolder folder{"kalven_prefs"};
+  shell::AppState app;
+  void SetUp() override { settings_test::start_kit(app, folder.dir()); }
+  void TearDown() override { kit::stop(); }
+  std::string prefs() const { return folder.file("prefs.dbs"); }
+  void open() {
+    hl::menu(6717);
+    settings_test::pump(app);
+  }
+  void click(int id) {
+    hl::click(D, id);
+    settings_test::pump(app);
+  }
+  void select(int id, int index) {
+    hl::select(D, id, index);
+    settings_test::pump(app);
+  }
+  void type_and_leave(int id, const std::string& text, int next) {
+    hl::type_text(D, id, text);
+    hl::leave(D, id, next);
+    settings_test::pump(app);
+  }
+  const std::string& text(int id) const { return field(D, id).text; }
+  const std::vector<std::string>& items(int id) const { return field(D, id).items; }
+  int selected(int id) const { return field(D, id).value; }
+  void write_prefs(const shell::Preferences& p) { ASSERT_TRUE(shell::write_preferences_file(prefs(), p, 4.0)); }
+};
+
+TEST_F(PreferencesDialog, LoadWithoutAFileKeepsTheDefaults) {
+  shell::preferences().frequency = 33.0f;
+  shell::run_preferences_dialog(app, 16);
+  EXPECT_EQ(shell::preferences().frequency, 33.0f);
+  EXPECT_FALSE(std::filesystem::exists(prefs()));
+}
+
+TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.workpiece_material = 999;   // not in the database
+  p.coating_material = 24;
+  p.electrode_material = 5;
+  p.machine = 3;                // two machines
+  p.frequency = 0.0f;
+  p.weld_time = 250.0f;
+  write_prefs(p);
+  shell::run_preferences_dialog(app, 16);
+  const shell::Preferences& q = shell::preferences();
+  EXPECT_EQ(q.workpiece_material, 1);
+  EXPECT_EQ(q.coating_material, 24);
+  EXPECT_EQ(q.electrode_material, 5);
+  EXPECT_EQ(q.machine, 1);
+  EXPECT_EQ(q.frequency, 1.0f);
+  EXPECT_EQ(q.weld_time, 250.0f);
+  EXPECT_EQ(shell::material_table().material_count, 5);
+  EXPECT_TRUE(hl::boxes().empty());   // a load shows nothing
+
+  // A file cut inside its records: the fields read so far, no database checks.
+  shell::preferences() = shell::Preferences{};
+  settings_test::write_bytes(prefs(), settings_test::read_bytes(prefs()).substr(0, 60));
+  shell::run_preferences_dialog(app, 16);
+  EXPECT_EQ(shell::preferences().workpiece_material, 999);
+  EXPECT_EQ(shell::preferences().frequency, 50.0f);
+}
+
+TEST_F(PreferencesDialog, OpensWithTheDatabasesAndTheFile) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.electrode_material = 5;
+  p.machine = 2;
+  p.processors = 4;
+  write_prefs(p);
+  open();
+  const auto* d = kit::model::find_dialog(D);
+  ASSERT_TRUE(d->shown);
+  EXPECT_EQ(d->x, 15);
+  EXPECT_EQ(d->y, 70);
+  EXPECT_TRUE(hl::boxes().empty());
+  EXPECT_EQ(text(6672), "313");
+  EXPECT_EQ(items(6665), (std::vector<std::string>{"Steels", "Coatings", "Electrodes"}));
+  EXPECT_EQ(selected(6665), 1);
+  EXPECT_EQ(items(6666), (std::vector<std::string>{"S235", "DC04"}));
+  EXPECT_EQ(selected(6666), 2);
+  EXPECT_EQ(selected(6667), 2);
+  EXPECT_EQ(items(6668), (std::vector<std::string>{"Zinc"}));
+  EXPECT_EQ(text(6674), "5");
+  EXPECT_EQ(selected(6669), 3);
+  EXPECT_EQ(selected(6670), 2);
+  EXPECT_EQ(items(6671), (std::vector<std::string>{"001 - [DC] - Inverter", "002 - [AC] - Transformer"}));
+  EXPECT_EQ(selected(6671), 2);
+  EXPECT_EQ(text(6675), "4");
+  EXPECT_EQ(field(D, 6693).caption, "out of 8");
+  EXPECT_EQ(field(D, 6689).caption, "ms");
+  EXPECT_EQ(text(6709), "200.00");
+  EXPECT_EQ(selected(6683), 2);
+  EXPECT_EQ(text(6713), "50.00");
+  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "5") << id;
+  EXPECT_EQ(text(6718), "10.00");
+  EXPECT_EQ(text(6632), "3000.00");
+  EXPECT_EQ(field(D, 6720).value, 1);
+  EXPECT_EQ(text(6851), "1.00");
+}
+
+TEST_F(PreferencesDialog, MaterialGroupsListsAndNumbers) {
+  write_databases(folder);
+  open();
+  // Another group: its first material.
+  select(6665, 3);
+  EXPECT_EQ(text(6672), "2");
+  EXPECT_EQ(items(6666), (std::vector<std::string>{"CuCrZr", "CuZr"}));
+  EXPECT_EQ(selected(6666), 1);
+  // The same group again changes nothing.
+  select(6666, 2);
+  EXPECT_EQ(text(6672), "5");
+  select(6665, 3);
+  EXPECT_EQ(text(6672), "5");
+  EXPECT_EQ(selected(6666), 2);
+  // A number the database does not hold is refused and the previous one put back.
+  type_and_leave(6672, "777", 6673);
+  ASSERT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(hl::boxes()[0].text, "Material does not exist.");
+  EXPECT_EQ(hl::boxes()[0].title, "Material database...");
+  EXPECT_EQ(text(6672), "5");
+  // A number it holds selects its group and entry.
+  type_and_leave(6672, "24", 6673);
+  EXPECT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(selected(6665), 2);
+  EXPECT_EQ(items(6666), (std::vector<std::string>{"Zinc"}));
+  // The electrode slot works on its own lists.
+  select(6670, 2);
+  EXPECT_EQ(text(6674), "5");
+  EXPECT_EQ(text(6672), "24");
+}
+
+TEST_F(PreferencesDialog, ANumberMissingFromTheDatabaseShowsTheFirstGroup) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.coating_material = 4242;
+  write_prefs(p);
+  open();
+  EXPECT_EQ(text(6673), "4242");
+  EXPECT_EQ(selected(6667), 1);
+  EXPECT_EQ(items(6668), (std::vector<std::string>{"S235", "DC04"}));
+  EXPECT_EQ(selected(6668), 1);
+}
+
+TEST_F(PreferencesDialog, MillisecondsAndCycles) {
+  open();
+  click(6682);
+  EXPECT_EQ(field(D, 6689).caption, "cycles");
+  EXPECT_EQ(text(6709), "10.00");   // 200 ms at 50 Hz
+  EXPECT_EQ(text(6708), "2.00");
+  type_and_leave(6709, "12", 6710);
+  EXPECT_EQ(shell::preferences_dialog_state().working.weld_time, 240.0f);
+  // With the frequency field at 0 the stored frequency converts.
+  type_and_leave(6713, "0", 6708);
+  EXPECT_EQ(text(6709), "12.00");
+  type_and_leave(6713, "100", 6708);
+  EXPECT_EQ(text(6709), "24.00");
+  click(6681);
+  EXPECT_EQ(field(D, 6689).caption, "ms");
+  EXPECT_EQ(text(6709), "240.00");
+  click(6682);
+  click(6656);
+  const std::string file = settings_test::read_bytes(prefs());
+  EXPECT_EQ(record_int(file, 6), 2);
+  EXPECT_EQ(record_real(file, 8), 240.0);
+  EXPECT_EQ(record_real(file, 13), 100.0);
+  EXPECT_EQ(shell::preferences().weld_time, 240.0f);   // loaded after OK
+}
+
+TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {
+  open();
+  // The field's range already refuses a typed 0; a 0 that reaches the routine becomes 1.
+  type_and_leave(6677, "0", 6714);
+  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "5") << id;
+  kit::dialog_ref{D}.put_integer(6677, 0);
+  shell::run_preferences_dialog(app, 15);
+  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "1") << id;
+  type_and_leave(6677, "12", 6714);
+  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "12") << id;
+}
+
+TEST_F(PreferencesDialog, CancelWritesNothingAndTheNextOpeningStartsAfresh) {
+  open();
+  type_and_leave(6851, "5", 6632);
+  click(6361);
+  EXPECT_FALSE(kit::model::find_dialog(D)->shown);
+  EXPECT_FALSE(std::filesystem::exists(prefs()));
+  open();
+  EXPECT_EQ(text(6851), "1.00");
+}
+
+TEST_F(PreferencesDialog, FirstOkCreatesTheFileOfTheDefaults) {
+  write_databases(folder);
+  open();
+  click(6656);
+  EXPECT_FALSE(kit::model::find_dialog(D)->shown);
+  EXPECT_EQ(settings_test::read_bytes(prefs()), default_file);
+}
+
+TEST_F(PreferencesDialog, MissingDatabasesAreReportedAndLeaveTheDialogUsable) {
+  open();
+  ASSERT_EQ(hl::boxes().size(), 2u);
+  EXPECT_EQ(hl::boxes()[0].text, "Wrong version or damaged material database, MATERIAL.DBS");
+  EXPECT_EQ(hl::boxes()[0].title, "Error when loading database");
+  EXPECT_EQ(hl::boxes()[1].text, "Required machine database, MACHINE.DBS, was damaged.");
+  EXPECT_EQ(hl::boxes()[1].title, "Error when loading database");
+  for (int id : {6665, 6666, 6667, 6668, 6669, 6670})
+    EXPECT_EQ(items(id), std::vector<std::string>{"Missing material database"}) << id;
+  EXPECT_EQ(items(6671), std::vector<std::string>{"Missing machine database"});
+  EXPECT_EQ(shell::material_table().material_count, 0);
+  // The lists do nothing; numbers are refused.
+  select(6665, 1);
+  EXPECT_EQ(text(6672), "313");
+  type_and_leave(6672, "2", 6673);
+  EXPECT_EQ(hl::boxes().back().text, "Material does not exist.");
+  EXPECT_EQ(text(6672), "313");
+
+  // A machine database of an unknown version.
+  shell::MachineDatabaseContent k;
+  k.version = 8.8;
+  ASSERT_TRUE(shell::write_machine_database(folder.file("Machine.dbs"), k));
+  hl::clear_records();
+  open();
+  ASSERT_EQ(hl::boxes().size(), 2u);
+  EXPECT_EQ(hl::boxes()[1].text, "Wrong version of the machine database, MACHINE.DBS");
+  click(6656);
+  EXPECT_EQ(record_int(settings_test::read_bytes(prefs()), 5), 1);
+}
+
+TEST(ProcessorCount, AtLeastOne) {
+  int n = 0;
+  shell::get_processor_count(n);
+  EXPECT_GE(n, 1);
+}
+
+}  // namespace
