@@ -42,6 +42,13 @@ struct field_model {
 };
 
 struct dialog_model {
+  // The fields point into `def`: a dialog model is moved, never copied.
+  dialog_model() = default;
+  dialog_model(const dialog_model&) = delete;
+  dialog_model& operator=(const dialog_model&) = delete;
+  dialog_model(dialog_model&&) = default;
+  dialog_model& operator=(dialog_model&&) = default;
+
   int id = 0;
   dialog_def def;                    // copy of its resource
   std::string title;
