@@ -84,3 +84,22 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Layout, EveryProgramDialogLaysOut) {
+  auto set = kit::resource_set::from_folder("../shell/resources");
+  if (set.dialogs.empty()) GTEST_SKIP() << "no program resources";
+  for (const auto& [id, d] : set.dialogs) {
+    auto l = kit::layout_dialog(d);
+    EXPECT_GT(l.natural.w, 0) << id;
+    EXPECT_GT(l.natural.h, 0) << id;
+    for (const auto& c : l.controls) {
+      EXPECT_GE(c.box.x, 0) << id << " " << c.def->id;
+      EXPECT_GE(c.box.y, 0) << id << " " << c.def->id;
+      EXPECT_LE(c.box.y + c.box.h, l.natural.h) << id << " " << c.def->id;
+    }
+  }
+}
+
+}  // namespace
