@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -53,15 +54,15 @@ void node_merge(benchmark::State& state, Numbering numbering) {
   // Four slab objects, each with its own copies of the interface nodes.
   const SyntheticMesh& m = cached(n, 4, true, numbering);
   std::int32_t merged = 0;
-  {  // untimed warm-up, as above
-    core::OneBased<std::int32_t, 2> conn = m.connectivity;
-    core::OneBased<float, 2> xyz = m.coordinates;
-    core::merge_coincident_nodes(conn, m.element_count, m.node_count, merged, xyz);
-  }
+  // The working copies live outside the loop, so neither their allocation nor their release is
+  // timed; each round restores them untimed.
+  core::OneBased<std::int32_t, 2> conn = m.connectivity;
+  core::OneBased<float, 2> xyz = m.coordinates;
+  core::merge_coincident_nodes(conn, m.element_count, m.node_count, merged, xyz);  // untimed warm-up
   for (auto _ : state) {
     state.PauseTiming();
-    core::OneBased<std::int32_t, 2> conn = m.connectivity;
-    core::OneBased<float, 2> xyz = m.coordinates;
+    std::copy(m.connectivity.begin(), m.connectivity.end(), conn.begin());
+    std::copy(m.coordinates.begin(), m.coordinates.end(), xyz.begin());
     state.ResumeTiming();
     core::merge_coincident_nodes(conn, m.element_count, m.node_count, merged, xyz);
     benchmark::DoNotOptimize(merged);

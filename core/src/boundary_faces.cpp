@@ -284,51 +284,90 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
   }
   if (count == 0) return 0;
 
-  // Owners: the remaining keys are unique (per object), so one table maps a diagonal to its face.
-  std::size_t table_size = 16;
-  while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
-  const std::size_t mask = table_size - 1;
-  OwnerSlot* table = room(work.table, table_size);
-  std::fill(table, table + table_size, OwnerSlot{0, 0, 0, -1});
-  const std::size_t first_words = bucketed ? static_cast<std::size_t>(range) / 64 + 1 : 0;
-  std::uint64_t* is_first = bucketed ? room(work.is_first, first_words) : nullptr;
-  if (is_first) std::fill(is_first, is_first + first_words, 0);
-  for (i32 s = 0; s < count; ++s) {
-    const i32 first = faces[4 * static_cast<std::size_t>(s)];
-    const i32 third = faces[4 * static_cast<std::size_t>(s) + 2];
-    const i32 o = object_ids ? object_ids[owners[s]] : 0;
-    if (is_first) set_bit(is_first, static_cast<std::size_t>(first - lowest));
-    std::size_t h = key_hash(first, third, o) & mask;
-    while (table[h].face >= 0) h = (h + 1) & mask;
-    table[h] = {first, third, o, s};
-    owners[s] = 0;
-  }
+  // Owners: one ascending scan of the elements' diagonals; the remaining keys are unique (per
+  // object), so a diagonal names at most one remaining face, and the first element to name it
+  // is its owner.
   i32 unowned = count;
-  for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
-    const i32* el = connectivity + 8 * e;
-    unsigned marked = 0xFF;  // positions whose node starts a remaining face
-    if (is_first) {
-      marked = 0;
+  auto claim = [&](i32 s, std::size_t e) {
+    if (owners[s] == 0) {
+      owners[s] = static_cast<i32>(e + 1);
+      --unowned;
+    }
+  };
+  if (bucketed) {
+    // The remaining faces listed by first node (ascending face order within a node), and one
+    // bit per node that starts any, to pass over inner elements quickly.
+    const std::size_t nodes = static_cast<std::size_t>(range);
+    const std::size_t first_words = nodes / 64 + 1;
+    std::uint64_t* is_first = room(work.is_first, first_words);
+    std::fill(is_first, is_first + first_words, 0);
+    i32* list_start = room(work.start, nodes + 3);
+    std::fill(list_start, list_start + nodes + 3, 0);
+    for (i32 s = 0; s < count; ++s) {
+      const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
+      set_bit(is_first, v);
+      ++list_start[v + 2];
+    }
+    for (std::size_t v = 0; v < nodes; ++v) list_start[v + 2] += list_start[v + 1];
+    list_start[nodes + 2] = count;
+    // Filled from the back, each list_start[v + 2] steps down from the end to the start of v's
+    // list, so that node v's faces end up at list_start[v + 2] .. list_start[v + 3], ascending.
+    OwnerSlot* listed = room(work.table, static_cast<std::size_t>(count));
+    for (i32 s = count; s-- > 0;) {
+      const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
+      const i32 o = object_ids ? object_ids[owners[s]] : 0;
+      listed[--list_start[v + 2]] = {faces[4 * static_cast<std::size_t>(s)], faces[4 * static_cast<std::size_t>(s) + 2], o, s};
+    }
+    for (i32 s = 0; s < count; ++s) owners[s] = 0;
+    for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
+      const i32* el = connectivity + 8 * e;
+      unsigned marked = 0;  // positions whose node starts a remaining face
       for (int k = 0; k < 8; ++k) {
         const std::size_t v = static_cast<std::size_t>(el[k] - lowest);
         marked |= static_cast<unsigned>((is_first[v >> 6] >> (v & 63)) & 1u) << k;
       }
       if (marked == 0) continue;
-    }
-    const i32 o = object_ids ? object_ids[e] : 0;
-    for (int d = 0; d < 12; ++d) {
-      const int pa = tables.diag[d][0], pb = tables.diag[d][1];
-      const i32 a = el[pa], b = el[pb];
-      if (!((marked >> (a <= b ? pa : pb)) & 1u)) continue;
-      const i32 lo = std::min(a, b), hi = std::max(a, b);
-      for (std::size_t h = key_hash(lo, hi, o) & mask; table[h].face >= 0; h = (h + 1) & mask) {
-        const OwnerSlot& slot = table[h];
-        if (slot.first == lo && slot.third == hi && slot.object == o) {
-          if (owners[slot.face] == 0) {
-            owners[slot.face] = static_cast<i32>(e + 1);
-            --unowned;
+      const i32 o = object_ids ? object_ids[e] : 0;
+      for (int d = 0; d < 12; ++d) {
+        const int pa = tables.diag[d][0], pb = tables.diag[d][1];
+        const i32 a = el[pa], b = el[pb];
+        if (!((marked >> (a <= b ? pa : pb)) & 1u)) continue;
+        const i32 lo = std::min(a, b), hi = std::max(a, b);
+        const std::size_t v = static_cast<std::size_t>(lo - lowest);
+        for (i32 k = list_start[v + 2]; k < list_start[v + 3]; ++k)
+          if (listed[k].third == hi && listed[k].object == o) {
+            claim(listed[k].face, e);
+            break;
           }
-          break;
+      }
+    }
+  } else {
+    std::size_t table_size = 16;
+    while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
+    const std::size_t mask = table_size - 1;
+    OwnerSlot* table = room(work.table, table_size);
+    std::fill(table, table + table_size, OwnerSlot{0, 0, 0, -1});
+    for (i32 s = 0; s < count; ++s) {
+      const i32 first = faces[4 * static_cast<std::size_t>(s)];
+      const i32 third = faces[4 * static_cast<std::size_t>(s) + 2];
+      const i32 o = object_ids ? object_ids[owners[s]] : 0;
+      std::size_t h = key_hash(first, third, o) & mask;
+      while (table[h].face >= 0) h = (h + 1) & mask;
+      table[h] = {first, third, o, s};
+      owners[s] = 0;
+    }
+    for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
+      const i32* el = connectivity + 8 * e;
+      const i32 o = object_ids ? object_ids[e] : 0;
+      for (int d = 0; d < 12; ++d) {
+        const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+        const i32 lo = std::min(a, b), hi = std::max(a, b);
+        for (std::size_t h = key_hash(lo, hi, o) & mask; table[h].face >= 0; h = (h + 1) & mask) {
+          const OwnerSlot& slot = table[h];
+          if (slot.first == lo && slot.third == hi && slot.object == o) {
+            claim(slot.face, e);
+            break;
+          }
         }
       }
     }
