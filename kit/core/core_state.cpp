@@ -2,6 +2,7 @@
 #include "core_state.hpp"
 
 #include "kit/draw2d.hpp"
+#include "kit/target_backend.hpp"
 #include "kit/kit.hpp"
 
 namespace kit::core {
@@ -118,6 +119,7 @@ void use_resources(const resource_set& set) {
 void stop() {
   core::st().be.reset();
   core::reset_models();
+  set_target_hooks(target_hooks{});  // they belong to the backend just removed
   reset_pictures();
 }
 

@@ -6,6 +6,7 @@
 #include "kit/backend.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
+#include "kit/target_backend.hpp"
 
 namespace kit::headless {
 
@@ -383,6 +384,7 @@ namespace kit {
 
 void start_headless() {
   headless::hs() = headless::hstate{};
+  set_target_hooks(target_hooks{});  // targets sized from the models, pictures kept as data
   install_backend(std::make_unique<headless::headless_backend>());
 }
 
