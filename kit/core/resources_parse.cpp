@@ -469,6 +469,7 @@ std::optional<display_format> parse_display_format(std::string_view s) {
 
 void parse_resources(std::string_view text, std::string_view file_name, resource_set& into) {
   std::string file(file_name);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark left by an editor
   auto lines = tokenize(text, file, into.errors);
   parser p{lines, file, into.errors};
   p.run(into);

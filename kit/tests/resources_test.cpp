@@ -207,6 +207,12 @@ TEST(Resources, LintFindsWhatParsingCannot) {
   }
 }
 
+TEST(Resources, WindowsLineEndsAndAByteOrderMarkAreRead) {
+  auto s = parse("\xEF\xBB\xBFmenu 5\r\n  item 6 \"Six\"\r\nend\r\n");
+  EXPECT_TRUE(s.errors.empty()) << all_errors(s.errors);
+  EXPECT_EQ(s.menus.at(5).entries.at(0).text, "Six");
+}
+
 TEST(Resources, DisplayFormats) {
   EXPECT_EQ(kit::parse_display_format("f8.2")->w, 8);
   EXPECT_EQ(kit::parse_display_format("f8.2")->d, 2);

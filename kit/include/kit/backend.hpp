@@ -4,7 +4,8 @@
 // Division of labour:
 // - The core (kit_core) holds every model (kit/model.hpp): dialogs and fields, menus, the main window, the message
 //   queue. The API calls in namespace kit change the models and then tell the backend through the hooks below,
-//   so that the backend can mirror the change (Qt: widgets). The headless backend keeps nothing of its own.
+//   so that the backend can mirror the change (Qt: widgets). The headless backend keeps only its script and
+//   records.
 // - A backend turns the user's actions into calls of the functions in kit::user (bottom of this file). Those apply
 //   the field-change rules (dirty marks, focus moves with leave messages, ranges, default button), change the
 //   models and queue the messages with the enable flags and coalescing of kit/message.hpp. They tell the backend

@@ -6,7 +6,7 @@
 //
 // Rules:
 // - Missing control or no such dialog: put and state calls do nothing; get returns nullopt, so the caller's
-//   variable keeps its value. The miss is logged (see kit/headless.hpp).
+//   variable keeps its value. The miss is logged (kit::model::misses(), kit/model.hpp).
 // - Not a number: get_integer/get_real return nullopt when the text (trimmed) is empty or not a number.
 //   Accepted: Fortran free-format numbers (12, -1.5, 1.5E3, 1.5D3, .5) with blanks around.
 // - put_real writes the value with the field's display format (fmt f8.2 -> "12.50", e12.4 -> "0.1235E+02",
