@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -61,6 +62,9 @@ struct MergeWork {
   std::vector<i32> target;   // keeper (0-based) of each node, -1 for a keeper; later the new number
   std::vector<std::uint32_t> home;  // bucket of each node inside the grid
   std::vector<i32> start, members;
+  std::vector<float> member_xyz;
+  std::vector<std::pair<i32, i32>> pairs;
+  std::vector<i32> pair_start, partners;
   std::vector<i32> far_keepers;
 };
 
@@ -160,40 +164,105 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
     }
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
     i32* members = room(work.members, gridded);
+    float* member_xyz = room(work.member_xyz, 3 * gridded);
     // Fill from the back with a decreasing cursor, which leaves each start[b] at its bucket's
-    // first member and keeps the members ascending.
-    for (std::size_t l = n; l-- > 0;)
-      if (inside_grid(xyz + 3 * l)) members[static_cast<std::size_t>(--start[home[l] + 1])] = static_cast<i32>(l);
-    // start[b + 1] now is the first member of bucket b; shift back by one bucket.
+    // first member and keeps the members ascending. The coordinates are copied along, so the
+    // search below reads memory in grid order whatever the numbering.
+    for (std::size_t l = n; l-- > 0;) {
+      const float* p = xyz + 3 * l;
+      if (!inside_grid(p)) continue;
+      const std::size_t k = static_cast<std::size_t>(--start[home[l] + 1]);
+      members[k] = static_cast<i32>(l);
+      member_xyz[3 * k] = p[0];
+      member_xyz[3 * k + 1] = p[1];
+      member_xyz[3 * k + 2] = p[2];
+    }
+    // start[b + 1] now is the first member of bucket b.
     auto first_member = [&](std::size_t b) { return start[b + 1]; };
     auto end_member = [&](std::size_t b) { return b + 2 <= buckets ? start[b + 2] : static_cast<i32>(gridded); };
 
-    for (std::size_t l = 0; l < n; ++l) {
-      const float* p = xyz + 3 * l;
-      if (!inside_grid(p)) continue;
-      long long from[3], to[3];
-      for (int a = 0; a < 3; ++a) {
-        from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
-        to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
-      }
-      i32 best = static_cast<i32>(l);  // candidates must lie below l and below the best so far
-      for (long long iz = from[2]; iz <= to[2]; ++iz)
-        for (long long iy = from[1]; iy <= to[1]; ++iy)
-          for (long long ix = from[0]; ix <= to[0]; ++ix) {
-            const std::size_t b = bucket_of(ix, iy, iz);
-            for (i32 k = first_member(b), stop = end_member(b); k < stop; ++k) {
-              const i32 j = members[static_cast<std::size_t>(k)];
-              if (j >= best) break;
-              if (target[j] >= 0) continue;
-              if (coincide(xyz + 3 * static_cast<std::size_t>(j), p)) {
-                best = j;  // the lowest passing keeper of this bucket
-                break;
+    // Every coinciding pair (j < l), found bucket by bucket. The keeper of l is then its lowest
+    // partner that is itself kept, settled in node order. Clusters of very many coinciding nodes
+    // would make the pair list quadratic: past a budget the search runs in node order instead.
+    std::vector<std::pair<i32, i32>>& pairs = work.pairs;  // (l, j)
+    pairs.clear();
+    const std::size_t budget = 4 * n + 4096;
+    bool within_budget = true;
+    for (std::size_t hb = 0; hb < buckets && within_budget; ++hb) {
+      for (i32 k = first_member(hb), kend = end_member(hb); k < kend; ++k) {
+        const i32 l = members[static_cast<std::size_t>(k)];
+        const float* p = member_xyz + 3 * static_cast<std::size_t>(k);
+        long long from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+          from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
+          to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
+        }
+        for (long long iz = from[2]; iz <= to[2]; ++iz)
+          for (long long iy = from[1]; iy <= to[1]; ++iy)
+            for (long long ix = from[0]; ix <= to[0]; ++ix) {
+              const std::size_t b = bucket_of(ix, iy, iz);
+              for (i32 q = first_member(b), stop = end_member(b); q < stop; ++q) {
+                const i32 j = members[static_cast<std::size_t>(q)];
+                if (j >= l) break;
+                if (coincide(member_xyz + 3 * static_cast<std::size_t>(q), p)) pairs.emplace_back(l, j);
               }
             }
+        if (pairs.size() > budget) {
+          within_budget = false;
+          break;
+        }
+      }
+    }
+
+    if (within_budget) {
+      if (!pairs.empty()) {
+        // Partners grouped by l (a counting sort); a bucket shared by two cells can list a pair
+        // twice, which the minimum does not mind.
+        i32* until = room(work.pair_start, n + 1);  // until[l]: end of l's partners
+        std::fill(until, until + n + 1, 0);
+        for (const auto& pr : pairs) ++until[static_cast<std::size_t>(pr.first) + 1];
+        for (std::size_t l = 0; l < n; ++l) until[l + 1] += until[l];
+        i32* partner = room(work.partners, pairs.size());
+        for (const auto& pr : pairs) partner[until[static_cast<std::size_t>(pr.first)]++] = pr.second;
+        for (std::size_t l = 0; l < n; ++l) {
+          const i32 from = l == 0 ? 0 : until[l - 1];
+          i32 best = static_cast<i32>(l);
+          for (i32 q = from; q < until[l]; ++q)
+            if (partner[q] < best && target[partner[q]] < 0) best = partner[q];
+          if (best < static_cast<i32>(l)) {
+            target[l] = best;
+            any_merged = true;
           }
-      if (best < static_cast<i32>(l)) {
-        target[l] = best;
-        any_merged = true;
+        }
+      }
+    } else {
+      for (std::size_t l = 0; l < n; ++l) {
+        const float* p = xyz + 3 * l;
+        if (!inside_grid(p)) continue;
+        long long from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+          from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
+          to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
+        }
+        i32 best = static_cast<i32>(l);  // candidates must lie below l and below the best so far
+        for (long long iz = from[2]; iz <= to[2]; ++iz)
+          for (long long iy = from[1]; iy <= to[1]; ++iy)
+            for (long long ix = from[0]; ix <= to[0]; ++ix) {
+              const std::size_t b = bucket_of(ix, iy, iz);
+              for (i32 k = first_member(b), stop = end_member(b); k < stop; ++k) {
+                const i32 j = members[static_cast<std::size_t>(k)];
+                if (j >= best) break;
+                if (target[j] >= 0) continue;
+                if (coincide(member_xyz + 3 * static_cast<std::size_t>(k), p)) {
+                  best = j;  // the lowest passing keeper of this bucket
+                  break;
+                }
+              }
+            }
+        if (best < static_cast<i32>(l)) {
+          target[l] = best;
+          any_merged = true;
+        }
       }
     }
   }

@@ -230,6 +230,20 @@ TEST(NodeMerge, DistantPartsUseTheHashedGrid) {
   expect_same(literal_merge(a.conn, a.xyz, {}), fast_merge(a.conn, a.xyz, {}), "distant parts");
 }
 
+TEST(NodeMerge, LargeClustersOfCoincidingNodes) {
+  // Thousands of copies of a few points (as a collapsed mesh gives): far more coinciding pairs
+  // than nodes, so the search goes node by node.
+  fixtures::Mesh m = fixtures::block({5, 5, 5, 1, false, true, 1.0f, 14});
+  std::mt19937 rng(3);
+  for (int k = 0; k < 2500; ++k) {
+    const std::size_t v = 3 * (rng() % 4);
+    m.xyz.insert(m.xyz.end(), {m.xyz[v] + (k % 3 == 0 ? 0.0006f : 0.0f), m.xyz[v + 1], m.xyz[v + 2]});
+  }
+  std::shuffle(m.xyz.begin() + 3 * 216, m.xyz.end(), rng);  // mixes axes too: more clusters
+  expect_same(literal_merge(m.conn, m.xyz, pairs_for(m.nodes())), fast_merge(m.conn, m.xyz, pairs_for(m.nodes())),
+              "clusters");
+}
+
 TEST(NodeMerge, NodesWithoutElementsAndOneNode) {
   // No elements: the grid takes its cell size from the nodes' box.
   std::vector<float> xyz;
