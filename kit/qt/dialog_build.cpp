@@ -68,6 +68,22 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            // A click moves the focus to a control that takes it, before the control acts on
+            // the click (so a leave message comes before the click's own message), even when
+            // the window system has not made the dialog active yet.
+            auto* w = qobject_cast<QWidget*>(o);
+            QVariant f = o->property("kit_field");
+            // Inner parts (a list's viewport, a spin's edit) stand for their control.
+            while (w && !(w->focusPolicy() & Qt::ClickFocus) && w->parentWidget() &&
+                   w->parentWidget()->property("kit_field") == f)
+                w = w->parentWidget();
+            if (w && f.isValid() && f.toInt() > 0 && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                const int d = dialog_, id = f.toInt();
+                feed([d, id] { user::focus(d, id); });
+            }
+            return false;
+        }
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Escape) return e->type() == QEvent::KeyPress;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -42,7 +43,7 @@ protected:
         kit::show_dialog(15, 70);
         dlg = kit::qt::dialog_widget(D);
         ASSERT_NE(dlg, nullptr);
-        ASSERT_TRUE(activate(dlg));
+        activate(dlg); // other programs on the display may take it back: clicks move the focus anyway
         drain();
     }
     void TearDown() override { kit::stop(); }
@@ -188,7 +189,7 @@ TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
     kit::dialog_ref d3{903};
     d3.show(15, 70);
     QWidget* win = kit::qt::dialog_widget(903);
-    ASSERT_TRUE(activate(win));
+    activate(win);
     auto* value = w<QLineEdit>(9041, 903);
     value->setFocus();
     drain();
@@ -387,6 +388,56 @@ TEST_F(QtEvents, SplitPanesCloseBoxAndMenus) {
     EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 120)}));
     kit::set_title("Other title");
     EXPECT_EQ(mw->windowTitle(), "Other title");
+}
+
+TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
+    kit::set_cursor(kit::cursor_up_arrow);
+    EXPECT_EQ(kit::qt::view_widget(0)->cursor().shape(), Qt::UpArrowCursor);
+    kit::set_cursor(kit::cursor_arrow);
+    EXPECT_EQ(kit::qt::view_widget(0)->cursor().shape(), Qt::ArrowCursor);
+
+    // The floating menu returns at once; the choice comes as a menu message.
+    kit::popup_menu(30002, 0, 20, 20);
+    kit::qt::process_pending_events();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->actions().size(), 2);
+    popup->actions().at(1)->trigger();
+    popup->close();
+    EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 202)}));
+
+    // Semi-modeless: the rest of the program takes no input while it is shown.
+    kit::dialog_ref d3{903};
+    d3.show(kit::default_position, kit::default_position, kit::show_mode::semi_modeless);
+    EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::ApplicationModal);
+    d3.hide();
+    EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(kit::qt::dialog_widget(903)->isVisible());
+
+    // A progress bar shows its value at once, while the program is busy.
+    kit::dialog_ref{D}.put_progress(9020, 40);
+    EXPECT_EQ(w<QProgressBar>(9020)->value(), 40);
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST(QtStart, FirstExposeCarriesTheClientSize) {
+    start("tests/qt/data");
+    kit::open_main_window("Start", 30001);
+    auto msgs = drain();
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.front().type, kit::msg_expose);
+    EXPECT_EQ(msgs.front().width, kit::client_size().w);
+    EXPECT_EQ(msgs.front().height, kit::client_size().h);
+    EXPECT_TRUE(kit::qt::main_window_widget()->isVisible());
+    EXPECT_GT(kit::client_size().w, 0);
+    // Dialogs loaded before the window belong to it afterwards; after stop nothing is left.
+    kit::stop();
+    EXPECT_EQ(kit::qt::main_window_widget(), nullptr);
+    start("tests/qt/data");
+    kit::load_dialog(903);
+    kit::open_main_window("Again", 30001);
+    EXPECT_EQ(kit::qt::dialog_widget(903)->parentWidget(), kit::qt::main_window_widget());
+    kit::stop();
 }
 
 TEST_F(QtEvents, NextMessageWaitsOnANestedLoop) {

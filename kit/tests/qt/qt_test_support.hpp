@@ -79,7 +79,8 @@ inline void start(const char* resources) {
     kit::use_resources(kit::resource_set::from_folder(resources));
 }
 
-// Makes the window active so that clicks move the keyboard focus as they do for a user.
+// Asks for the window to be made active (as a user's click on it would); tests running beside
+// each other on one display may take the activation away again.
 inline bool activate(QWidget* w) {
     w->show();
     w->raise();
