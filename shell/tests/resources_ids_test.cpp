@@ -196,7 +196,7 @@ std::vector<source> program_sources() {
   return out;
 }
 
-// Named integer constants of the scanned sources (a name defined with two values is dropped).
+// Named integer constants of the given sources (a name defined with two values is dropped).
 std::map<std::string, int> named_constants(const std::vector<source>& files) {
   static const std::regex def(R"((?:constexpr|const)\s+int\s+([A-Za-z_]\w*)\s*=\s*(\d+)\s*;)");
   std::map<std::string, int> out;
@@ -321,11 +321,26 @@ struct scanner {
 TEST(ResourceIds, SourcesNameOnlyIdsThatExist) {
   const auto files = program_sources();
   ASSERT_FALSE(files.empty()) << "no sources found from " << fs::current_path();
-  const auto constants = named_constants(files);
-  scanner s{constants, {}, {}};
-  for (const auto& f : files) s.collect_inserts(f);
-  for (const auto& f : files) s.scan(f);
-  for (const auto& fault : s.faults) ADD_FAILURE() << fault;
+  // Constants of headers count everywhere, those of a source file only in that file.
+  std::vector<source> headers;
+  for (const auto& f : files)
+    if (f.path.extension() == ".hpp") headers.push_back(f);
+  const auto shared = named_constants(headers);
+  std::vector<std::string> faults;
+  std::set<int> inserted;
+  for (const auto& f : files) {
+    scanner s{shared, {}, {}};
+    s.collect_inserts(f);
+    inserted.insert(s.inserted_menu_items.begin(), s.inserted_menu_items.end());
+  }
+  for (const auto& f : files) {
+    auto constants = named_constants({f});
+    constants.insert(shared.begin(), shared.end());
+    scanner s{constants, {}, inserted};
+    s.scan(f);
+    faults.insert(faults.end(), s.faults.begin(), s.faults.end());
+  }
+  for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
 
 // The scanner itself, on a small piece of code.
