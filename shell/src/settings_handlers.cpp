@@ -29,10 +29,11 @@ int database_editor_entry(AppState& app, int action, int) {
 
 }  // namespace
 
-void register_settings_handlers(AppState& app) {
-  register_handler(app, Handler::preferences, &preferences_entry);
-  register_handler(app, Handler::library_paths, &library_paths_entry);
-  register_handler(app, Handler::database_editor, &database_editor_entry);
+void register_settings_handlers(AppState& app, bool only_free) {
+  const auto reg = only_free ? &register_handler_if_free : &register_handler;
+  reg(app, Handler::preferences, &preferences_entry);
+  reg(app, Handler::library_paths, &library_paths_entry);
+  reg(app, Handler::database_editor, &database_editor_entry);
 }
 
 void reset_settings() {

@@ -7,7 +7,9 @@ namespace shell {
 
 struct AppState;
 
-void register_settings_handlers(AppState& app);
+// only_free: leaves a handler that is registered already as it is (the start-up's own registration,
+// after which a test's recorder stays).
+void register_settings_handlers(AppState& app, bool only_free = false);
 
 // Back to a fresh start: shared preferences at their defaults, empty material table, dialog states
 // cleared (tests that start the application more than once in one process).
