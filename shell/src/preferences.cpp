@@ -160,6 +160,10 @@ void take(std::optional<T> v, int& out) {
 void take(std::optional<double> v, float& out) {
   if (v) out = static_cast<float>(*v);
 }
+// A list selection: none (0) keeps the value.
+void take_choice(std::optional<int> v, int& out) {
+  if (v && *v >= 1) out = *v;
+}
 
 // --- the codes ---------------------------------------------------------------------------------------------
 
@@ -241,10 +245,10 @@ void open(AppState& app) {
 void ok(AppState& app) {
   Preferences& w = preferences_dialog_state().working;
   for (const auto& s : slots) take(dlg.get_integer(s.number_field), w.*s.number);
-  take(dlg.get_list(6671), w.machine);
+  take_choice(dlg.get_list(6671), w.machine);
   if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
   read_phase_times(w);
-  take(dlg.get_list(6683), w.input_kind);
+  take_choice(dlg.get_list(6683), w.input_kind);
   take(dlg.get_real(6713), w.frequency);
   take(dlg.get_integer(6675), w.processors);
   take(dlg.get_real(6714), w.squeeze_time_step);

@@ -3,6 +3,7 @@
 
 #include "settings_test_support.hpp"
 #include "shell/library_paths.hpp"
+#include "sysio/atomic_file.hpp"
 
 namespace {
 
@@ -160,6 +161,25 @@ TEST_F(LibraryPaths, APathTooLongForItsRecordIsNotSaved) {
   EXPECT_NE(hl::boxes()[0].text.find(long_path), std::string::npos);
   EXPECT_TRUE(kit::model::find_dialog(D)->shown);   // stays open, nothing lost
   EXPECT_EQ(settings_test::read_bytes(lps()), before);
+}
+
+TEST_F(LibraryPaths, AFailedWriteKeepsTheOldFile) {
+  const std::string old = record("/a/Electrodes");
+  settings_test::write_bytes(lps(), old);
+  open();
+  click(6927);
+  sysio::test_hooks::WriteFaults faults;
+  faults.fail_after_bytes = 300;
+  sysio::test_hooks::set_write_faults(faults);
+  click(6917);
+  sysio::test_hooks::reset_write_faults();
+  ASSERT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(hl::boxes()[0].title, "Library path setting...");
+  EXPECT_NE(hl::boxes()[0].text.find(lps()), std::string::npos);
+  EXPECT_TRUE(kit::model::find_dialog(D)->shown);
+  EXPECT_EQ(settings_test::read_bytes(lps()), old);
+  click(6917);
+  EXPECT_EQ(settings_test::read_bytes(lps()).size(), 4u * 258u);
 }
 
 TEST(LibraryPathLines, EmptyShortAndMissing) {

@@ -6,6 +6,7 @@
 
 #include "settings_test_support.hpp"
 #include "shell/preferences.hpp"
+#include "sysio/atomic_file.hpp"
 
 namespace {
 
@@ -348,6 +349,41 @@ TEST(ProcessorCount, AtLeastOne) {
   int n = 0;
   shell::get_processor_count(n);
   EXPECT_GE(n, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreferencesDialog, AFailedWriteKeepsTheOldFileAndTheDialogOpen) {
+  shell::Preferences p;
+  p.weld_time = 111.0f;
+  write_prefs(p);
+  const std::string old = settings_test::read_bytes(prefs());
+  open();
+  type_and_leave(6851, "7", 6632);
+  for (bool at_commit : {false, true}) {
+    SCOPED_TRACE(at_commit);
+    sysio::test_hooks::WriteFaults faults;
+    if (at_commit)
+      faults.fail_commit = true;
+    else
+      faults.fail_after_bytes = 100;
+    sysio::test_hooks::set_write_faults(faults);
+    hl::clear_records();
+    click(6656);
+    sysio::test_hooks::reset_write_faults();
+    ASSERT_EQ(hl::boxes().size(), 1u);
+    EXPECT_EQ(hl::boxes()[0].title, "Preferences");
+    EXPECT_NE(hl::boxes()[0].text.find(prefs()), std::string::npos);
+    EXPECT_TRUE(kit::model::find_dialog(D)->shown);
+    EXPECT_EQ(settings_test::read_bytes(prefs()), old);
+    EXPECT_EQ(shell::preferences().pick_radius, 1.0f);
+  }
+  click(6656);
+  EXPECT_FALSE(kit::model::find_dialog(D)->shown);
+  EXPECT_EQ(shell::preferences().pick_radius, 7.0f);
+  EXPECT_EQ(shell::preferences().weld_time, 111.0f);
 }
 
 }  // namespace
