@@ -167,6 +167,7 @@ struct builder {
                 feed([&] { user::type_text(d, id, v); });
             });
             if (int wd = edit_width(c)) s->setFixedWidth(wd);
+            else s->setMinimumWidth(int(8 * QFontMetricsF(state().dialog_font).averageCharWidth()) + 24);
             tag(s->edit(), id);
             w = s;
             break;
