@@ -80,8 +80,8 @@ inline void mark(std::uint64_t* bits, i32 face) {
   bits[static_cast<std::size_t>(face) >> 6] |= std::uint64_t{1} << (static_cast<unsigned>(face) & 63);
 }
 
-// Marks the survivors of one key group given in face order: the last one, when the count is odd.
-// Bucket entries b[lo..hi) share their first node and are in face order.
+// Marks the faces of one bucket that remain unpaired. The entries share their first node and are
+// in face order; of k faces with one key, the last remains when k is odd.
 void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::uint64_t* survivor,
                  std::vector<FullKey>& scratch) {
   if (size == 1) {
@@ -122,7 +122,8 @@ void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::u
   }
 }
 
-// Open-addressing table from (first, third, object) of the remaining faces to their index.
+// A remaining face by its key: an entry of the per-node lists, or of the open-addressing table
+// used when node numbers are too sparse for lists.
 struct OwnerSlot {
   i32 first, third, object, face;  // face = -1: empty
 };
@@ -136,10 +137,6 @@ inline std::uint64_t key_hash(i32 a, i32 b, i32 o) {
   h ^= h >> 32;
   return h;
 }
-
-}  // namespace
-
-namespace {
 
 // Work arrays kept between calls: the routine runs after every change of the model, and fresh
 // memory of this size costs more in page faults than the work itself.
