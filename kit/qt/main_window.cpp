@@ -168,6 +168,7 @@ void open_window() {
     // Let the window map and settle its size, then tell the program it is exposed.
     for (int k = 0; k < 3; ++k) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     st.exposed = true;
+    st.main_view->setFocus(Qt::ActiveWindowFocusReason); // keys go to the main area from the start
     queue_window_message(msg_expose);
 }
 

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSurfaceFormat>
 
@@ -210,6 +211,20 @@ size2 hook_size(const target& t) {
 
 raster hook_render(const target& t) {
     size2 s = target_size(t);
+    // A picture field still showing its bitmap resource gives that bitmap, as on screen.
+    if (auto* p = qobject_cast<picture_view*>(view_of(t)); p && p->show_bitmap && p->bitmap) {
+        const auto& bitmaps = model::resources().bitmaps;
+        if (auto it = bitmaps.find(p->bitmap); it != bitmaps.end()) {
+            QImage img(std::max(s.w, 1), std::max(s.h, 1), QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QImage bm = QImage::fromData(it->second.data(), int(it->second.size()));
+            if (!bm.isNull()) {
+                QPainter g(&img);
+                g.drawImage(img.rect(), bm);
+            }
+            return image_to_raster(img);
+        }
+    }
     return image_to_raster(compose_picture(find_picture(t), s));
 }
 

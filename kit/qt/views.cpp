@@ -73,9 +73,9 @@ int key_code_of(const QKeyEvent* e) {
 }
 
 void queue_key(int code, int window, QWidget* source) {
-    QPoint pos = source ? source->mapFromGlobal(QCursor::pos()) : QPoint();
-    QSize size = source ? source->size() : QSize();
-    message m = pointer_message(msg_key, code, window, pos, size);
+    // Keys carry the window and its size, no pointer position.
+    message m = pointer_message(msg_key, code, window, QPoint(), source ? source->size() : QSize());
+    m.gx = m.gy = 0;
     feed([&] { user::queue(m); });
 }
 

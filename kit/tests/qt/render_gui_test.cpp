@@ -221,3 +221,39 @@ TEST_F(QtRender, DialogPicturesForAPerson) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QtPictureField, BitmapResourceUntilTheProgramDrawsThenAgainOnPut) {
+    static int argc = 1;
+    static char name[] = "kit_qt_test";
+    static char* argv[] = {name, nullptr};
+    kit::start_qt(argc, argv);
+    kit::resource_set res;
+    kit::parse_resources("dialog 950 \"Picture\"\n  picture 9501 size 40 20 bitmap 9300\nend\n", "950.dlg", res);
+    kit::raster red = kit::make_raster(8, 4, kit::rgb(220, 0, 0));
+    kit::add_resource_file("bitmaps/9300.png", kit::encode_png(red), res);
+    ASSERT_TRUE(res.errors.empty());
+    kit::use_resources(res);
+    kit::load_dialog(950);
+    kit::dialog_ref d{950};
+    d.show();
+    kit::qt::process_pending_events();
+    const kit::target pic{kit::target::picture, 9501, 950};
+    const kit::size2 s = kit::target_size(pic);
+    EXPECT_EQ(kit::pixel_at(pixels_of(pic), s.w / 2, s.h / 2), kit::rgb(220, 0, 0));
+
+    kit::select_target(pic);
+    kit::clear_area();
+    kit::set_colour(kit::rgb(0, 0, 255));
+    kit::draw_marker(0.5, 0.5, 2);
+    kit::raster drawn = pixels_of(pic);
+    EXPECT_EQ(kit::pixel_at(drawn, s.w / 2, s.h / 2), kit::rgb(0, 0, 255));
+    EXPECT_EQ(kit::pixel_at(drawn, 1, 1), white);
+
+    d.put_picture(9501, 9300);
+    EXPECT_EQ(kit::pixel_at(pixels_of(pic), 1, 1), kit::rgb(220, 0, 0));
+    kit::stop();
+}
+
+} // namespace
