@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -535,14 +536,35 @@ void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
         }
         break;
     case control_kind::label: static_cast<QLabel*>(w)->setText(qs(f.caption)); break;
-    case control_kind::group: static_cast<QGroupBox*>(w)->setTitle(qs(f.caption)); break;
+    case control_kind::group:
+        static_cast<QGroupBox*>(w)->setTitle(f.state == fs_hidden ? QString() : qs(f.caption));
+        break;
     case control_kind::button: static_cast<QPushButton*>(w)->setText(qs(f.caption)); break;
     default: break;
     }
 }
 
+// A group box is only a frame with a caption around controls that keep their own states: its
+// state greys or hides the frame and caption, never the controls inside.
+void mirror_group_state(QGroupBox* g, const field_model& f) {
+    const bool hidden = f.state == fs_hidden;
+    g->setFlat(hidden);
+    g->setTitle(hidden ? QString() : qs(f.caption));
+    QPalette pal = g->palette();
+    const QPalette base = QApplication::palette(g);
+    pal.setColor(QPalette::Active, QPalette::WindowText,
+                 f.state == fs_enabled ? base.color(QPalette::Active, QPalette::WindowText)
+                                       : base.color(QPalette::Disabled, QPalette::WindowText));
+    pal.setColor(QPalette::Inactive, QPalette::WindowText, pal.color(QPalette::Active, QPalette::WindowText));
+    g->setPalette(pal);
+}
+
 void mirror_state(const field_widgets& fw, const field_model& f) {
     QWidget* w = fw.widget;
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        mirror_group_state(g, f);
+        return;
+    }
     const bool hidden = f.state == fs_hidden || fw.offscreen;
     const bool read_only = f.state == fs_read_only && kind_is_edit(f.kind);
     const bool enabled = f.state == fs_enabled || read_only;
@@ -560,7 +582,7 @@ void mirror_state(const field_widgets& fw, const field_model& f) {
 void mirror_caption(const field_widgets& fw, const field_model& f) {
     QString t = qs(f.caption);
     if (fw.caption) fw.caption->setText(t);
-    else if (auto* g = qobject_cast<QGroupBox*>(fw.widget)) g->setTitle(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(fw.widget)) g->setTitle(f.state == fs_hidden ? QString() : t);
     else if (auto* b = qobject_cast<QAbstractButton*>(fw.widget)) b->setText(t);
     else if (auto* l = qobject_cast<QLabel*>(fw.widget)) l->setText(t);
 }

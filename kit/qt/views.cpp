@@ -106,6 +106,9 @@ void gl_view::paintGL() {
         return;
     }
     const QImage& img = cache_.image(tgt, size());
+    // Composing may have rendered a frame in the off-screen context: bind this view's own
+    // framebuffer again before painting.
+    makeCurrent();
     QPainter g(this);
     g.drawImage(0, 0, img);
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -240,6 +241,14 @@ TEST_F(QtEvents, PutsShowValuesAndProduceNoMessages) {
     d.clear_field(9011);
     EXPECT_EQ(w<QLineEdit>(9011)->text(), "");
     EXPECT_EQ(d.get_integer(9011), std::nullopt);
+    // A group's state is its frame's: the controls inside keep theirs.
+    d.set_field_state(9001, kit::fs_disabled);
+    EXPECT_TRUE(w<QLineEdit>(9012)->isEnabled());
+    d.set_field_state(9001, kit::fs_hidden);
+    EXPECT_TRUE(w<QLineEdit>(9012)->isVisible());
+    EXPECT_EQ(w<QGroupBox>(9001)->title(), "");
+    d.set_field_state(9001, kit::fs_enabled);
+    EXPECT_EQ(w<QGroupBox>(9001)->title(), "Values");
     // The off-screen button is never drawn, whatever its state.
     d.set_field_state(9024, kit::fs_enabled);
     EXPECT_FALSE(field_widget(D, 9024)->isVisible());

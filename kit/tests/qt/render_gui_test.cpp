@@ -135,6 +135,13 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
             if (kit::pixel_at(r, x, y) == 0) ++dark;
     EXPECT_GT(dark, 20) << "text pixels";
     kit::save_target_image((shots_folder() / "over_3d.png").string(), kit::image_format::png);
+    // The view on screen shows the same composition.
+    auto* view = qobject_cast<QOpenGLWidget*>(kit::qt::view_widget(panes[0]));
+    ASSERT_NE(view, nullptr);
+    QImage on_screen = view->grabFramebuffer();
+    ASSERT_EQ(on_screen.size(), QSize(s.w, s.h));
+    EXPECT_EQ(on_screen.pixel(s.w / 3, int(std::lround(0.9 * s.h))) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_GT(qRed(on_screen.pixel(s.w / 2, s.h / 2)), 80);
 
     // The legend pane: colour bands as filled polygons.
     kit::select_target(legend);
