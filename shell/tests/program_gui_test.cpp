@@ -40,8 +40,29 @@ bool has_title(Display* d, Window w, const char* title) {
   return found;
 }
 
-// The viewable top-level window with the title (a window manager may have reparented it one level).
-Window find_window(Display* d, const char* title) {
+// The process that owns a window, as its toolkit states it.
+long window_pid(Display* d, Window w) {
+  Atom type;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  const Atom prop = XInternAtom(d, "_NET_WM_PID", True);
+  if (prop != None &&
+      XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data && items == 1 && format == 32)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+bool is_main_window(Display* d, Window w, const char* title, pid_t pid) {
+  return has_title(d, w, title) && window_pid(d, w) == pid;
+}
+
+// The viewable top-level window of the process with the title (a window manager may have reparented it
+// one level). Other programs on the same display may show a window with the same title.
+Window find_window(Display* d, const char* title, pid_t pid) {
   Window root_return, parent, *children = nullptr;
   unsigned int n = 0;
   Window found = 0;
@@ -49,7 +70,7 @@ Window find_window(Display* d, const char* title) {
   for (unsigned int i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (has_title(d, children[i], title)) {
+    if (is_main_window(d, children[i], title, pid)) {
       found = children[i];
       break;
     }
@@ -57,7 +78,7 @@ Window find_window(Display* d, const char* title) {
     unsigned int m = 0;
     if (XQueryTree(d, children[i], &r2, &p2, &inner, &m)) {
       for (unsigned int j = 0; j < m && !found; ++j)
-        if (has_title(d, inner[j], title)) found = inner[j];
+        if (is_main_window(d, inner[j], title, pid)) found = inner[j];
       if (inner) XFree(inner);
     }
   }
@@ -136,7 +157,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
       XCloseDisplay(display);
       FAIL() << "the program ended before its window appeared, status " << status;
     }
-    window = find_window(display, "KALVEN(R) 3D");
+    window = find_window(display, "KALVEN(R) 3D", pid);
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!window) {
@@ -150,17 +171,24 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
   EXPECT_TRUE(fs::is_directory(folder.path / "Work"));
   EXPECT_TRUE(fs::is_directory(folder.path / "Libraries/Workpieces"));
 
-  const auto shot = screenshot(display, window);
-  ASSERT_TRUE(shot.has_value());
+  // Other programs on the display may cover the window: raise it before each try.
+  std::optional<kit::raster> shot;
+  bool varied = false;
+  for (int attempt = 0; attempt < 10 && !varied; ++attempt) {
+    XRaiseWindow(display, window);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shot = screenshot(display, window);
+    ASSERT_TRUE(shot.has_value());
+    // Something is drawn: the window is not one flat colour.
+    const std::uint32_t first = kit::pixel_at(*shot, 0, 0);
+    for (int y = 0; y < shot->h && !varied; y += 7)
+      for (int x = 0; x < shot->w && !varied; x += 7) varied = kit::pixel_at(*shot, x, y) != first;
+  }
+  EXPECT_TRUE(varied);
   fs::create_directories(KALVEN_SCREENSHOT_DIR);
   EXPECT_TRUE(kit::write_image_file(std::string(KALVEN_SCREENSHOT_DIR) + "/kalven3d_main_window.png",
                                     kit::image_format::png, *shot));
-  // Something is drawn: the window is not one flat colour.
-  const std::uint32_t first = kit::pixel_at(*shot, 0, 0);
-  bool varied = false;
-  for (int y = 0; y < shot->h && !varied; y += 7)
-    for (int x = 0; x < shot->w && !varied; x += 7) varied = kit::pixel_at(*shot, x, y) != first;
-  EXPECT_TRUE(varied);
 
   request_close(display, window);
   const auto status = wait_for(pid, std::chrono::seconds(30));
