@@ -95,6 +95,9 @@ render_arrays build_render_arrays(const scene_view& s, draw_style style) {
     const std::size_t nf = s.start.empty() ? 0 : s.start.size() - 1;
 
     if (style == draw_style::wire) {
+        const std::size_t pieces = s.corners.size();
+        out.pos.reserve(6 * pieces);
+        out.rgba.reserve(8 * pieces);
         for (std::size_t f = 0; f < nf; ++f) {
             if (!facet_valid(s, f, nv)) continue;
             auto c = unpack(facet_colour(s, f));
@@ -139,6 +142,12 @@ render_arrays build_render_arrays(const scene_view& s, draw_style style) {
         }
     }
 
+    std::size_t triangles = 0;
+    for (std::size_t f = 0; f < nf; ++f)
+        if (s.start[f + 1] - s.start[f] >= 3) triangles += std::size_t(s.start[f + 1] - s.start[f] - 2);
+    out.pos.reserve(9 * triangles);
+    out.nrm.reserve(9 * triangles);
+    out.rgba.reserve(12 * triangles);
     for (std::size_t f = 0; f < nf; ++f) {
         if (!facet_valid(s, f, nv)) continue;
         auto c = unpack(facet_colour(s, f));

@@ -51,7 +51,8 @@ raster image_to_raster(const QImage& src) {
 namespace {
 
 struct cache_entry {
-    const scene_data* scene = nullptr;
+    // Identity by ownership, not address: a new scene may reuse a freed one's memory.
+    std::weak_ptr<const scene_data> scene;
     std::uint64_t revision = 0;
     draw_style style = draw_style::flat;
     std::size_t vertices = 0, facets = 0;
@@ -171,12 +172,16 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
 
 } // namespace
 
-std::shared_ptr<const render_arrays> arrays_for(const scene_data& s, int style) {
+std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scene_data>& scene, int style) {
+    const scene_data& s = *scene;
     draw_style ds = style_from_code(style);
     auto& c = cache();
+    auto same = [&](const cache_entry& e) {
+        return !e.scene.expired() && !e.scene.owner_before(scene) && !scene.owner_before(e.scene);
+    };
     for (auto it = c.begin(); it != c.end(); ++it) {
-        if (it->scene == &s && it->revision == s.revision && it->style == ds &&
-            it->vertices == s.x.size() && it->facets == s.facet_material.size()) {
+        if (same(*it) && it->revision == s.revision && it->style == ds && it->vertices == s.x.size() &&
+            it->facets == s.facet_material.size()) {
             c.splice(c.begin(), c, it);
             return c.front().arrays;
         }
@@ -184,7 +189,7 @@ std::shared_ptr<const render_arrays> arrays_for(const scene_data& s, int style) 
     scene_view v{s.x, s.y, s.z, s.facet_start, s.corners, s.facet_material, s.material_colour,
                  s.material_defined};
     auto arrays = std::make_shared<const render_arrays>(build_render_arrays(v, ds));
-    c.push_front({&s, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
+    c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
     while (c.size() > 3) c.pop_back();
     return arrays;
 }
@@ -206,7 +211,7 @@ QImage render_frame(const frame3d& f, int w, int h) {
         img.fill(Qt::white);
         return img;
     }
-    auto arrays = arrays_for(*f.scene, f.style);
+    auto arrays = arrays_for(f.scene, f.style);
     QImage img = render_offscreen(*arrays, camera_of(f), w, h, f.high_definition ? 4 : 0);
     if (img.isNull()) {
         img = QImage(w, h, QImage::Format_RGB32);

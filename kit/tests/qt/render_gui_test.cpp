@@ -108,6 +108,22 @@ TEST_F(QtRender, CubeInAPaneCapturedSavedAndReversed) {
     kit::save_target_image((shots_folder() / "cube_reversed.png").string(), kit::image_format::png);
 }
 
+TEST_F(QtRender, EachNewSceneOfTheSameShapeShowsItsOwnColours) {
+    // Animation frames rebuild a scene of the same size with new colours: every frame must show
+    // its own, even when the new scene takes the old one's memory.
+    const kit::target main{kit::target::main_area, 0, 0};
+    kit::select_gl_target(main);
+    const kit::size2 s = kit::client_size();
+    for (int frame = 1; frame <= 6; ++frame) {
+        cube_scene(false);
+        kit::define_material(1, kit::rgb(40 * frame, 0, 0));
+        kit::draw_scene(kit::rs_unlit);
+        kit::qt::process_pending_events();
+        kit::raster r = pixels_of(main);
+        EXPECT_EQ(kit::pixel_at(r, s.w / 2, s.h / 2), kit::rgb(40 * frame, 0, 0)) << "frame " << frame;
+    }
+}
+
 TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
     auto panes = kit::split_main_window(90);
     kit::qt::process_pending_events();
