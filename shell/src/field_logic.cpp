@@ -58,7 +58,8 @@ void block_count_changed(AppState& app) {
   app.program.fit_view_request = 1;
   route_call(app, Handler::block_mesher, 2);
   // The newest block becomes the one edited.
-  if (const auto n = kit::get_integer(1086)) kit::put_integer(1087, *n);
+  const kit::dialog_ref page{110};
+  if (const auto n = page.get_integer(1086)) page.put_integer(1087, *n);
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 2);
   route_call(app, Handler::block_mesher, 4);
@@ -67,7 +68,7 @@ void block_count_changed(AppState& app) {
 
 void block_coordinate_system(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
-  const int system = kit::get_radio(1310).value_or(0);
+  const int system = kit::dialog_ref{110}.get_radio(1310).value_or(0);
   route_call(app, Handler::block_mesher, 1, system);
 }
 

@@ -94,6 +94,12 @@ bool limit_spin(AppState& app, int spin, int count_field) {
 }
 
 bool run_route(AppState& app, const Route& route, const kit::message& m) {
+  // The dialog the route works on: the one that sent the event, or the one a step made current. Handlers
+  // may make other dialogs current; the route's own reads and writes go to its dialog all the same.
+  int route_dialog = m.dialog;
+  auto own_dialog = [&route_dialog] {
+    if (route_dialog != 0 && kit::current_dialog() != route_dialog) kit::select_dialog(route_dialog);
+  };
   for (const Step& s : route) {
     switch (s.op) {
       case Op::end:
@@ -103,6 +109,7 @@ bool run_route(AppState& app, const Route& route, const kit::message& m) {
         break;
       case Op::select:
         kit::select_dialog(s.a);
+        route_dialog = s.a;
         break;
       case Op::hide:
         kit::hide_dialog();
@@ -119,12 +126,15 @@ bool run_route(AppState& app, const Route& route, const kit::message& m) {
         app.program.fit_view_request = 0;
         break;
       case Op::limit_else:
+        own_dialog();
         if (limit_spin(app, m.id, s.a)) return false;
         break;
       case Op::limit_then:
+        own_dialog();
         limit_spin(app, m.id, s.a);
         break;
       case Op::local:
+        own_dialog();
         if (!run_local(app, s.a, s.b, m)) return false;
         break;
     }

@@ -464,6 +464,18 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(b.get_integer(1087), 3);
   EXPECT_EQ(calls(), (std::vector<Call>{C(BLK, 5), C(BLK, 1), C(BLK, 2), C(BLK, 4)}));
 
+  // A handler that makes another dialog current does not redirect the limit that follows it.
+  shell::register_handler(app, BLK, [](shell::AppState&, int action, int) {
+    calls().push_back({BLK, action, 0});
+    kit::select_dialog(114);
+    return 0;
+  });
+  b.put_integer(1087, 9);
+  calls().clear();
+  inside(110, 1087);
+  EXPECT_EQ(b.get_integer(1087), 3);
+  EXPECT_TRUE(kit::model::misses().empty());
+
   // "Active movement:": leaving only limits, a spin within range calls wizard 48.
   const kit::dialog_ref w{1666};
   w.put_integer(6298, 2);
