@@ -72,11 +72,12 @@ void node_merge(benchmark::State& state, Numbering numbering) {
   state.SetComplexityN(m.node_count);
 }
 
-void two_sheet_faces(benchmark::State& state) {
+void two_sheet_faces(benchmark::State& state, Numbering numbering) {
   const int n = static_cast<int>(state.range(0));
-  static std::map<int, SyntheticMesh> cache;
-  if (!cache.count(n)) cache.emplace(n, bench_gen::make_two_sheets(n, n, 2, Numbering::shuffle));
-  const SyntheticMesh& m = cache.at(n);
+  static std::map<std::pair<int, int>, SyntheticMesh> cache;
+  const auto key = std::make_pair(n, static_cast<int>(numbering));
+  if (!cache.count(key)) cache.emplace(key, bench_gen::make_two_sheets(n, n, 2, numbering));
+  const SyntheticMesh& m = cache.at(key);
   core::BoundaryFaceList list;
   core::flag_boundary_faces(m.object_ids, m.connectivity, list, m.element_count);  // untimed warm-up
   for (auto _ : state) {
@@ -101,6 +102,11 @@ BENCHMARK_CAPTURE(boundary_faces, per_object_lex, Numbering::lex, true)->Apply(l
 BENCHMARK_CAPTURE(node_merge, lex, Numbering::lex)->Apply(ladder);
 BENCHMARK_CAPTURE(node_merge, shuffled, Numbering::shuffle)->Apply(ladder);
 // Two sheets of n x n x 2 elements each: many faces per element.
-BENCHMARK(two_sheet_faces)->Arg(100)->Arg(283)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void sheet_ladder(benchmark::internal::Benchmark* b) {
+  for (int n : {100, 283, 500}) b->Arg(n);  // 40k, 320k and 1M elements
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+BENCHMARK_CAPTURE(two_sheet_faces, lex, Numbering::lex)->Apply(sheet_ladder);
+BENCHMARK_CAPTURE(two_sheet_faces, shuffled, Numbering::shuffle)->Apply(sheet_ladder);
 
 BENCHMARK_MAIN();
