@@ -194,6 +194,8 @@ std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scen
     return arrays;
 }
 
+void forget_arrays() { cache().clear(); }
+
 camera_lights camera_of(const frame3d& f) {
     camera_lights c;
     c.eye = f.camera.eye;

@@ -97,6 +97,8 @@ public:
         set_target_hooks({});
         destroy_main_window();
         destroy_dialogs();
+        forget_arrays();
+        release_offscreen();
         auto& st = state();
         if (st.waiting) st.waiting->quit();
     }

@@ -439,6 +439,21 @@ TEST(QtStart, FirstExposeCarriesTheClientSize) {
     EXPECT_EQ(msgs.front().height, kit::client_size().h);
     EXPECT_TRUE(kit::qt::main_window_widget()->isVisible());
     EXPECT_GT(kit::client_size().w, 0);
+    // A new size of the client area: one resize message (queued ones are merged) with the size.
+    QMainWindow* mw = kit::qt::main_window_widget();
+    mw->showNormal();
+    mw->resize(700, 500);
+    kit::qt::process_pending_events();
+    mw->resize(800, 600);
+    msgs = drain();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].type, kit::msg_resize);
+    EXPECT_EQ(msgs[0].width, kit::client_size().w);
+    EXPECT_EQ(msgs[0].height, kit::client_size().h);
+    EXPECT_EQ(kit::client_size().w, mw->centralWidget()->width());
+    // Splitting does not change the client area: no message.
+    kit::split_main_window(90);
+    EXPECT_TRUE(drain().empty());
     // Dialogs loaded before the window belong to it afterwards; after stop nothing is left.
     kit::stop();
     EXPECT_EQ(kit::qt::main_window_widget(), nullptr);
@@ -507,6 +522,19 @@ TEST_F(QtEvents, MessageBoxesAndChoosers) {
     auto saved = kit::choose_save_file("Pictures|*.png|", "Save as", "sub/old.png", 1);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(fs::path(*saved), dir / "sub" / "new.png");
+    EXPECT_EQ(fs::current_path(), dir);
+
+    // The folder chooser returns the folder and keeps the current one.
+    on_modal([dir](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg) return false;
+        dlg->setDirectory(QString::fromStdString((dir / "sub").string()));
+        static_cast<QDialog*>(dlg)->accept();
+        return true;
+    });
+    auto folder = kit::choose_folder("Library folder", dir.string());
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(fs::path(*folder), dir / "sub");
     EXPECT_EQ(fs::current_path(), dir);
 
     on_modal([](QWidget* w) {
