@@ -48,13 +48,19 @@ inline void face_nodes(const i32* element, int face, i32* n) {
   n[3] = element[pos[3]];
 }
 
-// First and third node of the rotated face.
+// First and third node of the rotated face, by selects alone: the smaller of positions 1 and 2
+// and of 3 and 4 (the earlier one on a tie), then the smaller of those two (again the earlier),
+// each carrying its opposite corner along. Indexing by the start position, or branches, would
+// stall on arbitrary numbering.
 inline void face_key(const i32* element, int face, i32& first, i32& third) {
-  i32 n[4];
-  face_nodes(element, face, n);
-  const int p = rotation_start(n);
-  first = n[p];
-  third = n[(p + 2) & 3];
+  const int* pos = tables.face[face];
+  const i32 a = element[pos[0]], b = element[pos[1]], c = element[pos[2]], d = element[pos[3]];
+  const bool b_first = b < a, d_first = d < c;
+  const i32 m12 = b_first ? b : a, o12 = b_first ? d : c;
+  const i32 m34 = d_first ? d : c, o34 = d_first ? b : a;
+  const bool later = m34 < m12;
+  first = later ? m34 : m12;
+  third = later ? o34 : o12;
 }
 
 inline void rotated_face(const i32* element, int face, i32* out) {
