@@ -279,6 +279,8 @@ struct builder {
             break;
         }
         }
+        // A width in the resource holds for every kind (buttons and labels of the fixed layouts too).
+        if (c.width > 0 && c.kind != control_kind::picture) w->setFixedWidth(px_x(c.width));
         if (!kind_takes_focus(c.kind)) w->setFocusPolicy(Qt::NoFocus);
         tag(w, id);
         return w;
