@@ -5,15 +5,18 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
-#include <memory>
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace kit::qt {
 
 namespace {
 
+// Owned by the application object, so that they go before its display connection does; the
+// pointers clear themselves then.
 struct offscreen_state {
-    std::unique_ptr<QOffscreenSurface> surface;
-    std::unique_ptr<QOpenGLContext> context;
+    QPointer<QOffscreenSurface> surface;
+    QPointer<QOpenGLContext> context;
 };
 
 offscreen_state& state() {
@@ -24,17 +27,22 @@ offscreen_state& state() {
 bool make_current() {
     auto& s = state();
     if (!s.context) {
-        auto ctx = std::make_unique<QOpenGLContext>();
+        if (!QCoreApplication::instance()) return false;
+        auto* ctx = new QOpenGLContext(QCoreApplication::instance());
         ctx->setFormat(QSurfaceFormat::defaultFormat());
         if (auto* shared = QOpenGLContext::globalShareContext()) ctx->setShareContext(shared);
-        if (!ctx->create()) return false;
-        auto surf = std::make_unique<QOffscreenSurface>();
+        if (!ctx->create()) {
+            delete ctx;
+            return false;
+        }
+        auto* surf = new QOffscreenSurface(nullptr, QCoreApplication::instance());
         surf->setFormat(ctx->format());
         surf->create();
-        s.context = std::move(ctx);
-        s.surface = std::move(surf);
+        delete s.surface;
+        s.context = ctx;
+        s.surface = surf;
     }
-    return s.context->makeCurrent(s.surface.get());
+    return s.context->makeCurrent(s.surface);
 }
 
 } // namespace
@@ -67,7 +75,7 @@ QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, i
             }
         }
     }
-    state().context->doneCurrent();
+    if (state().context) state().context->doneCurrent();
     if (previous && previous_surface) previous->makeCurrent(previous_surface);
     if (image.isNull()) return {};
     return image.convertToFormat(QImage::Format_RGB32);
@@ -76,8 +84,8 @@ QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, i
 void release_offscreen() {
     auto& s = state();
     if (s.context) s.context->doneCurrent();
-    s.context.reset();
-    s.surface.reset();
+    delete s.context;
+    delete s.surface;
 }
 
 } // namespace kit::qt
