@@ -260,6 +260,11 @@ void start_qt(int& argc, char** argv) {
         QSurfaceFormat::setDefaultFormat(fmt);
         // Lives for the whole process: the program starts the kit once.
         new QApplication(argc, argv);
+    }
+    // Once per application object (a test may have made its own).
+    static QCoreApplication* connected = nullptr;
+    if (connected != QCoreApplication::instance()) {
+        connected = QCoreApplication::instance();
         QObject::connect(qApp, &QApplication::focusChanged, qApp, &qt::on_focus_changed);
     }
     auto& st = qt::state();
