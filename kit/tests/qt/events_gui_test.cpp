@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
@@ -423,9 +424,18 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
     EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::NonModal);
     EXPECT_FALSE(kit::qt::dialog_widget(903)->isVisible());
 
-    // A progress bar shows its value at once, while the program is busy.
-    kit::dialog_ref{D}.put_progress(9020, 40);
-    EXPECT_EQ(w<QProgressBar>(9020)->value(), 40);
+    // A progress bar shows its value at once, while the program is busy: what the display holds
+    // changes without the program going back to wait for messages.
+    auto* bar = w<QProgressBar>(9020);
+    kit::dialog_ref{D}.put_progress(9020, 0);
+    kit::qt::process_pending_events();
+    const QRect r(bar->mapTo(dlg, QPoint(0, 0)), bar->size());
+    auto on_display = [&] { return dlg->screen()->grabWindow(dlg->winId(), r.x(), r.y(), r.width(), r.height()).toImage(); };
+    QImage before = on_display();
+    kit::dialog_ref{D}.put_progress(9020, 100);
+    QImage after = on_display();
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_NE(before, after);
     EXPECT_TRUE(drain().empty());
 }
 
