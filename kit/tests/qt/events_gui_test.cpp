@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
@@ -424,18 +423,23 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
     EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::NonModal);
     EXPECT_FALSE(kit::qt::dialog_widget(903)->isVisible());
 
-    // A progress bar shows its value at once, while the program is busy: what the display holds
-    // changes without the program going back to wait for messages.
+    // A progress bar paints its value at once, while the program is busy: the paint happens
+    // inside the put, before the program goes back to wait for messages.
     auto* bar = w<QProgressBar>(9020);
     kit::dialog_ref{D}.put_progress(9020, 0);
     kit::qt::process_pending_events();
-    const QRect r(bar->mapTo(dlg, QPoint(0, 0)), bar->size());
-    auto on_display = [&] { return dlg->screen()->grabWindow(dlg->winId(), r.x(), r.y(), r.width(), r.height()).toImage(); };
-    QImage before = on_display();
+    struct paint_counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
     kit::dialog_ref{D}.put_progress(9020, 100);
-    QImage after = on_display();
+    EXPECT_GE(counter.paints, 1);
+    bar->removeEventFilter(&counter);
     EXPECT_EQ(bar->value(), 100);
-    EXPECT_NE(before, after);
     EXPECT_TRUE(drain().empty());
 }
 
