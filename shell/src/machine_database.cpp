@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/library_paths.hpp"
+#include "record_reader.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/unformatted.hpp"
@@ -12,14 +13,6 @@
 namespace shell {
 
 namespace {
-
-enum class Got { ok, eof, error };
-
-Got got(sysio::RecStatus s) {
-  if (s == sysio::RecStatus::Ok) return Got::ok;
-  if (s == sysio::RecStatus::Eof) return Got::eof;
-  return Got::error;
-}
 
 // Bytes of one table row record: two markers and two reals.
 constexpr std::size_t row_record_bytes = 4 + 16 + 4;
@@ -31,33 +24,12 @@ struct Machine {
   double fourth = 0, fifth = 0;
 };
 
-struct Reader {
-  sysio::UnfReader in;
-  sysio::UnfRecord rec;
-  Got next() { return got(in.next(rec)); }
-  bool f64(double& v) { return rec.f64(v) == sysio::RecStatus::Ok; }
-  bool i32(int& v) {
-    std::int32_t x = 0;
-    if (rec.i32(x) != sysio::RecStatus::Ok) return false;
-    v = x;
-    return true;
-  }
-  Got skip_reals(int n) {
-    const Got g = next();
-    if (g != Got::ok) return g;
-    double v;
-    for (int k = 0; k < n; ++k)
-      if (!f64(v)) return Got::error;
-    return Got::ok;
-  }
-};
-
 // One machine's records. `keep_rows` stores the table rows. raise: called with N once the header is read.
 template <class Raise>
-Got read_machine(Reader& r, Machine& m, bool keep_rows, Raise raise) {
+Got read_machine(RecordReader& r, Machine& m, bool keep_rows, Raise raise) {
   Got g = r.next();
   if (g != Got::ok) return g;
-  if (r.rec.text(m.name, machine_name_width) != sysio::RecStatus::Ok) return Got::error;
+  if (!r.text(m.name, machine_name_width)) return Got::error;
   if ((g = r.skip_reals(5)) != Got::ok) return g;
   if ((g = r.skip_reals(3)) != Got::ok) return g;
   if ((g = r.next()) != Got::ok) return g;
@@ -85,7 +57,7 @@ Got read_machine(Reader& r, Machine& m, bool keep_rows, Raise raise) {
   return Got::ok;
 }
 
-bool open_past_version(const std::filesystem::path& path, Reader& r) {
+bool open_past_version(const std::filesystem::path& path, RecordReader& r) {
   if (!sysio::UnfReader::open(path, r.in)) return false;
   return true;
 }
@@ -122,7 +94,7 @@ void read_machine_records(const std::filesystem::path& path, MachineTable& t, in
   // Counting pass.
   int count = 0, max_rows = 1;
   {
-    Reader r;
+    RecordReader r;
     if (!open_past_version(path, r)) {
       status = -1;
       return;
@@ -158,7 +130,7 @@ void read_machine_records(const std::filesystem::path& path, MachineTable& t, in
   s.fifth_closing_values.create({count}, 137500.0f);
 
   // Filling pass.
-  Reader r;
+  RecordReader r;
   if (!open_past_version(path, r) || r.next() == Got::error) {
     status = -1;
     return;
@@ -198,7 +170,7 @@ int load_machine_database(const std::string& program_directory, MachineTable& t)
     if (sysio::ListReader::open(path, text)) have = static_cast<bool>(text.read(version));
   }
   if (!have) {
-    Reader r;
+    RecordReader r;
     if (!sysio::UnfReader::open(path, r.in) || r.next() != Got::ok || !r.f64(version)) return 2;
   }
   if (!machine_database_version_accepted(version)) return 1;

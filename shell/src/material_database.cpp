@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/library_paths.hpp"
+#include "record_reader.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fixed_text.hpp"
 #include "sysio/list_reader.hpp"
@@ -46,38 +47,8 @@ void finish(MaterialTable& t, int materials_read) {
 
 // ---------------------------------------------------------------------------------------------- binary
 
-enum class Got { ok, eof, error };
-
-Got got(sysio::RecStatus s) {
-  if (s == sysio::RecStatus::Ok) return Got::ok;
-  if (s == sysio::RecStatus::Eof) return Got::eof;
-  return Got::error;
-}
-
-struct Binary {
-  sysio::UnfReader in;
-  sysio::UnfRecord rec;
-  Got next() { return got(in.next(rec)); }
-  bool f64(double& v) { return rec.f64(v) == sysio::RecStatus::Ok; }
-  bool i32(int& v) {
-    std::int32_t x = 0;
-    if (rec.i32(x) != sysio::RecStatus::Ok) return false;
-    v = x;
-    return true;
-  }
-  bool text(std::string& s, std::size_t n) { return rec.text(s, n) == sysio::RecStatus::Ok; }
-  // One record of `n` reals into consecutive slots.
-  Got reals(double* out, int n) {
-    const Got g = next();
-    if (g != Got::ok) return g;
-    for (int k = 0; k < n; ++k)
-      if (!f64(out[k])) return Got::error;
-    return Got::ok;
-  }
-};
-
 // Reads the material record group of entry i. eof: the file ended inside it (the material is dropped).
-Got read_binary_material(Binary& b, MaterialTable& t, int i) {
+Got read_binary_material(RecordReader& b, MaterialTable& t, int i) {
   Got g = b.next();
   if (g != Got::ok) return g;
   if (!b.i32(t.material_numbers(i)) || !b.text(t.material_names(i), material_name_width)) return Got::error;
@@ -123,7 +94,7 @@ Got read_binary_material(Binary& b, MaterialTable& t, int i) {
 enum class Outcome { loaded, not_binary, failed };
 
 Outcome read_binary(const std::filesystem::path& path, MaterialTable& t) {
-  Binary b;
+  RecordReader b;
   if (!sysio::UnfReader::open(path, b.in)) return Outcome::not_binary;
   double version = 0;
   if (b.next() != Got::ok || !b.f64(version)) return Outcome::not_binary;
