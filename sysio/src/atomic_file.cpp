@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "open_for_reading.hpp"
+
 namespace sysio {
 
 namespace {
@@ -253,19 +255,10 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::span<co
 
 IoStatus read_file(const std::filesystem::path& p, std::string& out) {
   out.clear();
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_from_errno(errno, p.string());
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return io_from_errno(e, p.string());
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return io_error(IoKind::IsAFolder, p.string(), EISDIR);
-  }
-  if (st.st_size > 0) out.reserve(std::size_t(st.st_size));
+  int fd = -1;
+  std::int64_t size = 0;
+  if (IoStatus s = open_for_reading(p, fd, size); !s) return s;
+  if (size > 0) out.reserve(std::size_t(size));
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,7 +1,5 @@
 #include "sysio/direct_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "open_for_reading.hpp"
 #include "sysio/bytes.hpp"
 
 namespace sysio {
@@ -38,20 +37,11 @@ DirectReader::~DirectReader() {
 
 IoStatus DirectReader::open(const std::filesystem::path& p, DirectReader& out) {
   out = DirectReader{};
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_from_errno(errno, p.string());
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return io_from_errno(e, p.string());
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return io_error(IoKind::IsAFolder, p.string(), EISDIR);
-  }
+  int fd = -1;
+  std::int64_t size = 0;
+  if (IoStatus s = open_for_reading(p, fd, size); !s) return s;
   out.fd_ = fd;
-  out.size_ = st.st_size;
+  out.size_ = size;
   return io_ok();
 }
 
