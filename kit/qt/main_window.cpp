@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -284,8 +285,12 @@ void show_popup_menu(int menu_id, int window, int x, int y) {
     auto it = model::menus().find(menu_id);
     if (it == model::menus().end()) return;
     QWidget* where = view_of(window == 0 ? target{target::main_area, 0, 0} : target{target::pane, window, 0});
+    // One floating menu at a time; it is kept until the next one so that a choice made while
+    // it closes still finds its actions.
+    static QPointer<QMenu> last;
+    delete last;
     auto* m = new QMenu(where);
-    m->setAttribute(Qt::WA_DeleteOnClose);
+    last = m;
     add_entries(m, it->second.entries, false);
     QPoint global = where ? where->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     m->popup(global);

@@ -39,7 +39,7 @@ TEST(QtDemo, RunsAScriptedSessionAndEndsOnTheCloseBox) {
         },
         [] { QTest::mouseClick(kit::qt::view_widget(1), Qt::RightButton, {}, QPoint(50, 50)); },
         [] {
-            if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (auto* m = kit::qt::view_widget(1)->findChild<QMenu*>()) {
                 m->actions().at(0)->trigger(); // High definition
                 m->close();
             }

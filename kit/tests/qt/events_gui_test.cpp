@@ -408,7 +408,8 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
     // The floating menu returns at once; the choice comes as a menu message.
     kit::popup_menu(30002, 0, 20, 20);
     kit::qt::process_pending_events();
-    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    // Found as the view's child: the display may give its pointer grab to another program.
+    auto* popup = kit::qt::view_widget(0)->findChild<QMenu*>();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->actions().size(), 2);
     popup->actions().at(1)->trigger();
