@@ -125,8 +125,10 @@ struct parser {
     return true;
   }
 
-  // ---- menus ----
-  void menu_block(std::vector<menu_entry_def>& into, int open_line, bool top) {
+  // The next statement of a block. nullptr at the block's "end" (`ended` set) or when the lines run out
+  // (`ended` clear). A line that does not start with a word is reported and passed over.
+  const line_tokens* next_statement(bool& ended) {
+    ended = false;
     while (at < lines.size()) {
       const line_tokens& lt = lines[at++];
       const auto& t = lt.toks;
@@ -134,11 +136,23 @@ struct parser {
         error(lt.line, "expected a statement");
         continue;
       }
-      const std::string& kw = t[0].text;
-      if (kw == "end") {
+      if (t[0].text == "end") {
         if (t.size() > 1) error(lt.line, "text after end");
-        return;
+        ended = true;
+        return nullptr;
       }
+      return &lt;
+    }
+    return nullptr;
+  }
+
+  // ---- menus ----
+  void menu_block(std::vector<menu_entry_def>& into, int open_line, bool top) {
+    bool ended = false;
+    while (const line_tokens* statement = next_statement(ended)) {
+      const line_tokens& lt = *statement;
+      const auto& t = lt.toks;
+      const std::string& kw = t[0].text;
       if (kw == "separator") {
         menu_entry_def e;
         e.kind = menu_entry_kind::separator;
@@ -173,7 +187,7 @@ struct parser {
       if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);
       into.push_back(std::move(e));
     }
-    error(open_line, top ? "menu without end" : "popup without end");
+    if (!ended) error(open_line, top ? "menu without end" : "popup without end");
   }
 
   // ---- dialogs ----
@@ -298,18 +312,11 @@ struct parser {
   }
 
   void dialog_block(std::vector<control_def>& into, int open_line, control_kind parent, bool top) {
-    while (at < lines.size()) {
-      const line_tokens& lt = lines[at++];
+    bool ended = false;
+    while (const line_tokens* statement = next_statement(ended)) {
+      const line_tokens& lt = *statement;
       const auto& t = lt.toks;
-      if (t[0].kind != tok_kind::word) {
-        error(lt.line, "expected a statement");
-        continue;
-      }
       const std::string& kw = t[0].text;
-      if (kw == "end") {
-        if (t.size() > 1) error(lt.line, "text after end");
-        return;
-      }
       control_def c;
       c.line = lt.line;
       if (kw == "-") {
@@ -347,7 +354,7 @@ struct parser {
       if (is_block(c.kind)) dialog_block(c.children, lt.line, c.kind, false);
       into.push_back(std::move(c));
     }
-    error(open_line, top ? "dialog without end" : "block without end");
+    if (!ended) error(open_line, top ? "dialog without end" : "block without end");
   }
 
   void run(resource_set& into) {
