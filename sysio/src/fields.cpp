@@ -162,6 +162,28 @@ std::size_t exp_text(char* out, T v, int d, char letter) {
   return n;
 }
 
+// Puts the number text buf[0, n) right-aligned in w columns. When it is one column too wide and
+// `may_drop_zero`, the optional leading zero goes ("0.5" -> ".5", "-0.5" -> "-.5"); still too wide: stars.
+bool put_fitted(std::string& out, char* buf, std::size_t n, int w, bool may_drop_zero) {
+  const char* p = buf;
+  if (n == std::size_t(w) + 1 && may_drop_zero) {
+    if (buf[0] == '0') {
+      ++p;
+      --n;
+    } else if (buf[0] == '-' && buf[1] == '0') {
+      buf[1] = '-';
+      ++p;
+      --n;
+    }
+  }
+  if (n > std::size_t(w)) {
+    put_stars(out, w);
+    return false;
+  }
+  put_right(out, p, n, w);
+  return true;
+}
+
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -193,25 +215,8 @@ bool put_f(std::string& out, double v, int w, int d) {
     return false;
   }
   char buf[512];
-  std::size_t n = fixed_text(buf, sizeof buf - 1, v, d);
-  const char* p = buf;
-  if (n == std::size_t(w) + 1 && d > 0) {
-    // One short: the optional leading zero of "0.xx" goes.
-    if (buf[0] == '0') {
-      ++p;
-      --n;
-    } else if (buf[0] == '-' && buf[1] == '0') {
-      buf[1] = '-';
-      ++p;
-      --n;
-    }
-  }
-  if (n > std::size_t(w)) {
-    put_stars(out, w);
-    return false;
-  }
-  put_right(out, p, n, w);
-  return true;
+  const std::size_t n = fixed_text(buf, sizeof buf - 1, v, d);
+  return put_fitted(out, buf, n, w, d > 0);
 }
 
 namespace {
@@ -228,23 +233,7 @@ bool put_e_impl(std::string& out, T v, int w, int d, char letter) {
     put_stars(out, w);
     return false;
   }
-  const char* p = buf;
-  if (n == std::size_t(w) + 1) {
-    if (buf[0] == '0') {
-      ++p;
-      --n;
-    } else {   // "-0." -> "-."
-      buf[1] = '-';
-      ++p;
-      --n;
-    }
-  }
-  if (n > std::size_t(w)) {
-    put_stars(out, w);
-    return false;
-  }
-  put_right(out, p, n, w);
-  return true;
+  return put_fitted(out, buf, n, w, true);
 }
 
 }  // namespace
