@@ -71,6 +71,30 @@ constexpr std::array<float Preferences::*, 5> phase_times{&Preferences::squeeze_
                                                            &Preferences::idle_time};
 constexpr std::array<int, 5> saving_fields{6676, 6677, 6678, 6679, 6680};
 
+// The dialog's fields of one value each, in the order they are shown on opening and taken on OK.
+// The saving interval is shown in all of saving_fields and taken from the second of them.
+enum class Shown { real, integer, check, saving_interval };
+struct ValueField {
+  int id;
+  Shown kind;
+  int Preferences::*i = nullptr;
+  float Preferences::*f = nullptr;
+};
+constexpr std::array<ValueField, 12> value_fields{{
+    {6713, Shown::real, nullptr, &Preferences::frequency},
+    {6675, Shown::integer, &Preferences::processors},
+    {6714, Shown::real, nullptr, &Preferences::squeeze_time_step},
+    {6715, Shown::real, nullptr, &Preferences::weld_time_step},
+    {6716, Shown::real, nullptr, &Preferences::hold_time_step},
+    {6718, Shown::real, nullptr, &Preferences::off_time_step},
+    {6719, Shown::real, nullptr, &Preferences::idle_time_step},
+    {6677, Shown::saving_interval, &Preferences::saving_interval},
+    {6632, Shown::real, nullptr, &Preferences::test_duration},
+    {6633, Shown::real, nullptr, &Preferences::test_time_step},
+    {6720, Shown::check, &Preferences::damage_criterion},
+    {6851, Shown::real, nullptr, &Preferences::pick_radius},
+}};
+
 const kit::dialog_ref dlg{dialog_id};
 
 // Where material number m stands in the table (F-40: an absent number shows group 1 and its first
@@ -165,6 +189,28 @@ void take_choice(std::optional<int> v, int& out) {
   if (v && *v >= 1) out = *v;
 }
 
+void show_value_fields(const Preferences& w) {
+  for (const ValueField& v : value_fields) {
+    switch (v.kind) {
+      case Shown::real: dlg.put_real(v.id, w.*v.f); break;
+      case Shown::integer: dlg.put_integer(v.id, w.*v.i); break;
+      case Shown::check: dlg.put_check(v.id, w.*v.i); break;
+      case Shown::saving_interval: show_saving_interval(w.*v.i); break;
+    }
+  }
+}
+
+void read_value_fields(Preferences& w) {
+  for (const ValueField& v : value_fields) {
+    switch (v.kind) {
+      case Shown::real: take(dlg.get_real(v.id), w.*v.f); break;
+      case Shown::integer:
+      case Shown::saving_interval: take(dlg.get_integer(v.id), w.*v.i); break;
+      case Shown::check: take(dlg.get_check(v.id), w.*v.i); break;
+    }
+  }
+}
+
 // --- the codes ---------------------------------------------------------------------------------------------
 
 void load(AppState& app) {
@@ -226,18 +272,7 @@ void open(AppState& app) {
   dlg.put_string(6689, w.time_unit == 2 ? "cycles" : "ms");
   show_phase_times(w);
   dlg.put_choice(6683, w.input_kind);
-  dlg.put_real(6713, w.frequency);
-  dlg.put_integer(6675, w.processors);
-  dlg.put_real(6714, w.squeeze_time_step);
-  dlg.put_real(6715, w.weld_time_step);
-  dlg.put_real(6716, w.hold_time_step);
-  dlg.put_real(6718, w.off_time_step);
-  dlg.put_real(6719, w.idle_time_step);
-  show_saving_interval(w.saving_interval);
-  dlg.put_real(6632, w.test_duration);
-  dlg.put_real(6633, w.test_time_step);
-  dlg.put_check(6720, w.damage_criterion);
-  dlg.put_real(6851, w.pick_radius);
+  show_value_fields(w);
   dlg.put_string(6693, "out of " + sysio::i0(app.program.processor_count));
   dlg.show(dialog_x, dialog_y);
 }
@@ -249,18 +284,7 @@ void ok(AppState& app) {
   if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
   read_phase_times(w);
   take_choice(dlg.get_list(6683), w.input_kind);
-  take(dlg.get_real(6713), w.frequency);
-  take(dlg.get_integer(6675), w.processors);
-  take(dlg.get_real(6714), w.squeeze_time_step);
-  take(dlg.get_real(6715), w.weld_time_step);
-  take(dlg.get_real(6716), w.hold_time_step);
-  take(dlg.get_real(6718), w.off_time_step);
-  take(dlg.get_real(6719), w.idle_time_step);
-  take(dlg.get_integer(6677), w.saving_interval);
-  take(dlg.get_real(6632), w.test_duration);
-  take(dlg.get_real(6633), w.test_time_step);
-  take(dlg.get_check(6720), w.damage_criterion);
-  take(dlg.get_real(6851), w.pick_radius);
+  read_value_fields(w);
   const std::string path = preferences_file(app.program.program_directory);
   const sysio::IoStatus st = write_preferences_file(path, w, static_cast<double>(app.program.data_version));
   if (!st) {
