@@ -1,6 +1,8 @@
 // Writers of the material database in its two forms. The program only reads the database; these
 // serve the database editor stand-in and the test fixtures.
+#include <array>
 #include <string_view>
+#include <type_traits>
 
 #include "shell/material_database.hpp"
 #include "sysio/atomic_file.hpp"
@@ -98,6 +100,22 @@ std::string encode_material_database_text(const MaterialDatabaseContent& c) {
   return out;
 }
 
+// ------------------------------------------------------------------------------------------------ binary
+
+namespace {
+
+// One record of the values of `a`: reals as binary64, integers as int32.
+template <class T, std::size_t N>
+void values_record(sysio::UnfWriter& w, const std::array<T, N>& a) {
+  for (const T& v : a) {
+    if constexpr (std::is_integral_v<T>) w.i32(v);
+    else w.f64(v);
+  }
+  w.end_record();
+}
+
+}  // namespace
+
 std::string encode_material_database_binary(const MaterialDatabaseContent& c) {
   sysio::UnfWriter w;
   w.f64(c.version).end_record();
@@ -105,8 +123,7 @@ std::string encode_material_database_binary(const MaterialDatabaseContent& c) {
   for (const auto& g : c.groups) w.i32(g.count).text(g.name, material_name_width).end_record();
   for (const auto& m : c.materials) {
     w.i32(m.number).text(m.name, material_name_width).end_record();
-    for (double v : m.record_1) w.f64(v);
-    w.end_record();
+    values_record(w, m.record_1);
     for (const auto& curve : m.curves) {
       w.i32(static_cast<std::int32_t>(curve.size())).end_record();
       int row = 0;
@@ -122,18 +139,12 @@ std::string encode_material_database_binary(const MaterialDatabaseContent& c) {
     }
     for (double v : m.record_2) w.f64(v);
     w.i32(m.record_2_int).end_record();
-    for (double v : m.record_3) w.f64(v);
-    w.end_record();
-    for (double v : m.record_4) w.f64(v);
-    w.end_record();
-    for (int v : m.record_5) w.i32(v);
-    w.end_record();
-    for (double v : m.record_6) w.f64(v);
-    w.end_record();
-    for (double v : m.record_7) w.f64(v);
-    w.end_record();
-    for (double v : m.record_8) w.f64(v);
-    w.end_record();
+    values_record(w, m.record_3);
+    values_record(w, m.record_4);
+    values_record(w, m.record_5);
+    values_record(w, m.record_6);
+    values_record(w, m.record_7);
+    values_record(w, m.record_8);
   }
   return w.bytes();
 }
