@@ -62,9 +62,7 @@ std::optional<std::string> ask(chooser_kind kind, std::string_view filter, std::
   r.kind = kind;
   r.filter = std::string(filter);
   r.title = std::string(title);
-  std::string_view init = initial;
-  while (!init.empty() && init.back() == ' ') init.remove_suffix(1);  // blank-padded path fields
-  r.initial = std::string(init);
+  r.initial = core::strip_trailing(initial);  // blank-padded path fields
   r.filter_index = filter_index;
   r.rule = rule;
   auto answer = core::be()->choose(r);

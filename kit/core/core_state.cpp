@@ -79,6 +79,11 @@ void log_miss(std::string op, int dialog_id, int field_id) {
 
 void record_put(field_model& f, std::string text) { append_bounded(f.puts, std::move(text)); }
 
+std::string strip_trailing(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
 void notify_field(int dialog_id, int field_id, field_change c) {
   if (be()) be()->field_changed(dialog_id, field_id, c);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/backend.hpp"
@@ -49,5 +50,7 @@ void set_edit_text(field_model&, std::string text);  // edit text, not blank; be
 bool text_in_range(const field_model&, const std::string& text);
 void check_radio(dialog_model&, field_model& radio, int dialog_id);  // unchecks the rest of its group
 void push(message m);  // with enable flags and coalescing
+// Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
+std::string strip_trailing(std::string_view s);
 
 }  // namespace kit::core

@@ -8,11 +8,6 @@ namespace kit::core {
 
 namespace {
 
-std::string strip_trailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos,
                 int column_x, bool top) {
   int next_column = 0;  // columns sit side by side at x = 0, W1, W1 + W2, ...

@@ -7,19 +7,10 @@
 
 namespace kit {
 
-namespace {
-
-std::string strip_trailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
-
 void open_main_window(std::string_view title, int menu_id) {
   main_window_model& w = core::st().window;
   w.open = true;
-  w.title = strip_trailing(title);
+  w.title = core::strip_trailing(title);
   w.menu_id = menu_id;
   core::notify_window(window_change::opened);
 }
@@ -32,12 +23,12 @@ void close_main_window() {
 }
 
 void set_title(std::string_view t) {
-  core::st().window.title = strip_trailing(t);
+  core::st().window.title = core::strip_trailing(t);
   core::notify_window(window_change::title);
 }
 
 void set_status_text(std::string_view t) {
-  core::st().window.status = strip_trailing(t);
+  core::st().window.status = core::strip_trailing(t);
   core::notify_window(window_change::status);
 }
 

@@ -34,11 +34,6 @@ bool locate(int id, place& out) {
   return locate_in(core::st().menus[menu].entries, id, out);
 }
 
-std::string strip_trailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 }  // namespace
 
 void set_menu_enabled(int id, bool on) {
@@ -61,7 +56,7 @@ void set_menu_text(int id, std::string_view text) {
   int menu = 0;
   menu_node* n = model::find_menu_node(id, &menu);
   if (!n) return;
-  n->text = strip_trailing(text);
+  n->text = core::strip_trailing(text);
   core::notify_menu(menu, id, menu_change::text);
 }
 
@@ -70,7 +65,7 @@ void insert_menu_item(int anchor, menu_place where, int id, std::string_view tex
   menu_node n;
   n.kind = menu_node_kind::item;
   n.id = id;
-  n.text = strip_trailing(text);
+  n.text = core::strip_trailing(text);
   int menu = 0;
   if (where == menu_place::end_of_popup) {
     menu_node* popup = model::find_menu_node(anchor, &menu);
