@@ -116,6 +116,16 @@ void add_item(item2d it) {
   gfx::touched(t, p);
 }
 
+// An item of the points common to x and y; fewer than `fewest` draw nothing.
+void add_points_item(item_kind kind, std::span<const double> x, std::span<const double> y, std::size_t fewest) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < fewest) return;
+  item2d it = new_item(kind);
+  it.x.assign(x.begin(), x.begin() + n);
+  it.y.assign(y.begin(), y.begin() + n);
+  add_item(std::move(it));
+}
+
 bool covers_whole(const box& a) {
   return std::min(a.x1, a.x2) <= 0 && std::min(a.y1, a.y2) <= 0 && std::max(a.x1, a.x2) >= 1 &&
          std::max(a.y1, a.y2) >= 1;
@@ -164,21 +174,11 @@ void draw_line(double x1, double y1, double x2, double y2) {
 }
 
 void draw_polyline(std::span<const double> x, std::span<const double> y) {
-  const std::size_t n = std::min(x.size(), y.size());
-  if (n < 2) return;
-  item2d it = new_item(item_kind::polyline);
-  it.x.assign(x.begin(), x.begin() + n);
-  it.y.assign(y.begin(), y.begin() + n);
-  add_item(std::move(it));
+  add_points_item(item_kind::polyline, x, y, 2);
 }
 
 void fill_polygon(std::span<const double> x, std::span<const double> y) {
-  const std::size_t n = std::min(x.size(), y.size());
-  if (n < 3) return;
-  item2d it = new_item(item_kind::polygon);
-  it.x.assign(x.begin(), x.begin() + n);
-  it.y.assign(y.begin(), y.begin() + n);
-  add_item(std::move(it));
+  add_points_item(item_kind::polygon, x, y, 3);
 }
 
 void draw_text(double x, double y, std::string_view text, justify j, int angle_deg) {
