@@ -187,6 +187,14 @@ field_model* field_of(int dialog, int id, const char* op, Pred ok) {
 
 void record(field_model& f, std::string text) { core::record_put(f, std::move(text)); }
 
+// The program's own text in an edit field: recorded, shown, not an edit of the user, reported.
+void put_edit_text(int dialog, int id, field_model& f, std::string text) {
+  record(f, text);
+  core::set_edit_text(f, std::move(text));
+  f.dirty = false;
+  notify_field(dialog, id, field_change::value);
+}
+
 }  // namespace
 
 bool dialog_ref::exists() const { return core::dialog(id) != nullptr; }
@@ -276,12 +284,10 @@ void dialog_ref::put_string(int field, std::string_view s) const {
   field_model* f = core::field(id, field, "put_string");
   if (!f) return;
   std::string t = core::strip_trailing(s);
-  record(*f, t);
   if (is_edit(*f)) {
-    core::set_edit_text(*f, std::move(t));
-    f->dirty = false;
-    notify_field(id, field, field_change::value);
+    put_edit_text(id, field, *f, std::move(t));
   } else {
+    record(*f, t);
     f->caption = std::move(t);
     notify_field(id, field, field_change::caption);
   }
@@ -301,11 +307,7 @@ std::optional<std::string> dialog_ref::get_string(int field) const {
 void dialog_ref::put_integer(int field, int v) const {
   field_model* f = field_of(id, field, "put_integer", is_edit);
   if (!f) return;
-  std::string t = std::to_string(v);
-  record(*f, t);
-  core::set_edit_text(*f, std::move(t));
-  f->dirty = false;
-  notify_field(id, field, field_change::value);
+  put_edit_text(id, field, *f, std::to_string(v));
 }
 
 std::optional<int> dialog_ref::get_integer(int field) const {
@@ -319,11 +321,7 @@ std::optional<int> dialog_ref::get_integer(int field) const {
 void dialog_ref::put_real(int field, double v) const {
   field_model* f = field_of(id, field, "put_real", is_edit);
   if (!f) return;
-  std::string t = format_real_for_display(v, f->format);
-  record(*f, t);
-  core::set_edit_text(*f, std::move(t));
-  f->dirty = false;
-  notify_field(id, field, field_change::value);
+  put_edit_text(id, field, *f, format_real_for_display(v, f->format));
 }
 
 std::optional<double> dialog_ref::get_real(int field) const {
