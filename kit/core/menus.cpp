@@ -34,30 +34,28 @@ bool locate(int id, place& out) {
   return locate_in(core::st().menus[menu].entries, id, out);
 }
 
+// Changes the entry `id` (an unknown id changes nothing) and tells the backend what changed.
+template <class Change>
+void change_menu_node(int id, menu_change what, Change change) {
+  int menu = 0;
+  menu_node* n = model::find_menu_node(id, &menu);
+  if (!n) return;
+  change(*n);
+  core::notify_menu(menu, id, what);
+}
+
 }  // namespace
 
 void set_menu_enabled(int id, bool on) {
-  int menu = 0;
-  menu_node* n = model::find_menu_node(id, &menu);
-  if (!n) return;
-  n->enabled = on;
-  core::notify_menu(menu, id, menu_change::enabled);
+  change_menu_node(id, menu_change::enabled, [&](menu_node& n) { n.enabled = on; });
 }
 
 void set_menu_checked(int id, bool on) {
-  int menu = 0;
-  menu_node* n = model::find_menu_node(id, &menu);
-  if (!n) return;
-  n->checked = on;
-  core::notify_menu(menu, id, menu_change::checked);
+  change_menu_node(id, menu_change::checked, [&](menu_node& n) { n.checked = on; });
 }
 
 void set_menu_text(int id, std::string_view text) {
-  int menu = 0;
-  menu_node* n = model::find_menu_node(id, &menu);
-  if (!n) return;
-  n->text = core::strip_trailing(text);
-  core::notify_menu(menu, id, menu_change::text);
+  change_menu_node(id, menu_change::text, [&](menu_node& n) { n.text = core::strip_trailing(text); });
 }
 
 void insert_menu_item(int anchor, menu_place where, int id, std::string_view text) {
