@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/hexahedron.hpp"
+#include "work_room.hpp"
 
 namespace core {
 
@@ -161,12 +162,6 @@ struct FaceWork {
   std::vector<std::uint64_t> is_first;  // one bit per node number
   std::vector<FullKey> scratch;
 };
-
-template <typename T>
-T* room(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return v.data();
-}
 
 inline void set_bit(std::uint64_t* bits, std::size_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
 

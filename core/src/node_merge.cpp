@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "work_room.hpp"
+
 namespace core {
 
 namespace {
@@ -67,12 +69,6 @@ struct MergeWork {
   std::vector<i32> pair_start, partners;
   std::vector<i32> far_keepers;
 };
-
-template <typename T>
-T* room(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return v.data();
-}
 
 }  // namespace
 
