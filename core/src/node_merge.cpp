@@ -146,6 +146,17 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
       k ^= k >> 29;
       return static_cast<std::size_t>(k) & (buckets - 1);
     };
+    // Calls visit(b) with the bucket of every cell within the search margin of p.
+    auto for_each_nearby_bucket = [&](const float* p, auto&& visit) {
+      long long from[3], to[3];
+      for (int a = 0; a < 3; ++a) {
+        from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
+        to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
+      }
+      for (long long iz = from[2]; iz <= to[2]; ++iz)
+        for (long long iy = from[1]; iy <= to[1]; ++iy)
+          for (long long ix = from[0]; ix <= to[0]; ++ix) visit(bucket_of(ix, iy, iz));
+    };
 
     // Nodes per bucket in ascending order.
     i32* start = room(work.start, buckets + 1);
@@ -188,21 +199,13 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
       for (i32 k = first_member(hb), kend = end_member(hb); k < kend; ++k) {
         const i32 l = members[static_cast<std::size_t>(k)];
         const float* p = member_xyz + 3 * static_cast<std::size_t>(k);
-        long long from[3], to[3];
-        for (int a = 0; a < 3; ++a) {
-          from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
-          to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
-        }
-        for (long long iz = from[2]; iz <= to[2]; ++iz)
-          for (long long iy = from[1]; iy <= to[1]; ++iy)
-            for (long long ix = from[0]; ix <= to[0]; ++ix) {
-              const std::size_t b = bucket_of(ix, iy, iz);
-              for (i32 q = first_member(b), stop = end_member(b); q < stop; ++q) {
-                const i32 j = members[static_cast<std::size_t>(q)];
-                if (j >= l) break;
-                if (coincide(member_xyz + 3 * static_cast<std::size_t>(q), p)) pairs.emplace_back(l, j);
-              }
-            }
+        for_each_nearby_bucket(p, [&](std::size_t b) {
+          for (i32 q = first_member(b), stop = end_member(b); q < stop; ++q) {
+            const i32 j = members[static_cast<std::size_t>(q)];
+            if (j >= l) break;
+            if (coincide(member_xyz + 3 * static_cast<std::size_t>(q), p)) pairs.emplace_back(l, j);
+          }
+        });
         if (pairs.size() > budget) {
           within_budget = false;
           break;
@@ -235,26 +238,18 @@ i32 merge_nodes_kernel(i32* connectivity, i32 element_count, i32 node_count, flo
       for (std::size_t l = 0; l < n; ++l) {
         const float* p = xyz + 3 * l;
         if (!inside_grid(p)) continue;
-        long long from[3], to[3];
-        for (int a = 0; a < 3; ++a) {
-          from[a] = cell_coord(static_cast<double>(p[a]) - search_margin, a);
-          to[a] = cell_coord(static_cast<double>(p[a]) + search_margin, a);
-        }
         i32 best = static_cast<i32>(l);  // candidates must lie below l and below the best so far
-        for (long long iz = from[2]; iz <= to[2]; ++iz)
-          for (long long iy = from[1]; iy <= to[1]; ++iy)
-            for (long long ix = from[0]; ix <= to[0]; ++ix) {
-              const std::size_t b = bucket_of(ix, iy, iz);
-              for (i32 k = first_member(b), stop = end_member(b); k < stop; ++k) {
-                const i32 j = members[static_cast<std::size_t>(k)];
-                if (j >= best) break;
-                if (target[j] >= 0) continue;
-                if (coincide(member_xyz + 3 * static_cast<std::size_t>(k), p)) {
-                  best = j;  // the lowest passing keeper of this bucket
-                  break;
-                }
-              }
+        for_each_nearby_bucket(p, [&](std::size_t b) {
+          for (i32 k = first_member(b), stop = end_member(b); k < stop; ++k) {
+            const i32 j = members[static_cast<std::size_t>(k)];
+            if (j >= best) break;
+            if (target[j] >= 0) continue;
+            if (coincide(member_xyz + 3 * static_cast<std::size_t>(k), p)) {
+              best = j;  // the lowest passing keeper of this bucket
+              break;
             }
+          }
+        });
         if (best < static_cast<i32>(l)) {
           target[l] = best;
           any_merged = true;
