@@ -83,8 +83,27 @@ struct FullKey {
   i32 first, third, object, face;
 };
 
-inline void mark(std::uint64_t* bits, i32 face) {
-  bits[static_cast<std::size_t>(face) >> 6] |= std::uint64_t{1} << (static_cast<unsigned>(face) & 63);
+inline void set_bit(std::uint64_t* bits, std::size_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+
+inline void mark(std::uint64_t* bits, i32 face) { set_bit(bits, static_cast<std::size_t>(face)); }
+
+// Sorts the keys and marks the faces left unpaired: of k faces with one key (first node, third node,
+// object), the last in face order remains when k is odd.
+void mark_odd_keys(std::vector<FullKey>& keys, std::uint64_t* survivor) {
+  std::sort(keys.begin(), keys.end(), [](const FullKey& x, const FullKey& y) {
+    if (x.first != y.first) return x.first < y.first;
+    if (x.third != y.third) return x.third < y.third;
+    if (x.object != y.object) return x.object < y.object;
+    return x.face < y.face;
+  });
+  for (std::size_t a = 0; a < keys.size();) {
+    std::size_t z = a + 1;
+    while (z < keys.size() && keys[z].first == keys[a].first && keys[z].third == keys[a].third &&
+           keys[z].object == keys[a].object)
+      ++z;
+    if ((z - a) % 2 == 1) mark(survivor, keys[z - 1].face);
+    a = z;
+  }
 }
 
 // Marks the faces of one bucket that remain unpaired. The entries share their first node and are
@@ -114,19 +133,10 @@ void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::u
     }
     return;
   }
+  // The bucket's entries share their first node: the key of each is (third, object).
   scratch.clear();
   for (std::size_t a = 0; a < size; ++a) scratch.push_back({0, b[a].third, obj ? obj[a] : 0, b[a].face});
-  std::sort(scratch.begin(), scratch.end(), [](const FullKey& x, const FullKey& y) {
-    if (x.third != y.third) return x.third < y.third;
-    if (x.object != y.object) return x.object < y.object;
-    return x.face < y.face;
-  });
-  for (std::size_t a = 0; a < scratch.size();) {
-    std::size_t z = a + 1;
-    while (z < scratch.size() && scratch[z].third == scratch[a].third && scratch[z].object == scratch[a].object) ++z;
-    if ((z - a) % 2 == 1) mark(survivor, scratch[z - 1].face);
-    a = z;
-  }
+  mark_odd_keys(scratch, survivor);
 }
 
 // A remaining face by its key: an entry of the per-node lists, or of the open-addressing table
@@ -162,8 +172,6 @@ struct FaceWork {
   std::vector<std::uint64_t> is_first;  // one bit per node number
   std::vector<FullKey> scratch;
 };
-
-inline void set_bit(std::uint64_t* bits, std::size_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
 
 }  // namespace
 
@@ -253,20 +261,7 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
         all.push_back({first, third, object_ids ? object_ids[e] : 0, static_cast<i32>(6 * e) + f});
       }
     }
-    std::sort(all.begin(), all.end(), [](const FullKey& x, const FullKey& y) {
-      if (x.first != y.first) return x.first < y.first;
-      if (x.third != y.third) return x.third < y.third;
-      if (x.object != y.object) return x.object < y.object;
-      return x.face < y.face;
-    });
-    for (std::size_t a = 0; a < all.size();) {
-      std::size_t z = a + 1;
-      while (z < all.size() && all[z].first == all[a].first && all[z].third == all[a].third &&
-             all[z].object == all[a].object)
-        ++z;
-      if ((z - a) % 2 == 1) set_bit(survivor, static_cast<std::size_t>(all[z - 1].face));
-      a = z;
-    }
+    mark_odd_keys(all, survivor);
   }
 
   // Remaining faces in face order.
