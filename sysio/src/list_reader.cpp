@@ -72,11 +72,13 @@ ReadResult ListReader::read_items(const ListItem* items, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) total += items[k].n;
   if (total == 0) return skip();
   ReadResult r;
-  if (at_end()) {
-    r.status = ReadStatus::Eof;
+  // The read ends early with `s`, on the line reached.
+  auto stop = [&](ReadStatus s) {
+    r.status = s;
     r.line = line_;
     return r;
-  }
+  };
+  if (at_end()) return stop(ReadStatus::Eof);
   std::string_view cur = raw_line();
   std::size_t p = 0;
   bool comma = false;        // a comma seen since the last value
@@ -89,21 +91,13 @@ ReadResult ListReader::read_items(const ListItem* items, std::size_t count) {
       for (;;) {
         while (p < cur.size() && is_sep(cur[p])) ++p;
         if (p == cur.size()) {
-          if (at_end()) {
-            r.status = ReadStatus::Eof;
-            r.line = line_;
-            return r;
-          }
+          if (at_end()) return stop(ReadStatus::Eof);
           cur = raw_line();
           p = 0;
           continue;
         }
         if (cur[p] == ',') {
-          if (comma || !any) {   // a null value
-            r.status = ReadStatus::Bad;
-            r.line = line_;
-            return r;
-          }
+          if (comma || !any) return stop(ReadStatus::Bad);   // a null value
           comma = true;
           ++p;
           continue;
@@ -138,11 +132,7 @@ ReadResult ListReader::read_items(const ListItem* items, std::size_t count) {
           break;
         }
       }
-      if (st != ReadStatus::Ok) {
-        r.status = ReadStatus::Bad;
-        r.line = line_;
-        return r;
-      }
+      if (st != ReadStatus::Ok) return stop(ReadStatus::Bad);
       comma = false;
       any = true;
       if (it.type != ListItem::SkipInt && it.type != ListItem::SkipReal) ++r.values;
