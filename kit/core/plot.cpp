@@ -34,13 +34,16 @@ double aspect() {
   return (w > 0 && h > 0) ? h / w : 1.0;
 }
 
+// v on the scale from a0 to a1, taken to the scale from b0 to b1.
+double rescale(double v, double a0, double a1, double b0, double b1) { return b0 + (v - a0) / (a1 - a0) * (b1 - b0); }
+
 double from_area_x(double f) {
   const plot_state& p = ps();
-  return p.xmin + (f - p.left) / (p.right - p.left) * (p.xmax - p.xmin);
+  return rescale(f, p.left, p.right, p.xmin, p.xmax);
 }
 double from_area_y(double f) {
   const plot_state& p = ps();
-  return p.ymin + (f - p.bottom) / (p.top - p.bottom) * (p.ymax - p.ymin);
+  return rescale(f, p.bottom, p.top, p.ymin, p.ymax);
 }
 
 double tick_step(const std::vector<double>& t, double lo, double hi) {
@@ -76,11 +79,11 @@ void begin(double left, double bottom, double right, double top, double xmin, do
 
 double to_area_x(double x) {
   const plot_state& p = ps();
-  return p.left + (x - p.xmin) / (p.xmax - p.xmin) * (p.right - p.left);
+  return rescale(x, p.xmin, p.xmax, p.left, p.right);
 }
 double to_area_y(double y) {
   const plot_state& p = ps();
-  return p.bottom + (y - p.ymin) / (p.ymax - p.ymin) * (p.top - p.bottom);
+  return rescale(y, p.ymin, p.ymax, p.bottom, p.top);
 }
 
 std::vector<double> ticks(double lo, double hi, int max_count) {
