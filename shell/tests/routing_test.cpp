@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
@@ -1025,6 +1027,76 @@ TEST_F(Routing, EveryPlainFieldRouteCallsItsHandlersInOrder) {
     calls().clear();
     leaving(c.dialog, c.field);
     EXPECT_EQ(calls(), c.leaving) << "leaving field " << c.field << " of dialog " << c.dialog;
+  }
+}
+
+// The main-menu commands that go straight to a handler, with the word the handler reads (wizard_action or
+// handler_action, -1 where none is set), and the 40 result distributions.
+TEST_F(Routing, EveryPlainMenuCommandReachesItsHandler) {
+  struct Case {
+    int id;
+    Call expected;
+    int word;  // wizard_action for the wizard, handler_action for the others; -1: not checked
+  };
+  const std::vector<Case> cases = {
+      {6149, C(WIZ, 1), 1},
+      {6150, C(WIZ, 23), 23},
+      {40019, C(WIZ, 26), 26},
+      {6463, C(BAT, 1), 1},
+      {6464, C(BAT, 2), 2},
+      {6479, C(Handler::curves_csv_export, 0), -1},
+      {6650, C(Handler::gid_export, 0), -1},
+      {6013, C(WIZ, 14), 14},
+      {6465, C(BAT, 3), 3},
+      {6717, C(PREF, 1), 1},
+      {40020, C(SIM, 1), -1},
+      {40012, C(SIM, 2), -1},
+      {40025, C(SIM, 3), -1},
+      {6467, C(BAT, 9), 9},
+      {6468, C(BAT, 10), 10},
+      {6469, C(BAT, 11), 11},
+      {40086, C(Handler::process_curves_view, 0), -1},
+      {40030, C(Handler::mesh_view, 0), -1},
+      {6801, C(DIST, 1), 1},
+      {6378, C(Handler::view_frame, 1), 1},
+      {6379, C(Handler::view_frame, 2), 2},
+      {6911, C(Handler::library_paths, 1), 1},
+  };
+  for (const auto& c : cases) {
+    app.loop.wizard_action = app.loop.handler_action = 0;
+    calls().clear();
+    menu(c.id);
+    ASSERT_EQ(calls().size(), 1u) << "menu " << c.id;
+    EXPECT_EQ(calls()[0], c.expected) << "menu " << c.id;
+    if (c.word >= 0) {
+      EXPECT_EQ(c.expected.h == WIZ ? calls()[0].wizard_action : calls()[0].handler_action, c.word)
+          << "menu " << c.id;
+    }
+    if (c.expected.h == SIM) {
+      EXPECT_EQ(app.loop.run_mode, c.expected.action);
+    }
+  }
+  // The two library commands open the library with its kind and operation 1.
+  for (const auto& [id, kind] : std::vector<std::pair<int, int>>{{40060, 1}, {40002, 2}}) {
+    calls().clear();
+    menu(id);
+    EXPECT_EQ(calls(), std::vector<Call>{C(LIB, 1, kind)}) << "menu " << id;
+    EXPECT_EQ(app.loop.curve_selection, 1);
+  }
+
+  std::vector<int> distributions = {40003, 40084, 40069, 40068, 6638, 6639, 6640, 6641, 6642, 6643, 6644};
+  // Velocity, force, stress, strain and strain-rate submenus.
+  for (const auto& [first, last] :
+       std::vector<std::pair<int, int>>{{40070, 40072}, {40073, 40075}, {40031, 40038}, {40061, 40067}, {40076, 40083}})
+    for (int id = first; id <= last; ++id) distributions.push_back(id);
+  ASSERT_EQ(distributions.size(), 40u);
+  for (int id : distributions) {
+    app.loop.colour_scale_mode = 2;
+    calls().clear();
+    menu(id);
+    EXPECT_EQ(calls(), std::vector<Call>{C(Handler::result_field_view, 0)}) << "menu " << id;
+    EXPECT_EQ(app.loop.shown_distribution, id);
+    EXPECT_EQ(app.loop.colour_scale_mode, 1);
   }
 }
 
