@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/hexahedron.hpp"
 #include "work_room.hpp"
 
@@ -74,11 +78,6 @@ inline void rotated_face(const i32* element, int face, i32* out) {
   out[3] = n[(p + 3) & 3];
 }
 
-struct ThirdAndFace {
-  i32 third;
-  i32 face;  // 0-based face index (element - 1) * 6 + face - 1
-};
-
 struct FullKey {
   i32 first, third, object, face;
 };
@@ -106,36 +105,52 @@ void mark_odd_keys(std::vector<FullKey>& keys, std::uint64_t* survivor) {
   }
 }
 
+// Bit k set for each of the first `size` (<= 64) entries whose third node (and object) equal t (and o).
+// Loads run up to three entries past `size`, so the arrays carry that much padding.
+template <bool with_objects>
+inline std::uint64_t same_key_mask(const i32* third, const i32* obj, std::size_t size, i32 t, i32 o) {
+  std::uint64_t m = 0;
+#if defined(__SSE2__)
+  const __m128i tt = _mm_set1_epi32(t);
+  const __m128i oo = _mm_set1_epi32(o);
+  for (std::size_t k = 0; k < size; k += 4) {
+    __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(third + k)), tt);
+    if constexpr (with_objects)
+      eq = _mm_and_si128(eq, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(obj + k)), oo));
+    m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(eq)))) << k;
+  }
+  if (size < 64) m &= (std::uint64_t{1} << size) - 1;
+#else
+  for (std::size_t k = 0; k < size; ++k)
+    m |= static_cast<std::uint64_t>(third[k] == t && (!with_objects || obj[k] == o)) << k;
+#endif
+  return m;
+}
+
 // Marks the faces of one bucket that remain unpaired. The entries share their first node and are
-// in face order; of k faces with one key, the last remains when k is odd.
-void pair_bucket(const ThirdAndFace* b, const i32* obj, std::size_t size, std::uint64_t* survivor,
+// in face order; of k faces with one key, the last remains when k is odd. One mask of equal keys
+// per distinct key gives the count and the last face at once, with no search whose length
+// depends on the numbering (arbitrary numbering would mispredict it).
+template <bool with_objects>
+void pair_bucket(const i32* third, const i32* face, const i32* obj, std::size_t size, std::uint64_t* survivor,
                  std::vector<FullKey>& scratch) {
   if (size == 1) {
-    mark(survivor, b[0].face);
+    mark(survivor, face[0]);
     return;
   }
   if (size <= 64) {
-    // The pairing itself, inside the bucket: each face, in order, pairs with the first later
-    // unpaired face of the same third node (and object).
-    std::uint64_t paired = 0;
-    for (std::size_t a = 0; a < size; ++a) {
-      if ((paired >> a) & 1u) continue;
-      const i32 t = b[a].third;
-      const i32 o = obj ? obj[a] : 0;
-      bool found = false;
-      for (std::size_t k = a + 1; k < size; ++k)
-        if (!((paired >> k) & 1u) && b[k].third == t && (obj ? obj[k] : 0) == o) {
-          paired |= (std::uint64_t{1} << a) | (std::uint64_t{1} << k);
-          found = true;
-          break;
-        }
-      if (!found) mark(survivor, b[a].face);
+    std::uint64_t left = size < 64 ? (std::uint64_t{1} << size) - 1 : ~std::uint64_t{0};
+    while (left != 0) {
+      const std::size_t a = static_cast<std::size_t>(__builtin_ctzll(left));
+      const std::uint64_t m = same_key_mask<with_objects>(third, obj, size, third[a], with_objects ? obj[a] : 0);
+      left &= ~m;
+      if (__builtin_popcountll(m) & 1) mark(survivor, face[63 - __builtin_clzll(m)]);
     }
     return;
   }
   // The bucket's entries share their first node: the key of each is (third, object).
   scratch.clear();
-  for (std::size_t a = 0; a < size; ++a) scratch.push_back({0, b[a].third, obj ? obj[a] : 0, b[a].face});
+  for (std::size_t a = 0; a < size; ++a) scratch.push_back({0, third[a], with_objects ? obj[a] : 0, face[a]});
   mark_odd_keys(scratch, survivor);
 }
 
@@ -165,13 +180,30 @@ struct FaceWork {
   std::vector<i32> start, cursor, bucket_start, bucket_cursor;
   std::vector<FaceRecord> records;
   std::vector<i32> record_object;
-  std::vector<ThirdAndFace> sorted;
-  std::vector<i32> sorted_object;
+  std::vector<i32> sorted_third, sorted_face, sorted_object;  // face: (element - 1) * 6 + face - 1
   std::vector<std::uint64_t> survivor;  // one bit per face
   std::vector<OwnerSlot> table;
-  std::vector<std::uint64_t> is_first;  // one bit per node number
+  std::vector<std::uint64_t> node_role;  // two bits per node number
+  std::vector<std::size_t> owner_part, owner_cursor;
+  std::vector<i32> slot_owner;
+  std::vector<std::uint16_t> candidate_diagonals;
   std::vector<FullKey> scratch;
 };
+
+// Whether consecutive elements mostly have nearby node numbers: first nodes less than `window`
+// apart, judged on up to 1024 evenly spread pairs.
+bool local_numbering(const i32* connectivity, std::size_t elements, long long window) {
+  if (elements < 2) return true;
+  const std::size_t pairs = std::min<std::size_t>(elements - 1, 1024);
+  const std::size_t step = (elements - 1) / pairs;
+  std::size_t near = 0;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const std::size_t e = k * step;
+    const long long gap = static_cast<long long>(connectivity[8 * e]) - connectivity[8 * (e + 1)];
+    near += (gap < 0 ? -gap : gap) < window;
+  }
+  return 2 * near > pairs;
+}
 
 }  // namespace
 
@@ -234,19 +266,26 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
       std::fill(start, start + buckets + 1, 0);
       for (std::size_t r = lo; r < hi; ++r) ++start[static_cast<std::size_t>(records[r].first - base) + 1];
       for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-      ThirdAndFace* sorted = room(work.sorted, hi - lo);
-      i32* sorted_object = object_ids ? room(work.sorted_object, hi - lo) : nullptr;
+      // Three entries of padding for the four-wide compares of the pairing.
+      i32* sorted_third = room(work.sorted_third, hi - lo + 3);
+      i32* sorted_face = room(work.sorted_face, hi - lo);
+      i32* sorted_object = object_ids ? room(work.sorted_object, hi - lo + 3) : nullptr;
       i32* fill = room(work.bucket_cursor, buckets);
       std::copy(start, start + buckets, fill);
       for (std::size_t r = lo; r < hi; ++r) {
         const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(records[r].first - base)]++);
-        sorted[at] = {records[r].third, records[r].face};
+        sorted_third[at] = records[r].third;
+        sorted_face[at] = records[r].face;
         if (sorted_object) sorted_object[at] = record_object[r];
       }
       for (std::size_t b = 0; b < buckets; ++b) {
         const std::size_t blo = static_cast<std::size_t>(start[b]), bhi = static_cast<std::size_t>(start[b + 1]);
         if (blo == bhi || base + static_cast<long long>(b) == 0) continue;  // first node 0: dropped
-        pair_bucket(sorted + blo, sorted_object ? sorted_object + blo : nullptr, bhi - blo, survivor, work.scratch);
+        if (sorted_object)
+          pair_bucket<true>(sorted_third + blo, sorted_face + blo, sorted_object + blo, bhi - blo, survivor,
+                            work.scratch);
+        else
+          pair_bucket<false>(sorted_third + blo, sorted_face + blo, nullptr, bhi - blo, survivor, work.scratch);
       }
     }
   } else {
@@ -288,17 +327,20 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
     }
   };
   if (bucketed) {
-    // The remaining faces listed by first node (ascending face order within a node), and one
-    // bit per node that starts any, to pass over inner elements quickly.
+    // The remaining faces listed by first node (ascending face order within a node), and two
+    // bits per node (starts a remaining face, is the third node of one) to pass over the
+    // diagonals that cannot name one.
     const std::size_t nodes = static_cast<std::size_t>(range);
-    const std::size_t first_words = nodes / 64 + 1;
-    std::uint64_t* is_first = room(work.is_first, first_words);
-    std::fill(is_first, is_first + first_words, 0);
+    const std::size_t role_words = nodes / 32 + 1;
+    std::uint64_t* role = room(work.node_role, role_words);
+    std::fill(role, role + role_words, 0);
+    auto set_role = [&](std::size_t v, unsigned r) { role[v >> 5] |= std::uint64_t{r} << ((v & 31) * 2); };
     i32* list_start = room(work.start, nodes + 3);
     std::fill(list_start, list_start + nodes + 3, 0);
     for (i32 s = 0; s < count; ++s) {
       const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
-      set_bit(is_first, v);
+      set_role(v, 1u);
+      set_role(static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s) + 2] - lowest), 2u);
       ++list_start[v + 2];
     }
     for (std::size_t v = 0; v < nodes; ++v) list_start[v + 2] += list_start[v + 1];
@@ -311,29 +353,96 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
       const i32 o = object_ids ? object_ids[owners[s]] : 0;
       listed[--list_start[v + 2]] = {faces[4 * static_cast<std::size_t>(s)], faces[4 * static_cast<std::size_t>(s) + 2], o, s};
     }
-    for (i32 s = 0; s < count; ++s) owners[s] = 0;
-    for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
-      const i32* el = connectivity + 8 * e;
-      unsigned marked = 0;  // positions whose node starts a remaining face
+
+    // The candidates: diagonals whose ends may be the first and third node of a remaining face,
+    // as one bit per diagonal. count(lo, pass) sees every diagonal. The tests are written without
+    // branches, which would mispredict.
+    auto candidate_mask = [&](const i32* el, auto&& count_one) {
+      unsigned starts = 0, ends = 0;
       for (int k = 0; k < 8; ++k) {
         const std::size_t v = static_cast<std::size_t>(el[k] - lowest);
-        marked |= static_cast<unsigned>((is_first[v >> 6] >> (v & 63)) & 1u) << k;
+        const unsigned r = static_cast<unsigned>(role[v >> 5] >> ((v & 31) * 2)) & 3u;
+        starts |= (r & 1u) << k;
+        ends |= (r >> 1) << k;
       }
-      if (marked == 0) continue;
-      const i32 o = object_ids ? object_ids[e] : 0;
-      for (int d = 0; d < 12; ++d) {
-        const int pa = tables.diag[d][0], pb = tables.diag[d][1];
-        const i32 a = el[pa], b = el[pb];
-        if (!((marked >> (a <= b ? pa : pb)) & 1u)) continue;
-        const i32 lo = std::min(a, b), hi = std::max(a, b);
-        const std::size_t v = static_cast<std::size_t>(lo - lowest);
-        for (i32 k = list_start[v + 2]; k < list_start[v + 3]; ++k)
-          if (listed[k].third == hi && listed[k].object == o) {
-            claim(listed[k].face, e);
-            break;
+      unsigned mask = 0;
+      if (starts != 0 && ends != 0) {
+        for (int d = 0; d < 12; ++d) {
+          const int pa = tables.diag[d][0], pb = tables.diag[d][1];
+          const i32 a = el[pa], b = el[pb];
+          const bool a_low = a <= b;
+          const unsigned pass = (starts >> (a_low ? pa : pb)) & (ends >> (a_low ? pb : pa)) & 1u;
+          count_one(a_low ? a : b, pass);
+          mask |= pass << d;
+        }
+      }
+      return mask;
+    };
+    // The first element to name a face is its owner: slot_owner[k] for listed[k].
+    i32* slot_owner = room(work.slot_owner, static_cast<std::size_t>(count));
+    std::fill(slot_owner, slot_owner + count, 0);
+    auto claim_slot = [&](i32 lo, i32 hi, i32 o, std::size_t e) {
+      const std::size_t v = static_cast<std::size_t>(lo - lowest);
+      for (i32 k = list_start[v + 2]; k < list_start[v + 3]; ++k)
+        if (listed[k].third == hi && listed[k].object == o) {
+          if (slot_owner[k] == 0) {
+            slot_owner[k] = static_cast<i32>(e + 1);
+            --unowned;
           }
+          break;
+        }
+    };
+    constexpr int shift = 12;
+    // A window of 1/256 of the node range (64 to 4096 nodes) keeps the lists touched by nearby
+    // elements within the cache.
+    if (local_numbering(connectivity, elements, std::clamp<long long>(range >> 8, 64, 1ll << shift))) {
+      // Neighbouring elements have nearby node numbers, so looking each candidate up at once
+      // stays within the cache.
+      for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
+        const i32* el = connectivity + 8 * e;
+        unsigned mask = candidate_mask(el, [](i32, unsigned) {});
+        if (mask == 0) continue;
+        const i32 o = object_ids ? object_ids[e] : 0;
+        for (; mask != 0; mask &= mask - 1) {
+          const int d = __builtin_ctz(mask);
+          const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+          claim_slot(std::min(a, b), std::max(a, b), o, e);
+        }
       }
+    } else {
+      // Otherwise looking up at once would miss the cache twice per diagonal. The candidates go
+      // to partitions of consecutive first nodes, each in ascending element order, and each
+      // partition is matched against its part of the lists while that part stays in the cache.
+      const std::size_t partitions = (nodes >> shift) + 1;
+      std::size_t* part_start = room(work.owner_part, partitions + 1);
+      std::fill(part_start, part_start + partitions + 1, 0);
+      std::uint16_t* diagonals = room(work.candidate_diagonals, elements);
+      for (std::size_t e = 0; e < elements; ++e)
+        diagonals[e] = static_cast<std::uint16_t>(candidate_mask(connectivity + 8 * e, [&](i32 lo, unsigned pass) {
+          part_start[(static_cast<std::size_t>(lo - lowest) >> shift) + 1] += pass;
+        }));
+      for (std::size_t q = 0; q < partitions; ++q) part_start[q + 1] += part_start[q];
+      const std::size_t candidates = part_start[partitions];
+      FaceRecord* found = room(work.records, candidates);
+      i32* found_object = object_ids ? room(work.record_object, candidates) : nullptr;
+      std::size_t* cursor = room(work.owner_cursor, partitions);
+      std::copy(part_start, part_start + partitions, cursor);
+      for (std::size_t e = 0; e < elements; ++e) {
+        const i32* el = connectivity + 8 * e;
+        for (unsigned mask = diagonals[e]; mask != 0; mask &= mask - 1) {
+          const int d = __builtin_ctz(mask);
+          const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+          const i32 lo = std::min(a, b), hi = std::max(a, b);
+          const std::size_t at = cursor[static_cast<std::size_t>(lo - lowest) >> shift]++;
+          found[at] = {lo, hi, static_cast<i32>(e)};
+          if (found_object) found_object[at] = object_ids[e];
+        }
+      }
+      for (std::size_t r = 0; r < candidates; ++r)
+        claim_slot(found[r].first, found[r].third, found_object ? found_object[r] : 0,
+                   static_cast<std::size_t>(found[r].face));
     }
+    for (i32 k = 0; k < count; ++k) owners[listed[k].face] = slot_owner[k];
   } else {
     std::size_t table_size = 16;
     while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
