@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,21 @@ namespace {
 #ifdef KALVEN_GUI_TEST
 
 using clock_type = std::chrono::steady_clock;
+
+// Other tests open and close windows on the same display: a window listed by XQueryTree may be gone by
+// the next request. Xlib's default handler would end the whole test process on that BadWindow.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// Ends the started program whatever way the test leaves, so no orphan keeps the test's output open.
+struct ChildGuard {
+  pid_t pid = -1;
+  ~ChildGuard() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
 
 bool has_title(Display* d, Window w, const char* title) {
   char* name = nullptr;
@@ -132,6 +148,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   Display* display = XOpenDisplay(nullptr);
   if (!display) GTEST_SKIP() << "cannot open the X display";
+  XSetErrorHandler(ignore_x_error);
 
   shell_test::TempFolder folder("kalven_program");
   const fs::path program = KALVEN_PROGRAM_FILE;
@@ -141,6 +158,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (chdir(folder.path.c_str()) != 0) _exit(126);
     const std::string path = program.string();
@@ -148,12 +166,14 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
     execv(path.c_str(), args);
     _exit(127);
   }
+  ChildGuard guard{pid};
 
   Window window = 0;
   const auto end = clock_type::now() + std::chrono::seconds(60);
   while (!window && clock_type::now() < end) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
+      guard.pid = -1;
       XCloseDisplay(display);
       FAIL() << "the program ended before its window appeared, status " << status;
     }
@@ -161,8 +181,6 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!window) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
     XCloseDisplay(display);
     FAIL() << "no main window within 60 s";
   }
@@ -192,10 +210,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
 
   request_close(display, window);
   const auto status = wait_for(pid, std::chrono::seconds(30));
-  if (!status) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  if (status) guard.pid = -1;
   XCloseDisplay(display);
   ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
   ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
