@@ -57,7 +57,7 @@ void load_all_dialogs() {
 }
 
 std::string latest_data_file(const std::string& program_directory) {
-  const std::string fallback = program_directory + "/Work/Untitled.i3d";
+  const std::string fallback = sysio::join(sysio::join(program_directory, "Work"), "Untitled.i3d");
   std::ifstream in(program_directory + "/latestfilepath.lfp", std::ios::binary);
   if (!in) return fallback;
   std::string line;

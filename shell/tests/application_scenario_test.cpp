@@ -133,7 +133,7 @@ TEST_F(Application, SplashPictureStandsInItsBand) {
 TEST(LatestDataFile, AcceptsOnlyExactExtensions) {
   shell_test::TempFolder folder("kalven_lfp");
   const std::string dir = fs::current_path().string();
-  const std::string fallback = dir + "/Work/Untitled.i3d";
+  const std::string fallback = (fs::path(dir) / "Work" / "Untitled.i3d").string();
   struct Case {
     std::string line;
     std::string expected;
