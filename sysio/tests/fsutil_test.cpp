@@ -184,7 +184,7 @@ TEST(PathHelpers, NamesAndFields) {
   bool drive = false;
   EXPECT_EQ(sysio::from_foreign_path("Tests\\case2.i3d   ", &drive), "Tests/case2.i3d");
   EXPECT_FALSE(drive);
-  EXPECT_EQ(sysio::from_foreign_path("C:\\Work\\a.i3d", &drive), "C:/Work/a.i3d");
+  EXPECT_EQ(sysio::from_foreign_path("C:\\Cases\\a.i3d", &drive), "C:/Cases/a.i3d");
   EXPECT_TRUE(drive);
 }
 
