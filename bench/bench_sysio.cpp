@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kNodes = 1000000 / 3;   // three D18.7 fields per node record
+constexpr int kNodes = 1000000 / 3;  // three D18.7 fields per node record
 
 const std::vector<float>& coordinates() {
   static const std::vector<float> xyz = [] {

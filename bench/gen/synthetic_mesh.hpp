@@ -37,7 +37,6 @@ SyntheticMesh make_cube(int n, int objects = 1, bool duplicate_interfaces = fals
 
 // Two sheets of nx x ny elements, `layers` elements thick each, one on the other as two objects
 // with their own nodes on the contact plane (a spot-weld-like thin model).
-SyntheticMesh make_two_sheets(int nx, int ny, int layers, Numbering numbering = Numbering::lex,
-                              float spacing = 0.25f);
+SyntheticMesh make_two_sheets(int nx, int ny, int layers, Numbering numbering = Numbering::lex, float spacing = 0.25f);
 
 }  // namespace bench_gen

@@ -28,7 +28,8 @@ constexpr LocalTables make_tables() {
   for (int f = 0; f < 6; ++f)
     for (int k = 0; k < 4; ++k) t.face[f][k] = hex_face_nodes[static_cast<unsigned>(f)][static_cast<unsigned>(k)] - 1;
   for (int d = 0; d < 12; ++d)
-    for (int k = 0; k < 2; ++k) t.diag[d][k] = hex_face_diagonals[static_cast<unsigned>(d)][static_cast<unsigned>(k)] - 1;
+    for (int k = 0; k < 2; ++k)
+      t.diag[d][k] = hex_face_diagonals[static_cast<unsigned>(d)][static_cast<unsigned>(k)] - 1;
   return t;
 }
 constexpr LocalTables tables = make_tables();
@@ -181,7 +182,7 @@ struct FaceWork {
   std::vector<FaceRecord> records;
   std::vector<i32> record_object;
   std::vector<i32> sorted_third, sorted_face, sorted_object;  // face: (element - 1) * 6 + face - 1
-  std::vector<std::uint64_t> survivor;  // one bit per face
+  std::vector<std::uint64_t> survivor;                        // one bit per face
   std::vector<OwnerSlot> table;
   std::vector<std::uint64_t> node_role;  // two bits per node number
   std::vector<std::size_t> owner_part, owner_cursor;
@@ -207,8 +208,7 @@ bool local_numbering(const i32* connectivity, std::size_t elements, long long wi
 
 }  // namespace
 
-i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces,
-                          i32* owners) {
+i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces, i32* owners) {
   if (element_count <= 0) return 0;
   thread_local FaceWork work;
   const std::size_t elements = static_cast<std::size_t>(element_count);
@@ -251,8 +251,7 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
       for (int f = 0; f < 6; ++f) {
         i32 first, third;
         face_key(el, f, first, third);
-        const std::size_t at =
-            static_cast<std::size_t>(cursor[static_cast<std::size_t>(first - lowest) >> shift]++);
+        const std::size_t at = static_cast<std::size_t>(cursor[static_cast<std::size_t>(first - lowest) >> shift]++);
         records[at] = {first, third, static_cast<i32>(6 * e) + f};
         if (record_object) record_object[at] = object_ids[e];
       }
@@ -262,7 +261,8 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
       const std::size_t lo = static_cast<std::size_t>(part_start[q]), hi = static_cast<std::size_t>(part_start[q + 1]);
       if (lo == hi) continue;
       const i32 base = lowest + static_cast<i32>(q << shift);
-      const std::size_t buckets = std::min<std::size_t>(std::size_t{1} << shift, static_cast<std::size_t>(highest - base) + 1);
+      const std::size_t buckets =
+          std::min<std::size_t>(std::size_t{1} << shift, static_cast<std::size_t>(highest - base) + 1);
       std::fill(start, start + buckets + 1, 0);
       for (std::size_t r = lo; r < hi; ++r) ++start[static_cast<std::size_t>(records[r].first - base) + 1];
       for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
@@ -351,7 +351,8 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
     for (i32 s = count; s-- > 0;) {
       const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
       const i32 o = object_ids ? object_ids[owners[s]] : 0;
-      listed[--list_start[v + 2]] = {faces[4 * static_cast<std::size_t>(s)], faces[4 * static_cast<std::size_t>(s) + 2], o, s};
+      listed[--list_start[v + 2]] = {faces[4 * static_cast<std::size_t>(s)], faces[4 * static_cast<std::size_t>(s) + 2],
+                                     o, s};
     }
 
     // The candidates: diagonals whose ends may be the first and third node of a remaining face,
@@ -493,12 +494,11 @@ void make_room(BoundaryFaceList& list, int elements) {
 
 }  // namespace
 
-void extract_boundary_faces(const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list,
-                            i32 element_count) {
+void extract_boundary_faces(const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list, i32 element_count) {
   const int elements = usable_elements(element_connectivity, element_count);
   make_room(list, elements);
-  list.face_count = boundary_faces_kernel(element_connectivity.data(), nullptr, elements,
-                                          list.faces.data(), list.owners.data());
+  list.face_count =
+      boundary_faces_kernel(element_connectivity.data(), nullptr, elements, list.faces.data(), list.owners.data());
 }
 
 void extract_result_boundary_faces(const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list,
@@ -506,9 +506,8 @@ void extract_result_boundary_faces(const OneBased<i32, 2>& element_connectivity,
   extract_boundary_faces(element_connectivity, list, element_count);
 }
 
-void flag_boundary_faces(const OneBased<i32, 1>& element_object_ids,
-                         const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list,
-                         i32 element_count) {
+void flag_boundary_faces(const OneBased<i32, 1>& element_object_ids, const OneBased<i32, 2>& element_connectivity,
+                         BoundaryFaceList& list, i32 element_count) {
   const int elements = std::min(usable_elements(element_connectivity, element_count),
                                 element_object_ids.exists() ? element_object_ids.extent(1) : 0);
   make_room(list, elements);

@@ -9,9 +9,7 @@ namespace {
 constexpr float existing_defaults[9] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 6.0f, 1.0f, 20.0f};
 
 // Kept entries: 1..min(old, new), never more than the array holds.
-int kept(int old_count, int new_count, int have) {
-  return std::max(0, std::min({old_count, new_count, have}));
-}
+int kept(int old_count, int new_count, int have) { return std::max(0, std::min({old_count, new_count, have})); }
 
 char tool_digit(std::int32_t t) { return t >= 0 && t <= 9 ? static_cast<char>('0' + t) : '*'; }
 

@@ -61,7 +61,7 @@ namespace {
 // Work arrays kept between calls (fresh memory of this size costs more in page faults than the
 // search itself).
 struct MergeWork {
-  std::vector<i32> target;   // keeper (0-based) of each node, -1 for a keeper; later the new number
+  std::vector<i32> target;          // keeper (0-based) of each node, -1 for a keeper; later the new number
   std::vector<std::uint32_t> home;  // bucket of each node inside the grid
   std::vector<i32> start, members;
   std::vector<float> member_xyz;
@@ -329,8 +329,8 @@ void merge_coincident_nodes(OneBased<i32, 2>& element_connectivity, i32 element_
   merge_with(element_connectivity, element_count, node_count_in, node_count_out, coordinates, nullptr);
 }
 
-void merge_coincident_nodes_with_node_data(OneBased<i32, 2>& element_connectivity, i32 element_count,
-                                           i32 node_count_in, i32& node_count_out, OneBased<float, 2>& coordinates,
+void merge_coincident_nodes_with_node_data(OneBased<i32, 2>& element_connectivity, i32 element_count, i32 node_count_in,
+                                           i32& node_count_out, OneBased<float, 2>& coordinates,
                                            OneBased<i32, 2>& node_kind_pairs) {
   merge_with(element_connectivity, element_count, node_count_in, node_count_out, coordinates, &node_kind_pairs);
 }

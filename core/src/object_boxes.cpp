@@ -71,7 +71,8 @@ void compute_object_boxes(i32 element_count, i32 case_object_count, i32 /*node_c
   const i32 n = std::max(case_object_count, 0);
   if (object_boxes_out.extent(3) < n || object_boxes_out.extent(1) != 3 || object_boxes_out.extent(2) != 2)
     object_boxes_out.resize(3, 2, std::max(n, object_boxes_out.extent(3)), 0.0f);
-  const auto boxes = object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
+  const auto boxes =
+      object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
   for (i32 o = 1; o <= n; ++o)
     for (int a = 0; a < 3; ++a) {
       object_boxes_out(a + 1, 1, o) = boxes[static_cast<std::size_t>(o)].lo[a];
@@ -87,7 +88,8 @@ void compute_object_boxes_with_symmetry(i32 element_count, i32 case_object_count
   const i32 n = std::max(case_object_count, 0);
   if (object_box_records.extent(2) < n || object_box_records.extent(1) != 9)
     object_box_records.resize(9, std::max(n, object_box_records.extent(2)), 0.0f);
-  const auto boxes = object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
+  const auto boxes =
+      object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
   const i32 symmetry[3] = {symmetry_yz, symmetry_zx, symmetry_xy};  // planes x = 0, y = 0, z = 0
   for (i32 o = 1; o <= n; ++o) {
     const Box& b = boxes[static_cast<std::size_t>(o)];
@@ -164,7 +166,8 @@ void compute_object_centroids(i32 element_count, i32 case_object_count, i32 node
       if (first == 0) {
         first = o;
       } else if (!more.insert((static_cast<std::uint64_t>(static_cast<std::uint32_t>(o)) << 32) |
-                              static_cast<std::uint32_t>(node)).second) {
+                              static_cast<std::uint32_t>(node))
+                      .second) {
         continue;
       }
       ++counter[static_cast<std::size_t>(o)];
@@ -178,7 +181,8 @@ void compute_object_centroids(i32 element_count, i32 case_object_count, i32 node
   for (i32 o = 1; o <= n; ++o) {
     const i32 c = counter[static_cast<std::size_t>(o)];
     for (int a = 0; a < 3; ++a)
-      object_centroids(a + 1, o) = c == 0 ? 0.0f : sums[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(a)] / static_cast<float>(c);
+      object_centroids(a + 1, o) =
+          c == 0 ? 0.0f : sums[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(a)] / static_cast<float>(c);
   }
 }
 
@@ -192,7 +196,8 @@ void compute_object_extents(const OneBased<i32, 1>& object_kind, const OneBased<
   electrode_centre_count = 0;
   for (i32 k = 1; k <= n; ++k) electrode_centres(1, k) = electrode_centres(2, k) = 0.0f;
 
-  const auto boxes = object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
+  const auto boxes =
+      object_boxes(view_of(element_count, element_object_ids, element_connectivity, node_coordinates), n);
   const i32 kinds = object_kind.exists() ? std::min(object_kind.extent(1), n) : 0;
   for (i32 o = 1; o <= kinds; ++o) {
     if (object_kind(o) != 1) continue;

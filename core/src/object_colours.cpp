@@ -18,8 +18,7 @@ constexpr const char upper_letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
 
-void get_object_display_colour(std::int32_t n, std::int32_t& blue, std::int32_t& green,
-                               std::int32_t& red) {
+void get_object_display_colour(std::int32_t n, std::int32_t& blue, std::int32_t& green, std::int32_t& red) {
   std::int32_t index = n;
   if (index >= 11 && index <= 40) index = (index - 1) % 10 + 1;
   if (index >= 1 && index <= 10) {

@@ -9,9 +9,7 @@ namespace {
 
 using i32 = std::int32_t;
 
-inline i32 value_or_0(const OneBased<i32, 1>& a, i32 i) {
-  return a.exists() && i >= 1 && i <= a.extent(1) ? a(i) : 0;
-}
+inline i32 value_or_0(const OneBased<i32, 1>& a, i32 i) { return a.exists() && i >= 1 && i <= a.extent(1) ? a(i) : 0; }
 
 inline bool solid(i32 kind) { return kind == 1 || kind == 2; }
 
@@ -80,9 +78,8 @@ void propagate_object_flag(i32 w, i32 m, i32 /*max_movements*/, i32 case_object_
   auto kind = [&](i32 j) { return value_or_0(object_kind, j); };
   auto in_range = [n](i32 j) { return j >= 1 && j <= n; };
   auto link = [&](int field, i32 j) {
-    return layer_links.exists() && layer_links.extent(1) >= field && j <= layer_links.extent(2)
-               ? layer_links(field, j)
-               : 0;
+    return layer_links.exists() && layer_links.extent(1) >= field && j <= layer_links.extent(2) ? layer_links(field, j)
+                                                                                                : 0;
   };
 
   for (i32 i = 1; i <= n; ++i)
@@ -100,8 +97,7 @@ void propagate_object_flag(i32 w, i32 m, i32 /*max_movements*/, i32 case_object_
   // workpieces when `k` is given.
   auto walk = [&](i32 from, int field, i32* k) {
     seen[static_cast<std::size_t>(from)] = ++stamp;
-    for (i32 j = link(field, from); in_range(j) && seen[static_cast<std::size_t>(j)] != stamp;
-         j = link(field, j)) {
+    for (i32 j = link(field, from); in_range(j) && seen[static_cast<std::size_t>(j)] != stamp; j = link(field, j)) {
       seen[static_cast<std::size_t>(j)] = stamp;
       marked[static_cast<std::size_t>(j)] = 1;
       if (k && solid(kind(j))) *k = j;

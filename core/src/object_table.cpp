@@ -65,9 +65,7 @@ void resize_all_object_arrays(ObjectTable& t, std::int32_t max_movements, std::i
 }
 
 void resize_object_name_arrays(ObjectTable& t, ModelMesh& mesh) {
-  if (t.layer_links.exists() && t.layer_links.extent(1) == 5 &&
-      t.layer_links.count() == t.case_object_count)
-    return;
+  if (t.layer_links.exists() && t.layer_links.extent(1) == 5 && t.layer_links.count() == t.case_object_count) return;
   const bool have_old = t.layer_links.exists();
   const int o = have_old ? t.layer_links.count() : 0;
   const int c = std::max(t.case_object_count, 0);
@@ -92,9 +90,8 @@ void resize_object_name_arrays(ObjectTable& t, ModelMesh& mesh) {
   mesh.ObjectBoxes.rebuild({3, 2, c}, {3, 2, keep}, 0.0f);
 }
 
-void resize_object_arrays(std::int32_t new_element_count, std::int32_t old_element_count,
-                          std::int32_t new_node_count, std::int32_t old_node_count, ModelMesh& mesh,
-                          OneBased<std::int32_t, 1>& node_codes) {
+void resize_object_arrays(std::int32_t new_element_count, std::int32_t old_element_count, std::int32_t new_node_count,
+                          std::int32_t old_node_count, ModelMesh& mesh, OneBased<std::int32_t, 1>& node_codes) {
   const int ne = std::max(new_element_count, 0);
   const int ke = std::min(std::max(old_element_count, 0), ne);
   const int nn = std::max(new_node_count, 0);

@@ -16,8 +16,8 @@ void compute_cross_product(const Vec3& a, const Vec3& b, Vec3& c) {
   c = r;  // through a temporary, so c may alias a or b
 }
 
-void compute_triangle_unit_normal(float x1, float y1, float z1, float x2, float y2, float z2,
-                                  float x3, float y3, float z3, float& nx, float& ny, float& nz) {
+void compute_triangle_unit_normal(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                                  float z3, float& nx, float& ny, float& nz) {
   const Vec3 u = {x2 - x1, y2 - y1, z2 - z1};
   const Vec3 v = {x3 - x1, y3 - y1, z3 - z1};
   Vec3 n;
@@ -28,8 +28,8 @@ void compute_triangle_unit_normal(float x1, float y1, float z1, float x2, float 
   nz = n[2] / len;
 }
 
-void intersect_ray_triangle(const Vec3& a, const Vec3& b, const Vec3& p1, const Vec3& p2,
-                            const Vec3& p3, Vec3& hit, std::int32_t& code) {
+void intersect_ray_triangle(const Vec3& a, const Vec3& b, const Vec3& p1, const Vec3& p2, const Vec3& p3, Vec3& hit,
+                            std::int32_t& code) {
   code = ray_no_hit;
   const Vec3 u = sub(p2, p1);
   const Vec3 v = sub(p3, p1);

@@ -27,14 +27,13 @@ void eval_hex_shape_derivatives(HexDerivatives& local_derivatives, float xi, flo
 
 void eval_hex_jacobian_determinant(HexDerivatives& global_derivatives, const HexPoints& element_points,
                                    const HexDerivatives& local_derivatives, float& determinant,
-                                   HexPoints& gauss_positions, int point,
-                                   const HexShapeValues& shape_values) {
+                                   HexPoints& gauss_positions, int point, const HexShapeValues& shape_values) {
   // Position of the Gauss point.
   std::array<float, 3> pos = {0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 8; ++i)
     for (int a = 0; a < 3; ++a)
-      pos[static_cast<unsigned>(a)] += shape_values[static_cast<unsigned>(i)] *
-                                       element_points[static_cast<unsigned>(i)][static_cast<unsigned>(a)];
+      pos[static_cast<unsigned>(a)] +=
+          shape_values[static_cast<unsigned>(i)] * element_points[static_cast<unsigned>(i)][static_cast<unsigned>(a)];
   if (point >= 1 && point <= 8) gauss_positions[static_cast<unsigned>(point - 1)] = pos;
 
   // j[r][c] = d(x_r)/d(xi_c): rows x, y, z; columns xi, eta, zeta.
@@ -97,9 +96,8 @@ int usable_elements(const OneBased<std::int32_t, 2>& conn, std::int32_t element_
 }  // namespace
 
 void compute_element_volumes(const OneBased<float, 2>& node_coordinates,
-                             const OneBased<std::int32_t, 2>& element_connectivity,
-                             float& total_volume, OneBased<float, 1>& element_volumes,
-                             std::int32_t element_count) {
+                             const OneBased<std::int32_t, 2>& element_connectivity, float& total_volume,
+                             OneBased<float, 1>& element_volumes, std::int32_t element_count) {
   total_volume = 0.0f;
   const int e_count = usable_elements(element_connectivity, element_count);
   if (element_volumes.extent(1) < e_count) element_volumes.resize(e_count, 0.0f);
@@ -114,7 +112,8 @@ void compute_element_volumes(const OneBased<float, 2>& node_coordinates,
       for (int c = 0; c < 2; ++c, ++p) eval_hex_shape_derivatives(local[p], g[a], g[b], g[c], shape[p]);
 
   const std::int32_t* conn = element_connectivity.data();
-  const std::size_t stride = static_cast<std::size_t>(element_connectivity.exists() ? element_connectivity.extent(1) : 8);
+  const std::size_t stride =
+      static_cast<std::size_t>(element_connectivity.exists() ? element_connectivity.extent(1) : 8);
   HexPoints pts, gauss;
   HexDerivatives global;
   for (int e = 1; e <= e_count; ++e) {
@@ -132,8 +131,7 @@ void compute_element_volumes(const OneBased<float, 2>& node_coordinates,
 
 void compute_nodal_volumes(const OneBased<float, 1>& element_values, OneBased<float, 1>& nodal_values,
                            const OneBased<float, 2>& node_coordinates, std::int32_t node_count,
-                           const OneBased<std::int32_t, 2>& element_connectivity,
-                           std::int32_t element_count) {
+                           const OneBased<std::int32_t, 2>& element_connectivity, std::int32_t element_count) {
   const int n_count = std::max(node_count, 0);
   if (nodal_values.extent(1) < n_count) nodal_values.resize(n_count, 0.0f);
   std::vector<float> shares(static_cast<std::size_t>(n_count), 0.0f);

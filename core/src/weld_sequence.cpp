@@ -22,8 +22,8 @@ void resize_welds(OneBased<T, R>& a, std::int32_t action, const std::array<int, 
 
 }  // namespace
 
-void resize_process_arrays(std::int32_t action, std::int32_t max_movements, std::int32_t object_count,
-                           WeldSequence& s, MovementTable& t) {
+void resize_process_arrays(std::int32_t action, std::int32_t max_movements, std::int32_t object_count, WeldSequence& s,
+                           MovementTable& t) {
   const int n = std::max(s.weld_count, 0);
   const int m = std::max(max_movements, 0);
   const int b = std::max(object_count + movement_extra_slots, 0);

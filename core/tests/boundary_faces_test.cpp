@@ -29,7 +29,8 @@ FaceList literal_boundary_faces(const std::vector<std::int32_t>& conn, const std
   for (std::size_t e = 0; e < elements; ++e)
     for (int f = 1; f <= 6; ++f) {
       Face n;
-      for (int k = 1; k <= 4; ++k) n[static_cast<std::size_t>(k - 1)] = conn[8 * e + static_cast<std::size_t>(hex_face_node(f, k) - 1)];
+      for (int k = 1; k <= 4; ++k)
+        n[static_cast<std::size_t>(k - 1)] = conn[8 * e + static_cast<std::size_t>(hex_face_node(f, k) - 1)];
       int p = 0;
       for (int k = 1; k < 4; ++k)
         if (n[static_cast<std::size_t>(k)] < n[static_cast<std::size_t>(p)]) p = k;
@@ -231,7 +232,8 @@ TEST(BoundaryFaces, MatchesTheLiteralAlgorithmOnDamagedMeshes) {
     }
     for (int k = 0; k < 3; ++k) {
       const std::size_t e = pick(rng);
-      std::fill(m.conn.begin() + static_cast<std::ptrdiff_t>(8 * e), m.conn.begin() + static_cast<std::ptrdiff_t>(8 * e + 8), m.conn[8 * e]);
+      std::fill(m.conn.begin() + static_cast<std::ptrdiff_t>(8 * e),
+                m.conn.begin() + static_cast<std::ptrdiff_t>(8 * e + 8), m.conn[8 * e]);
     }
     // A crowd of collapsed elements on one node: one bucket far larger than usual.
     const std::int32_t hub = m.conn[8 * pick(rng)];

@@ -37,12 +37,11 @@ TEST(ExistingConnections, KeepingResize) {
     ConnectionTables c = existing(s.o);
     resize_existing_connections(s.c, s.o, c);
     const int m = std::min(s.o, s.c);
-    expect_kept<std::int32_t, 1>(c.existing_connection_type, {s.c}, {s.o}, {m}, 100, all<std::int32_t, 1>(1),
-                                 "type");
+    expect_kept<std::int32_t, 1>(c.existing_connection_type, {s.c}, {s.o}, {m}, 100, all<std::int32_t, 1>(1), "type");
     const int last = s.c;
-    expect_kept<float, 2>(c.existing_connections, {9, s.c}, {9, s.o}, {9, m}, 200,
-                          [last](const Index<2>& i) { return i[1] == last ? nugget_defaults[i[0] - 1] : 0.0f; },
-                          "records");
+    expect_kept<float, 2>(
+        c.existing_connections, {9, s.c}, {9, s.o}, {9, m}, 200,
+        [last](const Index<2>& i) { return i[1] == last ? nugget_defaults[i[0] - 1] : 0.0f; }, "records");
   }
 }
 
@@ -76,8 +75,7 @@ TEST(ToolConnections, KeepingResizeWithZeros) {
     expect_kept<float, 2>(c.tool_connections, {10, s.c}, {10, s.o}, {10, m}, 100, all<float, 2>(0.0f), "records");
     expect_kept<float, 2>(c.tool_connection_velocities, {3, s.c}, {3, s.o}, {3, m}, 300, all<float, 2>(0.0f),
                           "velocities");
-    expect_kept<std::int32_t, 1>(c.tool_connection_codes, {s.c}, {s.o}, {m}, 400, all<std::int32_t, 1>(0),
-                                 "codes");
+    expect_kept<std::int32_t, 1>(c.tool_connection_codes, {s.c}, {s.o}, {m}, 400, all<std::int32_t, 1>(0), "codes");
   }
 }
 

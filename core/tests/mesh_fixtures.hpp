@@ -13,18 +13,18 @@
 namespace fixtures {
 
 struct Mesh {
-  std::vector<std::int32_t> conn;  // 8 per element
+  std::vector<std::int32_t> conn;    // 8 per element
   std::vector<std::int32_t> object;  // 1 per element
-  std::vector<float> xyz;  // 3 per node
+  std::vector<float> xyz;            // 3 per node
   std::int32_t elements() const { return static_cast<std::int32_t>(object.size()); }
   std::int32_t nodes() const { return static_cast<std::int32_t>(xyz.size() / 3); }
 };
 
 struct BlockOptions {
   int nx = 4, ny = 4, nz = 4;
-  int objects = 1;           // slabs along z
+  int objects = 1;                    // slabs along z
   bool duplicate_interfaces = false;  // each slab its own nodes
-  bool shuffle = false;      // random node and element numbering
+  bool shuffle = false;               // random node and element numbering
   float spacing = 1.0f;
   unsigned seed = 7;
 };

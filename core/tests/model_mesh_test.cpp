@@ -153,8 +153,7 @@ TEST(Hexahedron, FacesAndDiagonalsAgree) {
     for (int axis = 0; axis < 3; ++axis) {
       bool same = true;
       for (int p = 2; p <= 4; ++p)
-        same = same && hex_node_local[hex_face_node(f, p) - 1][axis] ==
-                           hex_node_local[hex_face_node(f, 1) - 1][axis];
+        same = same && hex_node_local[hex_face_node(f, p) - 1][axis] == hex_node_local[hex_face_node(f, 1) - 1][axis];
       shared_axes += same;
     }
     EXPECT_EQ(shared_axes, 1) << "face " << f;

@@ -52,9 +52,11 @@ Merged literal_merge(std::vector<std::int32_t> conn, std::vector<float> xyz, std
   }
   for (std::int32_t k = 1; k <= n; ++k) {
     if (keeper[static_cast<std::size_t>(k)] != 0) continue;
-    for (int a = 0; a < 3; ++a) out.xyz.push_back(xyz[3 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(a)]);
+    for (int a = 0; a < 3; ++a)
+      out.xyz.push_back(xyz[3 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(a)]);
     if (!pairs.empty())
-      for (int a = 0; a < 2; ++a) out.pairs.push_back(pairs[2 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(a)]);
+      for (int a = 0; a < 2; ++a)
+        out.pairs.push_back(pairs[2 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(a)]);
   }
   out.nodes = n - m;
   return out;
@@ -120,8 +122,8 @@ TEST(NodeMerge, ToleranceIsABoxTestOnEachAxis) {
     bool merges;
   };
   const Case cases[] = {
-      {0, 0.001f, true},  {0, 0.0011f, false}, {0, -0.001f, true}, {1, 0.001f, true},
-      {1, 0.0011f, false}, {2, 0.001f, true},  {2, -0.0011f, false},
+      {0, 0.001f, true},   {0, 0.0011f, false}, {0, -0.001f, true},   {1, 0.001f, true},
+      {1, 0.0011f, false}, {2, 0.001f, true},   {2, -0.0011f, false},
   };
   for (const Case& c : cases) {
     std::vector<float> xyz = {0, 0, 0, 0, 0, 0};
@@ -192,9 +194,15 @@ TEST(NodeMerge, MatchesTheLiteralAlgorithmOnAwkwardNodes) {
       float p[3] = {m.xyz[3 * v], m.xyz[3 * v + 1], m.xyz[3 * v + 2]};
       const int axis = static_cast<int>(rng() % 3);
       switch (k % 4) {
-        case 0: p[axis] += 0.001f; break;
-        case 1: p[axis] = std::nextafter(p[axis] + 0.001f, 1e9f); break;
-        case 2: for (float& c : p) c += jitter(rng); break;
+        case 0:
+          p[axis] += 0.001f;
+          break;
+        case 1:
+          p[axis] = std::nextafter(p[axis] + 0.001f, 1e9f);
+          break;
+        case 2:
+          for (float& c : p) c += jitter(rng);
+          break;
         case 3:  // a chain: two further nodes 0.0008 apart each
           m.xyz.insert(m.xyz.end(), {p[0] + 0.0008f, p[1], p[2]});
           p[0] += 0.0016f;
@@ -204,12 +212,14 @@ TEST(NodeMerge, MatchesTheLiteralAlgorithmOnAwkwardNodes) {
     }
     // Shuffle every node position, then refer to the extra nodes from a few elements.
     const std::int32_t n = m.nodes();
-    for (int k = 0; k < 50; ++k) m.conn[rng() % m.conn.size()] = static_cast<std::int32_t>(1 + rng() % static_cast<unsigned>(n));
+    for (int k = 0; k < 50; ++k)
+      m.conn[rng() % m.conn.size()] = static_cast<std::int32_t>(1 + rng() % static_cast<unsigned>(n));
     // Non-finite and far-out coordinates stay outside the grid but may still coincide there.
     const float inf = std::numeric_limits<float>::infinity();
-    const float far_out[][3] = {{std::nanf(""), 0, 0}, {std::nanf(""), 0, 0}, {inf, 0, 0}, {inf, 0, 0},
-                                {3e9f, 1, 1}, {3e9f, 1, 1}, {-2e10f, 5, 5}, {1e9f, 0, 0}, {1e9f, 0, 0}};
-    for (const auto& p : far_out) m.xyz.insert(m.xyz.begin() + 3 * static_cast<std::ptrdiff_t>(rng() % static_cast<unsigned>(n)), p, p + 3);
+    const float far_out[][3] = {{std::nanf(""), 0, 0}, {std::nanf(""), 0, 0}, {inf, 0, 0},  {inf, 0, 0}, {3e9f, 1, 1},
+                                {3e9f, 1, 1},          {-2e10f, 5, 5},        {1e9f, 0, 0}, {1e9f, 0, 0}};
+    for (const auto& p : far_out)
+      m.xyz.insert(m.xyz.begin() + 3 * static_cast<std::ptrdiff_t>(rng() % static_cast<unsigned>(n)), p, p + 3);
     expect_same(literal_merge(m.conn, m.xyz, pairs_for(m.nodes())), fast_merge(m.conn, m.xyz, pairs_for(m.nodes())),
                 "awkward");
   }
@@ -247,7 +257,8 @@ TEST(NodeMerge, LargeClustersOfCoincidingNodes) {
 TEST(NodeMerge, NodesWithoutElementsAndOneNode) {
   // No elements: the grid takes its cell size from the nodes' box.
   std::vector<float> xyz;
-  for (int k = 0; k < 300; ++k) xyz.insert(xyz.end(), {static_cast<float>(k % 17) * 0.0007f, 0.0f, static_cast<float>(k % 5)});
+  for (int k = 0; k < 300; ++k)
+    xyz.insert(xyz.end(), {static_cast<float>(k % 17) * 0.0007f, 0.0f, static_cast<float>(k % 5)});
   expect_same(literal_merge({}, xyz, {}), fast_merge({}, xyz, {}), "no elements");
   EXPECT_EQ(fast_merge({}, {1, 2, 3}, {}).nodes, 1);
 }

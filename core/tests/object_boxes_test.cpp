@@ -30,7 +30,8 @@ Model cubes(const std::vector<std::array<float, 3>>& corners, const std::vector<
     for (int k = 1; k <= 8; ++k) {
       const int node = 8 * (e - 1) + k;
       for (int a = 0; a < 3; ++a)
-        m.xyz(a + 1, node) = corners[static_cast<std::size_t>(e - 1)][static_cast<std::size_t>(a)] + side * static_cast<float>(local[k - 1][a]);
+        m.xyz(a + 1, node) = corners[static_cast<std::size_t>(e - 1)][static_cast<std::size_t>(a)] +
+                             side * static_cast<float>(local[k - 1][a]);
       m.conn(k, e) = node;
     }
     m.ids(e) = objects[static_cast<std::size_t>(e - 1)];

@@ -22,11 +22,12 @@ struct Objects {
 std::vector<std::int32_t> groups_of(const Objects& o) {
   const int n = static_cast<int>(o.kind.size());
   OneBased<std::int32_t, 2> interfaces(std::max(n, 1), 2);
-  for (int i = 1; i <= n; ++i)
-    interfaces(i, 1) = o.base.empty() ? 0 : o.base[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= n; ++i) interfaces(i, 1) = o.base.empty() ? 0 : o.base[static_cast<std::size_t>(i - 1)];
   OneBased<std::int32_t, 1> groups(n + 1);
-  const std::int32_t g = number_object_groups(n, interfaces, ints(o.kind), ints(o.partner.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.partner), groups,
-                                              ints(o.parent.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.parent));
+  const std::int32_t g = number_object_groups(
+      n, interfaces, ints(o.kind),
+      ints(o.partner.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.partner), groups,
+      ints(o.parent.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.parent));
   EXPECT_EQ(g, groups(n + 1));
   return std::vector<std::int32_t>(groups.data(), groups.data() + n + 1);
 }
@@ -42,7 +43,8 @@ std::vector<std::int32_t> propagate(const Objects& o, std::vector<std::int32_t> 
   OneBased<std::int32_t, 3> moved(2, 2, n + 10);
   moved.fill(7);
   for (int j = 1; j <= n; ++j) moved(2, 1, j) = flags[static_cast<std::size_t>(j - 1)];
-  const std::vector<std::int32_t> partner = o.partner.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.partner;
+  const std::vector<std::int32_t> partner =
+      o.partner.empty() ? std::vector<std::int32_t>(static_cast<std::size_t>(n)) : o.partner;
   propagate_object_flag(2, 1, 2, n, 2, links, ints(o.kind), ints(partner), moved);
   for (int j = n + 1; j <= n + 10; ++j) EXPECT_EQ(moved(2, 1, j), 7) << "tool slot touched";
   EXPECT_EQ(moved(1, 1, 1), 7) << "another movement touched";

@@ -119,16 +119,15 @@ TEST(ObjectTable, KeepingResizeOfEveryArray) {
     expect_kept<I, 1>(t.material_number, {c}, {o}, {m}, 9000, all<I, 1>(25), "material_number");
     expect_kept<I, 1>(t.uses_tabulated_data, {c}, {o}, {m}, 10000, all<I, 1>(0), "uses_tabulated_data");
     expect_kept<I, 1>(t.coating_parent, {c}, {o}, {m}, 11000, all<I, 1>(0), "coating_parent");
-    expect_kept<float, 2>(t.hill_coefficients, {6, c}, {6, o}, {6, m}, 12000,
-                          entry<float, 6>({1, 1, 1, 3, 3, 3}), "hill_coefficients");
+    expect_kept<float, 2>(t.hill_coefficients, {6, c}, {6, o}, {6, m}, 12000, entry<float, 6>({1, 1, 1, 3, 3, 3}),
+                          "hill_coefficients");
     expect_kept<float, 2>(t.squeeze_out_temperatures, {2, c}, {2, o}, {2, m}, 13000, all<float, 2>(0.0f),
                           "squeeze_out_temperatures");
     expect_kept<float, 1>(t.layer_thickness, {c}, {o}, {m}, 14000, all<float, 1>(0.0f), "layer_thickness");
     expect_kept<float, 2>(t.cooling_settings, {3, c}, {3, o}, {3, m}, 15000, entry<float, 3>({4, 20, 1}),
                           "cooling_settings");
     // Not indexed by object: never resized here.
-    expect_kept<float, 2>(t.electrode_centres, {2, 3}, {2, 3}, {2, 3}, 16000, all<float, 2>(0.0f),
-                          "electrode_centres");
+    expect_kept<float, 2>(t.electrode_centres, {2, 3}, {2, 3}, {2, 3}, 16000, all<float, 2>(0.0f), "electrode_centres");
     expect_kept<float, 2>(k.mesh.ObjectCentroids, {3, c}, {3, o}, {3, m}, 17000, all<float, 2>(0.0f),
                           "ObjectCentroids");
     expect_kept<float, 2>(k.mesh.layer_settings, {8, c}, {8, o}, {8, m}, 18000,
@@ -217,8 +216,8 @@ TEST(ModelMeshResize, ElementAndNodeArraysFollowTheCounts) {
     int e0, e1, n0, n1;
   };
   for (const Step s : {Step{8, 16, 27, 45}, Step{8, 8, 27, 27}, Step{8, 3, 27, 12}, Step{2, 0, 12, 0}}) {
-    SCOPED_TRACE(std::to_string(s.e0) + "->" + std::to_string(s.e1) + " elements, " + std::to_string(s.n0) +
-                 "->" + std::to_string(s.n1) + " nodes");
+    SCOPED_TRACE(std::to_string(s.e0) + "->" + std::to_string(s.e1) + " elements, " + std::to_string(s.n0) + "->" +
+                 std::to_string(s.n1) + " nodes");
     ModelMesh mesh;
     std::int32_t a, b;
     init_model_mesh(mesh, a, b);

@@ -50,8 +50,7 @@ TEST(OneBased, ResizeOfMiddleDimensionOfThreeDimensionalArray) {
   a.resize(9, 6, 3, 0.5f);
   for (int c = 1; c <= 3; ++c)
     for (int p = 1; p <= 6; ++p)
-      for (int s = 1; s <= 9; ++s)
-        EXPECT_EQ(a(s, p, c), p <= 4 ? static_cast<float>(s + 10 * p + 100 * c) : 0.5f);
+      for (int s = 1; s <= 9; ++s) EXPECT_EQ(a(s, p, c), p <= 4 ? static_cast<float>(s + 10 * p + 100 * c) : 0.5f);
   a.resize(9, 2, 3);
   EXPECT_EQ(a(9, 2, 3), 9 + 20 + 300);
 }

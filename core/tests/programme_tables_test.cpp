@@ -63,8 +63,7 @@ TEST(WeldProgramTable, ResizeKeepsProgrammesAndDefaultsNewOnes) {
     int base = 1000;
     for (auto* a : {&t.w.electrical_input, &t.w.machine_number, &t.w.time_unit, &t.w.pulse_count})
       expect_kept<I, 1>(*a, {n}, {o}, {k}, base += 1000, all<I, 1>(0), "integer array");
-    for (auto* a : {&t.w.frequency, &t.w.squeeze_time, &t.w.weld_time, &t.w.hold_time, &t.w.off_time,
-                    &t.w.idle_time})
+    for (auto* a : {&t.w.frequency, &t.w.squeeze_time, &t.w.weld_time, &t.w.hold_time, &t.w.off_time, &t.w.idle_time})
       expect_kept<float, 1>(*a, {n}, {o}, {k}, base += 1000, all<float, 1>(0.0f), "time array");
     expect_kept<I, 3>(t.w.tool_control, {n, 9, 2}, {o, 9, 2}, {k, 9, 2}, 20000, all<I, 3>(0), "tool_control");
     expect_kept<I, 2>(t.p.pulse_point_count, {n, 3}, {o, 3}, {k, 3}, 30000, all<I, 2>(4), "pulse_point_count");
@@ -73,10 +72,9 @@ TEST(WeldProgramTable, ResizeKeepsProgrammesAndDefaultsNewOnes) {
     expect_kept<float, 2>(t.p.cool_time, {n, 3}, {o, 3}, {k, 3}, 50000, all<float, 2>(0.0f), "cool_time");
     // A new programme's pulses are 0.0, not the values of a new pulse slot.
     expect_kept<float, 2>(t.p.rms_value, {n, 3}, {o, 3}, {k, 3}, 60000, all<float, 2>(0.0f), "rms_value");
-    expect_kept<float, 2>(t.p.pulse_end_time, {n, 3}, {o, 3}, {k, 3}, 70000, all<float, 2>(0.0f),
-                          "pulse_end_time");
-    expect_kept<float, 4>(t.p.pulse_profile, {n, 2, 4, 3}, {o, 2, 4, 3}, {k, 2, 4, 3}, 80000,
-                          all<float, 4>(0.0f), "pulse_profile");
+    expect_kept<float, 2>(t.p.pulse_end_time, {n, 3}, {o, 3}, {k, 3}, 70000, all<float, 2>(0.0f), "pulse_end_time");
+    expect_kept<float, 4>(t.p.pulse_profile, {n, 2, 4, 3}, {o, 2, 4, 3}, {k, 2, 4, 3}, 80000, all<float, 4>(0.0f),
+                          "pulse_profile");
     expect_kept<float, 4>(t.s.tool_steps, {n, 9, 2, 4}, {o, 9, 2, 4}, {k, 9, 2, 4}, 90000, all<float, 4>(0.0f),
                           "tool_steps");
   }
@@ -117,8 +115,8 @@ TEST(WeldPulseTable, ResizeOfThePulseExtent) {
     expect_kept<float, 2>(t.p.rms_value, {2, n}, {2, st.o}, {2, k}, 60000, all<float, 2>(8.5f), "rms_value");
     expect_kept<float, 2>(t.p.pulse_end_time, {2, n}, {2, st.o}, {2, k}, 70000, all<float, 2>(200.0f),
                           "pulse_end_time");
-    expect_kept<float, 4>(t.p.pulse_profile, {2, 2, 4, n}, {2, 2, 4, st.o}, {2, 2, 4, k}, 80000,
-                          all<float, 4>(0.0f), "pulse_profile");
+    expect_kept<float, 4>(t.p.pulse_profile, {2, 2, 4, n}, {2, 2, 4, st.o}, {2, 2, 4, k}, 80000, all<float, 4>(0.0f),
+                          "pulse_profile");
   }
 }
 
@@ -155,8 +153,8 @@ TEST(ToolStepTable, ResizeOfTheStepExtent) {
     Programmes t(2, 1, 4, st.o);
     resize_tool_step_table(st.n, st.o, 2, t.s);
     const int k = std::min(st.o, st.n);
-    expect_kept<float, 4>(t.s.tool_steps, {2, 9, st.n, 4}, {2, 9, st.o, 4}, {2, 9, k, 4}, 90000,
-                          all<float, 4>(0.0f), "tool_steps");
+    expect_kept<float, 4>(t.s.tool_steps, {2, 9, st.n, 4}, {2, 9, st.o, 4}, {2, 9, k, 4}, 90000, all<float, 4>(0.0f),
+                          "tool_steps");
   }
   Programmes t(3, 1, 4, 2);
   resize_tool_step_table(2, 2, 0, t.s);

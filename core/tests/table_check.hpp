@@ -61,16 +61,14 @@ void stamp(core::OneBased<T, R>& a, int base) {
 // Checks extents, the stamps inside `keep` (indexes within the stamped extents `old_ext`) and
 // `fresh(index)` everywhere else.
 template <typename T, int R>
-void expect_kept(const core::OneBased<T, R>& a, const Index<R>& new_ext, const Index<R>& old_ext,
-                 const Index<R>& keep, int base, const std::function<T(const Index<R>&)>& fresh,
-                 const std::string& what) {
+void expect_kept(const core::OneBased<T, R>& a, const Index<R>& new_ext, const Index<R>& old_ext, const Index<R>& keep,
+                 int base, const std::function<T(const Index<R>&)>& fresh, const std::string& what) {
   ASSERT_TRUE(a.exists()) << what;
   ASSERT_EQ(a.extents(), new_ext) << what;
   for (std::size_t k = 0; k < a.size(); ++k) {
     const Index<R> i = index_of<R>(k, new_ext);
     bool kept = true;
-    for (int d = 0; d < R; ++d)
-      kept = kept && i[static_cast<std::size_t>(d)] <= keep[static_cast<std::size_t>(d)];
+    for (int d = 0; d < R; ++d) kept = kept && i[static_cast<std::size_t>(d)] <= keep[static_cast<std::size_t>(d)];
     const T want = kept ? stamp_at<T, R>(i, old_ext, base) : fresh(i);
     ASSERT_EQ(a.data()[k], want) << what << " at " << show<R>(i) << (kept ? " (kept)" : " (new)");
   }

@@ -85,8 +85,8 @@ int message_box(int buttons, int icon, std::string_view text, std::string_view t
   return a == 1 ? 1 : 2;
 }
 
-std::optional<std::string> choose_open_file(std::string_view filter, std::string_view title,
-                                            std::string_view initial, int filter_index, folder_rule rule) {
+std::optional<std::string> choose_open_file(std::string_view filter, std::string_view title, std::string_view initial,
+                                            int filter_index, folder_rule rule) {
   auto a = ask(chooser_kind::open_file, filter, title, initial, filter_index, rule);
   if (!a) return a;
   std::string path = absolute(*a);
@@ -99,8 +99,8 @@ std::optional<std::string> choose_open_file(std::string_view filter, std::string
   return path;
 }
 
-std::optional<std::string> choose_save_file(std::string_view filter, std::string_view title,
-                                            std::string_view initial, int filter_index) {
+std::optional<std::string> choose_save_file(std::string_view filter, std::string_view title, std::string_view initial,
+                                            int filter_index) {
   auto a = ask(chooser_kind::save_file, filter, title, initial, filter_index, folder_rule::keep);
   if (!a) return a;
   std::string path = absolute(*a);

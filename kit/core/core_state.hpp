@@ -22,13 +22,13 @@ struct state {
   std::deque<message> queue;
   std::map<int, bool> enabled;
   std::vector<field_miss> misses;
-  int current = 0;  // current dialog, 0: none
+  int current = 0;                          // current dialog, 0: none
   std::vector<std::string> folder_changes;  // current folders set by open choosers
 };
 
 state& st();
-void reset_models();   // everything but the backend
-backend* be();         // nullptr before start
+void reset_models();  // everything but the backend
+backend* be();        // nullptr before start
 
 // Logs a put/get/state on a missing field (the log keeps its latest entries only).
 void log_miss(std::string op, int dialog, int field);
@@ -49,7 +49,7 @@ void notify_menu(int menu, int item, menu_change);
 void set_edit_text(field_model&, std::string text);  // edit text, not blank; becomes the accepted text
 bool text_in_range(const field_model&, const std::string& text);
 void check_radio(dialog_model&, field_model& radio, int dialog_id);  // unchecks the rest of its group
-void push(message m);  // with enable flags and coalescing
+void push(message m);                                                // with enable flags and coalescing
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);
 

@@ -13,8 +13,14 @@ int text_w(const std::string& s) { return static_cast<int>(s.size()) * char_w; }
 
 bool is_form_control(const control_def& c) {
   switch (c.kind) {
-    case control_kind::int_edit: case control_kind::spin: case control_kind::real_edit: case control_kind::text:
-    case control_kind::combo: case control_kind::list: case control_kind::multilist: case control_kind::trackbar:
+    case control_kind::int_edit:
+    case control_kind::spin:
+    case control_kind::real_edit:
+    case control_kind::text:
+    case control_kind::combo:
+    case control_kind::list:
+    case control_kind::multilist:
+    case control_kind::trackbar:
     case control_kind::progress:
       return !c.caption.empty();
     default:
@@ -38,20 +44,30 @@ size2 leaf_size(const control_def& c) {
       int h = c.lines > 1 ? c.lines * line_h + 4 : edit_h;
       return {w, h};
     }
-    case control_kind::spin: return {c.width ? c.width : 50, edit_h};
-    case control_kind::label: return {text_w(c.caption), line_h};
+    case control_kind::spin:
+      return {c.width ? c.width : 50, edit_h};
+    case control_kind::label:
+      return {text_w(c.caption), line_h};
     case control_kind::check:
-    case control_kind::radio: return {12 + text_w(c.caption), check_h};
-    case control_kind::combo: return {c.width ? c.width : std::max(60, longest + 20), edit_h};
+    case control_kind::radio:
+      return {12 + text_w(c.caption), check_h};
+    case control_kind::combo:
+      return {c.width ? c.width : std::max(60, longest + 20), edit_h};
     case control_kind::list:
     case control_kind::multilist:
       return {c.width ? c.width : std::max(60, longest + 8), (c.rows > 0 ? c.rows : 4) * line_h + 4};
-    case control_kind::trackbar: return {c.width ? c.width : 100, 15};
-    case control_kind::progress: return {c.width ? c.width : 100, 10};
-    case control_kind::picture: return {c.size_w, c.size_h};
-    case control_kind::button: return {c.width ? c.width : std::max(button_min_w, text_w(c.caption) + 10), button_h};
-    case control_kind::separator: return {0, 4};
-    default: return {0, 0};
+    case control_kind::trackbar:
+      return {c.width ? c.width : 100, 15};
+    case control_kind::progress:
+      return {c.width ? c.width : 100, 10};
+    case control_kind::picture:
+      return {c.size_w, c.size_h};
+    case control_kind::button:
+      return {c.width ? c.width : std::max(button_min_w, text_w(c.caption) + 10), button_h};
+    case control_kind::separator:
+      return {0, 4};
+    default:
+      return {0, 0};
   }
 }
 
@@ -173,8 +189,8 @@ namespace {
 dialog_layout layout_with(const dialog_def& d, int inner) {
   dialog_layout result;
   engine e{result.controls};
-  bool columns = std::any_of(d.body.begin(), d.body.end(),
-                             [](const control_def& c) { return c.kind == control_kind::column; });
+  bool columns =
+      std::any_of(d.body.begin(), d.body.end(), [](const control_def& c) { return c.kind == control_kind::column; });
   if (!columns) {
     size2 s = e.stack(d.body, margin, margin, inner);
     result.natural = {s.w + 2 * margin, s.h + 2 * margin};

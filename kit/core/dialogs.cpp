@@ -8,8 +8,8 @@ namespace kit::core {
 
 namespace {
 
-void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos,
-                int column_x, bool top) {
+void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos, int column_x,
+                bool top) {
   int next_column = 0;  // columns sit side by side at x = 0, W1, W1 + W2, ...
   for (const control_def& c : body) {
     if (c.kind == control_kind::radiogroup) {
@@ -345,14 +345,16 @@ std::optional<int> dialog_ref::get_check(int field) const {
 }
 
 void dialog_ref::put_radio(int button) const {
-  field_model* f = field_of(id, button, "put_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
+  field_model* f =
+      field_of(id, button, "put_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
   if (!f) return;
   record(*f, "1");
   core::check_radio(*core::dialog(id), *f, id);
 }
 
 void dialog_ref::put_radio_index(int first, int index) const {
-  field_model* f = field_of(id, first, "put_radio_index", [](const field_model& m) { return m.kind == control_kind::radio; });
+  field_model* f =
+      field_of(id, first, "put_radio_index", [](const field_model& m) { return m.kind == control_kind::radio; });
   if (!f) return;
   record(*f, "index " + std::to_string(index));
   int group = f->group_first;
@@ -392,8 +394,9 @@ void dialog_ref::put_list(int field, std::span<const std::string> items, int sel
 }
 
 void dialog_ref::put_choice(int field, int index) const {
-  field_model* f = field_of(id, field, "put_choice",
-                            [](const field_model& m) { return m.kind == control_kind::combo || m.kind == control_kind::list; });
+  field_model* f = field_of(id, field, "put_choice", [](const field_model& m) {
+    return m.kind == control_kind::combo || m.kind == control_kind::list;
+  });
   if (!f) return;
   f->value = (index >= 1 && index <= static_cast<int>(f->items.size())) ? index : 0;
   record(*f, "select " + std::to_string(f->value));
@@ -401,8 +404,9 @@ void dialog_ref::put_choice(int field, int index) const {
 }
 
 std::optional<int> dialog_ref::get_list(int field) const {
-  field_model* f = field_of(id, field, "get_list",
-                            [](const field_model& m) { return m.kind == control_kind::combo || m.kind == control_kind::list; });
+  field_model* f = field_of(id, field, "get_list", [](const field_model& m) {
+    return m.kind == control_kind::combo || m.kind == control_kind::list;
+  });
   if (!f) return std::nullopt;
   return f->value;
 }
@@ -442,7 +446,7 @@ std::optional<std::vector<int>> dialog_ref::get_list_flags(int field) const {
 
 namespace {
 bool is_trackbar(const field_model& m) { return m.kind == control_kind::trackbar; }
-}
+}  // namespace
 
 void dialog_ref::set_trackbar_range(int field, int lo, int hi) const {
   field_model* f = field_of(id, field, "set_trackbar_range", is_trackbar);
@@ -469,7 +473,8 @@ std::optional<int> dialog_ref::get_trackbar(int field) const {
 }
 
 void dialog_ref::put_progress(int field, int percent) const {
-  field_model* f = field_of(id, field, "put_progress", [](const field_model& m) { return m.kind == control_kind::progress; });
+  field_model* f =
+      field_of(id, field, "put_progress", [](const field_model& m) { return m.kind == control_kind::progress; });
   if (!f) return;
   f->value = std::clamp(percent, 0, 100);
   record(*f, std::to_string(f->value));
@@ -477,7 +482,8 @@ void dialog_ref::put_progress(int field, int percent) const {
 }
 
 void dialog_ref::put_picture(int field, int bitmap_id) const {
-  field_model* f = field_of(id, field, "put_picture", [](const field_model& m) { return m.kind == control_kind::picture; });
+  field_model* f =
+      field_of(id, field, "put_picture", [](const field_model& m) { return m.kind == control_kind::picture; });
   if (!f) return;
   f->value = bitmap_id;
   record(*f, "bitmap " + std::to_string(bitmap_id));

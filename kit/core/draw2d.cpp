@@ -82,8 +82,10 @@ namespace {
 // fields from their size in dialog units.
 size2 model_size(const target& t) {
   switch (t.kind) {
-    case target::main_area: return model::pane_size(0);
-    case target::pane: return model::pane_size(t.id);
+    case target::main_area:
+      return model::pane_size(0);
+    case target::pane:
+      return model::pane_size(t.id);
     case target::picture: {
       const field_model* f = model::find_field(t.dialog, t.id);
       if (!f || !f->def) return {0, 0};
@@ -92,7 +94,8 @@ size2 model_size(const target& t) {
       return {static_cast<int>(std::lround(f->def->size_w * unit[0])),
               static_cast<int>(std::lround(f->def->size_h * unit[1]))};
     }
-    case target::bitmap: break;
+    case target::bitmap:
+      break;
   }
   return {0, 0};
 }

@@ -18,7 +18,9 @@ struct target_less {
   }
 };
 
-struct bitmap_rec { int w = 0, h = 0; };
+struct bitmap_rec {
+  int w = 0, h = 0;
+};
 
 struct state {
   // 2D

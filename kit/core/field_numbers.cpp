@@ -25,8 +25,10 @@ std::string format_real_for_display(double v, const std::optional<display_format
   if (s.find('*') != std::string::npos) {
     // Too wide for the format: the same decimals without the width limit, never asterisks.
     s.clear();
-    if (fmt->kind == 'f') sysio::put_f_wide(s, v, fmt->w, fmt->d);
-    else sysio::put_e_wide(s, v, fmt->w, fmt->d);
+    if (fmt->kind == 'f')
+      sysio::put_f_wide(s, v, fmt->w, fmt->d);
+    else
+      sysio::put_e_wide(s, v, fmt->w, fmt->d);
   }
   return std::string(sysio::trim_left(s));
 }

@@ -60,16 +60,20 @@ bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> byt
 
 bool write_image_file(const std::string& path, image_format format, const raster& r) {
   switch (format) {
-    case image_format::bmp: return write_file_bytes(path, encode_bmp(r));
-    case image_format::pcx: return write_file_bytes(path, encode_pcx(r));
-    case image_format::png: return write_file_bytes(path, encode_png(r));
-    case image_format::eps: return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2));
+    case image_format::bmp:
+      return write_file_bytes(path, encode_bmp(r));
+    case image_format::pcx:
+      return write_file_bytes(path, encode_pcx(r));
+    case image_format::png:
+      return write_file_bytes(path, encode_png(r));
+    case image_format::eps:
+      return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2));
   }
   return false;
 }
 
 bool save_target_image(const std::string& path, image_format format) {
-  if (format == image_format::eps) return false;   // EPS is made from a PNG: write_eps_from_png
+  if (format == image_format::eps) return false;  // EPS is made from a PNG: write_eps_from_png
   const raster r = gfx::render_target(current_target());
   if (r.w <= 0 || r.h <= 0) return false;
   return write_image_file(path, format, r);

@@ -29,20 +29,20 @@ std::vector<std::uint8_t> encode_bmp(const raster& r) {
   o.reserve(54 + image);
   o.push_back('B');
   o.push_back('M');
-  put32(o, 54 + image);   // file size
-  put32(o, 0);            // reserved
-  put32(o, 54);           // offset of the pixels
-  put32(o, 40);           // info header size
+  put32(o, 54 + image);  // file size
+  put32(o, 0);           // reserved
+  put32(o, 54);          // offset of the pixels
+  put32(o, 40);          // info header size
   put32(o, r.w);
-  put32(o, r.h);          // positive: bottom-up
-  put16(o, 1);            // planes
-  put16(o, 24);           // bits per pixel
-  put32(o, 0);            // no compression
+  put32(o, r.h);  // positive: bottom-up
+  put16(o, 1);    // planes
+  put16(o, 24);   // bits per pixel
+  put32(o, 0);    // no compression
   put32(o, image);
   put32(o, 2835);
   put32(o, 2835);
-  put32(o, 0);            // colours used
-  put32(o, 0);            // important colours
+  put32(o, 0);  // colours used
+  put32(o, 0);  // important colours
   for (int y = r.h - 1; y >= 0; --y) {
     const std::uint8_t* p = &r.rgb[3 * static_cast<std::size_t>(y) * r.w];
     for (int x = 0; x < r.w; ++x) {

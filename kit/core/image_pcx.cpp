@@ -18,12 +18,12 @@ void put16(std::vector<std::uint8_t>& o, unsigned v) {
 }  // namespace
 
 std::vector<std::uint8_t> encode_pcx(const raster& r) {
-  const int bpl = (r.w + 1) & ~1;   // bytes per plane line, even
+  const int bpl = (r.w + 1) & ~1;  // bytes per plane line, even
   std::vector<std::uint8_t> o(128, 0);
-  o[0] = 0x0A;   // manufacturer
-  o[1] = 5;      // version
-  o[2] = 1;      // run-length encoding
-  o[3] = 8;      // bits per pixel and plane
+  o[0] = 0x0A;  // manufacturer
+  o[1] = 5;     // version
+  o[2] = 1;     // run-length encoding
+  o[3] = 8;     // bits per pixel and plane
   std::vector<std::uint8_t> h;
   put16(h, 0);
   put16(h, 0);
@@ -32,10 +32,10 @@ std::vector<std::uint8_t> encode_pcx(const raster& r) {
   put16(h, 72);
   put16(h, 72);
   std::copy(h.begin(), h.end(), o.begin() + 4);
-  o[65] = 3;     // planes
+  o[65] = 3;  // planes
   o[66] = bpl & 0xFF;
   o[67] = (bpl >> 8) & 0xFF;
-  o[68] = 1;     // palette information: colour
+  o[68] = 1;  // palette information: colour
   std::vector<std::uint8_t> line(bpl);
   for (int y = 0; y < r.h; ++y) {
     for (int plane = 0; plane < 3; ++plane) {

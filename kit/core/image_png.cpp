@@ -50,7 +50,7 @@ std::vector<std::uint8_t> encode_png(const raster& r) {
   std::vector<std::uint8_t> ihdr;
   put32be(ihdr, r.w);
   put32be(ihdr, r.h);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, deflate, filter method 0, no interlace
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter method 0, no interlace
   chunk(o, "IHDR", ihdr);
   const std::size_t row = 3 * static_cast<std::size_t>(r.w);
   std::vector<std::uint8_t> raw;
@@ -88,12 +88,23 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
   if (depth != 8 || interlace != 0 || b[26] != 0 || b[27] != 0) return std::nullopt;
   int channels = 0;
   switch (colour) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: return std::nullopt;
+    case 0:
+      channels = 1;
+      break;
+    case 2:
+      channels = 3;
+      break;
+    case 3:
+      channels = 1;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
+    default:
+      return std::nullopt;
   }
   std::vector<std::uint8_t> idat, palette;
   std::size_t i = 8;
@@ -105,7 +116,8 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
     const std::uint32_t crc = get32be(b, i + 8 + len);
     if (crc32(crc32(0L, Z_NULL, 0), type, len + 4) != crc) return std::nullopt;
     auto data = b.subspan(i + 8, len);
-    if (type[0] == 'I' && type[1] == 'D' && type[2] == 'A' && type[3] == 'T') idat.insert(idat.end(), data.begin(), data.end());
+    if (type[0] == 'I' && type[1] == 'D' && type[2] == 'A' && type[3] == 'T')
+      idat.insert(idat.end(), data.begin(), data.end());
     if (type[0] == 'P' && type[1] == 'L' && type[2] == 'T' && type[3] == 'E') palette.assign(data.begin(), data.end());
     if (type[0] == 'I' && type[1] == 'E' && type[2] == 'N' && type[3] == 'D') {
       ended = true;
@@ -136,12 +148,23 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
       const int c = x >= static_cast<std::size_t>(bpp) ? prev[x - bpp] : 0;
       int add = 0;
       switch (filter) {
-        case 0: add = 0; break;
-        case 1: add = a; break;
-        case 2: add = up; break;
-        case 3: add = (a + up) / 2; break;
-        case 4: add = paeth(a, up, c); break;
-        default: return std::nullopt;
+        case 0:
+          add = 0;
+          break;
+        case 1:
+          add = a;
+          break;
+        case 2:
+          add = up;
+          break;
+        case 3:
+          add = (a + up) / 2;
+          break;
+        case 4:
+          add = paeth(a, up, c);
+          break;
+        default:
+          return std::nullopt;
       }
       cur[x] = static_cast<std::uint8_t>(cur[x] + add);
     }
@@ -154,8 +177,14 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
       int cr = 0, cg = 0, cb = 0;
       const std::uint8_t* q = p + static_cast<std::size_t>(x) * channels;
       switch (colour) {
-        case 0: cr = cg = cb = q[0]; break;
-        case 2: cr = q[0]; cg = q[1]; cb = q[2]; break;
+        case 0:
+          cr = cg = cb = q[0];
+          break;
+        case 2:
+          cr = q[0];
+          cg = q[1];
+          cb = q[2];
+          break;
         case 3: {
           const std::size_t k = 3 * static_cast<std::size_t>(q[0]);
           if (k + 2 < palette.size()) {
@@ -165,7 +194,9 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
           }
           break;
         }
-        case 4: cr = cg = cb = over_white(q[0], q[1]); break;
+        case 4:
+          cr = cg = cb = over_white(q[0], q[1]);
+          break;
         case 6:
           cr = over_white(q[0], q[3]);
           cg = over_white(q[1], q[3]);

@@ -16,7 +16,7 @@ struct plot_state {
   double left = 0, bottom = 0, right = 1, top = 1;
   double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
   font numbers{101, 0.0145, 0.032};
-  int widest_y_label = 0;   // characters of the widest y number drawn by axes()
+  int widest_y_label = 0;  // characters of the widest y number drawn by axes()
 };
 
 plot_state& ps() {
@@ -24,7 +24,7 @@ plot_state& ps() {
   return s;
 }
 
-constexpr double tick_length = 0.015;   // fraction of the area height (and the same pixels across)
+constexpr double tick_length = 0.015;  // fraction of the area height (and the same pixels across)
 
 // Pixels across per pixel up, so that tick marks and gaps look alike in both directions.
 double aspect() {
@@ -52,8 +52,7 @@ double tick_step(const std::vector<double>& t, double lo, double hi) {
 
 }  // namespace
 
-void begin(double left, double bottom, double right, double top, double xmin, double xmax, double ymin,
-           double ymax) {
+void begin(double left, double bottom, double right, double top, double xmin, double xmax, double ymin, double ymax) {
   plot_state& p = ps();
   if (right == left) right = left + 1;
   if (top == bottom) top = bottom + 1;
@@ -104,7 +103,7 @@ std::vector<double> ticks(double lo, double hi, int max_count) {
       std::vector<double> out;
       for (long long k = first; k <= last; ++k) {
         double v = static_cast<double>(k) * step;
-        if (std::fabs(v) < step * 1e-9) v = 0;   // no -0 or 1e-17 at the origin
+        if (std::fabs(v) < step * 1e-9) v = 0;  // no -0 or 1e-17 at the origin
         out.push_back(v);
       }
       return out;
@@ -124,7 +123,7 @@ void axes(font numbers) {
   plot_state& p = ps();
   p.numbers = numbers;
   const double a = aspect();
-  const double tx = tick_length * a;   // tick length across, in area fractions of the width
+  const double tx = tick_length * a;  // tick length across, in area fractions of the width
   // Axis lines along the bottom and the left of the plot rectangle.
   draw_line(p.xmin, p.ymin, p.xmax, p.ymin);
   draw_line(p.xmin, p.ymin, p.xmin, p.ymax);
@@ -133,8 +132,7 @@ void axes(font numbers) {
   const double xstep = tick_step(xt, p.xmin, p.xmax);
   for (double v : xt) {
     draw_line(v, p.ymin, v, from_area_y(p.bottom - tick_length));
-    draw_text(v, from_area_y(p.bottom - tick_length - 0.6 * numbers.height), tick_label(v, xstep),
-              justify::centre);
+    draw_text(v, from_area_y(p.bottom - tick_length - 0.6 * numbers.height), tick_label(v, xstep), justify::centre);
   }
   const auto yt = ticks(p.ymin, p.ymax, 8);
   const double ystep = tick_step(yt, p.ymin, p.ymax);
@@ -153,7 +151,7 @@ void curve(std::span<const double> x, std::span<const double> y, int first, int 
   last = std::min(last, n);
   if (first > last) return;
   set_colour(colour);
-  if (first == last) {   // a one-point piece: recorded, shows nothing
+  if (first == last) {  // a one-point piece: recorded, shows nothing
     draw_line(x[first - 1], y[first - 1], x[first - 1], y[first - 1]);
     return;
   }

@@ -46,13 +46,15 @@ struct dialog_walk {
     for (const control_def& c : body) {
       if (c.id > 0) {
         auto [it, fresh] = ids.emplace(c.id, c.line);
-        if (!fresh) err(c.line, "id " + std::to_string(c.id) + " used twice (first on line " + std::to_string(it->second) + ")");
+        if (!fresh)
+          err(c.line, "id " + std::to_string(c.id) + " used twice (first on line " + std::to_string(it->second) + ")");
       }
       if (c.kind == control_kind::radio && !in_radiogroup)
         err(c.line, "radio " + std::to_string(c.id) + " outside a radiogroup");
       if (c.kind == control_kind::radiogroup) {
         for (const control_def& r : c.children)
-          if (r.kind != control_kind::radio) err(r.line, std::string("a ") + kind_name(r.kind) + " inside a radiogroup");
+          if (r.kind != control_kind::radio)
+            err(r.line, std::string("a ") + kind_name(r.kind) + " inside a radiogroup");
         if (c.children.empty()) err(c.line, "empty radiogroup");
       }
       if (c.kind == control_kind::button) buttons.push_back(&c);
@@ -64,7 +66,8 @@ struct dialog_walk {
       check_format(c);
       if (c.select != 0) {
         bool listy = c.kind == control_kind::combo || c.kind == control_kind::list || c.kind == control_kind::multilist;
-        if (!listy) err(c.line, "select on a control that is not a list");
+        if (!listy)
+          err(c.line, "select on a control that is not a list");
         else if (c.select < 0 || c.select > static_cast<int>(c.items.size()))
           err(c.line, "select " + std::to_string(c.select) + " beyond the items of " + std::to_string(c.id));
       }
@@ -81,7 +84,8 @@ void menu_ids(const std::vector<menu_entry_def>& entries, const menu_def& m, std
     if (e.kind != menu_entry_kind::separator) {
       std::string where = "menu " + std::to_string(m.id) + " line " + std::to_string(e.line);
       auto [it, fresh] = seen.emplace(e.id, where);
-      if (!fresh) out.push_back({m.file, e.line, "menu id " + std::to_string(e.id) + " used twice (" + it->second + ")"});
+      if (!fresh)
+        out.push_back({m.file, e.line, "menu id " + std::to_string(e.id) + " used twice (" + it->second + ")"});
     }
     menu_ids(e.children, m, seen, out);
   }
@@ -98,8 +102,8 @@ std::vector<resource_error> lint(const resource_set& set) {
     for (const control_def* b : w.buttons) {
       auto [it, fresh] = buttons.emplace(b->id, std::make_pair(id, b));
       if (!fresh && it->second.first != id)
-        out.push_back({d.file, b->line, "button " + std::to_string(b->id) + " also in dialog " +
-                                            std::to_string(it->second.first)});
+        out.push_back({d.file, b->line,
+                       "button " + std::to_string(b->id) + " also in dialog " + std::to_string(it->second.first)});
     }
   }
   std::map<int, std::string> seen;

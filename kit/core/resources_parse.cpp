@@ -49,7 +49,10 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
     bool bad = false;
     while (i < line.size()) {
       char c = line[i];
-      if (is_blank(c)) { ++i; continue; }
+      if (is_blank(c)) {
+        ++i;
+        continue;
+      }
       if (c == '#') break;
       if (c == '"') {
         std::string s;
@@ -62,7 +65,11 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
             i += 2;
             continue;
           }
-          if (d == '"') { closed = true; ++i; break; }
+          if (d == '"') {
+            closed = true;
+            ++i;
+            break;
+          }
           s += d;
           ++i;
         }
@@ -90,7 +97,8 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
         }
         lt.toks.push_back(std::move(t));
       } else {
-        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(w.begin(), w.end(), w.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         lt.toks.push_back({tok_kind::word, std::move(w)});
       }
     }
@@ -180,9 +188,12 @@ struct parser {
         error(lt.line, "expected the text of " + kw + " " + std::to_string(e.id));
       }
       for (; i < t.size(); ++i) {
-        if (t[i].kind == tok_kind::word && t[i].text == "greyed") e.greyed = true;
-        else if (t[i].kind == tok_kind::word && t[i].text == "checked") e.checked = true;
-        else error(lt.line, "unknown menu attribute \"" + t[i].text + "\"");
+        if (t[i].kind == tok_kind::word && t[i].text == "greyed")
+          e.greyed = true;
+        else if (t[i].kind == tok_kind::word && t[i].text == "checked")
+          e.checked = true;
+        else
+          error(lt.line, "unknown menu attribute \"" + t[i].text + "\"");
       }
       if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);
       into.push_back(std::move(e));
@@ -192,15 +203,26 @@ struct parser {
 
   // ---- dialogs ----
   static bool kind_from_word(const std::string& w, control_kind& k) {
-    static const std::pair<const char*, control_kind> table[] = {
-        {"int", control_kind::int_edit},   {"spin", control_kind::spin},       {"real", control_kind::real_edit},
-        {"text", control_kind::text},      {"label", control_kind::label},     {"check", control_kind::check},
-        {"radiogroup", control_kind::radiogroup}, {"radio", control_kind::radio}, {"combo", control_kind::combo},
-        {"list", control_kind::list},      {"multilist", control_kind::multilist},
-        {"trackbar", control_kind::trackbar}, {"progress", control_kind::progress},
-        {"picture", control_kind::picture}, {"button", control_kind::button}, {"group", control_kind::group},
-        {"separator", control_kind::separator}, {"row", control_kind::row}, {"grid", control_kind::grid},
-        {"column", control_kind::column}};
+    static const std::pair<const char*, control_kind> table[] = {{"int", control_kind::int_edit},
+                                                                 {"spin", control_kind::spin},
+                                                                 {"real", control_kind::real_edit},
+                                                                 {"text", control_kind::text},
+                                                                 {"label", control_kind::label},
+                                                                 {"check", control_kind::check},
+                                                                 {"radiogroup", control_kind::radiogroup},
+                                                                 {"radio", control_kind::radio},
+                                                                 {"combo", control_kind::combo},
+                                                                 {"list", control_kind::list},
+                                                                 {"multilist", control_kind::multilist},
+                                                                 {"trackbar", control_kind::trackbar},
+                                                                 {"progress", control_kind::progress},
+                                                                 {"picture", control_kind::picture},
+                                                                 {"button", control_kind::button},
+                                                                 {"group", control_kind::group},
+                                                                 {"separator", control_kind::separator},
+                                                                 {"row", control_kind::row},
+                                                                 {"grid", control_kind::grid},
+                                                                 {"column", control_kind::column}};
     for (const auto& [name, kind] : table) {
       if (w == name) {
         k = kind;
@@ -212,8 +234,13 @@ struct parser {
 
   static bool needs_id(control_kind k) {
     switch (k) {
-      case control_kind::label: case control_kind::group: case control_kind::separator:
-      case control_kind::radiogroup: case control_kind::row: case control_kind::grid: case control_kind::column:
+      case control_kind::label:
+      case control_kind::group:
+      case control_kind::separator:
+      case control_kind::radiogroup:
+      case control_kind::row:
+      case control_kind::grid:
+      case control_kind::column:
       case control_kind::empty_cell:
         return false;
       default:
@@ -377,8 +404,10 @@ struct parser {
         d.file = file;
         d.line = lt.line;
         bool ok = take_int(lt, i, d.id, "dialog");
-        if (i < t.size() && t[i].kind == tok_kind::string) d.title = t[i++].text;
-        else if (ok) error(lt.line, "expected the dialog title");
+        if (i < t.size() && t[i].kind == tok_kind::string)
+          d.title = t[i++].text;
+        else if (ok)
+          error(lt.line, "expected the dialog title");
         while (i < t.size()) {
           if (t[i].kind == tok_kind::word && t[i].text == "width") {
             ++i;
@@ -414,27 +443,48 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p, bool& ok) {
 
 const char* kind_name(control_kind k) {
   switch (k) {
-    case control_kind::int_edit: return "int";
-    case control_kind::spin: return "spin";
-    case control_kind::real_edit: return "real";
-    case control_kind::text: return "text";
-    case control_kind::label: return "label";
-    case control_kind::check: return "check";
-    case control_kind::radiogroup: return "radiogroup";
-    case control_kind::radio: return "radio";
-    case control_kind::combo: return "combo";
-    case control_kind::list: return "list";
-    case control_kind::multilist: return "multilist";
-    case control_kind::trackbar: return "trackbar";
-    case control_kind::progress: return "progress";
-    case control_kind::picture: return "picture";
-    case control_kind::button: return "button";
-    case control_kind::group: return "group";
-    case control_kind::separator: return "separator";
-    case control_kind::row: return "row";
-    case control_kind::grid: return "grid";
-    case control_kind::column: return "column";
-    case control_kind::empty_cell: return "-";
+    case control_kind::int_edit:
+      return "int";
+    case control_kind::spin:
+      return "spin";
+    case control_kind::real_edit:
+      return "real";
+    case control_kind::text:
+      return "text";
+    case control_kind::label:
+      return "label";
+    case control_kind::check:
+      return "check";
+    case control_kind::radiogroup:
+      return "radiogroup";
+    case control_kind::radio:
+      return "radio";
+    case control_kind::combo:
+      return "combo";
+    case control_kind::list:
+      return "list";
+    case control_kind::multilist:
+      return "multilist";
+    case control_kind::trackbar:
+      return "trackbar";
+    case control_kind::progress:
+      return "progress";
+    case control_kind::picture:
+      return "picture";
+    case control_kind::button:
+      return "button";
+    case control_kind::group:
+      return "group";
+    case control_kind::separator:
+      return "separator";
+    case control_kind::row:
+      return "row";
+    case control_kind::grid:
+      return "grid";
+    case control_kind::column:
+      return "column";
+    case control_kind::empty_cell:
+      return "-";
   }
   return "?";
 }

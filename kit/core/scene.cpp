@@ -14,7 +14,7 @@ using gfx::st;
 namespace {
 
 constexpr double deg_to_rad = 3.14159265358979323846 / 180.0;
-constexpr std::int64_t reserve_limit = 4'000'000;   // hints beyond this are not reserved up front
+constexpr std::int64_t reserve_limit = 4'000'000;  // hints beyond this are not reserved up front
 
 scene_data& building() { return *st().scene; }
 
@@ -38,11 +38,11 @@ void append_vertex(scene_data& s, double x, double y, double z) {
   const mat4& t = st().transform;
   double out[3];
   for (int r = 0; r < 3; ++r) {
-    out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y +
-             static_cast<double>(t[8 + r]) * z + static_cast<double>(t[12 + r]);
+    out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
+             static_cast<double>(t[12 + r]);
   }
-  double w = static_cast<double>(t[3]) * x + static_cast<double>(t[7]) * y +
-             static_cast<double>(t[11]) * z + static_cast<double>(t[15]);
+  double w = static_cast<double>(t[3]) * x + static_cast<double>(t[7]) * y + static_cast<double>(t[11]) * z +
+             static_cast<double>(t[15]);
   if (w != 1.0 && w != 0.0) {
     for (double& v : out) v /= w;
   }
@@ -65,9 +65,7 @@ bool append_facet(scene_data& s, std::span<const int> corners) {
   return true;
 }
 
-std::size_t hint(std::int64_t n) {
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, reserve_limit));
-}
+std::size_t hint(std::int64_t n) { return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, reserve_limit)); }
 
 }  // namespace
 
@@ -87,9 +85,7 @@ void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materia
   st().scene = std::move(s);
 }
 
-void close_scene() {
-  building().closed = true;
-}
+void close_scene() { building().closed = true; }
 
 int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z) {
   scene_data& s = building();
@@ -225,7 +221,7 @@ void draw_into(const target& t, int style, bool hd) {
   f.lights = g.lights;
   f.high_definition = hd;
   p.frame = std::move(f);
-  p.items.clear();   // the frame covers the whole target
+  p.items.clear();  // the frame covers the whole target
   gfx::touched(t, p);
 }
 
@@ -247,8 +243,7 @@ std::span<const int> facet_corners(const scene_data& s, int facet) {
 }
 
 std::uint32_t material_colour(const scene_data& s, int material) {
-  if (material >= 1 && material <= static_cast<int>(s.material_defined.size()) &&
-      s.material_defined[material - 1]) {
+  if (material >= 1 && material <= static_cast<int>(s.material_defined.size()) && s.material_defined[material - 1]) {
     return s.material_colour[material - 1];
   }
   return undefined_material_colour;
@@ -297,7 +292,7 @@ std::vector<float> vertex_normals(const scene_data& s) {
   for (int v = 0; v < nv; ++v) {
     const std::array<double, 3> a{acc[3 * v], acc[3 * v + 1], acc[3 * v + 2]};
     const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    if (len < 1e-3) continue;   // opposite faces cancel: the facet normal is used instead
+    if (len < 1e-3) continue;  // opposite faces cancel: the facet normal is used instead
     for (int k = 0; k < 3; ++k) out[3 * v + k] = static_cast<float>(a[k] / len);
   }
   return out;

@@ -9,14 +9,22 @@ namespace {
 
 const char* kind_name(item_kind k) {
   switch (k) {
-    case item_kind::clear: return "clear";
-    case item_kind::line: return "line";
-    case item_kind::polyline: return "polyline";
-    case item_kind::polygon: return "polygon";
-    case item_kind::text: return "text";
-    case item_kind::marker: return "marker";
-    case item_kind::picture: return "picture";
-    case item_kind::bitmap: return "bitmap";
+    case item_kind::clear:
+      return "clear";
+    case item_kind::line:
+      return "line";
+    case item_kind::polyline:
+      return "polyline";
+    case item_kind::polygon:
+      return "polygon";
+    case item_kind::text:
+      return "text";
+    case item_kind::marker:
+      return "marker";
+    case item_kind::picture:
+      return "picture";
+    case item_kind::bitmap:
+      return "bitmap";
   }
   return "?";
 }

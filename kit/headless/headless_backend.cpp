@@ -45,9 +45,7 @@ struct headless_backend final : backend {
   const char* name() const override { return "headless"; }
   size2 client_size() override { return hs().client; }
 
-  void popup_menu(int menu_id, int window, int x, int y) override {
-    hs().popups.push_back({menu_id, window, x, y});
-  }
+  void popup_menu(int menu_id, int window, int x, int y) override { hs().popups.push_back({menu_id, window, x, y}); }
 
   void wait_for_messages() override {
     while (model::queue().empty()) {
@@ -235,8 +233,12 @@ void resize(int w, int h) {
   user::queue(m);
 }
 
-void mouse_down(int button, int x, int y, int window) { user::queue(pointer_message(msg_mouse_down, button, x, y, window)); }
-void mouse_up(int button, int x, int y, int window) { user::queue(pointer_message(msg_mouse_up, button, x, y, window)); }
+void mouse_down(int button, int x, int y, int window) {
+  user::queue(pointer_message(msg_mouse_down, button, x, y, window));
+}
+void mouse_up(int button, int x, int y, int window) {
+  user::queue(pointer_message(msg_mouse_up, button, x, y, window));
+}
 void mouse_move(int x, int y, int window) { user::queue(pointer_message(msg_mouse_move, 0, x, y, window)); }
 
 void wheel(int button, int window) {
@@ -258,9 +260,12 @@ void double_click(int x, int y, int window) {
 void click(int dialog, int id) {
   field_model& f = usable_field(dialog, id, "click");
   need_kind(f, {control_kind::button, control_kind::check, control_kind::radio}, "click");
-  if (f.kind == control_kind::button) user::click_button(dialog, id);
-  else if (f.kind == control_kind::check) user::set_check(dialog, id, f.value ? 0 : 1);
-  else user::set_radio(dialog, id);
+  if (f.kind == control_kind::button)
+    user::click_button(dialog, id);
+  else if (f.kind == control_kind::check)
+    user::set_check(dialog, id, f.value ? 0 : 1);
+  else
+    user::set_radio(dialog, id);
 }
 
 void type_text(int dialog, int field, std::string_view text) {
@@ -360,8 +365,10 @@ int menu_parent(int id) {
 std::vector<int> menu_children(int id) {
   const std::vector<menu_node>* nodes = nullptr;
   auto& menus = model::menus();
-  if (auto it = menus.find(id); it != menus.end()) nodes = &it->second.entries;
-  else if (menu_node* n = model::find_menu_node(id)) nodes = &n->children;
+  if (auto it = menus.find(id); it != menus.end())
+    nodes = &it->second.entries;
+  else if (menu_node* n = model::find_menu_node(id))
+    nodes = &n->children;
   std::vector<int> out;
   if (nodes)
     for (const auto& n : *nodes) out.push_back(n.kind == menu_node_kind::separator ? 0 : n.id);

@@ -7,4 +7,4 @@ namespace kit::qt {
 // Runs until the close box or File > Exit; returns the exit code. The kit must be started.
 int run_demo();
 
-} // namespace kit::qt
+}  // namespace kit::qt

@@ -35,16 +35,16 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString trimmed_item(const std::string& s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return QString::fromUtf8(s.data(), qsizetype(n));
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return QString::fromUtf8(s.data(), qsizetype(n));
 }
 
 int px_x(double dlu) { return int(std::lround(dlu * state().dlu[0])); }
 int px_y(double dlu) { return int(std::lround(dlu * state().dlu[1])); }
 
 bool is_value_kind(control_kind k) {
-    switch (k) {
+  switch (k) {
     case control_kind::int_edit:
     case control_kind::spin:
     case control_kind::real_edit:
@@ -54,688 +54,710 @@ bool is_value_kind(control_kind k) {
     case control_kind::multilist:
     case control_kind::trackbar:
     case control_kind::progress:
-        return true;
+      return true;
     default:
-        return false;
-    }
+      return false;
+  }
 }
 
 bool captioned_value(const control_def& c) { return is_value_kind(c.kind) && !c.caption.empty() && !c.offscreen; }
 
 // Enter fires the dialog's default button and Esc does nothing; multi-line edits keep Enter.
 class dialog_keys : public QObject {
-public:
-    explicit dialog_keys(int dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
+ public:
+  explicit dialog_keys(int dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) {
-            // A click moves the focus to a control that takes it, before the control acts on
-            // the click (so a leave message comes before the click's own message), even when
-            // the window system has not made the dialog active yet.
-            auto* w = qobject_cast<QWidget*>(o);
-            QVariant f = o->property("kit_field");
-            // Inner parts (a list's viewport, a spin's edit) stand for their control.
-            while (w && !(w->focusPolicy() & Qt::ClickFocus) && w->parentWidget() &&
-                   w->parentWidget()->property("kit_field") == f)
-                w = w->parentWidget();
-            if (w && f.isValid() && f.toInt() > 0 && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
-                const int d = dialog_, id = f.toInt();
-                feed([d, id] { user::focus(d, id); });
-            }
-            return false;
-        }
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) return e->type() == QEvent::KeyPress;
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        if (qobject_cast<QPlainTextEdit*>(o) || (o->parent() && qobject_cast<QPlainTextEdit*>(o->parent())))
-            return false;
-        if (e->type() == QEvent::KeyPress) {
-            const int d = dialog_;
-            feed([d] { user::press_enter(d); });
-        }
-        return true;
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) {
+      // A click moves the focus to a control that takes it, before the control acts on
+      // the click (so a leave message comes before the click's own message), even when
+      // the window system has not made the dialog active yet.
+      auto* w = qobject_cast<QWidget*>(o);
+      QVariant f = o->property("kit_field");
+      // Inner parts (a list's viewport, a spin's edit) stand for their control.
+      while (w && !(w->focusPolicy() & Qt::ClickFocus) && w->parentWidget() &&
+             w->parentWidget()->property("kit_field") == f)
+        w = w->parentWidget();
+      if (w && f.isValid() && f.toInt() > 0 && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+        const int d = dialog_, id = f.toInt();
+        feed([d, id] { user::focus(d, id); });
+      }
+      return false;
     }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape) return e->type() == QEvent::KeyPress;
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+    if (qobject_cast<QPlainTextEdit*>(o) || (o->parent() && qobject_cast<QPlainTextEdit*>(o->parent()))) return false;
+    if (e->type() == QEvent::KeyPress) {
+      const int d = dialog_;
+      feed([d] { user::press_enter(d); });
+    }
+    return true;
+  }
 
-private:
-    int dialog_;
+ private:
+  int dialog_;
 };
 
 struct builder {
-    int dialog;
-    dialog_widgets& dw;
-    dialog_keys* keys;
+  int dialog;
+  dialog_widgets& dw;
+  dialog_keys* keys;
 
-    void tag(QWidget* w, int field) {
-        w->setProperty("kit_dialog", dialog);
-        w->setProperty("kit_field", field);
-        w->installEventFilter(keys);
+  void tag(QWidget* w, int field) {
+    w->setProperty("kit_dialog", dialog);
+    w->setProperty("kit_field", field);
+    w->installEventFilter(keys);
+  }
+
+  void enroll(const control_def& c, QWidget* w, QLabel* caption) {
+    if (c.id <= 0) return;
+    field_widgets fw;
+    fw.kind = c.kind;
+    fw.widget = w;
+    fw.caption = caption;
+    fw.offscreen = c.offscreen;
+    dw.fields.emplace(c.id, fw);
+  }
+
+  int edit_width(const control_def& c) {
+    if (c.width > 0) return px_x(c.width);
+    QFontMetricsF fm(state().dialog_font);
+    int chars = 0;
+    if (auto f = parse_display_format(c.fmt); f && f->w > 0) chars = f->w;
+    if (chars > 0) return int(std::ceil(chars * fm.averageCharWidth() + 12));
+    return 0;
+  }
+
+  QWidget* make_control(const control_def& c, QWidget* parent) {
+    const int d = dialog, id = c.id;
+    QWidget* w = nullptr;
+    switch (c.kind) {
+      case control_kind::int_edit:
+      case control_kind::real_edit:
+      case control_kind::text: {
+        if (c.kind == control_kind::text && c.lines > 1) {
+          auto* e = new QPlainTextEdit(parent);
+          e->setTabChangesFocus(true);
+          QFontMetrics fm(state().dialog_font);
+          e->setFixedHeight(c.lines * fm.lineSpacing() + 2 * e->frameWidth() + 8);
+          QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, d, id] {
+            std::string t = ss(e->toPlainText());
+            feed([&] { user::type_text(d, id, t); });
+          });
+          tag(e->viewport(), id);
+          w = e;
+        } else {
+          auto* e = new QLineEdit(parent);
+          QObject::connect(e, &QLineEdit::textEdited, e, [d, id](const QString& s) {
+            std::string t = ss(s);
+            feed([&] { user::type_text(d, id, t); });
+          });
+          w = e;
+        }
+        if (int wd = edit_width(c)) w->setFixedWidth(wd);
+        break;
+      }
+      case control_kind::spin: {
+        auto* s = new spin_edit(d, id, parent);
+        QObject::connect(s->edit(), &QLineEdit::textEdited, s, [d, id](const QString& t) {
+          std::string v = ss(t);
+          feed([&] { user::type_text(d, id, v); });
+        });
+        if (int wd = edit_width(c))
+          s->setFixedWidth(wd);
+        else
+          s->setMinimumWidth(int(8 * QFontMetricsF(state().dialog_font).averageCharWidth()) + 24);
+        tag(s->edit(), id);
+        w = s;
+        break;
+      }
+      case control_kind::label: {
+        auto* l = new QLabel(qs(c.caption), parent);
+        l->setTextFormat(Qt::PlainText);
+        w = l;
+        break;
+      }
+      case control_kind::check: {
+        auto* b = new QCheckBox(qs(c.caption), parent);
+        QObject::connect(b, &QCheckBox::clicked, b,
+                         [d, id](bool on) { feed([&] { user::set_check(d, id, on ? 1 : 0); }); });
+        w = b;
+        break;
+      }
+      case control_kind::radio: {
+        auto* b = new QRadioButton(qs(c.caption), parent);
+        b->setAutoExclusive(false);  // the kit keeps each group exclusive
+        QObject::connect(b, &QRadioButton::clicked, b, [b, d, id](bool) {
+          {
+            QSignalBlocker block(b);
+            b->setChecked(true);
+          }
+          feed([&] { user::set_radio(d, id); });
+        });
+        w = b;
+        break;
+      }
+      case control_kind::combo: {
+        auto* b = new QComboBox(parent);
+        b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        b->setMinimumContentsLength(c.width > 0 ? 0 : 16);
+        if (c.width > 0) b->setFixedWidth(px_x(c.width));
+        QObject::connect(b, &QComboBox::activated, b,
+                         [d, id](int index) { feed([&] { user::select(d, id, index + 1); }); });
+        w = b;
+        break;
+      }
+      case control_kind::list:
+      case control_kind::multilist: {
+        auto* l = new QListWidget(parent);
+        const bool multi = c.kind == control_kind::multilist;
+        l->setSelectionMode(multi ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+        QFontMetrics fm(state().dialog_font);
+        int rows = c.rows > 0 ? c.rows : 4;
+        l->setFixedHeight(rows * (fm.height() + 2) + 2 * l->frameWidth() + 2);
+        if (c.width > 0) l->setFixedWidth(px_x(c.width));
+        QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l, d, id, multi] {
+          if (multi) {
+            std::vector<int> flags(std::size_t(l->count()), 0);
+            for (int i = 0; i < l->count(); ++i) flags[i] = l->item(i)->isSelected() ? 1 : 0;
+            feed([&] { user::set_flags(d, id, flags); });
+          } else {
+            auto sel = l->selectedItems();
+            int row = sel.isEmpty() ? -1 : l->row(sel.first());
+            feed([&] { user::select(d, id, row + 1); });
+          }
+        });
+        tag(l->viewport(), id);
+        w = l;
+        break;
+      }
+      case control_kind::trackbar: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setRange(int(c.lo.value_or(0)), int(c.hi.value_or(100)));
+        if (c.width > 0) s->setFixedWidth(px_x(c.width));
+        QObject::connect(s, &QSlider::valueChanged, s,
+                         [d, id](int v) { feed([&] { user::move_trackbar(d, id, v); }); });
+        w = s;
+        break;
+      }
+      case control_kind::progress: {
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        p->setTextVisible(false);
+        if (c.width > 0) p->setFixedWidth(px_x(c.width));
+        w = p;
+        break;
+      }
+      case control_kind::picture: {
+        auto* p = new picture_view(d, id, parent);
+        p->setFixedSize(std::max(1, px_x(c.size_w)), std::max(1, px_y(c.size_h)));
+        w = p;
+        break;
+      }
+      case control_kind::button: {
+        auto* b = new QPushButton(qs(c.caption), parent);
+        b->setAutoDefault(false);  // Enter is the kit's: the default button of the resource
+        b->setDefault(false);
+        QObject::connect(b, &QPushButton::clicked, b, [d, id] { feed([&] { user::click_button(d, id); }); });
+        w = b;
+        break;
+      }
+      case control_kind::separator: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Sunken);
+        w = f;
+        break;
+      }
+      default: {
+        w = new QWidget(parent);
+        break;
+      }
     }
+    // A width in the resource holds for every kind (buttons and labels of the fixed layouts too).
+    if (c.width > 0 && c.kind != control_kind::picture) w->setFixedWidth(px_x(c.width));
+    if (!kind_takes_focus(c.kind)) w->setFocusPolicy(Qt::NoFocus);
+    tag(w, id);
+    return w;
+  }
 
-    void enroll(const control_def& c, QWidget* w, QLabel* caption) {
-        if (c.id <= 0) return;
-        field_widgets fw;
-        fw.kind = c.kind;
-        fw.widget = w;
-        fw.caption = caption;
-        fw.offscreen = c.offscreen;
-        dw.fields.emplace(c.id, fw);
+  // A value control with its caption to the left (inside rows and grids).
+  QWidget* captioned(const control_def& c, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* cap = new QLabel(qs(c.caption), box);
+    cap->setTextFormat(Qt::PlainText);
+    h->addWidget(cap);
+    QWidget* w = make_control(c, box);
+    h->addWidget(w);
+    enroll(c, w, cap);
+    return box;
+  }
+
+  void body(QVBoxLayout* lay, QWidget* parent, const std::vector<control_def>& items) {
+    QFormLayout* form = nullptr;
+    for (const auto& c : items) {
+      if (c.offscreen) {
+        // Takes states and values, never drawn: outside every layout, always hidden.
+        QWidget* w = make_control(c, dw.canvas);
+        w->hide();
+        enroll(c, w, nullptr);
+        continue;
+      }
+      if (captioned_value(c)) {
+        if (!form) {
+          form = new QFormLayout;
+          form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+          form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+          lay->addLayout(form);
+        }
+        auto* cap = new QLabel(qs(c.caption), parent);
+        cap->setTextFormat(Qt::PlainText);
+        QWidget* w = make_control(c, parent);
+        form->addRow(cap, w);
+        enroll(c, w, cap);
+        continue;
+      }
+      form = nullptr;
+      if (QWidget* w = block(c, parent)) lay->addWidget(w);
     }
+  }
 
-    int edit_width(const control_def& c) {
-        if (c.width > 0) return px_x(c.width);
-        QFontMetricsF fm(state().dialog_font);
-        int chars = 0;
-        if (auto f = parse_display_format(c.fmt); f && f->w > 0) chars = f->w;
-        if (chars > 0) return int(std::ceil(chars * fm.averageCharWidth() + 12));
-        return 0;
-    }
-
-    QWidget* make_control(const control_def& c, QWidget* parent) {
-        const int d = dialog, id = c.id;
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case control_kind::int_edit:
-        case control_kind::real_edit:
-        case control_kind::text: {
-            if (c.kind == control_kind::text && c.lines > 1) {
-                auto* e = new QPlainTextEdit(parent);
-                e->setTabChangesFocus(true);
-                QFontMetrics fm(state().dialog_font);
-                e->setFixedHeight(c.lines * fm.lineSpacing() + 2 * e->frameWidth() + 8);
-                QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, d, id] {
-                    std::string t = ss(e->toPlainText());
-                    feed([&] { user::type_text(d, id, t); });
-                });
-                tag(e->viewport(), id);
-                w = e;
-            } else {
-                auto* e = new QLineEdit(parent);
-                QObject::connect(e, &QLineEdit::textEdited, e, [d, id](const QString& s) {
-                    std::string t = ss(s);
-                    feed([&] { user::type_text(d, id, t); });
-                });
-                w = e;
-            }
-            if (int wd = edit_width(c)) w->setFixedWidth(wd);
-            break;
-        }
-        case control_kind::spin: {
-            auto* s = new spin_edit(d, id, parent);
-            QObject::connect(s->edit(), &QLineEdit::textEdited, s, [d, id](const QString& t) {
-                std::string v = ss(t);
-                feed([&] { user::type_text(d, id, v); });
-            });
-            if (int wd = edit_width(c)) s->setFixedWidth(wd);
-            else s->setMinimumWidth(int(8 * QFontMetricsF(state().dialog_font).averageCharWidth()) + 24);
-            tag(s->edit(), id);
-            w = s;
-            break;
-        }
-        case control_kind::label: {
-            auto* l = new QLabel(qs(c.caption), parent);
-            l->setTextFormat(Qt::PlainText);
-            w = l;
-            break;
-        }
-        case control_kind::check: {
-            auto* b = new QCheckBox(qs(c.caption), parent);
-            QObject::connect(b, &QCheckBox::clicked, b, [d, id](bool on) {
-                feed([&] { user::set_check(d, id, on ? 1 : 0); });
-            });
-            w = b;
-            break;
-        }
-        case control_kind::radio: {
-            auto* b = new QRadioButton(qs(c.caption), parent);
-            b->setAutoExclusive(false); // the kit keeps each group exclusive
-            QObject::connect(b, &QRadioButton::clicked, b, [b, d, id](bool) {
-                {
-                    QSignalBlocker block(b);
-                    b->setChecked(true);
-                }
-                feed([&] { user::set_radio(d, id); });
-            });
-            w = b;
-            break;
-        }
-        case control_kind::combo: {
-            auto* b = new QComboBox(parent);
-            b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            b->setMinimumContentsLength(c.width > 0 ? 0 : 16);
-            if (c.width > 0) b->setFixedWidth(px_x(c.width));
-            QObject::connect(b, &QComboBox::activated, b, [d, id](int index) {
-                feed([&] { user::select(d, id, index + 1); });
-            });
-            w = b;
-            break;
-        }
-        case control_kind::list:
-        case control_kind::multilist: {
-            auto* l = new QListWidget(parent);
-            const bool multi = c.kind == control_kind::multilist;
-            l->setSelectionMode(multi ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
-            QFontMetrics fm(state().dialog_font);
-            int rows = c.rows > 0 ? c.rows : 4;
-            l->setFixedHeight(rows * (fm.height() + 2) + 2 * l->frameWidth() + 2);
-            if (c.width > 0) l->setFixedWidth(px_x(c.width));
-            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l, d, id, multi] {
-                if (multi) {
-                    std::vector<int> flags(std::size_t(l->count()), 0);
-                    for (int i = 0; i < l->count(); ++i) flags[i] = l->item(i)->isSelected() ? 1 : 0;
-                    feed([&] { user::set_flags(d, id, flags); });
-                } else {
-                    auto sel = l->selectedItems();
-                    int row = sel.isEmpty() ? -1 : l->row(sel.first());
-                    feed([&] { user::select(d, id, row + 1); });
-                }
-            });
-            tag(l->viewport(), id);
-            w = l;
-            break;
-        }
-        case control_kind::trackbar: {
-            auto* s = new QSlider(Qt::Horizontal, parent);
-            s->setRange(int(c.lo.value_or(0)), int(c.hi.value_or(100)));
-            if (c.width > 0) s->setFixedWidth(px_x(c.width));
-            QObject::connect(s, &QSlider::valueChanged, s, [d, id](int v) {
-                feed([&] { user::move_trackbar(d, id, v); });
-            });
-            w = s;
-            break;
-        }
-        case control_kind::progress: {
-            auto* p = new QProgressBar(parent);
-            p->setRange(0, 100);
-            p->setTextVisible(false);
-            if (c.width > 0) p->setFixedWidth(px_x(c.width));
-            w = p;
-            break;
-        }
-        case control_kind::picture: {
-            auto* p = new picture_view(d, id, parent);
-            p->setFixedSize(std::max(1, px_x(c.size_w)), std::max(1, px_y(c.size_h)));
-            w = p;
-            break;
-        }
-        case control_kind::button: {
-            auto* b = new QPushButton(qs(c.caption), parent);
-            b->setAutoDefault(false); // Enter is the kit's: the default button of the resource
-            b->setDefault(false);
-            QObject::connect(b, &QPushButton::clicked, b, [d, id] { feed([&] { user::click_button(d, id); }); });
-            w = b;
-            break;
-        }
-        case control_kind::separator: {
-            auto* f = new QFrame(parent);
-            f->setFrameShape(QFrame::HLine);
-            f->setFrameShadow(QFrame::Sunken);
-            w = f;
-            break;
-        }
-        default: {
-            w = new QWidget(parent);
-            break;
-        }
-        }
-        // A width in the resource holds for every kind (buttons and labels of the fixed layouts too).
-        if (c.width > 0 && c.kind != control_kind::picture) w->setFixedWidth(px_x(c.width));
-        if (!kind_takes_focus(c.kind)) w->setFocusPolicy(Qt::NoFocus);
-        tag(w, id);
-        return w;
-    }
-
-    // A value control with its caption to the left (inside rows and grids).
-    QWidget* captioned(const control_def& c, QWidget* parent) {
+  QWidget* block(const control_def& c, QWidget* parent) {
+    switch (c.kind) {
+      case control_kind::group: {
+        auto* g = new QGroupBox(qs(c.caption), parent);
+        g->setFocusPolicy(Qt::NoFocus);
+        auto* v = new QVBoxLayout(g);
+        body(v, g, c.children);
+        tag(g, c.id);
+        enroll(c, g, nullptr);
+        return g;
+      }
+      case control_kind::radiogroup: {
+        auto* box = new QWidget(parent);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        body(v, box, c.children);
+        return box;
+      }
+      case control_kind::row: {
         auto* box = new QWidget(parent);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* cap = new QLabel(qs(c.caption), box);
-        cap->setTextFormat(Qt::PlainText);
-        h->addWidget(cap);
-        QWidget* w = make_control(c, box);
-        h->addWidget(w);
-        enroll(c, w, cap);
+        if (c.right) h->addStretch(1);
+        for (const auto& k : c.children) {
+          if (k.offscreen) {
+            QWidget* w = make_control(k, dw.canvas);
+            w->hide();
+            enroll(k, w, nullptr);
+          } else if (QWidget* w = captioned_value(k) ? captioned(k, box) : block(k, box)) {
+            h->addWidget(w);
+          }
+        }
+        if (!c.right) h->addStretch(1);
         return box;
-    }
-
-    void body(QVBoxLayout* lay, QWidget* parent, const std::vector<control_def>& items) {
-        QFormLayout* form = nullptr;
-        for (const auto& c : items) {
-            if (c.offscreen) {
-                // Takes states and values, never drawn: outside every layout, always hidden.
-                QWidget* w = make_control(c, dw.canvas);
-                w->hide();
-                enroll(c, w, nullptr);
-                continue;
-            }
-            if (captioned_value(c)) {
-                if (!form) {
-                    form = new QFormLayout;
-                    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-                    lay->addLayout(form);
-                }
-                auto* cap = new QLabel(qs(c.caption), parent);
-                cap->setTextFormat(Qt::PlainText);
-                QWidget* w = make_control(c, parent);
-                form->addRow(cap, w);
-                enroll(c, w, cap);
-                continue;
-            }
-            form = nullptr;
-            if (QWidget* w = block(c, parent)) lay->addWidget(w);
+      }
+      case control_kind::grid: {
+        auto* box = new QWidget(parent);
+        auto* g = new QGridLayout(box);
+        g->setContentsMargins(0, 0, 0, 0);
+        const int n = std::max(1, c.grid_columns);
+        int i = 0;
+        for (const auto& k : c.children) {
+          const int r = i / n, col = i % n;
+          ++i;
+          if (k.kind == control_kind::empty_cell) continue;
+          if (k.offscreen) {
+            QWidget* w = make_control(k, dw.canvas);
+            w->hide();
+            enroll(k, w, nullptr);
+            continue;
+          }
+          if (QWidget* w = captioned_value(k) ? captioned(k, box) : block(k, box)) g->addWidget(w, r, col);
         }
-    }
-
-    QWidget* block(const control_def& c, QWidget* parent) {
-        switch (c.kind) {
-        case control_kind::group: {
-            auto* g = new QGroupBox(qs(c.caption), parent);
-            g->setFocusPolicy(Qt::NoFocus);
-            auto* v = new QVBoxLayout(g);
-            body(v, g, c.children);
-            tag(g, c.id);
-            enroll(c, g, nullptr);
-            return g;
-        }
-        case control_kind::radiogroup: {
-            auto* box = new QWidget(parent);
-            auto* v = new QVBoxLayout(box);
-            v->setContentsMargins(0, 0, 0, 0);
-            body(v, box, c.children);
-            return box;
-        }
-        case control_kind::row: {
-            auto* box = new QWidget(parent);
-            auto* h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            if (c.right) h->addStretch(1);
-            for (const auto& k : c.children) {
-                if (k.offscreen) {
-                    QWidget* w = make_control(k, dw.canvas);
-                    w->hide();
-                    enroll(k, w, nullptr);
-                } else if (QWidget* w = captioned_value(k) ? captioned(k, box) : block(k, box)) {
-                    h->addWidget(w);
-                }
-            }
-            if (!c.right) h->addStretch(1);
-            return box;
-        }
-        case control_kind::grid: {
-            auto* box = new QWidget(parent);
-            auto* g = new QGridLayout(box);
-            g->setContentsMargins(0, 0, 0, 0);
-            const int n = std::max(1, c.grid_columns);
-            int i = 0;
-            for (const auto& k : c.children) {
-                const int r = i / n, col = i % n;
-                ++i;
-                if (k.kind == control_kind::empty_cell) continue;
-                if (k.offscreen) {
-                    QWidget* w = make_control(k, dw.canvas);
-                    w->hide();
-                    enroll(k, w, nullptr);
-                    continue;
-                }
-                if (QWidget* w = captioned_value(k) ? captioned(k, box) : block(k, box)) g->addWidget(w, r, col);
-            }
-            return box;
-        }
-        case control_kind::column: {
-            auto* box = new QWidget(parent);
-            auto* v = new QVBoxLayout(box);
-            v->setContentsMargins(0, 0, 0, 0);
-            body(v, box, c.children);
-            v->addStretch(1);
-            if (c.width > 0) box->setFixedWidth(px_x(c.width));
-            return box;
-        }
-        case control_kind::empty_cell: return nullptr;
-        default: {
-            QWidget* w = make_control(c, parent);
-            enroll(c, w, nullptr);
-            return w;
-        }
-        }
-    }
-
-    // Top level: fixed-width columns side by side at x = 0, W1, W1 + W2, ...; the rest below them.
-    void top(const std::vector<control_def>& items) {
-        auto* v = new QVBoxLayout(dw.canvas);
-        const int m = px_x(7);
-        v->setContentsMargins(m, px_y(7), m, px_y(7));
-        std::vector<const control_def*> columns;
-        for (const auto& c : items)
-            if (c.kind == control_kind::column) columns.push_back(&c);
-        if (!columns.empty()) {
-            auto* strip = new QWidget(dw.canvas);
-            int x = 0, h = 0;
-            std::vector<QWidget*> made;
-            for (const control_def* c : columns) {
-                QWidget* col = block(*c, strip);
-                col->adjustSize();
-                int wd = c->width > 0 ? px_x(c->width) : col->sizeHint().width();
-                col->setGeometry(x, 0, wd, col->sizeHint().height());
-                h = std::max(h, col->sizeHint().height());
-                x += wd;
-                made.push_back(col);
-            }
-            for (QWidget* col : made) col->resize(col->width(), h);
-            strip->setFixedSize(x, h);
-            v->addWidget(strip, 0, Qt::AlignLeft | Qt::AlignTop);
-        }
-        // Items outside the columns keep their place in the file order below the strip.
-        body(v, dw.canvas, columns.empty() ? items : rest_of(items));
+        return box;
+      }
+      case control_kind::column: {
+        auto* box = new QWidget(parent);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        body(v, box, c.children);
         v->addStretch(1);
+        if (c.width > 0) box->setFixedWidth(px_x(c.width));
+        return box;
+      }
+      case control_kind::empty_cell:
+        return nullptr;
+      default: {
+        QWidget* w = make_control(c, parent);
+        enroll(c, w, nullptr);
+        return w;
+      }
     }
+  }
 
-    static std::vector<control_def> rest_of(const std::vector<control_def>& items) {
-        std::vector<control_def> r;
-        for (const auto& c : items)
-            if (c.kind != control_kind::column) r.push_back(c);
-        return r;
+  // Top level: fixed-width columns side by side at x = 0, W1, W1 + W2, ...; the rest below them.
+  void top(const std::vector<control_def>& items) {
+    auto* v = new QVBoxLayout(dw.canvas);
+    const int m = px_x(7);
+    v->setContentsMargins(m, px_y(7), m, px_y(7));
+    std::vector<const control_def*> columns;
+    for (const auto& c : items)
+      if (c.kind == control_kind::column) columns.push_back(&c);
+    if (!columns.empty()) {
+      auto* strip = new QWidget(dw.canvas);
+      int x = 0, h = 0;
+      std::vector<QWidget*> made;
+      for (const control_def* c : columns) {
+        QWidget* col = block(*c, strip);
+        col->adjustSize();
+        int wd = c->width > 0 ? px_x(c->width) : col->sizeHint().width();
+        col->setGeometry(x, 0, wd, col->sizeHint().height());
+        h = std::max(h, col->sizeHint().height());
+        x += wd;
+        made.push_back(col);
+      }
+      for (QWidget* col : made) col->resize(col->width(), h);
+      strip->setFixedSize(x, h);
+      v->addWidget(strip, 0, Qt::AlignLeft | Qt::AlignTop);
     }
+    // Items outside the columns keep their place in the file order below the strip.
+    body(v, dw.canvas, columns.empty() ? items : rest_of(items));
+    v->addStretch(1);
+  }
+
+  static std::vector<control_def> rest_of(const std::vector<control_def>& items) {
+    std::vector<control_def> r;
+    for (const auto& c : items)
+      if (c.kind != control_kind::column) r.push_back(c);
+    return r;
+  }
 };
 
 dialog_widgets* find(int id) {
-    auto& d = state().dialogs;
-    auto it = d.find(id);
-    return it == d.end() ? nullptr : &it->second;
+  auto& d = state().dialogs;
+  auto it = d.find(id);
+  return it == d.end() ? nullptr : &it->second;
 }
 
 void fit_window(int id) {
-    dialog_widgets* dw = find(id);
-    dialog_model* dm = model::find_dialog(id);
-    if (!dw || !dm) return;
-    dw->canvas->adjustSize();
-    QSize natural = dw->canvas->sizeHint().expandedTo(dw->canvas->minimumSizeHint());
-    dw->canvas->setGeometry(0, 0, natural.width(), natural.height());
-    // Content beyond the visible width is clipped, not squeezed.
-    int w = dm->width > 0 ? px_x(dm->width) : natural.width();
-    dw->window->setFixedSize(std::max(w, 1), natural.height());
+  dialog_widgets* dw = find(id);
+  dialog_model* dm = model::find_dialog(id);
+  if (!dw || !dm) return;
+  dw->canvas->adjustSize();
+  QSize natural = dw->canvas->sizeHint().expandedTo(dw->canvas->minimumSizeHint());
+  dw->canvas->setGeometry(0, 0, natural.width(), natural.height());
+  // Content beyond the visible width is clipped, not squeezed.
+  int w = dm->width > 0 ? px_x(dm->width) : natural.width();
+  dw->window->setFixedSize(std::max(w, 1), natural.height());
 }
 
 void set_list_items(QWidget* w, const field_model& f) {
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-        QSignalBlocker block(c);
-        c->clear();
-        for (const auto& s : f.items) c->addItem(trimmed_item(s));
-        c->setCurrentIndex(f.value - 1);
-    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-        QSignalBlocker block(l);
-        l->clear();
-        for (const auto& s : f.items) l->addItem(trimmed_item(s));
-    }
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    QSignalBlocker block(c);
+    c->clear();
+    for (const auto& s : f.items) c->addItem(trimmed_item(s));
+    c->setCurrentIndex(f.value - 1);
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    QSignalBlocker block(l);
+    l->clear();
+    for (const auto& s : f.items) l->addItem(trimmed_item(s));
+  }
 }
 
 void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
-    switch (f.kind) {
+  switch (f.kind) {
     case control_kind::int_edit:
     case control_kind::real_edit:
     case control_kind::text: {
-        QString t = f.blank ? QString() : qs(f.text);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            QSignalBlocker block(e);
-            if (e->text() != t) e->setText(t);
-        } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-            QSignalBlocker block(p);
-            if (p->toPlainText() != t) p->setPlainText(t);
-        }
-        break;
+      QString t = f.blank ? QString() : qs(f.text);
+      if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QSignalBlocker block(e);
+        if (e->text() != t) e->setText(t);
+      } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        QSignalBlocker block(p);
+        if (p->toPlainText() != t) p->setPlainText(t);
+      }
+      break;
     }
     case control_kind::spin: {
-        auto* s = static_cast<spin_edit*>(w);
-        QSignalBlocker block(s->edit());
-        QString t = f.blank ? QString() : qs(f.text);
-        if (s->edit()->text() != t) s->edit()->setText(t);
-        break;
+      auto* s = static_cast<spin_edit*>(w);
+      QSignalBlocker block(s->edit());
+      QString t = f.blank ? QString() : qs(f.text);
+      if (s->edit()->text() != t) s->edit()->setText(t);
+      break;
     }
     case control_kind::check:
     case control_kind::radio: {
-        auto* b = static_cast<QAbstractButton*>(w);
-        QSignalBlocker block(b);
-        b->setChecked(f.value != 0);
-        b->setText(qs(f.caption));
-        break;
+      auto* b = static_cast<QAbstractButton*>(w);
+      QSignalBlocker block(b);
+      b->setChecked(f.value != 0);
+      b->setText(qs(f.caption));
+      break;
     }
     case control_kind::combo: {
-        auto* c = static_cast<QComboBox*>(w);
-        QSignalBlocker block(c);
-        c->setCurrentIndex(f.value >= 1 && f.value <= c->count() ? f.value - 1 : -1);
-        break;
+      auto* c = static_cast<QComboBox*>(w);
+      QSignalBlocker block(c);
+      c->setCurrentIndex(f.value >= 1 && f.value <= c->count() ? f.value - 1 : -1);
+      break;
     }
     case control_kind::list: {
-        auto* l = static_cast<QListWidget*>(w);
-        QSignalBlocker block(l);
-        l->clearSelection();
-        if (f.value >= 1 && f.value <= l->count()) {
-            l->setCurrentRow(f.value - 1, QItemSelectionModel::ClearAndSelect);
-        }
-        break;
+      auto* l = static_cast<QListWidget*>(w);
+      QSignalBlocker block(l);
+      l->clearSelection();
+      if (f.value >= 1 && f.value <= l->count()) {
+        l->setCurrentRow(f.value - 1, QItemSelectionModel::ClearAndSelect);
+      }
+      break;
     }
     case control_kind::multilist: {
-        auto* l = static_cast<QListWidget*>(w);
-        QSignalBlocker block(l);
-        for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(i < int(f.flags.size()) && f.flags[i]);
-        break;
+      auto* l = static_cast<QListWidget*>(w);
+      QSignalBlocker block(l);
+      for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(i < int(f.flags.size()) && f.flags[i]);
+      break;
     }
     case control_kind::trackbar: {
-        auto* s = static_cast<QSlider*>(w);
-        QSignalBlocker block(s);
-        s->setRange(int(f.lo.value_or(0)), int(f.hi.value_or(100)));
-        s->setValue(f.value);
-        break;
+      auto* s = static_cast<QSlider*>(w);
+      QSignalBlocker block(s);
+      s->setRange(int(f.lo.value_or(0)), int(f.hi.value_or(100)));
+      s->setValue(f.value);
+      break;
     }
-    case control_kind::progress: static_cast<QProgressBar*>(w)->setValue(std::clamp(f.value, 0, 100)); break;
+    case control_kind::progress:
+      static_cast<QProgressBar*>(w)->setValue(std::clamp(f.value, 0, 100));
+      break;
     case control_kind::picture:
-        if (pic) {
-            pic->bitmap = f.value;
-            pic->show_bitmap = f.value != 0;
-            pic->update();
-        }
-        break;
-    case control_kind::label: static_cast<QLabel*>(w)->setText(qs(f.caption)); break;
+      if (pic) {
+        pic->bitmap = f.value;
+        pic->show_bitmap = f.value != 0;
+        pic->update();
+      }
+      break;
+    case control_kind::label:
+      static_cast<QLabel*>(w)->setText(qs(f.caption));
+      break;
     case control_kind::group:
-        static_cast<QGroupBox*>(w)->setTitle(f.state == fs_hidden ? QString() : qs(f.caption));
-        break;
-    case control_kind::button: static_cast<QPushButton*>(w)->setText(qs(f.caption)); break;
-    default: break;
-    }
+      static_cast<QGroupBox*>(w)->setTitle(f.state == fs_hidden ? QString() : qs(f.caption));
+      break;
+    case control_kind::button:
+      static_cast<QPushButton*>(w)->setText(qs(f.caption));
+      break;
+    default:
+      break;
+  }
 }
 
 // A group box is only a frame with a caption around controls that keep their own states: its
 // state greys or hides the frame and caption, never the controls inside.
 void mirror_group_state(QGroupBox* g, const field_model& f) {
-    const bool hidden = f.state == fs_hidden;
-    g->setFlat(hidden);
-    g->setTitle(hidden ? QString() : qs(f.caption));
-    QPalette pal = g->palette();
-    const QPalette base = QApplication::palette(g);
-    pal.setColor(QPalette::Active, QPalette::WindowText,
-                 f.state == fs_enabled ? base.color(QPalette::Active, QPalette::WindowText)
-                                       : base.color(QPalette::Disabled, QPalette::WindowText));
-    pal.setColor(QPalette::Inactive, QPalette::WindowText, pal.color(QPalette::Active, QPalette::WindowText));
-    g->setPalette(pal);
+  const bool hidden = f.state == fs_hidden;
+  g->setFlat(hidden);
+  g->setTitle(hidden ? QString() : qs(f.caption));
+  QPalette pal = g->palette();
+  const QPalette base = QApplication::palette(g);
+  pal.setColor(QPalette::Active, QPalette::WindowText,
+               f.state == fs_enabled ? base.color(QPalette::Active, QPalette::WindowText)
+                                     : base.color(QPalette::Disabled, QPalette::WindowText));
+  pal.setColor(QPalette::Inactive, QPalette::WindowText, pal.color(QPalette::Active, QPalette::WindowText));
+  g->setPalette(pal);
 }
 
 void mirror_state(const field_widgets& fw, const field_model& f) {
-    QWidget* w = fw.widget;
-    if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        mirror_group_state(g, f);
-        return;
-    }
-    const bool hidden = f.state == fs_hidden || fw.offscreen;
-    const bool read_only = f.state == fs_read_only && kind_is_edit(f.kind);
-    const bool enabled = f.state == fs_enabled || read_only;
-    w->setEnabled(enabled);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(read_only);
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(read_only);
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->setReadOnly(read_only);
-    w->setVisible(!hidden);
-    if (fw.caption) {
-        fw.caption->setVisible(!hidden);
-        fw.caption->setEnabled(f.state != fs_disabled);
-    }
+  QWidget* w = fw.widget;
+  if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    mirror_group_state(g, f);
+    return;
+  }
+  const bool hidden = f.state == fs_hidden || fw.offscreen;
+  const bool read_only = f.state == fs_read_only && kind_is_edit(f.kind);
+  const bool enabled = f.state == fs_enabled || read_only;
+  w->setEnabled(enabled);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(read_only);
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(read_only);
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->setReadOnly(read_only);
+  w->setVisible(!hidden);
+  if (fw.caption) {
+    fw.caption->setVisible(!hidden);
+    fw.caption->setEnabled(f.state != fs_disabled);
+  }
 }
 
 void mirror_caption(const field_widgets& fw, const field_model& f) {
-    QString t = qs(f.caption);
-    if (fw.caption) fw.caption->setText(t);
-    else if (auto* g = qobject_cast<QGroupBox*>(fw.widget)) g->setTitle(f.state == fs_hidden ? QString() : t);
-    else if (auto* b = qobject_cast<QAbstractButton*>(fw.widget)) b->setText(t);
-    else if (auto* l = qobject_cast<QLabel*>(fw.widget)) l->setText(t);
+  QString t = qs(f.caption);
+  if (fw.caption)
+    fw.caption->setText(t);
+  else if (auto* g = qobject_cast<QGroupBox*>(fw.widget))
+    g->setTitle(f.state == fs_hidden ? QString() : t);
+  else if (auto* b = qobject_cast<QAbstractButton*>(fw.widget))
+    b->setText(t);
+  else if (auto* l = qobject_cast<QLabel*>(fw.widget))
+    l->setText(t);
 }
 
 void mirror_all(int id) {
-    dialog_widgets* dw = find(id);
-    dialog_model* dm = model::find_dialog(id);
-    if (!dw || !dm) return;
-    for (auto& [fid, fw] : dw->fields) {
-        const field_model* f = model::find_field(id, fid);
-        if (!f) continue;
-        if (f->kind == control_kind::combo || f->kind == control_kind::list || f->kind == control_kind::multilist)
-            set_list_items(fw.widget, *f);
-        mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget));
-        mirror_state(fw, *f);
-    }
+  dialog_widgets* dw = find(id);
+  dialog_model* dm = model::find_dialog(id);
+  if (!dw || !dm) return;
+  for (auto& [fid, fw] : dw->fields) {
+    const field_model* f = model::find_field(id, fid);
+    if (!f) continue;
+    if (f->kind == control_kind::combo || f->kind == control_kind::list || f->kind == control_kind::multilist)
+      set_list_items(fw.widget, *f);
+    mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget));
+    mirror_state(fw, *f);
+  }
 }
 
 QPoint dialog_position(const dialog_model& dm, QWidget* win) {
-    auto& st = state();
-    QWidget* anchor = st.window ? st.window->centralWidget() : nullptr;
-    if (dm.x == default_position || dm.y == default_position) {
-        QRect over = st.window && st.window->isVisible()
-                         ? st.window->frameGeometry()
-                         : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                             : QRect(0, 0, 1200, 800));
-        QSize s = win->frameGeometry().size().expandedTo(win->size());
-        return over.center() - QPoint(s.width() / 2, s.height() / 2);
-    }
-    QPoint local(px_x(dm.x), px_y(dm.y));
-    return anchor ? anchor->mapToGlobal(local) : local;
+  auto& st = state();
+  QWidget* anchor = st.window ? st.window->centralWidget() : nullptr;
+  if (dm.x == default_position || dm.y == default_position) {
+    QRect over = st.window && st.window->isVisible()
+                     ? st.window->frameGeometry()
+                     : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1200, 800));
+    QSize s = win->frameGeometry().size().expandedTo(win->size());
+    return over.center() - QPoint(s.width() / 2, s.height() / 2);
+  }
+  QPoint local(px_x(dm.x), px_y(dm.y));
+  return anchor ? anchor->mapToGlobal(local) : local;
 }
 
-} // namespace
+}  // namespace
 
 std::array<double, 2> measure_dialog_units(QFont& font) {
-    font = QApplication::font();
-    font.setPointSize(8);
-    QFontMetricsF fm(font);
-    // The average width of the letters, as dialog units are derived from the dialog font.
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    double avg = fm.horizontalAdvance(letters) / letters.size();
-    double x = std::ceil(avg) / 4.0, y = std::ceil(fm.height()) / 8.0;
-    if (x <= 0) x = 1.5;
-    if (y <= 0) y = 1.625;
-    return {x, y};
+  font = QApplication::font();
+  font.setPointSize(8);
+  QFontMetricsF fm(font);
+  // The average width of the letters, as dialog units are derived from the dialog font.
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  double avg = fm.horizontalAdvance(letters) / letters.size();
+  double x = std::ceil(avg) / 4.0, y = std::ceil(fm.height()) / 8.0;
+  if (x <= 0) x = 1.5;
+  if (y <= 0) y = 1.625;
+  return {x, y};
 }
 
 // ---- spin_edit ----
 
 spin_edit::spin_edit(int dialog, int field, QWidget* parent)
     : QAbstractSpinBox(parent), dialog_(dialog), field_(field) {
-    setKeyboardTracking(false);
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    setAccelerated(false);
+  setKeyboardTracking(false);
+  setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setAccelerated(false);
 }
 
 void spin_edit::stepBy(int steps) {
-    // The kit applies the step (and the range); the new value comes back as a field change.
-    const int d = dialog_, f = field_;
-    feed([&] { user::step_spin(d, f, steps); });
+  // The kit applies the step (and the range); the new value comes back as a field change.
+  const int d = dialog_, f = field_;
+  feed([&] { user::step_spin(d, f, steps); });
 }
 
 // ---- building and mirroring ----
 
 void build_dialog(int id) {
-    auto& st = state();
-    dialog_model* dm = model::find_dialog(id);
-    if (!dm || st.dialogs.count(id)) return;
-    dialog_widgets& dw = st.dialogs[id];
-    // A tool window of the main window, with a title but no close box: a dialog closes through
-    // its own buttons only.
-    dw.window = new QWidget(st.window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dw.window->setFont(st.dialog_font);
-    dw.window->setWindowTitle(qs(dm->title));
-    dw.window->setProperty("kit_dialog", id);
-    dw.canvas = new QWidget(dw.window);
-    dw.canvas->setProperty("kit_dialog", id);
-    auto* keys = new dialog_keys(id, dw.window);
-    dw.window->installEventFilter(keys);
-    builder b{id, dw, keys};
-    b.top(dm->def.body);
-    mirror_all(id);
-    fit_window(id);
+  auto& st = state();
+  dialog_model* dm = model::find_dialog(id);
+  if (!dm || st.dialogs.count(id)) return;
+  dialog_widgets& dw = st.dialogs[id];
+  // A tool window of the main window, with a title but no close box: a dialog closes through
+  // its own buttons only.
+  dw.window = new QWidget(st.window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dw.window->setFont(st.dialog_font);
+  dw.window->setWindowTitle(qs(dm->title));
+  dw.window->setProperty("kit_dialog", id);
+  dw.canvas = new QWidget(dw.window);
+  dw.canvas->setProperty("kit_dialog", id);
+  auto* keys = new dialog_keys(id, dw.window);
+  dw.window->installEventFilter(keys);
+  builder b{id, dw, keys};
+  b.top(dm->def.body);
+  mirror_all(id);
+  fit_window(id);
 }
 
 void dialog_changed(int id, dialog_change c) {
-    if (c == dialog_change::loaded) {
-        build_dialog(id);
-        return;
-    }
-    dialog_widgets* dw = find(id);
-    dialog_model* dm = model::find_dialog(id);
-    if (!dw || !dm) return;
-    switch (c) {
+  if (c == dialog_change::loaded) {
+    build_dialog(id);
+    return;
+  }
+  dialog_widgets* dw = find(id);
+  dialog_model* dm = model::find_dialog(id);
+  if (!dw || !dm) return;
+  switch (c) {
     case dialog_change::shown: {
-        if (!dw->window->isVisible()) {
-            dw->window->setWindowModality(dm->mode == show_mode::semi_modeless ? Qt::ApplicationModal
-                                                                               : Qt::NonModal);
-        }
-        fit_window(id);
-        dw->window->move(dialog_position(*dm, dw->window));
-        dw->window->show();
-        dw->window->raise();
-        dw->window->activateWindow();
-        // Map and paint it now: the program may go on working before it waits for a message.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        break;
+      if (!dw->window->isVisible()) {
+        dw->window->setWindowModality(dm->mode == show_mode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
+      }
+      fit_window(id);
+      dw->window->move(dialog_position(*dm, dw->window));
+      dw->window->show();
+      dw->window->raise();
+      dw->window->activateWindow();
+      // Map and paint it now: the program may go on working before it waits for a message.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      break;
     }
     case dialog_change::hidden:
-        dw->window->hide();
-        dw->window->setWindowModality(Qt::NonModal);
-        break;
-    case dialog_change::width: fit_window(id); break;
-    case dialog_change::title: dw->window->setWindowTitle(qs(dm->title)); break;
-    default: break;
-    }
+      dw->window->hide();
+      dw->window->setWindowModality(Qt::NonModal);
+      break;
+    case dialog_change::width:
+      fit_window(id);
+      break;
+    case dialog_change::title:
+      dw->window->setWindowTitle(qs(dm->title));
+      break;
+    default:
+      break;
+  }
 }
 
 void field_changed(int dialog, int field, field_change c) {
-    dialog_widgets* dw = find(dialog);
-    const field_model* f = model::find_field(dialog, field);
-    if (!dw || !f) return;
-    auto it = dw->fields.find(field);
-    if (it == dw->fields.end()) return;
-    const field_widgets& fw = it->second;
-    switch (c) {
-    case field_change::value: mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget)); break;
+  dialog_widgets* dw = find(dialog);
+  const field_model* f = model::find_field(dialog, field);
+  if (!dw || !f) return;
+  auto it = dw->fields.find(field);
+  if (it == dw->fields.end()) return;
+  const field_widgets& fw = it->second;
+  switch (c) {
+    case field_change::value:
+      mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget));
+      break;
     case field_change::items:
-        set_list_items(fw.widget, *f);
-        mirror_value(fw.widget, *f, nullptr);
-        break;
-    case field_change::state: mirror_state(fw, *f); break;
-    case field_change::caption: mirror_caption(fw, *f); break;
-    case field_change::range: mirror_value(fw.widget, *f, nullptr); break;
+      set_list_items(fw.widget, *f);
+      mirror_value(fw.widget, *f, nullptr);
+      break;
+    case field_change::state:
+      mirror_state(fw, *f);
+      break;
+    case field_change::caption:
+      mirror_caption(fw, *f);
+      break;
+    case field_change::range:
+      mirror_value(fw.widget, *f, nullptr);
+      break;
     case field_change::progress: {
-        mirror_value(fw.widget, *f, nullptr);
-        // The program's thread is busy: paint the bar (and a dialog just shown) now, but take
-        // no user input meanwhile; whatever arrives stays queued.
-        fw.widget->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        break;
+      mirror_value(fw.widget, *f, nullptr);
+      // The program's thread is busy: paint the bar (and a dialog just shown) now, but take
+      // no user input meanwhile; whatever arrives stays queued.
+      fw.widget->repaint();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      break;
     }
-    }
+  }
 }
 
 void destroy_dialogs() {
-    auto& st = state();
-    for (auto& [id, dw] : st.dialogs) delete dw.window;
-    st.dialogs.clear();
+  auto& st = state();
+  for (auto& [id, dw] : st.dialogs) delete dw.window;
+  st.dialogs.clear();
 }
 
-} // namespace kit::qt
+}  // namespace kit::qt

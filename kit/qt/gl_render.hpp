@@ -14,32 +14,32 @@ namespace kit::qt {
 // the corners corners[start[f-1] .. start[f]-1] (vertex numbers from 1) and material material[f-1];
 // material m (from 1) has the colour colours[m-1] when defined[m-1] is set.
 struct scene_view {
-    std::span<const float> x, y, z;
-    std::span<const int> start;           // size facets + 1
-    std::span<const int> corners;
-    std::span<const int> material;
-    std::span<const std::uint32_t> colours;
-    std::span<const std::uint8_t> defined;
+  std::span<const float> x, y, z;
+  std::span<const int> start;  // size facets + 1
+  std::span<const int> corners;
+  std::span<const int> material;
+  std::span<const std::uint32_t> colours;
+  std::span<const std::uint8_t> defined;
 };
 
 enum class draw_style { wire, unlit, flat, gouraud };
-draw_style style_from_code(int code);     // 0 wire, 1 and 2 unlit, 3 flat, 4 gouraud (others: flat)
+draw_style style_from_code(int code);  // 0 wire, 1 and 2 unlit, 3 flat, 4 gouraud (others: flat)
 
 // Triangles (filled styles) or line pieces (wire), with per-vertex normals and RGBA colours.
 struct render_arrays {
-    draw_style style = draw_style::flat;
-    std::vector<float> pos;               // 3 per array vertex
-    std::vector<float> nrm;               // 3 per array vertex (filled styles)
-    std::vector<std::uint8_t> rgba;       // 4 per array vertex
-    std::array<float, 3> centre{0, 0, 0}; // bounding sphere of the scene's vertices
-    float radius = 0;
+  draw_style style = draw_style::flat;
+  std::vector<float> pos;                // 3 per array vertex
+  std::vector<float> nrm;                // 3 per array vertex (filled styles)
+  std::vector<std::uint8_t> rgba;        // 4 per array vertex
+  std::array<float, 3> centre{0, 0, 0};  // bounding sphere of the scene's vertices
+  float radius = 0;
 };
 
 render_arrays build_render_arrays(const scene_view& s, draw_style style);
 
 struct camera_lights {
-    std::array<float, 3> eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
-    std::array<float, 3> light1{0, 0, 10}, light2{0, 0, 10};
+  std::array<float, 3> eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
+  std::array<float, 3> light1{0, 0, 10}, light2{0, 0, 10};
 };
 
 // Near and far planes for the bounding sphere seen from the eye.
@@ -54,4 +54,4 @@ void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, i
 // Clears the bound framebuffer to white.
 void clear_white(int w, int h);
 
-} // namespace kit::qt
+}  // namespace kit::qt

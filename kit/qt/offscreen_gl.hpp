@@ -17,4 +17,4 @@ QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, i
 // Drops the off-screen context (before the application object goes).
 void release_offscreen();
 
-} // namespace kit::qt
+}  // namespace kit::qt

@@ -20,7 +20,7 @@ raster image_to_raster(const QImage&);
 // The triangle or line arrays of a scene in a style, shared between frames of the same scene
 // revision (a small cache: the arrays of a large mesh are big).
 std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scene_data>&, int style);
-void forget_arrays();   // frees the cached arrays (backend stop)
+void forget_arrays();  // frees the cached arrays (backend stop)
 camera_lights camera_of(const frame3d&);
 
 // A 3D frame rendered off-screen at w x h (multisampled when it is a high-definition frame).
@@ -32,4 +32,4 @@ void paint_items(QPainter&, const std::vector<item2d>& items, size2 size);
 // The whole picture: white or the base raster, then the 3D frame, then the items.
 QImage compose_picture(const target_picture* p, size2 size);
 
-} // namespace kit::qt
+}  // namespace kit::qt

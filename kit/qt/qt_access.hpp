@@ -10,10 +10,10 @@ namespace kit::qt {
 QMainWindow* main_window_widget();
 QWidget* dialog_widget(int dialog);
 QWidget* field_widget(int dialog, int field);
-QWidget* view_widget(int window);      // 0: the main area, else a pane handle
+QWidget* view_widget(int window);  // 0: the main area, else a pane handle
 
 // Lets Qt deliver pending events (including posted layout and paint requests) without the
 // program asking for a message; tests use it after driving widgets.
 void process_pending_events();
 
-} // namespace kit::qt
+}  // namespace kit::qt

@@ -32,120 +32,120 @@ void feed(const std::function<void()>& user_call);
 
 // A view of one drawing target: shows its picture and repaints it without the program.
 class picture_cache {
-public:
-    // The picture as it should look at `size` (recomposed only when it changed).
-    const QImage& image(const target& t, QSize size);
-    void forget() { valid_ = false; }
+ public:
+  // The picture as it should look at `size` (recomposed only when it changed).
+  const QImage& image(const target& t, QSize size);
+  void forget() { valid_ = false; }
 
-private:
-    QImage image_;
-    bool valid_ = false;
-    std::uint64_t revision_ = 0;
-    const target_picture* picture_ = nullptr;
-    QSize size_;
+ private:
+  QImage image_;
+  bool valid_ = false;
+  std::uint64_t revision_ = 0;
+  const target_picture* picture_ = nullptr;
+  QSize size_;
 };
 
 // The main area or a pane: an OpenGL widget that draws its 3D frame directly and composes 2D
 // pictures from images; mouse, wheel and key input become messages of its window number.
 class gl_view : public QOpenGLWidget {
-    Q_OBJECT
-public:
-    gl_view(target t, int window, QWidget* parent = nullptr);
-    target tgt;
-    int window;
-    void picture_changed();
+  Q_OBJECT
+ public:
+  gl_view(target t, int window, QWidget* parent = nullptr);
+  target tgt;
+  int window;
+  void picture_changed();
 
-protected:
-    void initializeGL() override;
-    void paintGL() override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void mouseDoubleClickEvent(QMouseEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void wheelEvent(QWheelEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
-private:
-    picture_cache cache_;
-    int wheel_rest_ = 0;
+ private:
+  picture_cache cache_;
+  int wheel_rest_ = 0;
 };
 
 // A picture field of a dialog: a small 2D target without GL, or a bitmap resource.
 class picture_view : public QWidget {
-    Q_OBJECT
-public:
-    picture_view(int dialog, int field, QWidget* parent);
-    target tgt;
-    int bitmap = 0;           // bitmap resource shown until the program draws into the field
-    bool show_bitmap = false;
-    void picture_changed();
+  Q_OBJECT
+ public:
+  picture_view(int dialog, int field, QWidget* parent);
+  target tgt;
+  int bitmap = 0;  // bitmap resource shown until the program draws into the field
+  bool show_bitmap = false;
+  void picture_changed();
 
-protected:
-    void paintEvent(QPaintEvent*) override;
+ protected:
+  void paintEvent(QPaintEvent*) override;
 
-private:
-    picture_cache cache_;
+ private:
+  picture_cache cache_;
 };
 
 // Spin field: text entirely under the kit's control (it may be blank or out of range); the
 // arrows ask the kit for a step instead of changing the value themselves.
 class spin_edit : public QAbstractSpinBox {
-    Q_OBJECT
-public:
-    spin_edit(int dialog, int field, QWidget* parent);
-    void stepBy(int steps) override;
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
-    void fixup(QString&) const override {}
-    QLineEdit* edit() const { return lineEdit(); }
+  Q_OBJECT
+ public:
+  spin_edit(int dialog, int field, QWidget* parent);
+  void stepBy(int steps) override;
+  QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+  void fixup(QString&) const override {}
+  QLineEdit* edit() const { return lineEdit(); }
 
-protected:
-    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
-private:
-    int dialog_, field_;
+ private:
+  int dialog_, field_;
 };
 
 class main_window : public QMainWindow {
-    Q_OBJECT
-public:
-    main_window();
+  Q_OBJECT
+ public:
+  main_window();
 
-protected:
-    void closeEvent(QCloseEvent*) override;
-    void changeEvent(QEvent*) override;
-    void showEvent(QShowEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    bool eventFilter(QObject*, QEvent*) override;
+ protected:
+  void closeEvent(QCloseEvent*) override;
+  void changeEvent(QEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  bool eventFilter(QObject*, QEvent*) override;
 };
 
 // The widgets of one control.
 struct field_widgets {
-    control_kind kind = control_kind::label;
-    QWidget* widget = nullptr;   // the control (group box for groups)
-    QLabel* caption = nullptr;   // caption label of a value control
-    bool offscreen = false;
+  control_kind kind = control_kind::label;
+  QWidget* widget = nullptr;  // the control (group box for groups)
+  QLabel* caption = nullptr;  // caption label of a value control
+  bool offscreen = false;
 };
 
 struct dialog_widgets {
-    QWidget* window = nullptr;   // top-level tool window, clips the canvas
-    QWidget* canvas = nullptr;   // the laid-out content at its natural size
-    std::map<int, field_widgets> fields;
+  QWidget* window = nullptr;  // top-level tool window, clips the canvas
+  QWidget* canvas = nullptr;  // the laid-out content at its natural size
+  std::map<int, field_widgets> fields;
 };
 
 struct qt_state {
-    main_window* window = nullptr;
-    gl_view* main_view = nullptr;
-    QWidget* splitter = nullptr;        // the two panes side by side while split
-    std::array<gl_view*, 2> panes{nullptr, nullptr};
-    QLabel* status = nullptr;
-    std::map<int, QAction*> actions;   // menu bar items and popups (popups: their menu action)
-    std::map<int, QMenu*> popups;
-    std::map<int, dialog_widgets> dialogs;
-    QEventLoop* waiting = nullptr;
-    QFont dialog_font;
-    std::array<double, 2> dlu{1.5, 1.625};
-    bool exposed = false;             // the first expose has been sent
-    bool minimised = false;
+  main_window* window = nullptr;
+  gl_view* main_view = nullptr;
+  QWidget* splitter = nullptr;  // the two panes side by side while split
+  std::array<gl_view*, 2> panes{nullptr, nullptr};
+  QLabel* status = nullptr;
+  std::map<int, QAction*> actions;  // menu bar items and popups (popups: their menu action)
+  std::map<int, QMenu*> popups;
+  std::map<int, dialog_widgets> dialogs;
+  QEventLoop* waiting = nullptr;
+  QFont dialog_font;
+  std::array<double, 2> dlu{1.5, 1.625};
+  bool exposed = false;  // the first expose has been sent
+  bool minimised = false;
 };
 
 qt_state& state();
@@ -156,7 +156,7 @@ size2 main_client_size();
 void menu_changed(int menu_id, int item_id, menu_change);
 void show_popup_menu(int menu_id, int window, int x, int y);
 void apply_cursor();
-QWidget* view_of(const target&);       // the widget showing a main area, pane or picture field
+QWidget* view_of(const target&);  // the widget showing a main area, pane or picture field
 void destroy_main_window();
 
 // Dialogs (dialog_build.cpp).
@@ -167,7 +167,7 @@ void destroy_dialogs();
 std::array<double, 2> measure_dialog_units(QFont& font);
 
 // Translators shared by the views and the main window (views.cpp).
-int key_code_of(const QKeyEvent*);     // 0: not reported
+int key_code_of(const QKeyEvent*);  // 0: not reported
 void queue_key(int code, int window, QWidget* source);
 
-} // namespace kit::qt
+}  // namespace kit::qt

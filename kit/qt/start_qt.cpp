@@ -22,14 +22,14 @@
 namespace kit::qt {
 
 qt_state& state() {
-    static qt_state s;
-    return s;
+  static qt_state s;
+  return s;
 }
 
 void feed(const std::function<void()>& user_call) {
-    user_call();
-    auto& st = state();
-    if (st.waiting && !model::queue().empty()) st.waiting->quit();
+  user_call();
+  auto& st = state();
+  if (st.waiting && !model::queue().empty()) st.waiting->quit();
 }
 
 namespace {
@@ -38,266 +38,272 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::pair<int, int> owner_of(QWidget* w) {
-    for (QObject* o = w; o; o = o->parent()) {
-        QVariant f = o->property("kit_field");
-        if (f.isValid()) return {o->property("kit_dialog").toInt(), f.toInt()};
-        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) break;
-    }
-    return {0, 0};
+  for (QObject* o = w; o; o = o->parent()) {
+    QVariant f = o->property("kit_field");
+    if (f.isValid()) return {o->property("kit_dialog").toInt(), f.toInt()};
+    if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) break;
+  }
+  return {0, 0};
 }
 
 void on_focus_changed(QWidget*, QWidget* now) {
-    if (!now) return;
-    auto [dialog, field] = owner_of(now);
-    // Focus moves inside a dialog only: leaving the dialog window produces nothing.
-    if (dialog > 0 && field > 0) feed([&] { user::focus(dialog, field); });
+  if (!now) return;
+  auto [dialog, field] = owner_of(now);
+  // Focus moves inside a dialog only: leaving the dialog window produces nothing.
+  if (dialog > 0 && field > 0) feed([&] { user::focus(dialog, field); });
 }
 
 QMessageBox::Icon icon_of(int icon) {
-    switch (icon) {
-    case bi_stop: return QMessageBox::Critical;
-    case bi_question: return QMessageBox::Question;
-    case bi_exclamation: return QMessageBox::Warning;
-    case bi_information: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
+  switch (icon) {
+    case bi_stop:
+      return QMessageBox::Critical;
+    case bi_question:
+      return QMessageBox::Question;
+    case bi_exclamation:
+      return QMessageBox::Warning;
+    case bi_information:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
 }
 
 // "Desc|*.a;*.b|" -> "Desc (*.a *.A *.b *.B)": extensions are offered in both letter cases.
 QStringList name_filters(const std::string& filter) {
-    QStringList out;
-    for (const auto& [desc, exts] : split_filter(filter)) {
-        QStringList pats;
-        for (const auto& e : exts) {
-            if (e.empty() || e == "*") {
-                pats << "*";
-                continue;
-            }
-            QString lower = "*." + qs(e).toLower(), upper = "*." + qs(e).toUpper(), given = "*." + qs(e);
-            for (const QString& p : {given, lower, upper})
-                if (!pats.contains(p)) pats << p;
-        }
-        out << qs(desc) + " (" + pats.join(' ') + ")";
+  QStringList out;
+  for (const auto& [desc, exts] : split_filter(filter)) {
+    QStringList pats;
+    for (const auto& e : exts) {
+      if (e.empty() || e == "*") {
+        pats << "*";
+        continue;
+      }
+      QString lower = "*." + qs(e).toLower(), upper = "*." + qs(e).toUpper(), given = "*." + qs(e);
+      for (const QString& p : {given, lower, upper})
+        if (!pats.contains(p)) pats << p;
     }
-    return out;
+    out << qs(desc) + " (" + pats.join(' ') + ")";
+  }
+  return out;
 }
 
 QString first_suffix(const std::string& filter, int index) {
-    auto parts = split_filter(filter);
-    if (index < 1 || index > int(parts.size())) return {};
-    for (const auto& e : parts[index - 1].second)
-        if (!e.empty() && e != "*" && e.find('*') == std::string::npos && e.find('?') == std::string::npos)
-            return qs(e);
-    return {};
+  auto parts = split_filter(filter);
+  if (index < 1 || index > int(parts.size())) return {};
+  for (const auto& e : parts[index - 1].second)
+    if (!e.empty() && e != "*" && e.find('*') == std::string::npos && e.find('?') == std::string::npos) return qs(e);
+  return {};
 }
 
 class qt_backend : public backend {
-public:
-    ~qt_backend() override {
-        set_target_hooks({});
-        destroy_main_window();
-        destroy_dialogs();
-        forget_arrays();
-        release_offscreen();
-        auto& st = state();
-        if (st.waiting) st.waiting->quit();
-    }
-    const char* name() const override { return "qt"; }
-    void window_changed(window_change c) override { qt::window_changed(c); }
-    size2 client_size() override { return main_client_size(); }
-    std::array<double, 2> dialog_unit_pixels() override { return state().dlu; }
-    void menu_changed(int menu_id, int item_id, menu_change c) override { qt::menu_changed(menu_id, item_id, c); }
-    void popup_menu(int menu_id, int window, int x, int y) override { show_popup_menu(menu_id, window, x, y); }
-    void dialog_changed(int dialog, dialog_change c) override { qt::dialog_changed(dialog, c); }
-    void field_changed(int dialog, int field, field_change c) override { qt::field_changed(dialog, field, c); }
+ public:
+  ~qt_backend() override {
+    set_target_hooks({});
+    destroy_main_window();
+    destroy_dialogs();
+    forget_arrays();
+    release_offscreen();
+    auto& st = state();
+    if (st.waiting) st.waiting->quit();
+  }
+  const char* name() const override { return "qt"; }
+  void window_changed(window_change c) override { qt::window_changed(c); }
+  size2 client_size() override { return main_client_size(); }
+  std::array<double, 2> dialog_unit_pixels() override { return state().dlu; }
+  void menu_changed(int menu_id, int item_id, menu_change c) override { qt::menu_changed(menu_id, item_id, c); }
+  void popup_menu(int menu_id, int window, int x, int y) override { show_popup_menu(menu_id, window, x, y); }
+  void dialog_changed(int dialog, dialog_change c) override { qt::dialog_changed(dialog, c); }
+  void field_changed(int dialog, int field, field_change c) override { qt::field_changed(dialog, field, c); }
 
-    void wait_for_messages() override {
-        auto& st = state();
-        // A nested loop per wait: Qt handlers only queue messages, so the program never runs
-        // inside one of them, and its own loops and modal boxes nest safely.
-        while (model::queue().empty()) {
-            QEventLoop loop;
-            QEventLoop* outer = st.waiting;
-            st.waiting = &loop;
-            loop.exec();
-            st.waiting = outer;
-        }
+  void wait_for_messages() override {
+    auto& st = state();
+    // A nested loop per wait: Qt handlers only queue messages, so the program never runs
+    // inside one of them, and its own loops and modal boxes nest safely.
+    while (model::queue().empty()) {
+      QEventLoop loop;
+      QEventLoop* outer = st.waiting;
+      st.waiting = &loop;
+      loop.exec();
+      st.waiting = outer;
     }
-    void process_events() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  }
+  void process_events() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-    int message_box(const box_request& r) override {
-        auto& st = state();
-        QMessageBox box(st.window);
-        box.setWindowTitle(qs(r.title));
-        box.setTextFormat(Qt::PlainText);
-        box.setText(qs(r.text));
-        box.setIcon(icon_of(r.icon));
-        if (r.buttons == bb_yes_no) {
-            QPushButton* yes = box.addButton(QMessageBox::Yes);
-            QPushButton* no = box.addButton(QMessageBox::No);
-            box.setDefaultButton(r.default_button == 2 ? no : yes);
-            box.setEscapeButton(no);
-            box.exec();
-            return box.clickedButton() == yes ? 1 : 2;
-        }
-        QPushButton* ok = box.addButton(QMessageBox::Ok);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        box.exec();
-        return 1;
+  int message_box(const box_request& r) override {
+    auto& st = state();
+    QMessageBox box(st.window);
+    box.setWindowTitle(qs(r.title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qs(r.text));
+    box.setIcon(icon_of(r.icon));
+    if (r.buttons == bb_yes_no) {
+      QPushButton* yes = box.addButton(QMessageBox::Yes);
+      QPushButton* no = box.addButton(QMessageBox::No);
+      box.setDefaultButton(r.default_button == 2 ? no : yes);
+      box.setEscapeButton(no);
+      box.exec();
+      return box.clickedButton() == yes ? 1 : 2;
     }
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return 1;
+  }
 
-    std::optional<std::string> choose(const chooser_request& r) override {
-        namespace fs = std::filesystem;
-        auto& st = state();
-        QFileDialog dlg(st.window, qs(r.title));
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        std::error_code ec;
-        fs::path initial = r.initial.empty() ? fs::current_path(ec) : fs::path(r.initial);
-        if (initial.is_relative()) initial = fs::current_path(ec) / initial;
-        if (r.kind == chooser_kind::folder) {
-            dlg.setFileMode(QFileDialog::Directory);
-            dlg.setOption(QFileDialog::ShowDirsOnly);
-            if (fs::is_directory(initial, ec)) dlg.setDirectory(qs(initial.string()));
-        } else {
-            QStringList filters = name_filters(r.filter);
-            if (!filters.isEmpty()) {
-                dlg.setNameFilters(filters);
-                int k = std::clamp(r.filter_index, 1, int(filters.size()));
-                dlg.selectNameFilter(filters[k - 1]);
-            }
-            if (fs::is_directory(initial, ec)) {
-                dlg.setDirectory(qs(initial.string()));
-            } else {
-                if (fs::is_directory(initial.parent_path(), ec)) dlg.setDirectory(qs(initial.parent_path().string()));
-                if (!initial.filename().empty()) dlg.selectFile(qs(initial.filename().string()));
-            }
-            if (r.kind == chooser_kind::open_file) {
-                dlg.setFileMode(QFileDialog::ExistingFile);
-                dlg.setAcceptMode(QFileDialog::AcceptOpen);
-            } else {
-                dlg.setFileMode(QFileDialog::AnyFile);
-                dlg.setAcceptMode(QFileDialog::AcceptSave);
-                dlg.setOption(QFileDialog::DontConfirmOverwrite); // the program asks its own question
-                const std::string filter = r.filter;
-                dlg.setDefaultSuffix(first_suffix(filter, std::clamp(r.filter_index, 1, int(filters.size()))));
-                QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters, filter](const QString& f) {
-                    dlg.setDefaultSuffix(first_suffix(filter, int(filters.indexOf(f)) + 1));
-                });
-            }
-        }
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        QStringList files = dlg.selectedFiles();
-        if (files.isEmpty()) return std::nullopt;
-        fs::path chosen = fs::absolute(fs::path(ss(files.first())), ec);
-        return chosen.lexically_normal().string();
+  std::optional<std::string> choose(const chooser_request& r) override {
+    namespace fs = std::filesystem;
+    auto& st = state();
+    QFileDialog dlg(st.window, qs(r.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    std::error_code ec;
+    fs::path initial = r.initial.empty() ? fs::current_path(ec) : fs::path(r.initial);
+    if (initial.is_relative()) initial = fs::current_path(ec) / initial;
+    if (r.kind == chooser_kind::folder) {
+      dlg.setFileMode(QFileDialog::Directory);
+      dlg.setOption(QFileDialog::ShowDirsOnly);
+      if (fs::is_directory(initial, ec)) dlg.setDirectory(qs(initial.string()));
+    } else {
+      QStringList filters = name_filters(r.filter);
+      if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        int k = std::clamp(r.filter_index, 1, int(filters.size()));
+        dlg.selectNameFilter(filters[k - 1]);
+      }
+      if (fs::is_directory(initial, ec)) {
+        dlg.setDirectory(qs(initial.string()));
+      } else {
+        if (fs::is_directory(initial.parent_path(), ec)) dlg.setDirectory(qs(initial.parent_path().string()));
+        if (!initial.filename().empty()) dlg.selectFile(qs(initial.filename().string()));
+      }
+      if (r.kind == chooser_kind::open_file) {
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+      } else {
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);  // the program asks its own question
+        const std::string filter = r.filter;
+        dlg.setDefaultSuffix(first_suffix(filter, std::clamp(r.filter_index, 1, int(filters.size()))));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters, filter](const QString& f) {
+          dlg.setDefaultSuffix(first_suffix(filter, int(filters.indexOf(f)) + 1));
+        });
+      }
     }
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    QStringList files = dlg.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    fs::path chosen = fs::absolute(fs::path(ss(files.first())), ec);
+    return chosen.lexically_normal().string();
+  }
 };
 
 size2 hook_size(const target& t) {
-    if (t.kind == target::main_area) return main_client_size();
-    if (QWidget* w = view_of(t)) {
-        if (t.kind == target::picture) return {w->width(), w->height()};
-        if (w->isVisible()) return {w->width(), w->height()};
+  if (t.kind == target::main_area) return main_client_size();
+  if (QWidget* w = view_of(t)) {
+    if (t.kind == target::picture) return {w->width(), w->height()};
+    if (w->isVisible()) return {w->width(), w->height()};
+  }
+  if (t.kind == target::pane) return model::pane_size(t.id);
+  if (t.kind == target::picture) {
+    const field_model* f = model::find_field(t.dialog, t.id);
+    if (f && f->def) {
+      auto u = state().dlu;
+      return {int(std::lround(f->def->size_w * u[0])), int(std::lround(f->def->size_h * u[1]))};
     }
-    if (t.kind == target::pane) return model::pane_size(t.id);
-    if (t.kind == target::picture) {
-        const field_model* f = model::find_field(t.dialog, t.id);
-        if (f && f->def) {
-            auto u = state().dlu;
-            return {int(std::lround(f->def->size_w * u[0])), int(std::lround(f->def->size_h * u[1]))};
-        }
-    }
-    return {0, 0};
+  }
+  return {0, 0};
 }
 
 raster hook_render(const target& t) {
-    size2 s = target_size(t);
-    // A picture field still showing its bitmap resource gives that bitmap, as on screen.
-    if (auto* p = qobject_cast<picture_view*>(view_of(t)); p && p->show_bitmap && p->bitmap) {
-        const auto& bitmaps = model::resources().bitmaps;
-        if (auto it = bitmaps.find(p->bitmap); it != bitmaps.end()) {
-            QImage img(std::max(s.w, 1), std::max(s.h, 1), QImage::Format_RGB32);
-            img.fill(Qt::white);
-            QImage bm = QImage::fromData(it->second.data(), int(it->second.size()));
-            if (!bm.isNull()) {
-                QPainter g(&img);
-                g.drawImage(img.rect(), bm);
-            }
-            return image_to_raster(img);
-        }
+  size2 s = target_size(t);
+  // A picture field still showing its bitmap resource gives that bitmap, as on screen.
+  if (auto* p = qobject_cast<picture_view*>(view_of(t)); p && p->show_bitmap && p->bitmap) {
+    const auto& bitmaps = model::resources().bitmaps;
+    if (auto it = bitmaps.find(p->bitmap); it != bitmaps.end()) {
+      QImage img(std::max(s.w, 1), std::max(s.h, 1), QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QImage bm = QImage::fromData(it->second.data(), int(it->second.size()));
+      if (!bm.isNull()) {
+        QPainter g(&img);
+        g.drawImage(img.rect(), bm);
+      }
+      return image_to_raster(img);
     }
-    return image_to_raster(compose_picture(find_picture(t), s));
+  }
+  return image_to_raster(compose_picture(find_picture(t), s));
 }
 
 void hook_changed(const target& t) {
-    QWidget* w = view_of(t);
-    if (auto* g = qobject_cast<gl_view*>(w)) g->picture_changed();
-    else if (auto* p = qobject_cast<picture_view*>(w)) p->picture_changed();
+  QWidget* w = view_of(t);
+  if (auto* g = qobject_cast<gl_view*>(w))
+    g->picture_changed();
+  else if (auto* p = qobject_cast<picture_view*>(w))
+    p->picture_changed();
 }
 
 std::optional<raster> hook_decode(std::span<const std::uint8_t> bytes) {
-    QImage img = QImage::fromData(bytes.data(), int(bytes.size()));
-    if (img.isNull()) return std::nullopt;
-    return image_to_raster(img);
+  QImage img = QImage::fromData(bytes.data(), int(bytes.size()));
+  if (img.isNull()) return std::nullopt;
+  return image_to_raster(img);
 }
 
-} // namespace
+}  // namespace
 
-} // namespace kit::qt
+}  // namespace kit::qt
 
 namespace kit {
 
 void start_qt(int& argc, char** argv) {
-    if (!QApplication::instance()) {
-        // Fixed-function GL needs a compatibility context; all views share one context group so
-        // that off-screen frames and views may use each other's objects.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        QSurfaceFormat fmt;
-        fmt.setRenderableType(QSurfaceFormat::OpenGL);
-        fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
-        fmt.setDepthBufferSize(24);
-        QSurfaceFormat::setDefaultFormat(fmt);
-        // Lives for the whole process: the program starts the kit once.
-        new QApplication(argc, argv);
-    }
-    // Once per application object (a test may have made its own).
-    static QCoreApplication* connected = nullptr;
-    if (connected != QCoreApplication::instance()) {
-        connected = QCoreApplication::instance();
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, &qt::on_focus_changed);
-    }
-    auto& st = qt::state();
-    st.dlu = qt::measure_dialog_units(st.dialog_font);
-    install_backend(std::make_unique<qt::qt_backend>());
-    set_target_hooks({qt::hook_size, qt::hook_render, qt::hook_changed, qt::hook_decode});
+  if (!QApplication::instance()) {
+    // Fixed-function GL needs a compatibility context; all views share one context group so
+    // that off-screen frames and views may use each other's objects.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat fmt;
+    fmt.setRenderableType(QSurfaceFormat::OpenGL);
+    fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
+    fmt.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(fmt);
+    // Lives for the whole process: the program starts the kit once.
+    new QApplication(argc, argv);
+  }
+  // Once per application object (a test may have made its own).
+  static QCoreApplication* connected = nullptr;
+  if (connected != QCoreApplication::instance()) {
+    connected = QCoreApplication::instance();
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, &qt::on_focus_changed);
+  }
+  auto& st = qt::state();
+  st.dlu = qt::measure_dialog_units(st.dialog_font);
+  install_backend(std::make_unique<qt::qt_backend>());
+  set_target_hooks({qt::hook_size, qt::hook_render, qt::hook_changed, qt::hook_decode});
 }
 
-} // namespace kit
+}  // namespace kit
 
 namespace kit::qt {
 
 QMainWindow* main_window_widget() { return state().window; }
 
 QWidget* dialog_widget(int dialog) {
-    auto it = state().dialogs.find(dialog);
-    return it == state().dialogs.end() ? nullptr : it->second.window;
+  auto it = state().dialogs.find(dialog);
+  return it == state().dialogs.end() ? nullptr : it->second.window;
 }
 
 QWidget* field_widget(int dialog, int field) {
-    auto it = state().dialogs.find(dialog);
-    if (it == state().dialogs.end()) return nullptr;
-    auto f = it->second.fields.find(field);
-    return f == it->second.fields.end() ? nullptr : f->second.widget;
+  auto it = state().dialogs.find(dialog);
+  if (it == state().dialogs.end()) return nullptr;
+  auto f = it->second.fields.find(field);
+  return f == it->second.fields.end() ? nullptr : f->second.widget;
 }
 
 QWidget* view_widget(int window) {
-    return view_of(window == 0 ? target{target::main_area, 0, 0} : target{target::pane, window, 0});
+  return view_of(window == 0 ? target{target::main_area, 0, 0} : target{target::pane, window, 0});
 }
 
 void process_pending_events() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-} // namespace kit::qt
+}  // namespace kit::qt

@@ -13,186 +13,198 @@
 namespace kit::qt {
 
 const QImage& picture_cache::image(const target& t, QSize size) {
-    const target_picture* p = find_picture(t);
-    std::uint64_t rev = p ? p->revision : 0;
-    if (!valid_ || p != picture_ || rev != revision_ || size != size_) {
-        image_ = compose_picture(p, {size.width(), size.height()});
-        valid_ = true;
-        picture_ = p;
-        revision_ = rev;
-        size_ = size;
-    }
-    return image_;
+  const target_picture* p = find_picture(t);
+  std::uint64_t rev = p ? p->revision : 0;
+  if (!valid_ || p != picture_ || rev != revision_ || size != size_) {
+    image_ = compose_picture(p, {size.width(), size.height()});
+    valid_ = true;
+    picture_ = p;
+    revision_ = rev;
+    size_ = size;
+  }
+  return image_;
 }
 
 namespace {
 
 int button_of(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return mb_left;
-    case Qt::MiddleButton: return mb_middle;
-    case Qt::RightButton: return mb_right;
-    default: return 0;
-    }
+  switch (b) {
+    case Qt::LeftButton:
+      return mb_left;
+    case Qt::MiddleButton:
+      return mb_middle;
+    case Qt::RightButton:
+      return mb_right;
+    default:
+      return 0;
+  }
 }
 
 message pointer_message(int type, int id, int window, QPoint pos, QSize size) {
-    message m;
-    m.type = type;
-    m.id = id;
-    m.window = window;
-    m.x = pos.x();
-    m.y = pos.y();
-    m.width = size.width();
-    m.height = size.height();
-    if (m.width > 0 && m.height > 0) {
-        m.gx = (m.x + 0.5) / m.width;
-        m.gy = 1.0 - (m.y + 0.5) / m.height;
-    }
-    return m;
+  message m;
+  m.type = type;
+  m.id = id;
+  m.window = window;
+  m.x = pos.x();
+  m.y = pos.y();
+  m.width = size.width();
+  m.height = size.height();
+  if (m.width > 0 && m.height > 0) {
+    m.gx = (m.x + 0.5) / m.width;
+    m.gy = 1.0 - (m.y + 0.5) / m.height;
+  }
+  return m;
 }
 
-} // namespace
+}  // namespace
 
 int key_code_of(const QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Up: return key_up;
-    case Qt::Key_Down: return key_down;
-    case Qt::Key_Right: return key_right;
-    case Qt::Key_Left: return key_left;
-    case Qt::Key_PageUp: return key_page_up;
-    case Qt::Key_PageDown: return key_page_down;
-    default: break;
-    }
-    QString t = e->text();
-    if (t.size() == 1) {
-        char16_t c = t.at(0).unicode();
-        if (c >= 32 && c < 127) return int(c);
-    }
-    return 0;
+  switch (e->key()) {
+    case Qt::Key_Up:
+      return key_up;
+    case Qt::Key_Down:
+      return key_down;
+    case Qt::Key_Right:
+      return key_right;
+    case Qt::Key_Left:
+      return key_left;
+    case Qt::Key_PageUp:
+      return key_page_up;
+    case Qt::Key_PageDown:
+      return key_page_down;
+    default:
+      break;
+  }
+  QString t = e->text();
+  if (t.size() == 1) {
+    char16_t c = t.at(0).unicode();
+    if (c >= 32 && c < 127) return int(c);
+  }
+  return 0;
 }
 
 void queue_key(int code, int window, QWidget* source) {
-    // Keys carry the window and its size, no pointer position.
-    message m = pointer_message(msg_key, code, window, QPoint(), source ? source->size() : QSize());
-    m.gx = m.gy = 0;
-    feed([&] { user::queue(m); });
+  // Keys carry the window and its size, no pointer position.
+  message m = pointer_message(msg_key, code, window, QPoint(), source ? source->size() : QSize());
+  m.gx = m.gy = 0;
+  feed([&] { user::queue(m); });
 }
 
 // ---- gl_view ----
 
 gl_view::gl_view(target t, int w, QWidget* parent) : QOpenGLWidget(parent), tgt(t), window(w) {
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setMinimumSize(1, 1);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setMinimumSize(1, 1);
 }
 
 void gl_view::picture_changed() {
-    cache_.forget();
-    update();
+  cache_.forget();
+  update();
 }
 
 void gl_view::initializeGL() {}
 
 void gl_view::paintGL() {
-    const target_picture* p = find_picture(tgt);
-    const int dpr_w = int(std::lround(width() * devicePixelRatioF()));
-    const int dpr_h = int(std::lround(height() * devicePixelRatioF()));
-    if (p && p->frame && p->frame->scene && !p->base && p->items.empty() && !p->frame->high_definition) {
-        // A plain 3D frame is drawn straight into the view.
-        auto arrays = arrays_for(p->frame->scene, p->frame->style);
-        auto planes = near_far(*p->frame);
-        draw_render_arrays(*arrays, camera_of(*p->frame), dpr_w, dpr_h, &planes);
-        return;
-    }
-    const QImage& img = cache_.image(tgt, size());
-    // Composing may have rendered a frame in the off-screen context: bind this view's own
-    // framebuffer again before painting.
-    makeCurrent();
-    QPainter g(this);
-    g.drawImage(0, 0, img);
+  const target_picture* p = find_picture(tgt);
+  const int dpr_w = int(std::lround(width() * devicePixelRatioF()));
+  const int dpr_h = int(std::lround(height() * devicePixelRatioF()));
+  if (p && p->frame && p->frame->scene && !p->base && p->items.empty() && !p->frame->high_definition) {
+    // A plain 3D frame is drawn straight into the view.
+    auto arrays = arrays_for(p->frame->scene, p->frame->style);
+    auto planes = near_far(*p->frame);
+    draw_render_arrays(*arrays, camera_of(*p->frame), dpr_w, dpr_h, &planes);
+    return;
+  }
+  const QImage& img = cache_.image(tgt, size());
+  // Composing may have rendered a frame in the off-screen context: bind this view's own
+  // framebuffer again before painting.
+  makeCurrent();
+  QPainter g(this);
+  g.drawImage(0, 0, img);
 }
 
 void gl_view::mousePressEvent(QMouseEvent* e) {
-    int b = button_of(e->button());
-    if (!b) return;
-    setFocus(Qt::MouseFocusReason);
-    auto m = pointer_message(msg_mouse_down, b, window, e->position().toPoint(), size());
-    feed([&] { user::queue(m); });
+  int b = button_of(e->button());
+  if (!b) return;
+  setFocus(Qt::MouseFocusReason);
+  auto m = pointer_message(msg_mouse_down, b, window, e->position().toPoint(), size());
+  feed([&] { user::queue(m); });
 }
 
 void gl_view::mouseReleaseEvent(QMouseEvent* e) {
-    int b = button_of(e->button());
-    if (!b) return;
-    auto m = pointer_message(msg_mouse_up, b, window, e->position().toPoint(), size());
-    feed([&] { user::queue(m); });
+  int b = button_of(e->button());
+  if (!b) return;
+  auto m = pointer_message(msg_mouse_up, b, window, e->position().toPoint(), size());
+  feed([&] { user::queue(m); });
 }
 
 void gl_view::mouseDoubleClickEvent(QMouseEvent* e) {
-    int b = button_of(e->button());
-    if (!b) return;
-    // The second press of a left double click becomes the double click when that type is on;
-    // anything else arrives as a plain press.
-    bool dbl = b == mb_left && messages_enabled(msg_double_click);
-    auto m = pointer_message(dbl ? msg_double_click : msg_mouse_down, b, window, e->position().toPoint(),
-                             size());
-    feed([&] { user::queue(m); });
+  int b = button_of(e->button());
+  if (!b) return;
+  // The second press of a left double click becomes the double click when that type is on;
+  // anything else arrives as a plain press.
+  bool dbl = b == mb_left && messages_enabled(msg_double_click);
+  auto m = pointer_message(dbl ? msg_double_click : msg_mouse_down, b, window, e->position().toPoint(), size());
+  feed([&] { user::queue(m); });
 }
 
 void gl_view::mouseMoveEvent(QMouseEvent* e) {
-    auto m = pointer_message(msg_mouse_move, 0, window, e->position().toPoint(), size());
-    feed([&] { user::queue(m); });
+  auto m = pointer_message(msg_mouse_move, 0, window, e->position().toPoint(), size());
+  feed([&] { user::queue(m); });
 }
 
 void gl_view::wheelEvent(QWheelEvent* e) {
-    // One message per notch of 120 units: away from the user is button 5, towards is 4.
-    wheel_rest_ += e->angleDelta().y();
-    QPoint pos = e->position().toPoint();
-    while (wheel_rest_ >= 120) {
-        wheel_rest_ -= 120;
-        auto m = pointer_message(msg_mouse_down, mb_wheel_away, window, pos, size());
-        feed([&] { user::queue(m); });
-    }
-    while (wheel_rest_ <= -120) {
-        wheel_rest_ += 120;
-        auto m = pointer_message(msg_mouse_down, mb_wheel_towards, window, pos, size());
-        feed([&] { user::queue(m); });
-    }
-    e->accept();
+  // One message per notch of 120 units: away from the user is button 5, towards is 4.
+  wheel_rest_ += e->angleDelta().y();
+  QPoint pos = e->position().toPoint();
+  while (wheel_rest_ >= 120) {
+    wheel_rest_ -= 120;
+    auto m = pointer_message(msg_mouse_down, mb_wheel_away, window, pos, size());
+    feed([&] { user::queue(m); });
+  }
+  while (wheel_rest_ <= -120) {
+    wheel_rest_ += 120;
+    auto m = pointer_message(msg_mouse_down, mb_wheel_towards, window, pos, size());
+    feed([&] { user::queue(m); });
+  }
+  e->accept();
 }
 
 void gl_view::keyPressEvent(QKeyEvent* e) {
-    if (int code = key_code_of(e)) queue_key(code, window, this);
-    else QOpenGLWidget::keyPressEvent(e);
+  if (int code = key_code_of(e))
+    queue_key(code, window, this);
+  else
+    QOpenGLWidget::keyPressEvent(e);
 }
 
 // ---- picture_view ----
 
 picture_view::picture_view(int dialog, int field, QWidget* parent)
     : QWidget(parent), tgt{target::picture, field, dialog} {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void picture_view::picture_changed() {
-    show_bitmap = false;
-    cache_.forget();
-    update();
+  show_bitmap = false;
+  cache_.forget();
+  update();
 }
 
 void picture_view::paintEvent(QPaintEvent*) {
-    QPainter g(this);
-    if (show_bitmap && bitmap) {
-        g.fillRect(rect(), Qt::white);
-        const auto& bitmaps = model::resources().bitmaps;
-        auto it = bitmaps.find(bitmap);
-        if (it != bitmaps.end()) {
-            QImage img = QImage::fromData(it->second.data(), int(it->second.size()));
-            if (!img.isNull()) g.drawImage(rect(), img);
-        }
-        return;
+  QPainter g(this);
+  if (show_bitmap && bitmap) {
+    g.fillRect(rect(), Qt::white);
+    const auto& bitmaps = model::resources().bitmaps;
+    auto it = bitmaps.find(bitmap);
+    if (it != bitmaps.end()) {
+      QImage img = QImage::fromData(it->second.data(), int(it->second.size()));
+      if (!img.isNull()) g.drawImage(rect(), img);
     }
-    g.drawImage(0, 0, cache_.image(tgt, size()));
+    return;
+  }
+  g.drawImage(0, 0, cache_.image(tgt, size()));
 }
 
-} // namespace kit::qt
+}  // namespace kit::qt

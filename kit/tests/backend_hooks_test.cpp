@@ -52,7 +52,8 @@ dialog 20 "D"
   progress 25
   button 26 "OK" default
 end
-)", "t", set);
+)",
+                         "t", set);
     ASSERT_TRUE(set.errors.empty());
     kit::use_resources(set);
     kit::enable_messages(kit::msg_field, true);
@@ -80,8 +81,8 @@ TEST_F(Hooks, ProgramChangesReachTheBackend) {
   d.put_progress(25, 50);
   d.set_title("E");
   d.hide();
-  EXPECT_EQ(take(), (V{"dialog 20 0", "dialog 20 1", "field 20 21 0", "field 20 21 2", "field 20 23 0",
-                       "field 20 24 0", "field 20 25 5", "dialog 20 4", "dialog 20 2"}));
+  EXPECT_EQ(take(), (V{"dialog 20 0", "dialog 20 1", "field 20 21 0", "field 20 21 2", "field 20 23 0", "field 20 24 0",
+                       "field 20 25 5", "dialog 20 4", "dialog 20 2"}));
   EXPECT_EQ(kit::message_box(kit::bb_ok, 0, "a\r\nb", "t"), 1);
   EXPECT_EQ(take(), V{"box a\nb"});
   EXPECT_EQ(kit::next_message().id, 1);  // the backend's wait queued a menu choice
@@ -91,15 +92,15 @@ TEST_F(Hooks, UserChangesAreEchoedOnlyWhereTheKitChangedThem) {
   kit::load_dialog(20);
   kit::dialog_ref{20}.show();
   take();
-  kit::user::type_text(20, 21, "5");   // the widget shows it already
-  kit::user::focus(20, 22);            // accepted: nothing to echo
+  kit::user::type_text(20, 21, "5");  // the widget shows it already
+  kit::user::focus(20, 22);           // accepted: nothing to echo
   EXPECT_EQ(take(), V{});
   kit::user::type_text(20, 21, "50");  // out of range
   kit::user::focus(20, 22);
   EXPECT_EQ(take(), V{"field 20 21 0"});  // reverted to "5"
-  kit::user::step_spin(20, 22, 1);     // the kit computes the new value
+  kit::user::step_spin(20, 22, 1);        // the kit computes the new value
   EXPECT_EQ(take(), V{"field 20 22 0"});
-  kit::user::set_radio(20, 24);        // the other radio is unchecked by the kit
+  kit::user::set_radio(20, 24);  // the other radio is unchecked by the kit
   EXPECT_EQ(take(), (V{"field 20 23 0", "field 20 24 0"}));
   EXPECT_EQ(kit::model::find_field(20, 21)->text, "5");
   // Unknown dialogs and controls are ignored.

@@ -31,7 +31,7 @@ TEST_F(Boxes, MessageBoxesAnswerAsScriptedOrWithTheirDefault) {
   h::answer_box(2);
   EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Save changes?\r\nAll edits are lost.", "Exit"), 2);
   h::answer_box(2);
-  EXPECT_EQ(kit::message_box(kit::bb_ok, kit::bi_exclamation, "Done", "Info"), 1);  // OK is 1 whatever happens
+  EXPECT_EQ(kit::message_box(kit::bb_ok, kit::bi_exclamation, "Done", "Info"), 1);       // OK is 1 whatever happens
   EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_stop, "Delete?", "Delete", 2), 2);  // unanswered: default
   h::answer_box(7);  // a close box of a Yes/No box counts as No
   EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Sure?", "Q"), 2);
@@ -89,10 +89,8 @@ TEST_F(Boxes, SaveChooserAddsTheFilterExtensionAndKeepsTheFolder) {
     fs::path want;
   };
   const save_case cases[] = {
-      {"view", 4, dir / "view.png"},
-      {"view", 1, dir / "view.bmp"},
-      {"view.PCX", 4, dir / "view.PCX"},
-      {"cases/out", 2, dir / "cases" / "out.eps"},
+      {"view", 4, dir / "view.png"},       {"view", 1, dir / "view.bmp"},
+      {"view.PCX", 4, dir / "view.PCX"},   {"cases/out", 2, dir / "cases" / "out.eps"},
       {"/tmp/abs.png", 4, "/tmp/abs.png"},
   };
   for (const auto& c : cases) {

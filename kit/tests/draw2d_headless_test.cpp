@@ -35,7 +35,7 @@ TEST_F(Headless, TargetSizesFollowTheWindowAndTheResources) {
   EXPECT_EQ(kit::target_size({kit::target::pane, panes[1], 0}), (kit::size2{100, 700}));
   // Picture fields: their size in dialog units at 1.5 x 1.625 pixels.
   EXPECT_EQ(kit::target_size({kit::target::picture, 6205, 6051}), (kit::size2{735, 325}));
-  EXPECT_EQ(kit::target_size({kit::target::picture, 6206, 6051}), (kit::size2{0, 0}));   // no such field
+  EXPECT_EQ(kit::target_size({kit::target::picture, 6206, 6051}), (kit::size2{0, 0}));  // no such field
   kit::select_gl_target({kit::target::pane, panes[0], 0});
   const auto n = kit::pixel_to_normalised(449, 349);
   EXPECT_DOUBLE_EQ(n[0], 449.5 / 900);
@@ -106,7 +106,7 @@ TEST(Artwork, ShippedPicturesDecode) {
     ASSERT_TRUE(r) << e.name;
     EXPECT_EQ(r->w, e.w) << e.name;
     EXPECT_EQ(r->h, e.h) << e.name;
-    EXPECT_EQ(kit::pixel_at(*r, 0, r->h - 1), 0xFFFFFFu) << e.name;   // white paper
+    EXPECT_EQ(kit::pixel_at(*r, 0, r->h - 1), 0xFFFFFFu) << e.name;  // white paper
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(Draw2d, ItemsKeepTheSettingsInForceAndTheCoordinatesAsPassed) {
   kit::fill_polygon(px, py);
   kit::draw_text(0, 50, "Time [ms]   ", kit::justify::centre, 90);
   kit::draw_marker(1, 2, 2);
-  EXPECT_EQ(kit::find_picture(main_area), nullptr);   // nothing went to the main area
+  EXPECT_EQ(kit::find_picture(main_area), nullptr);  // nothing went to the main area
   const auto& it = items(pane2);
   ASSERT_EQ(it.size(), 5u);
   EXPECT_EQ(it[0].kind, kit::item_kind::line);
@@ -73,7 +73,7 @@ TEST_F(Draw2d, ItemsKeepTheSettingsInForceAndTheCoordinatesAsPassed) {
   EXPECT_EQ(it[1].y, std::vector<double>({4, 5, 6}));
   EXPECT_EQ(it[2].kind, kit::item_kind::polygon);
   EXPECT_EQ(it[3].kind, kit::item_kind::text);
-  EXPECT_EQ(it[3].text, "Time [ms]");   // trailing blanks of a padded field carry no ink
+  EXPECT_EQ(it[3].text, "Time [ms]");  // trailing blanks of a padded field carry no ink
   EXPECT_EQ(it[3].just, kit::justify::centre);
   EXPECT_EQ(it[3].angle, 90);
   EXPECT_EQ(it[4].kind, kit::item_kind::marker);
@@ -111,14 +111,14 @@ TEST_F(Draw2d, TwoDimensionalDrawingOverAThreeDimensionalFrame) {
   kit::open_scene(0, 0, 0);
   kit::select_gl_target(main_area);
   kit::draw_line(0, 0, 1, 1);
-  kit::draw_scene(kit::rs_flat);   // the frame covers the earlier 2D items
+  kit::draw_scene(kit::rs_flat);  // the frame covers the earlier 2D items
   const kit::target_picture* p = kit::find_picture(main_area);
   ASSERT_TRUE(p->frame);
   EXPECT_TRUE(p->items.empty());
   kit::draw_text(0.5, 0.5, "over");
   EXPECT_TRUE(p->frame);
   EXPECT_EQ(p->items.size(), 1u);
-  kit::clear_area();               // the whole area: the frame goes
+  kit::clear_area();  // the whole area: the frame goes
   EXPECT_FALSE(p->frame);
 }
 
@@ -161,7 +161,7 @@ TEST_F(Draw2d, BitmapsCaptureAndPut) {
   EXPECT_FALSE(kit::bitmap_exists(d));
   kit::select_target(main_area);
   const std::size_t before = items(main_area).size();
-  kit::put_bitmap(d, 0, 0);   // destroyed: nothing
+  kit::put_bitmap(d, 0, 0);  // destroyed: nothing
   EXPECT_EQ(items(main_area).size(), before);
 }
 
@@ -169,11 +169,11 @@ TEST_F(Draw2d, CaptureWithoutARendererComposesClearsAndPuts) {
   kit::target_hooks h = kit::get_target_hooks();
   h.render = [](const kit::target&) { return kit::make_raster(3, 2, kit::rgb(9, 8, 7)); };
   kit::set_target_hooks(h);
-  const int src = kit::capture_bitmap();   // 3 x 2 of (9, 8, 7)
+  const int src = kit::capture_bitmap();  // 3 x 2 of (9, 8, 7)
   h.render = nullptr;
   kit::set_target_hooks(h);
   kit::select_target(main_area);
-  kit::put_bitmap(src, 198, 99);           // partly outside: clipped
+  kit::put_bitmap(src, 198, 99);  // partly outside: clipped
   const int cap = kit::capture_bitmap();
   kit::put_bitmap(cap, 0, 0);
   const auto& last = items(main_area).back();
@@ -199,7 +199,7 @@ TEST_F(Draw2d, AWholeTargetPutReplacesWhatItCovers) {
 TEST_F(Draw2d, PictureFiles) {
   const fs::path dir = fs::temp_directory_path() / ("kalven_draw2d_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  EXPECT_FALSE(kit::draw_picture_file((dir / "KALVEN3D.dll").string()));   // missing
+  EXPECT_FALSE(kit::draw_picture_file((dir / "KALVEN3D.dll").string()));  // missing
   const std::string junk = (dir / "junk.dll").string();
   const std::uint8_t garbage[5] = {1, 2, 3, 4, 5};
   ASSERT_TRUE(kit::write_file_bytes(junk, garbage));

@@ -82,9 +82,10 @@ TEST_F(DialogEvents, EnterFiresTheDefaultButtonWithoutALeaveMessage) {
 
 TEST_F(DialogEvents, EnterFiresAnOffscreenDefaultButton) {
   kit::resource_set set = kit::model::resources();
-  kit::parse_resources("dialog 500 \"Name\"\n  text 501 \"Name:\"\n  button 502 \"OK\"\n"
-                       "  button 503 \"Dummy\" offscreen default\nend\n",
-                       "dialogs/500.dlg", set);
+  kit::parse_resources(
+      "dialog 500 \"Name\"\n  text 501 \"Name:\"\n  button 502 \"OK\"\n"
+      "  button 503 \"Dummy\" offscreen default\nend\n",
+      "dialogs/500.dlg", set);
   kit::use_resources(set);
   kit::load_dialog(500);
   kit::dialog_ref{500}.show();
@@ -135,18 +136,18 @@ TEST_F(DialogEvents, TrackBarMovesAreCoalescedAtTheTail) {
   h::click(6051, 6103);  // check box: its leave of the track bar, then its own change
   h::move_trackbar(6051, 6105, 7);
   h::move_trackbar(6051, 6105, 8);
-  EXPECT_EQ(strs(drain()), (V{"10:6105>6105@6051", "10:6105>6103@6051", "10:6103>6103@6051",
-                              "10:6103>6105@6051", "10:6105>6105@6051"}));
+  EXPECT_EQ(strs(drain()), (V{"10:6105>6105@6051", "10:6105>6103@6051", "10:6103>6103@6051", "10:6103>6105@6051",
+                              "10:6105>6105@6051"}));
   EXPECT_EQ(kit::dialog_ref{6051}.get_trackbar(6105), 8);
 }
 
 TEST_F(DialogEvents, ScriptRefusesWhatAUserCannotDo) {
-  EXPECT_THROW(h::click(6051, 6100), h::script_error);      // a disabled real field
+  EXPECT_THROW(h::click(6051, 6100), h::script_error);           // a disabled real field
   EXPECT_THROW(h::type_text(6051, 6099, "1"), h::script_error);  // read-only
   EXPECT_THROW(h::type_text(6051, 9999, "1"), h::script_error);  // no such control
-  EXPECT_THROW(h::click(6051, 6104), h::script_error);      // an edit is not clicked
-  EXPECT_THROW(h::select(6051, 6102, 4), h::script_error);  // three items
-  EXPECT_THROW(h::click(101, 1031), h::script_error);       // dialog not shown
+  EXPECT_THROW(h::click(6051, 6104), h::script_error);           // an edit is not clicked
+  EXPECT_THROW(h::select(6051, 6102, 4), h::script_error);       // three items
+  EXPECT_THROW(h::click(101, 1031), h::script_error);            // dialog not shown
   EXPECT_THROW(h::press_enter(4242), h::script_error);
   kit::dialog_ref{1669}.set_field_state(6474, kit::fs_hidden);
   EXPECT_THROW(h::click(1669, 6474), h::script_error);

@@ -39,8 +39,8 @@ TEST_F(Fields, RealsAreShownInTheFieldFormat) {
     const char* text;
   };
   const put_case cases[] = {
-      {6104, 12.5, "12.50"},          {6104, 0.0, "0.00"},          {6104, -0.004, "-0.00"},
-      {6104, 2.345, "2.35"},          {6104, 99999.0, "99999.00"},  {6104, 123456789.0, "123456789.00"},
+      {6104, 12.5, "12.50"},          {6104, 0.0, "0.00"},           {6104, -0.004, "-0.00"},
+      {6104, 2.345, "2.35"},          {6104, 99999.0, "99999.00"},   {6104, 123456789.0, "123456789.00"},
       {6101, 12.3449, "0.1234E+02"},  {6101, 12.3451, "0.1235E+02"}, {6101, 0.0, "0.0000E+00"},
       {6101, -0.003f, "-0.3000E-02"}, {6101, 9.99996, "0.1000E+02"}, {6101, 1e120, "0.1000+121"},
   };
@@ -61,16 +61,38 @@ TEST_F(Fields, RealsAreShownInTheFieldFormat) {
 }
 
 TEST_F(Fields, TypedNumbersReadAsFreeFormatOrNotANumber) {
-  const std::pair<const char*, std::optional<double>> reals[] = {
-      {"12", 12.0},       {"-1.5", -1.5},      {"1.5E3", 1500.0},   {"1.5d3", 1500.0}, {".5", 0.5},
-      {"  2.5  ", 2.5},   {"+3", 3.0},         {"5.", 5.0},         {"1.5-3", 0.0015}, {"", std::nullopt},
-      {"   ", std::nullopt}, {"abc", std::nullopt}, {"1.5.3", std::nullopt}, {"1e", std::nullopt},
-      {"1,5", std::nullopt}, {"1e999", std::nullopt}, {"0.001e-400", 0.0}, {"-1e-999", -0.0}, {"0.0001e310", 1e306}, {"nan", std::nullopt}, {".", std::nullopt},
-      {"- 1", std::nullopt}};
-  const std::pair<const char*, std::optional<int>> ints[] = {
-      {"12", 12},          {" -7 ", -7},          {"+4", 4},           {"1.5", std::nullopt},
-      {"", std::nullopt},  {"99999999999", std::nullopt}, {"--5", std::nullopt}, {"1e3", std::nullopt},
-      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+  const std::pair<const char*, std::optional<double>> reals[] = {{"12", 12.0},
+                                                                 {"-1.5", -1.5},
+                                                                 {"1.5E3", 1500.0},
+                                                                 {"1.5d3", 1500.0},
+                                                                 {".5", 0.5},
+                                                                 {"  2.5  ", 2.5},
+                                                                 {"+3", 3.0},
+                                                                 {"5.", 5.0},
+                                                                 {"1.5-3", 0.0015},
+                                                                 {"", std::nullopt},
+                                                                 {"   ", std::nullopt},
+                                                                 {"abc", std::nullopt},
+                                                                 {"1.5.3", std::nullopt},
+                                                                 {"1e", std::nullopt},
+                                                                 {"1,5", std::nullopt},
+                                                                 {"1e999", std::nullopt},
+                                                                 {"0.001e-400", 0.0},
+                                                                 {"-1e-999", -0.0},
+                                                                 {"0.0001e310", 1e306},
+                                                                 {"nan", std::nullopt},
+                                                                 {".", std::nullopt},
+                                                                 {"- 1", std::nullopt}};
+  const std::pair<const char*, std::optional<int>> ints[] = {{"12", 12},
+                                                             {" -7 ", -7},
+                                                             {"+4", 4},
+                                                             {"1.5", std::nullopt},
+                                                             {"", std::nullopt},
+                                                             {"99999999999", std::nullopt},
+                                                             {"--5", std::nullopt},
+                                                             {"1e3", std::nullopt},
+                                                             {"2147483647", 2147483647},
+                                                             {"-2147483648", -2147483647 - 1}};
   dialog_ref d{6051};
   d.show(15, 70);
   for (const auto& [text, want] : reals) {

@@ -24,8 +24,8 @@ namespace {
 
 fs::path temp_folder() {
   static int n = 0;
-  fs::path p = fs::temp_directory_path() /
-               ("kalven_image_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+  fs::path p =
+      fs::temp_directory_path() / ("kalven_image_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
   fs::create_directories(p);
   return p;
 }
@@ -50,11 +50,11 @@ TEST(Bmp, TwoByTwoGoldenBytes) {
   kit::set_pixel(r, 1, 0, kit::rgb(0, 255, 0));
   kit::set_pixel(r, 0, 1, kit::rgb(0, 0, 255));
   const bytes expected = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
-      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,       // info header
-      16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,                                 // bottom row: blue, white, pad
-      0, 0, 0xFF, 0, 0xFF, 0, 0, 0};                                      // top row: red, green, pad
+      'B',  'M', 70,   0,    0,    0,    0, 0, 0,    0,    54, 0, 0, 0,                     // file header
+      40,   0,   0,    0,    2,    0,    0, 0, 2,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
+      16,   0,   0,    0,    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
+      0xFF, 0,   0,    0xFF, 0xFF, 0xFF, 0, 0,   // bottom row: blue, white, pad
+      0,    0,   0xFF, 0,    0xFF, 0,    0, 0};  // top row: red, green, pad
   EXPECT_EQ(kit::encode_bmp(r), expected);
   auto back = kit::decode_bmp(expected);
   ASSERT_TRUE(back);
@@ -70,10 +70,10 @@ TEST(Pcx, HeaderFields) {
   EXPECT_EQ(f[1], 5);
   EXPECT_EQ(f[2], 1);
   EXPECT_EQ(f[3], 8);
-  EXPECT_EQ(f[8] | (f[9] << 8), 2);     // x max
-  EXPECT_EQ(f[10] | (f[11] << 8), 1);   // y max
-  EXPECT_EQ(f[65], 3);                  // planes
-  EXPECT_EQ(f[66] | (f[67] << 8), 4);   // bytes per plane line: even
+  EXPECT_EQ(f[8] | (f[9] << 8), 2);    // x max
+  EXPECT_EQ(f[10] | (f[11] << 8), 1);  // y max
+  EXPECT_EQ(f[65], 3);                 // planes
+  EXPECT_EQ(f[66] | (f[67] << 8), 4);  // bytes per plane line: even
   EXPECT_EQ(f[68], 1);
   for (int i = 69; i < 128; ++i) EXPECT_EQ(f[i], 0) << i;
 }
@@ -86,7 +86,8 @@ TEST(Pcx, RunLengthCases) {
   };
   std::vector<run_case> cases;
   // Odd width: the pad byte (0) ends each plane line; 200 (>= 0xC0) is always written as a run.
-  cases.push_back({"odd width and escaped byte", kit::make_raster(3, 1, kit::rgb(10, 20, 200)),
+  cases.push_back({"odd width and escaped byte",
+                   kit::make_raster(3, 1, kit::rgb(10, 20, 200)),
                    {0xC3, 10, 0, 0xC3, 20, 0, 0xC3, 200, 0}});
   // A single byte >= 0xC0 becomes a run of one; a single small byte stays literal.
   {
@@ -95,11 +96,10 @@ TEST(Pcx, RunLengthCases) {
     cases.push_back({"singles", r, {0xC1, 0xC0, 1, 0xBF, 2, 0xC1, 0xFF, 3}});
   }
   // 64 equal bytes: a run of 63 and one literal byte.
-  cases.push_back({"run limit", kit::make_raster(64, 1, kit::rgb(7, 7, 7)),
-                   {0xFF, 7, 7, 0xFF, 7, 7, 0xFF, 7, 7}});
+  cases.push_back({"run limit", kit::make_raster(64, 1, kit::rgb(7, 7, 7)), {0xFF, 7, 7, 0xFF, 7, 7, 0xFF, 7, 7}});
   // Runs never cross a scan line (or a plane line).
-  cases.push_back({"lines", kit::make_raster(2, 2, kit::rgb(5, 5, 5)),
-                   {0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5}});
+  cases.push_back(
+      {"lines", kit::make_raster(2, 2, kit::rgb(5, 5, 5)), {0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5}});
   for (const auto& c : cases) {
     const bytes f = kit::encode_pcx(c.r);
     EXPECT_EQ(pcx_body(f), c.body) << c.name;
@@ -171,9 +171,9 @@ TEST(Png, RoundTripThroughOurDecoder) {
     ASSERT_TRUE(size);
     EXPECT_EQ(size->w, w);
     EXPECT_EQ(size->h, h);
-    EXPECT_EQ(f[24], 8);   // bit depth
-    EXPECT_EQ(f[25], 2);   // RGB
-    EXPECT_EQ(f[28], 0);   // not interlaced
+    EXPECT_EQ(f[24], 8);  // bit depth
+    EXPECT_EQ(f[25], 2);  // RGB
+    EXPECT_EQ(f[28], 0);  // not interlaced
     const auto back = kit::decode_png(f);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->rgb, r.rgb);
@@ -189,7 +189,8 @@ TEST(Png, DecoderUndoesEveryFilterAndColourType) {
   // RGBA: alpha laid over white.
   bytes rgba;
   for (int i = 0; i < w * h; ++i) {
-    rgba.insert(rgba.end(), {r.rgb[3 * i], r.rgb[3 * i + 1], r.rgb[3 * i + 2], static_cast<std::uint8_t>(i == 0 ? 0 : 255)});
+    rgba.insert(rgba.end(),
+                {r.rgb[3 * i], r.rgb[3 * i + 1], r.rgb[3 * i + 2], static_cast<std::uint8_t>(i == 0 ? 0 : 255)});
   }
   const auto a = kit::decode_png(hand_png(w, h, 6, 4, rgba, {4, 3, 2, 1, 0}));
   ASSERT_TRUE(a);
@@ -206,21 +207,32 @@ TEST(Png, DecoderUndoesEveryFilterAndColourType) {
 TEST(Png, DamagedFilesAreRefused) {
   const bytes good = kit::encode_png(pattern(4, 4, 1));
   bytes bad_crc = good;
-  bad_crc[45] ^= 0x55;   // inside the IDAT data
+  bad_crc[45] ^= 0x55;  // inside the IDAT data
   EXPECT_FALSE(kit::decode_png(bad_crc));
-  EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.end() - 12)));   // no IEND
+  EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.end() - 12)));  // no IEND
   EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.begin() + 20)));
   EXPECT_FALSE(kit::png_size(bytes{'B', 'M'}));
   // Headers promising far more pixels than the data can hold are refused without a huge allocation.
   bytes huge = good;
-  huge[16] = 0x00; huge[17] = 0x00; huge[18] = 0x7F; huge[19] = 0xFF;   // width 32767
-  huge[20] = 0x00; huge[21] = 0x00; huge[22] = 0x7F; huge[23] = 0xFF;   // height 32767
+  huge[16] = 0x00;
+  huge[17] = 0x00;
+  huge[18] = 0x7F;
+  huge[19] = 0xFF;  // width 32767
+  huge[20] = 0x00;
+  huge[21] = 0x00;
+  huge[22] = 0x7F;
+  huge[23] = 0xFF;  // height 32767
   const uLong ihdr_crc = crc32(0, &huge[12], 17);
   for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<std::uint8_t>(ihdr_crc >> (24 - 8 * k));
   ASSERT_EQ(kit::png_size(huge)->w, 32767);
   EXPECT_FALSE(kit::decode_png(huge));
   bytes pcx = kit::encode_pcx(kit::make_raster(2, 2));
-  pcx[8] = 0xFF; pcx[9] = 0xFF; pcx[10] = 0xFF; pcx[11] = 0xFF; pcx[66] = 0xFF; pcx[67] = 0xFF;
+  pcx[8] = 0xFF;
+  pcx[9] = 0xFF;
+  pcx[10] = 0xFF;
+  pcx[11] = 0xFF;
+  pcx[66] = 0xFF;
+  pcx[67] = 0xFF;
   EXPECT_FALSE(kit::decode_pcx(pcx));
   bytes interlaced = good;
   interlaced[28] = 1;
@@ -258,7 +270,7 @@ TEST(Eps, PageShowsThePngScaledToTheHalfSizeBox) {
   char first[7];
   std::snprintf(first, sizeof first, "%02x%02x%02x", r.rgb[0], r.rgb[1], r.rgb[2]);
   EXPECT_EQ(hex.substr(0, 6), first);
-  EXPECT_TRUE(fs::exists(png));   // the PNG stays beside it
+  EXPECT_TRUE(fs::exists(png));  // the PNG stays beside it
   EXPECT_FALSE(kit::write_eps_from_png((dir / "x.eps").string(), (dir / "missing.png").string(), 1, 1));
   fs::remove_all(dir);
 }

@@ -22,7 +22,7 @@ TEST(PlotTicks, ChosenSteps) {
       {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
       {0, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
       {-3.7, 12.2, {-2, 0, 2, 4, 6, 8, 10, 12}},
-      {12.2, -3.7, {-2, 0, 2, 4, 6, 8, 10, 12}},   // reversed range
+      {12.2, -3.7, {-2, 0, 2, 4, 6, 8, 10, 12}},  // reversed range
       {0, 35000, {0, 5000, 10000, 15000, 20000, 25000, 30000, 35000}},
       {-1, 1, {-1, -0.5, 0, 0.5, 1}},
       {100, 100, {100}},
@@ -114,10 +114,10 @@ TEST_F(Plot, CurvesByPointRange) {
   kit::plot::begin(0.12, 0.13, 0.96, 0.96, 0, 4, 0, 16);
   struct piece {
     int first, last;
-    std::size_t points;   // 0: nothing drawn; 1: a one-point piece (zero-length line)
+    std::size_t points;  // 0: nothing drawn; 1: a one-point piece (zero-length line)
   };
-  for (const piece& p : {piece{1, 5, 5}, piece{1, 3, 3}, piece{3, 3, 1}, piece{3, 5, 3}, piece{0, 9, 5},
-                         piece{4, 2, 0}}) {
+  for (const piece& p :
+       {piece{1, 5, 5}, piece{1, 3, 3}, piece{3, 3, 1}, piece{3, 5, 3}, piece{0, 9, 5}, piece{4, 2, 0}}) {
     const std::size_t before = items().size();
     kit::plot::curve(x, y, p.first, p.last, kit::rgb(0, 0, 191));
     if (p.points == 0) {
@@ -158,9 +158,8 @@ TEST_F(Plot, AxesTicksNumbersAndTitlesStayInsideTheArea) {
     EXPECT_GE(p[1], 0) << it.text;
     EXPECT_LE(p[1], 325) << it.text;
   }
-  const std::vector<std::string> expected = {"0", "200", "400", "600", "800", "1000",
-                                             "0", "2", "4", "6", "8", "10", "12",
-                                             "Process time [ms]", "Force [kN]"};
+  const std::vector<std::string> expected = {
+      "0", "200", "400", "600", "800", "1000", "0", "2", "4", "6", "8", "10", "12", "Process time [ms]", "Force [kN]"};
   EXPECT_EQ(texts, expected);
   ASSERT_TRUE(ytitle);
   EXPECT_EQ(ytitle->angle, 90);

@@ -38,7 +38,8 @@ TEST(Resources, MenuTreeWithPopupsStatesAndComments) {
   popup 40016 "&Help"
   end
 end
-)", "menus/30001.menu");
+)",
+                 "menus/30001.menu");
   ASSERT_TRUE(s.errors.empty()) << all_errors(s.errors);
   const kit::menu_def& m = s.menus.at(30001);
   ASSERT_EQ(m.entries.size(), 2u);
@@ -201,8 +202,9 @@ TEST(Resources, LintFindsWhatParsingCannot) {
       EXPECT_TRUE(errs.empty()) << c.text << "\n--- got:\n" << all_errors(errs);
       continue;
     }
-    bool found = std::any_of(errs.begin(), errs.end(),
-                             [&](const kit::resource_error& e) { return e.reason.find(c.reason) != std::string::npos; });
+    bool found = std::any_of(errs.begin(), errs.end(), [&](const kit::resource_error& e) {
+      return e.reason.find(c.reason) != std::string::npos;
+    });
     EXPECT_TRUE(found) << c.text << "\n--- got:\n" << all_errors(errs);
   }
 }

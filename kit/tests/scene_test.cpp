@@ -54,10 +54,10 @@ TEST_F(Scene, TransformPostMultipliesAndRestores) {
   // Translate to a base point, then rotate: the rotation acts first on the added vertex.
   kit::translate(10, 0, 0);
   kit::rotate(90, 0, 0, 1);
-  add_point(1, 0, 0);                 // rotated to (0, 1, 0), then moved by +10 in x
+  add_point(1, 0, 0);  // rotated to (0, 1, 0), then moved by +10 in x
   kit::rotate(-90, 0, 0, 1);
   kit::translate(-10, 0, 0);
-  add_point(1, 2, 3);                 // identity again
+  add_point(1, 2, 3);  // identity again
   const auto s = kit::current_scene();
   ASSERT_EQ(kit::vertex_count(*s), 2);
   expect_vec(kit::vertex_at(*s, 1), 10, 1, 0);
@@ -68,7 +68,7 @@ TEST_F(Scene, TransformPostMultipliesAndRestores) {
 
 TEST_F(Scene, RotationFollowsTheRightHandRuleAndColumnMajorStorage) {
   kit::reset_transform();
-  kit::rotate_x(90);                  // y -> z
+  kit::rotate_x(90);  // y -> z
   kit::mat4 t = kit::get_transform();
   EXPECT_NEAR(t[(2 - 1) * 4 + (3 - 1)], 1.0, 1e-6);   // row 3, column 2
   EXPECT_NEAR(t[(3 - 1) * 4 + (2 - 1)], -1.0, 1e-6);  // row 2, column 3
@@ -81,12 +81,16 @@ TEST_F(Scene, RotationFollowsTheRightHandRuleAndColumnMajorStorage) {
   // set/get round trip, and a vertex added through a loaded matrix.
   kit::open_scene(1, 0, 0);
   kit::mat4 m{};
-  m[0] = 2; m[5] = 2; m[10] = 2; m[15] = 1; m[12] = 5;
+  m[0] = 2;
+  m[5] = 2;
+  m[10] = 2;
+  m[15] = 1;
+  m[12] = 5;
   kit::set_transform(m);
   EXPECT_EQ(kit::get_transform(), m);
   add_point(1, 1, 1);
   expect_vec(kit::vertex_at(*kit::current_scene(), 1), 7, 2, 2);
-  kit::rotate(45, 0, 0, 0);           // no axis: nothing changes
+  kit::rotate(45, 0, 0, 0);  // no axis: nothing changes
   EXPECT_EQ(kit::get_transform(), m);
   kit::reset_transform();
 }
@@ -118,7 +122,9 @@ TEST_F(Scene, SphereMarkerRevolvesInto26VerticesAnd32Facets) {
       double cx = 0, cy = 0, cz = 0;
       for (int v : c) {
         const auto p = kit::vertex_at(*s, v);
-        cx += p[0]; cy += p[1]; cz += p[2];
+        cx += p[0];
+        cy += p[1];
+        cz += p[2];
       }
       const auto nrm = kit::facet_normal(*s, f);
       EXPECT_GT(nrm[0] * cx + nrm[1] * cy + nrm[2] * cz, 0) << "facet " << f;
@@ -137,16 +143,15 @@ TEST_F(Scene, RevolvePlacedByTheTransformation) {
   EXPECT_EQ(kit::vertex_count(*s), 6);
   EXPECT_EQ(kit::facet_count(*s), 8);
   expect_vec(kit::vertex_at(*s, 1), 0, 0, 4);
-  expect_vec(kit::vertex_at(*s, 3), 0, 2, 5);   // second vertex of the ring: 90 degrees
+  expect_vec(kit::vertex_at(*s, 3), 0, 2, 5);  // second vertex of the ring: 90 degrees
 }
 
 TEST_F(Scene, FacetsKeepOrderAndBadOnesAreDroppedAndCounted) {
   kit::open_scene(4, 2, 0);
   const float x[4] = {0, 1, 1, 0}, y[4] = {0, 0, 1, 1}, z[4] = {0, 0, 0, 0};
   EXPECT_EQ(kit::add_vertices(x, y, z), 1);
-  EXPECT_EQ(kit::add_vertices(x, y, z), 5);   // numbering goes on across calls
-  const int ccw[4] = {1, 2, 3, 4}, cw[4] = {4, 3, 2, 1}, two[2] = {1, 2}, unknown[3] = {1, 2, 9},
-            zero[3] = {0, 1, 2};
+  EXPECT_EQ(kit::add_vertices(x, y, z), 5);  // numbering goes on across calls
+  const int ccw[4] = {1, 2, 3, 4}, cw[4] = {4, 3, 2, 1}, two[2] = {1, 2}, unknown[3] = {1, 2, 9}, zero[3] = {0, 1, 2};
   kit::add_facet(ccw);
   kit::add_facet(cw);
   kit::add_facet(two);
@@ -179,7 +184,7 @@ TEST_F(Scene, MaterialsResolvedAtDrawTimeAndCountIsTheHighestDefined) {
   const float x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, z[3] = {0, 0, 0};
   kit::add_vertices(x, y, z);
   const int tri[3] = {1, 2, 3};
-  kit::use_material(3);               // not yet defined
+  kit::use_material(3);  // not yet defined
   kit::add_facet(tri);
   kit::use_material(1);
   kit::add_facet(tri);
@@ -189,10 +194,10 @@ TEST_F(Scene, MaterialsResolvedAtDrawTimeAndCountIsTheHighestDefined) {
   kit::define_material(3, kit::rgb(1, 2, 3));
   EXPECT_EQ(kit::material_colour(*s, 3), kit::rgb(1, 2, 3));
   EXPECT_EQ(kit::material_count(), 3);
-  kit::define_material(3, kit::rgb(9, 9, 9));   // redefined
+  kit::define_material(3, kit::rgb(9, 9, 9));  // redefined
   EXPECT_EQ(kit::material_colour(*s, 3), kit::rgb(9, 9, 9));
   EXPECT_EQ(kit::material_colour(*s, 1), kit::undefined_material_colour);
-  kit::define_material(0, 123);       // not a material number: ignored
+  kit::define_material(0, 123);  // not a material number: ignored
   EXPECT_EQ(kit::material_count(), 3);
   // A pick marker takes the next number above the count.
   kit::define_material(kit::material_count() + 1, kit::rgb(255, 0, 185));
@@ -214,9 +219,9 @@ TEST_F(Scene, CapacitiesAreHintsAndTheSceneGrowsPastThem) {
   EXPECT_EQ(kit::vertex_count(*s), 100);
   EXPECT_EQ(kit::facet_count(*s), 98);
   EXPECT_EQ(s->dropped_facets, 0);
-  kit::open_scene(-5, -1, -1);   // negative hints do no harm
+  kit::open_scene(-5, -1, -1);  // negative hints do no harm
   EXPECT_EQ(kit::vertex_count(*kit::current_scene()), 0);
-  kit::open_scene(std::int64_t{3} << 32, std::int64_t{5} << 32, 1);   // sized in 64 bits: kept as given
+  kit::open_scene(std::int64_t{3} << 32, std::int64_t{5} << 32, 1);  // sized in 64 bits: kept as given
   EXPECT_EQ(kit::current_scene()->requested_facets, std::int64_t{5} << 32);
   EXPECT_TRUE(kit::scene_within_budget(2'000'000, 2'000'000));
   EXPECT_FALSE(kit::scene_within_budget(std::int64_t{3} << 32, std::int64_t{5} << 32));
@@ -249,7 +254,7 @@ TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
   const auto rev = p->frame->scene_revision;
   EXPECT_EQ(p->frame->style, kit::rs_gouraud);
   EXPECT_FALSE(p->frame->high_definition);
-  EXPECT_EQ(p->frame->camera.up, (kit::vec3{0, 1, 0}));   // normalised
+  EXPECT_EQ(p->frame->camera.up, (kit::vec3{0, 1, 0}));  // normalised
   EXPECT_EQ(p->frame->lights.light2, (kit::vec3{4, 5, 6}));
   // Appending (a pick marker) and drawing again shows a newer revision of the same scene.
   add_point(5, 5, 5);
@@ -292,7 +297,7 @@ TEST_F(Scene, VertexNormalsAverageAndCancelOnDoubleSidedSurfaces) {
   EXPECT_NEAR(n[2], 1.0f, 1e-6);
   kit::add_facet(back);
   n = kit::vertex_normals(*kit::current_scene());
-  for (float v : n) EXPECT_EQ(v, 0.0f);   // cancelled: smooth shading falls back to the facet normal
+  for (float v : n) EXPECT_EQ(v, 0.0f);  // cancelled: smooth shading falls back to the facet normal
 }
 
 TEST_F(Scene, NearAndFarFromTheBoundingSphere) {
@@ -305,7 +310,7 @@ TEST_F(Scene, NearAndFarFromTheBoundingSphere) {
   auto nf = kit::near_far(f);
   EXPECT_DOUBLE_EQ(nf[1], 11.0);
   EXPECT_DOUBLE_EQ(nf[0], 9.0);
-  f.camera.eye = {0, 0, 0};            // eye inside the sphere: near stays positive
+  f.camera.eye = {0, 0, 0};  // eye inside the sphere: near stays positive
   nf = kit::near_far(f);
   EXPECT_DOUBLE_EQ(nf[1], 1.0);
   EXPECT_DOUBLE_EQ(nf[0], 1e-4);

@@ -158,8 +158,8 @@ void blocks_to_geometry(AppState& app) {
 }
 
 // Switches between the two remesh pages: reads the page left, fills the other and shows its view.
-void remesh_page(AppState& app, int from, int to, int read_action, int fill_action, int radio,
-                 int show_surface, int show_mesh) {
+void remesh_page(AppState& app, int from, int to, int read_action, int fill_action, int radio, int show_surface,
+                 int show_mesh) {
   kit::select_dialog(from);
   route_call(app, Handler::remesh, read_action);
   kit::dialog_ref{from}.hide();

@@ -81,8 +81,10 @@ void block_range_check(int field) {
   // Read as a 32-bit real; compared with the 32-bit value of 9999.99, widened.
   const double x = static_cast<double>(static_cast<float>(*v));
   const double limit = static_cast<double>(9999.99f);
-  if (x > limit) kit::put_real(field, 9999.0);
-  else if (x < -limit) kit::put_real(field, -9999.0);
+  if (x > limit)
+    kit::put_real(field, 9999.0);
+  else if (x < -limit)
+    kit::put_real(field, -9999.0);
 }
 
 void cooling_exclusive(int clicked) {
@@ -119,8 +121,10 @@ void available_programs(AppState& app) {
   if (!count) return;
   const auto value = kit::get_integer(6294);
   if (!value) return;
-  if (*value < 1) kit::put_integer(6294, 1);
-  else if (*value > std::max(*count, 1)) kit::put_integer(6294, std::max(*count, 1));
+  if (*value < 1)
+    kit::put_integer(6294, 1);
+  else if (*value > std::max(*count, 1))
+    kit::put_integer(6294, std::max(*count, 1));
 }
 
 bool reference_manual() {
@@ -135,8 +139,10 @@ bool reference_manual() {
 void save_interval_copy() {
   const auto v = kit::get_real(6132);
   for (int f : {6131, 6133, 6134, 6135}) {
-    if (v) kit::put_real(f, *v);
-    else kit::put_string(f, kit::get_string(6132).value_or(""));
+    if (v)
+      kit::put_real(f, *v);
+    else
+      kit::put_string(f, kit::get_string(6132).value_or(""));
   }
 }
 
@@ -145,8 +151,7 @@ void weld_strength_testing(AppState& app) {
   app.loop.weld_strength_testing_on = on;
   if (on == 1) {
     kit::set_dialog_width(376);
-    kit::set_dialog_title(
-        "Input Wizard Step 6:  Define Simulation Parameters - and Weld Strength Testing");
+    kit::set_dialog_title("Input Wizard Step 6:  Define Simulation Parameters - and Weld Strength Testing");
   } else {
     kit::set_dialog_width(232);
     kit::set_dialog_title("Input Wizard Step 6:  Define Simulation Parameters");
@@ -176,9 +181,7 @@ bool cad_symmetry() {
   return !rectangular && kit::get_check(6084).value_or(0) == 1;
 }
 
-void cad_refine_box() {
-  kit::set_dialog_width(kit::get_check(6511).value_or(0) == 1 ? 376 : 232);
-}
+void cad_refine_box() { kit::set_dialog_width(kit::get_check(6511).value_or(0) == 1 ? 376 : 232); }
 
 }  // namespace
 

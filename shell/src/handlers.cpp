@@ -18,9 +18,7 @@ void register_handler_if_free(AppState& app, Handler h, HandlerFn fn) {
   if (valid(h) && !app.handlers.fn[slot(h)]) app.handlers.fn[slot(h)] = fn;
 }
 
-bool handler_registered(const AppState& app, Handler h) {
-  return valid(h) && app.handlers.fn[slot(h)] != nullptr;
-}
+bool handler_registered(const AppState& app, Handler h) { return valid(h) && app.handlers.fn[slot(h)] != nullptr; }
 
 int call_handler(AppState& app, Handler h, int action, int arg) {
   if (!handler_registered(app, h)) return 0;

@@ -19,9 +19,7 @@ constexpr const char* image_filter =
     "Windows Bitmap (*.bmp)|*.bmp|Encapsulated PostScript (*.eps)|*.eps|Paintbrush Image (*.pcx)|*.pcx|"
     "Portable Network Graphics (*.png)|*.png|";
 
-kit::target window_target(int pane) {
-  return pane == 0 ? kit::target{} : kit::target{kit::target::pane, pane, 0};
-}
+kit::target window_target(int pane) { return pane == 0 ? kit::target{} : kit::target{kit::target::pane, pane, 0}; }
 
 void direct_to(const kit::target& t) {
   kit::select_gl_target(t);

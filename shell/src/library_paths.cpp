@@ -24,7 +24,7 @@ struct BrowseRow {
   const char* title;
   bool folder;
   const char* ending;
-  const char* second_ending;   // nullptr: none
+  const char* second_ending;  // nullptr: none
   const char* refusal;
 };
 constexpr std::array<BrowseRow, 4> rows{{
@@ -163,8 +163,10 @@ void run_library_path_dialog(AppState& app, int code) {
         // The dialog stays open so that nothing chosen is lost.
         std::string text = "The library path file could not be written:\r\n" + library_path_file(dir);
         if (st.kind == sysio::IoKind::PathTooLong || st.kind == sysio::IoKind::PathUnwritable)
-          text = "The path cannot be stored in the library path file (at most 256 characters, no "
-                 "trailing blanks):\r\n" + st.path;
+          text =
+              "The path cannot be stored in the library path file (at most 256 characters, no "
+              "trailing blanks):\r\n" +
+              st.path;
         kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Library path setting...");
         break;
       }

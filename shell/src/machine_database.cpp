@@ -99,7 +99,7 @@ void read_machine_records(const std::filesystem::path& path, MachineTable& t, in
       status = -1;
       return;
     }
-    Got g = r.next();   // the version record
+    Got g = r.next();  // the version record
     if (g == Got::error) {
       status = -1;
       return;

@@ -21,9 +21,7 @@ namespace {
 
 // Keys and mouse buttons act only in the views that take them, and in the splash and main views only
 // while a scene is shown.
-bool input_allowed(const MainLoopState& L) {
-  return L.view_mode >= -1 && (L.view_mode >= 1 || L.scene_active == 1);
-}
+bool input_allowed(const MainLoopState& L) { return L.view_mode >= -1 && (L.view_mode >= 1 || L.scene_active == 1); }
 
 void zoom_out(AppState& app) {  // eye away from the target
   ViewCamera& c = app.camera;
@@ -228,8 +226,7 @@ void double_click(AppState& app, const kit::message& m) {
   // Where the pick routines look: the cursor and the view's aspect ratio (height over width).
   app.camera.pick_x = m.x;
   app.camera.pick_y = m.y;
-  if (m.width > 0 && m.height > 0)
-    app.camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
+  if (m.width > 0 && m.height > 0) app.camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
   switch (state) {
     case 0:
       point_information(app);
@@ -344,15 +341,16 @@ bool loop_once(AppState& app) {
   // The queued command is cleared before it is performed, so a handler may queue the next one and a
   // command that queues itself cannot hold the loop; values other than 1 to 4 are dropped.
   L.queued_command = 0;
-  if (q >= 1 && q <= 4) m = queued_message(L, q);
-  else m = kit::next_message();
+  if (q >= 1 && q <= 4)
+    m = queued_message(L, q);
+  else
+    m = kit::next_message();
   dispatch_message(app, m);
   return app.window.running;
 }
 
 void run_message_loop(AppState& app) {
-  while (loop_once(app)) {
-  }
+  while (loop_once(app)) {}
 }
 
 }  // namespace shell

@@ -57,9 +57,9 @@ Got read_binary_material(RecordReader& b, MaterialTable& t, int i) {
     if ((g = b.next()) != Got::ok) return g;
     int n = 0;
     if (!b.i32(n)) return Got::error;
-    if (n > P) return Got::error;   // beyond the table's capacity: the file is refused
+    if (n > P) return Got::error;  // beyond the table's capacity: the file is refused
     t.curve_point_counts(k, i) = n;
-    if ((g = b.next()) != Got::ok) return g;   // the point record, empty when n <= 0
+    if ((g = b.next()) != Got::ok) return g;  // the point record, empty when n <= 0
     for (int p = 1; p <= n; ++p) {
       int row = 0;
       if (!b.i32(row) || !b.f64(t.curves(1, p, k, i)) || !b.f64(t.curves(2, p, k, i))) return Got::error;
@@ -216,7 +216,7 @@ bool read_text(const std::filesystem::path& path, MaterialTable& t) {
   int header[3] = {0, 0, 0};
   if (g == Got::ok) g = x.ints(header, 3);
   if (g == Got::error) return false;
-  if (g == Got::eof) {   // ended before the header: nothing at all
+  if (g == Got::eof) {  // ended before the header: nothing at all
     t.group_count = 0;
     finish(t, 0);
     return true;

@@ -66,7 +66,7 @@ std::string encode_material_database_text(const MaterialDatabaseContent& c) {
     reals_line(out, m.record_1);
     for (const auto& curve : m.curves) {
       end_line(out, sysio::i0(static_cast<long long>(curve.size())));
-      if (curve.empty()) end_line(out, "");   // a read of no values still takes one line
+      if (curve.empty()) end_line(out, "");  // a read of no values still takes one line
       int row = 0;
       for (const auto& [x, y] : curve) {
         line.clear();
@@ -108,8 +108,10 @@ namespace {
 template <class T, std::size_t N>
 void values_record(sysio::UnfWriter& w, const std::array<T, N>& a) {
   for (const T& v : a) {
-    if constexpr (std::is_integral_v<T>) w.i32(v);
-    else w.f64(v);
+    if constexpr (std::is_integral_v<T>)
+      w.i32(v);
+    else
+      w.f64(v);
   }
   w.end_record();
 }
@@ -128,7 +130,7 @@ std::string encode_material_database_binary(const MaterialDatabaseContent& c) {
       w.i32(static_cast<std::int32_t>(curve.size())).end_record();
       int row = 0;
       for (const auto& [x, y] : curve) w.i32(++row).f64(x).f64(y);
-      w.end_record();   // empty when the curve has no points
+      w.end_record();  // empty when the curve has no points
     }
     w.i32(static_cast<std::int32_t>(m.curve_11.size())).end_record();
     int row = 0;

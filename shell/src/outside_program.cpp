@@ -24,11 +24,15 @@ int run_program(int wait_ms, const std::string& program, const std::vector<std::
   if (wait_ms > 0) limit = std::chrono::milliseconds(wait_ms);
   const sysio::ProcessResult r = sysio::run_and_wait(req, {}, limit);
   switch (r.kind) {
-    case sysio::ProcessResult::Kind::Exited: return 1;
-    case sysio::ProcessResult::Kind::TimedOut: return 2;
-    case sysio::ProcessResult::Kind::StartFailed: return -1;
+    case sysio::ProcessResult::Kind::Exited:
+      return 1;
+    case sysio::ProcessResult::Kind::TimedOut:
+      return 2;
+    case sysio::ProcessResult::Kind::StartFailed:
+      return -1;
     case sysio::ProcessResult::Kind::Signalled:
-    case sysio::ProcessResult::Kind::WaitFailed: return 4;
+    case sysio::ProcessResult::Kind::WaitFailed:
+      return 4;
   }
   return 4;
 }

@@ -28,30 +28,18 @@ struct Field {
   float Preferences::*f = nullptr;
 };
 constexpr std::array<Field, 24> fields{{
-    {&Preferences::workpiece_material, nullptr},
-    {&Preferences::coating_material, nullptr},
-    {&Preferences::electrode_material, nullptr},
-    {&Preferences::machine, nullptr},
-    {&Preferences::time_unit, nullptr},
-    {nullptr, &Preferences::squeeze_time},
-    {nullptr, &Preferences::weld_time},
-    {nullptr, &Preferences::hold_time},
-    {nullptr, &Preferences::off_time},
-    {nullptr, &Preferences::idle_time},
-    {&Preferences::input_kind, nullptr},
-    {nullptr, &Preferences::frequency},
-    {&Preferences::processors, nullptr},
-    {nullptr, &Preferences::initial_time_step},
-    {&Preferences::saving_interval, nullptr},
-    {nullptr, &Preferences::test_duration},
-    {nullptr, &Preferences::test_time_step},
-    {&Preferences::damage_criterion, nullptr},
-    {nullptr, &Preferences::hold_time_step},
-    {nullptr, &Preferences::idle_time_step},
-    {nullptr, &Preferences::off_time_step},
-    {nullptr, &Preferences::squeeze_time_step},
-    {nullptr, &Preferences::weld_time_step},
-    {nullptr, &Preferences::pick_radius},
+    {&Preferences::workpiece_material, nullptr}, {&Preferences::coating_material, nullptr},
+    {&Preferences::electrode_material, nullptr}, {&Preferences::machine, nullptr},
+    {&Preferences::time_unit, nullptr},          {nullptr, &Preferences::squeeze_time},
+    {nullptr, &Preferences::weld_time},          {nullptr, &Preferences::hold_time},
+    {nullptr, &Preferences::off_time},           {nullptr, &Preferences::idle_time},
+    {&Preferences::input_kind, nullptr},         {nullptr, &Preferences::frequency},
+    {&Preferences::processors, nullptr},         {nullptr, &Preferences::initial_time_step},
+    {&Preferences::saving_interval, nullptr},    {nullptr, &Preferences::test_duration},
+    {nullptr, &Preferences::test_time_step},     {&Preferences::damage_criterion, nullptr},
+    {nullptr, &Preferences::hold_time_step},     {nullptr, &Preferences::idle_time_step},
+    {nullptr, &Preferences::off_time_step},      {nullptr, &Preferences::squeeze_time_step},
+    {nullptr, &Preferences::weld_time_step},     {nullptr, &Preferences::pick_radius},
 }};
 
 // The three default materials: number field, group combo, material combo, field of the record.
@@ -67,8 +55,8 @@ constexpr std::array<MaterialSlot, 3> slots{{
 
 constexpr std::array<int, 5> phase_fields{6708, 6709, 6710, 6711, 6712};
 constexpr std::array<float Preferences::*, 5> phase_times{&Preferences::squeeze_time, &Preferences::weld_time,
-                                                           &Preferences::hold_time, &Preferences::off_time,
-                                                           &Preferences::idle_time};
+                                                          &Preferences::hold_time, &Preferences::off_time,
+                                                          &Preferences::idle_time};
 constexpr std::array<int, 5> saving_fields{6676, 6677, 6678, 6679, 6680};
 
 // The dialog's fields of one value each, in the order they are shown on opening and taken on OK.
@@ -101,8 +89,8 @@ const kit::dialog_ref dlg{dialog_id};
 // material, so nothing is read past the table).
 struct Lookup {
   int group = 1;
-  int first = 1, last = 0;   // the group's materials, limited to the materials held
-  int position = 1;          // within the group
+  int first = 1, last = 0;  // the group's materials, limited to the materials held
+  int position = 1;         // within the group
 };
 
 bool have_materials(const MaterialTable& t) { return t.group_count >= 1 && t.material_count >= 1; }
@@ -192,10 +180,18 @@ void take_choice(std::optional<int> v, int& out) {
 void show_value_fields(const Preferences& w) {
   for (const ValueField& v : value_fields) {
     switch (v.kind) {
-      case Shown::real: dlg.put_real(v.id, w.*v.f); break;
-      case Shown::integer: dlg.put_integer(v.id, w.*v.i); break;
-      case Shown::check: dlg.put_check(v.id, w.*v.i); break;
-      case Shown::saving_interval: show_saving_interval(w.*v.i); break;
+      case Shown::real:
+        dlg.put_real(v.id, w.*v.f);
+        break;
+      case Shown::integer:
+        dlg.put_integer(v.id, w.*v.i);
+        break;
+      case Shown::check:
+        dlg.put_check(v.id, w.*v.i);
+        break;
+      case Shown::saving_interval:
+        show_saving_interval(w.*v.i);
+        break;
     }
   }
 }
@@ -203,10 +199,16 @@ void show_value_fields(const Preferences& w) {
 void read_value_fields(Preferences& w) {
   for (const ValueField& v : value_fields) {
     switch (v.kind) {
-      case Shown::real: take(dlg.get_real(v.id), w.*v.f); break;
+      case Shown::real:
+        take(dlg.get_real(v.id), w.*v.f);
+        break;
       case Shown::integer:
-      case Shown::saving_interval: take(dlg.get_integer(v.id), w.*v.i); break;
-      case Shown::check: take(dlg.get_check(v.id), w.*v.i); break;
+      case Shown::saving_interval:
+        take(dlg.get_integer(v.id), w.*v.i);
+        break;
+      case Shown::check:
+        take(dlg.get_check(v.id), w.*v.i);
+        break;
     }
   }
 }
@@ -358,7 +360,7 @@ int read_preferences_file(const std::filesystem::path& path, Preferences& p) {
   sysio::DirectReader in;
   if (!sysio::DirectReader::open(path, in)) return -1;
   double version = 0;
-  if (in.real(1, version) != sysio::RecStatus::Ok) return 0;   // the version is not used
+  if (in.real(1, version) != sysio::RecStatus::Ok) return 0;  // the version is not used
   for (int r = 2; r <= preferences_records; ++r) {
     const Field& f = fields[r - 2];
     if (f.i) {
@@ -392,13 +394,9 @@ sysio::IoStatus write_preferences_file(const std::filesystem::path& path, const 
   return sysio::write_file_atomically(path, std::span<const std::byte>(bytes));
 }
 
-float shown_time(float ms, int unit, float frequency) {
-  return unit == 2 ? ms * frequency / 1000.0f : ms;
-}
+float shown_time(float ms, int unit, float frequency) { return unit == 2 ? ms * frequency / 1000.0f : ms; }
 
-float stored_time(float shown, int unit, float frequency) {
-  return unit == 2 ? shown * 1000.0f / frequency : shown;
-}
+float stored_time(float shown, int unit, float frequency) { return unit == 2 ? shown * 1000.0f / frequency : shown; }
 
 void get_processor_count(int& count) { count = sysio::processor_count(); }
 
@@ -406,12 +404,30 @@ void run_preferences_dialog(AppState& app, int code) {
   kit::select_dialog(dialog_id);
   Preferences& w = preferences_dialog_state().working;
   switch (code) {
-    case 1: open(app); break;
-    case 2: ok(app); break;
-    case 3: dlg.hide(); break;
-    case 4: case 7: case 10: number_changed((code - 4) / 3); break;
-    case 5: case 8: case 11: group_changed((code - 5) / 3); break;
-    case 6: case 9: case 12: material_changed((code - 6) / 3); break;
+    case 1:
+      open(app);
+      break;
+    case 2:
+      ok(app);
+      break;
+    case 3:
+      dlg.hide();
+      break;
+    case 4:
+    case 7:
+    case 10:
+      number_changed((code - 4) / 3);
+      break;
+    case 5:
+    case 8:
+    case 11:
+      group_changed((code - 5) / 3);
+      break;
+    case 6:
+    case 9:
+    case 12:
+      material_changed((code - 6) / 3);
+      break;
     case 13:
       if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
       dlg.put_string(6689, w.time_unit == 2 ? "cycles" : "ms");
@@ -424,13 +440,18 @@ void run_preferences_dialog(AppState& app, int code) {
       show_saving_interval(w.saving_interval);
       break;
     }
-    case 16: load(app); break;
+    case 16:
+      load(app);
+      break;
     case 17:
       take(dlg.get_real(6713), w.frequency);
       if (w.time_unit == 2) show_phase_times(w);
       break;
-    case 18: read_phase_times(w); break;
-    default: break;
+    case 18:
+      read_phase_times(w);
+      break;
+    default:
+      break;
   }
 }
 

@@ -501,8 +501,7 @@ const std::vector<FieldRoute>& field_table() {
     range_rows(v, 6708, 6712, none, {PREF(18)});
     rows(v, {6713}, none, {PREF(17)});
     rows(v, {6677}, none, {PREF(15)});
-    std::stable_sort(v.begin(), v.end(),
-                     [](const FieldRoute& a, const FieldRoute& b) { return a.field < b.field; });
+    std::stable_sort(v.begin(), v.end(), [](const FieldRoute& a, const FieldRoute& b) { return a.field < b.field; });
     return v;
   }();
   return t;

@@ -24,10 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int start_dialog_ids[] = {
-    1669, 1671, 1665, 1674, 6001, 111,  120,  6051, 1666, 6112, 101,  1677, 103,
-    102,  110,  112,  114,  113,  116,  121,  1656, 1664, 1657, 1673, 1658, 1659,
-    1660, 1661, 1662, 1663, 1667, 1668, 1670, 1675, 1676, 1678, 1679, 104};
+constexpr int start_dialog_ids[] = {1669, 1671, 1665, 1674, 6001, 111,  120,  6051, 1666, 6112, 101,  1677, 103,
+                                    102,  110,  112,  114,  113,  116,  121,  1656, 1664, 1657, 1673, 1658, 1659,
+                                    1660, 1661, 1662, 1663, 1667, 1668, 1670, 1675, 1676, 1678, 1679, 104};
 
 // A folder that exists already, or cannot be created, is passed over silently.
 void make_folder(const std::string& path) {
@@ -39,7 +38,6 @@ std::string trim_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-
 
 }  // namespace
 

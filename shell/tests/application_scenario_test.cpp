@@ -157,9 +157,7 @@ TEST(LatestDataFile, AcceptsOnlyExactExtensions) {
 TEST(ColourScales, BandsOfTheThreeSchemes) {
   shell::ContourColourScales s;
   shell::init_colour_scales(s);
-  auto colour = [&](int band) {
-    return std::array<int, 3>{s.colour[0](band), s.colour[1](band), s.colour[2](band)};
-  };
+  auto colour = [&](int band) { return std::array<int, 3>{s.colour[0](band), s.colour[1](band), s.colour[2](band)}; };
   EXPECT_EQ(colour(1), (std::array<int, 3>{0, 0, 255}));
   EXPECT_EQ(colour(14), (std::array<int, 3>{0, 248, 255}));
   EXPECT_EQ(colour(21), (std::array<int, 3>{0, 255, 0}));

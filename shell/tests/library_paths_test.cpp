@@ -125,8 +125,8 @@ TEST_F(LibraryPaths, BrowseAcceptsOnlyTheRowsEnding) {
 }
 
 TEST_F(LibraryPaths, RestoreThenCancelOrSave) {
-  const std::string old = record("/a/Electrodes") + record("/a/Workpieces") + record("/a/Material.dbs") +
-                          record("/a/Machine.dbs");
+  const std::string old =
+      record("/a/Electrodes") + record("/a/Workpieces") + record("/a/Material.dbs") + record("/a/Machine.dbs");
   settings_test::write_bytes(lps(), old);
   open();
   EXPECT_EQ(shown(4), "/a/Machine.dbs");
@@ -135,18 +135,19 @@ TEST_F(LibraryPaths, RestoreThenCancelOrSave) {
   click(6916);
   EXPECT_FALSE(kit::model::find_dialog(D)->shown);
   EXPECT_EQ(settings_test::read_bytes(lps()), old);
-  open();   // the file is read again
+  open();  // the file is read again
   EXPECT_EQ(shown(1), "/a/Electrodes");
   click(6927);
   click(6917);
   const std::string d = folder.dir();
-  EXPECT_EQ(settings_test::read_bytes(lps()), record(d + "/Libraries/Electrodes") + record(d + "/Libraries/Workpieces") +
-                                                  record(d + "/Material.dbs") + record(d + "/Machine.dbs"));
+  EXPECT_EQ(settings_test::read_bytes(lps()), record(d + "/Libraries/Electrodes") +
+                                                  record(d + "/Libraries/Workpieces") + record(d + "/Material.dbs") +
+                                                  record(d + "/Machine.dbs"));
 }
 
 TEST_F(LibraryPaths, APathTooLongForItsRecordIsNotSaved) {
   open();
-  click(6917);   // the defaults
+  click(6917);  // the defaults
   const std::string before = settings_test::read_bytes(lps());
   const std::string long_path = folder.dir() + "/" + std::string(250, 'x') + "/Electrodes";
   std::filesystem::create_directories(long_path);
@@ -159,7 +160,7 @@ TEST_F(LibraryPaths, APathTooLongForItsRecordIsNotSaved) {
   ASSERT_EQ(hl::boxes().size(), 1u);
   EXPECT_EQ(hl::boxes()[0].title, "Library path setting...");
   EXPECT_NE(hl::boxes()[0].text.find(long_path), std::string::npos);
-  EXPECT_TRUE(kit::model::find_dialog(D)->shown);   // stays open, nothing lost
+  EXPECT_TRUE(kit::model::find_dialog(D)->shown);  // stays open, nothing lost
   EXPECT_EQ(settings_test::read_bytes(lps()), before);
 }
 
@@ -187,8 +188,8 @@ TEST(LibraryPathLines, EmptyShortAndMissing) {
   EXPECT_EQ(shell::library_path(f.dir(), 2), f.dir() + "/Libraries/Workpieces");
   settings_test::write_bytes(f.file("libpath.lps"), "/e\r\n\r\n/m.dbs");
   EXPECT_EQ(shell::library_path(f.dir(), 1), "/e");
-  EXPECT_EQ(shell::library_path(f.dir(), 2), f.dir() + "/Libraries/Workpieces");   // an empty line
-  EXPECT_EQ(shell::library_path(f.dir(), 3), "/m.dbs");                          // no line end
+  EXPECT_EQ(shell::library_path(f.dir(), 2), f.dir() + "/Libraries/Workpieces");  // an empty line
+  EXPECT_EQ(shell::library_path(f.dir(), 3), "/m.dbs");                           // no line end
   EXPECT_EQ(shell::library_path(f.dir(), 4), f.dir() + "/Machine.dbs");
 }
 

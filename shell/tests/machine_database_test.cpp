@@ -7,8 +7,8 @@
 
 namespace {
 
-using settings_test::ProgramFolder;
 using settings_test::fixture_machine;
+using settings_test::ProgramFolder;
 using shell::MachineDatabaseContent;
 using shell::MachineTable;
 
@@ -36,7 +36,7 @@ TEST_F(MachineDatabase, TwoMachinesFillTheTable) {
   EXPECT_EQ(table.row_counts(1), 2);
   EXPECT_EQ(table.table(1, 2, 1), 8.0f);
   EXPECT_EQ(table.table(2, 2, 2), 50.0f);
-  EXPECT_EQ(table.table(2, 1, 2), 33.3f);   // the double rounded to single precision
+  EXPECT_EQ(table.table(2, 1, 2), 33.3f);  // the double rounded to single precision
   // Rows beyond a machine's own count hold (8, 80).
   EXPECT_EQ(table.table(1, 3, 1), 8.0f);
   EXPECT_EQ(table.table(2, 3, 1), 80.0f);
@@ -57,13 +57,13 @@ TEST_F(MachineDatabase, VersionsOutsideTheKnownSetAreRefused) {
     c.version = v;
     table.count = -5;
     EXPECT_EQ(load(c), 1) << v;
-    EXPECT_EQ(table.count, -5) << v;   // nothing read
+    EXPECT_EQ(table.count, -5) << v;  // nothing read
   }
 }
 
 TEST_F(MachineDatabase, AVersionWrittenAsTextIsRead) {
   settings_test::write_bytes(path(), "9.9\r\n");
-  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);   // the records are not binary
+  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);  // the records are not binary
   settings_test::write_bytes(path(), "8.0\r\n");
   EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 1);
 }
@@ -97,7 +97,7 @@ TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
   const std::string full = shell::encode_machine_database(c);
   // A record cut in its middle, and a header record too short for its four integers.
   std::string short_header = full;
-  const std::size_t header_at = 16 + 136 + 48 + 32;   // after version, name and value groups
+  const std::size_t header_at = 16 + 136 + 48 + 32;  // after version, name and value groups
   const std::string twelve("\x0c\0\0\0", 4);
   short_header.replace(header_at, 24, twelve + full.substr(header_at + 4, 12) + twelve);
   const std::string negative_rows = [&] {
@@ -122,7 +122,7 @@ TEST_F(MachineDatabase, AnImpossibleRowCountDoesNotSizeTheTable) {
   c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 1, 1, {{3, 4}})};
   std::string bytes = shell::encode_machine_database(c);
   const std::size_t second_header = 16 + 2 * (136 + 48 + 32) + 24 + 24 + 56 + 4;
-  bytes.replace(second_header, 4, std::string("\x00\x00\x00\x40", 4));   // 2^30 rows
+  bytes.replace(second_header, 4, std::string("\x00\x00\x00\x40", 4));  // 2^30 rows
   settings_test::write_bytes(path(), bytes);
   ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
   EXPECT_EQ(table.count, 1);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using settings_test::ProgramFolder;
 using settings_test::fixture_materials;
+using settings_test::ProgramFolder;
 using shell::MaterialDatabaseForm;
 using shell::MaterialTable;
 
@@ -68,7 +68,7 @@ TEST_P(MaterialDatabase, TwoGroupsLoadInGroupOrder) {
   EXPECT_EQ(table.group_last_material(1), 3);
   EXPECT_EQ(table.group_last_material(2), 5);
   EXPECT_EQ(table.group_names(1), "Group 1");
-  EXPECT_EQ(table.group_names(2), "Indented group");   // held left-aligned
+  EXPECT_EQ(table.group_names(2), "Indented group");  // held left-aligned
   EXPECT_EQ(table.material_names(5), "Indented material");
   for (int i = 1; i <= 4; ++i) expect_material(table, i, i);
   EXPECT_EQ(shell::find_material(table, 103), 3);
@@ -109,8 +109,14 @@ TEST_P(MaterialDatabase, CountsBeyondTheCapacitiesAreRefused) {
     void (*change)(shell::MaterialDatabaseContent&);
   };
   const Case cases[] = {
-      {"51 groups", [](shell::MaterialDatabaseContent& c) { c.groups.resize(51, {0, "Empty"}); }},
-      {"51 points", [](shell::MaterialDatabaseContent& c) { c.materials[0].curves[4].resize(51, {1.0, 2.0}); }},
+      {"51 groups",
+       [](shell::MaterialDatabaseContent& c) {
+         c.groups.resize(51, {0, "Empty"});
+       }},
+      {"51 points",
+       [](shell::MaterialDatabaseContent& c) {
+         c.materials[0].curves[4].resize(51, {1.0, 2.0});
+       }},
       {"51 rows of curve 11", [](shell::MaterialDatabaseContent& c) { c.materials[1].curve_11.resize(51); }},
       {"a negative group count", [](shell::MaterialDatabaseContent& c) { c.groups[0].count = -1; }},
   };
@@ -122,13 +128,15 @@ TEST_P(MaterialDatabase, CountsBeyondTheCapacitiesAreRefused) {
     write(c);
     EXPECT_EQ(load(folder, table), -1);
     EXPECT_EQ(table.material_count, 2);
-    EXPECT_EQ(table.material_numbers(1), 101);   // the table of the last good load
+    EXPECT_EQ(table.material_numbers(1), 101);  // the table of the last good load
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, MaterialDatabase,
                          ::testing::Values(MaterialDatabaseForm::binary, MaterialDatabaseForm::text),
-                         [](const auto& info) { return info.param == MaterialDatabaseForm::binary ? "binary" : "text"; });
+                         [](const auto& info) {
+                           return info.param == MaterialDatabaseForm::binary ? "binary" : "text";
+                         });
 
 class MaterialFile : public ::testing::Test {
  protected:
@@ -156,14 +164,14 @@ TEST_F(MaterialFile, BinaryFileEndingInsideTheSixthMaterialKeepsFive) {
   const auto starts = record_starts(full);
   const std::size_t per_material = 1 + 1 + 20 + 1 + 2 + 7;
   ASSERT_EQ(starts.size(), 4 + 8 * per_material);
-  const std::size_t cut = starts[4 + 5 * per_material + 10];   // inside material 6, at a record start
+  const std::size_t cut = starts[4 + 5 * per_material + 10];  // inside material 6, at a record start
   settings_test::write_bytes(path(), full.substr(0, cut));
   int status = 0;
   shell::load_material_database(status, folder.dir(), table);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(table.material_count, 5);
   EXPECT_EQ(table.group_last_material(1), 4);
-  EXPECT_EQ(table.group_last_material(2), 5);   // the last group ends at the count, whatever it said
+  EXPECT_EQ(table.group_last_material(2), 5);  // the last group ends at the count, whatever it said
   expect_material(table, 5, 5);
 }
 
@@ -262,7 +270,7 @@ TEST_F(MaterialFile, ALoadClearsTheValuesTheDataFileTakes) {
   EXPECT_EQ(table.curve_point_counts(1, 2), 0);
   EXPECT_EQ(table.curves(2, 1, 1, 2), 0.0);
   EXPECT_EQ(table.property_record_1(2, 3), 0.0);
-  EXPECT_EQ(table.property_record_1(1, 3), 3.5);   // value a is kept from the earlier load
+  EXPECT_EQ(table.property_record_1(1, 3), 3.5);  // value a is kept from the earlier load
   EXPECT_EQ(table.material_names(2), "Material 2");
 }
 

@@ -48,14 +48,15 @@ TEST_F(DatabaseEditor, StartsOnTheDefaultDatabasesInTheProgramFolder) {
   menu(40059);
   EXPECT_EQ(argv(), "dummy\n1\n" + folder.dir() + "/Material.dbs\n");
   EXPECT_EQ(settings_test::read_bytes(folder.path / "cwd.txt"), folder.dir() + "\n");
-  EXPECT_EQ(fs::current_path(), folder.path);   // stays the current folder afterwards
+  EXPECT_EQ(fs::current_path(), folder.path);  // stays the current folder afterwards
   menu(40011);
   EXPECT_EQ(argv(), "dummy\n2\n" + folder.dir() + "/Machine.dbs\n");
   EXPECT_TRUE(hl::boxes().empty());
 }
 
 TEST_F(DatabaseEditor, TakesTheDatabasesFromTheLibraryPathFile) {
-  settings_test::write_bytes(folder.path / "libpath.lps", "/e\r\n/w\r\n/other place/My Material.dbs  \r\n/m/Machine.dbs\r\n");
+  settings_test::write_bytes(folder.path / "libpath.lps",
+                             "/e\r\n/w\r\n/other place/My Material.dbs  \r\n/m/Machine.dbs\r\n");
   menu(40059);
   // The path is one argument, blanks and all: nothing is split or cut.
   EXPECT_EQ(argv(), "dummy\n1\n/other place/My Material.dbs\n");
@@ -88,8 +89,7 @@ TEST(RunProgram, Statuses) {
   EXPECT_EQ(shell::run_program(0, f.file("missing"), {}), -1);
   // Not waited for: status 0 at once.
   EXPECT_EQ(shell::run_program(0, f.file("rec"), {"later"}), 0);
-  for (int k = 0; k < 200 && settings_test::read_bytes(f.path / "argv.txt") != "later\n"; ++k)
-    ::usleep(10000);
+  for (int k = 0; k < 200 && settings_test::read_bytes(f.path / "argv.txt") != "later\n"; ++k) ::usleep(10000);
   EXPECT_EQ(settings_test::read_bytes(f.path / "argv.txt"), "later\n");
 }
 

@@ -18,7 +18,8 @@ constexpr int D = 1674;
 
 std::string hex_to_bytes(const std::string& hex) {
   std::string out;
-  for (std::size_t k = 0; k + 1 < hex.size(); k += 2) out += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+  for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+    out += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
   return out;
 }
 
@@ -38,7 +39,9 @@ const std::string default_file = hex_to_bytes(
     "000000000000f03f000000000000f03f"
     "000000000000f03f");
 
-std::string bytes_of(const std::vector<std::byte>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size()); }
+std::string bytes_of(const std::vector<std::byte>& v) {
+  return std::string(reinterpret_cast<const char*>(v.data()), v.size());
+}
 
 double record_real(const std::string& file, int r) {
   double v;
@@ -70,7 +73,7 @@ TEST(PreferencesFile, RoundTripAndAShortFile) {
   ASSERT_TRUE(shell::write_preferences_file(path, p, 4.0));
   const std::string bytes = settings_test::read_bytes(path);
   ASSERT_EQ(bytes.size(), 200u);
-  EXPECT_EQ(record_real(bytes, 15), static_cast<double>(0.1f));   // widened exactly
+  EXPECT_EQ(record_real(bytes, 15), static_cast<double>(0.1f));  // widened exactly
   shell::Preferences q;
   q.workpiece_material = -1;
   EXPECT_EQ(shell::read_preferences_file(path, q), 25);
@@ -83,7 +86,7 @@ TEST(PreferencesFile, RoundTripAndAShortFile) {
   EXPECT_EQ(shell::read_preferences_file(path, r), 12);
   EXPECT_EQ(r.workpiece_material, 7);
   EXPECT_EQ(r.input_kind, 2);
-  EXPECT_EQ(r.frequency, 77.0f);   // record 13
+  EXPECT_EQ(r.frequency, 77.0f);  // record 13
   EXPECT_EQ(shell::read_preferences_file(f.file("missing.dbs"), r), -1);
 }
 
@@ -153,10 +156,10 @@ TEST_F(PreferencesDialog, LoadWithoutAFileKeepsTheDefaults) {
 TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
   write_databases(folder);
   shell::Preferences p;
-  p.workpiece_material = 999;   // not in the database
+  p.workpiece_material = 999;  // not in the database
   p.coating_material = 24;
   p.electrode_material = 5;
-  p.machine = 3;                // two machines
+  p.machine = 3;  // two machines
   p.frequency = 0.0f;
   p.weld_time = 250.0f;
   write_prefs(p);
@@ -169,7 +172,7 @@ TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
   EXPECT_EQ(q.frequency, 1.0f);
   EXPECT_EQ(q.weld_time, 250.0f);
   EXPECT_EQ(shell::material_table().material_count, 5);
-  EXPECT_TRUE(hl::boxes().empty());   // a load shows nothing
+  EXPECT_TRUE(hl::boxes().empty());  // a load shows nothing
 
   // A file cut inside its records: the fields read so far, no database checks.
   shell::preferences() = shell::Preferences{};
@@ -264,7 +267,7 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   open();
   click(6682);
   EXPECT_EQ(field(D, 6689).caption, "cycles");
-  EXPECT_EQ(text(6709), "10.00");   // 200 ms at 50 Hz
+  EXPECT_EQ(text(6709), "10.00");  // 200 ms at 50 Hz
   EXPECT_EQ(text(6708), "2.00");
   type_and_leave(6709, "12", 6710);
   EXPECT_EQ(shell::preferences_dialog_state().working.weld_time, 240.0f);
@@ -282,7 +285,7 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   EXPECT_EQ(record_int(file, 6), 2);
   EXPECT_EQ(record_real(file, 8), 240.0);
   EXPECT_EQ(record_real(file, 13), 100.0);
-  EXPECT_EQ(shell::preferences().weld_time, 240.0f);   // loaded after OK
+  EXPECT_EQ(shell::preferences().weld_time, 240.0f);  // loaded after OK
 }
 
 TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {

@@ -141,13 +141,12 @@ TEST_F(ProcessCurves, ShowResultOpensNewThenFurtherSteps) {
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::open_result_file, 3), C(Handler::result_field_view, 0)}));
   EXPECT_EQ(L.colour_scale_mode, 2);
   int count = 0;
-  std::function<void(const std::vector<kit::menu_node>&)> walk =
-      [&](const std::vector<kit::menu_node>& nodes) {
-        for (const auto& n : nodes) {
-          if (n.id == 40084) ++count;
-          walk(n.children);
-        }
-      };
+  std::function<void(const std::vector<kit::menu_node>&)> walk = [&](const std::vector<kit::menu_node>& nodes) {
+    for (const auto& n : nodes) {
+      if (n.id == 40084) ++count;
+      walk(n.children);
+    }
+  };
   for (const auto& [id, m] : kit::model::menus()) walk(m.entries);
   EXPECT_EQ(count, 1);
 
@@ -180,12 +179,8 @@ TEST(MarkerShift, KeepsPointingAtTheSameStep) {
   struct Case {
     int value, previous, marker, expected, at_one;
   };
-  for (const Case& c : std::vector<Case>{{3, 1, 8, 5, 0},
-                                         {1, 3, 5, 8, 1},
-                                         {4, 3, 5, 4, 0},
-                                         {4, 1, 2, 1, 0},
-                                         {1, 1, 6, 6, 0},
-                                         {3, 1, -8, -5, 0}}) {
+  for (const Case& c : std::vector<Case>{
+           {3, 1, 8, 5, 0}, {1, 3, 5, 8, 1}, {4, 3, 5, 4, 0}, {4, 1, 2, 1, 0}, {1, 1, 6, 6, 0}, {3, 1, -8, -5, 0}}) {
     shell::MainLoopState L;
     L.min_step_at_one = 0;
     L.curve_marker_step = c.marker;

@@ -105,8 +105,8 @@ Window find_window(Display* d, const char* title, pid_t pid) {
 std::optional<kit::raster> screenshot(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
-  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                          ZPixmap);
+  XImage* img =
+      XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (!img) return std::nullopt;
   kit::raster r = kit::make_raster(a.width, a.height);
   for (int y = 0; y < a.height; ++y)

@@ -24,9 +24,7 @@ struct Call {
   // state words as the handler saw them
   int wizard_action = 0, model_sub_op = 0, handler_action = 0, fit_view_request = 0;
   int dialog = 0;  // the kit's current dialog during the call
-  friend bool operator==(const Call& a, const Call& b) {
-    return a.h == b.h && a.action == b.action && a.arg == b.arg;
-  }
+  friend bool operator==(const Call& a, const Call& b) { return a.h == b.h && a.action == b.action && a.arg == b.arg; }
 };
 
 inline void PrintTo(const Call& c, std::ostream* os) {
@@ -50,7 +48,7 @@ int record(shell::AppState& app, int action, int arg) {
   // The count query is a question, not an action: it is answered but not recorded.
   if (h != shell::Handler::case_count)
     calls().push_back({h, action, arg, app.loop.wizard_action, app.loop.model_sub_op, app.loop.handler_action,
-                     app.program.fit_view_request, kit::current_dialog()});
+                       app.program.fit_view_request, kit::current_dialog()});
   for (auto it = answers().begin(); it != answers().end(); ++it)
     if (it->first == h) {
       const int v = it->second;

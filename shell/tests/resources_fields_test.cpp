@@ -12,7 +12,7 @@
 namespace {
 
 class ProgramDialogs : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     kit::start_headless();
     set_ = kit::resource_set::from_folder("resources");
@@ -24,7 +24,8 @@ protected:
   kit::resource_set set_;
 };
 
-void for_each_control(const std::vector<kit::control_def>& body, const std::function<void(const kit::control_def&)>& f) {
+void for_each_control(const std::vector<kit::control_def>& body,
+                      const std::function<void(const kit::control_def&)>& f) {
   for (const auto& c : body) {
     if (c.id != 0) f(c);
     for_each_control(c.children, f);
@@ -69,9 +70,9 @@ TEST_F(ProgramDialogs, DisplayFormatsAndResourceTexts) {
     const char* shown;
   };
   const row table[] = {
-      {6051, 6104, 12.5, "12.50"},  {6051, 6223, 8.25, "8.250"},     {101, 1025, 12.345, "0.1235E+02"},
-      {1675, 6753, 16.0, "16.000"}, {1668, 6409, 1.5, "1.5000"},     {1674, 6708, 40.0, "40.00"},
-      {120, 1609, -2.5, "-2.5000"}, {1663, 6237, 10.0, "10.0000"},   {1671, 6544, 0.0, "0.0000E+00"},
+      {6051, 6104, 12.5, "12.50"},  {6051, 6223, 8.25, "8.250"},   {101, 1025, 12.345, "0.1235E+02"},
+      {1675, 6753, 16.0, "16.000"}, {1668, 6409, 1.5, "1.5000"},   {1674, 6708, 40.0, "40.00"},
+      {120, 1609, -2.5, "-2.5000"}, {1663, 6237, 10.0, "10.0000"}, {1671, 6544, 0.0, "0.0000E+00"},
   };
   for (const auto& r : table) {
     kit::dialog_ref{r.dialog}.put_real(r.field, r.value);

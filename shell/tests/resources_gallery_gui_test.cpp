@@ -54,9 +54,12 @@ std::vector<std::string> layout_faults(int dialog, QWidget* window) {
     const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
     if (r.left() >= visible) continue;
     QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    else continue;
+    if (auto* l = qobject_cast<QLabel*>(w))
+      text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+      text = b->text();
+    else
+      continue;
     const std::string what = "dialog " + std::to_string(dialog) + " \"" + text.toStdString() + "\"";
     // A button given a width in the resource is cut off only when its text does not fit.
     const bool fixed_button = qobject_cast<QAbstractButton*>(w) && w->minimumWidth() == w->maximumWidth();
@@ -84,7 +87,7 @@ bool has_button_widths(const std::vector<kit::control_def>& body) {
 }
 
 class Gallery : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     static int argc = 1;
     static char name[] = "resources_gallery";
@@ -106,9 +109,9 @@ void put_pictures() {
   const struct {
     int dialog, field, bitmap;
   } pictures[] = {
-      {104, 1112, 2001},  {110, 1112, 40027}, {110, 1111, 40028}, {114, 1424, 40027}, {114, 1430, 40085},
-      {114, 1431, 40087}, {114, 1423, 40088}, {114, 1425, 40089}, {114, 1426, 40085}, {114, 1427, 40087},
-      {114, 1428, 40088}, {114, 1429, 40089}, {114, 1432, 40085}, {114, 1433, 40087}, {114, 1434, 40088},
+      {104, 1112, 2001},  {110, 1112, 40027},  {110, 1111, 40028},  {114, 1424, 40027},  {114, 1430, 40085},
+      {114, 1431, 40087}, {114, 1423, 40088},  {114, 1425, 40089},  {114, 1426, 40085},  {114, 1427, 40087},
+      {114, 1428, 40088}, {114, 1429, 40089},  {114, 1432, 40085},  {114, 1433, 40087},  {114, 1434, 40088},
       {114, 1435, 40089}, {1663, 6248, 40085}, {1663, 6249, 40087}, {1663, 6250, 40088}, {1663, 6251, 40089},
       {1675, 6741, 6764}, {1676, 6779, 6796},
   };

@@ -136,18 +136,26 @@ std::string code_only(const std::string& s) {
     char c = s[i], n = i + 1 < s.size() ? s[i + 1] : '\0';
     switch (st) {
       case code:
-        if (c == '/' && n == '/') st = line_comment, out[i] = ' ';
-        else if (c == '/' && n == '*') st = block_comment, out[i] = ' ';
-        else if (c == '"') st = string_lit;
-        else if (c == '\'') st = char_lit;
+        if (c == '/' && n == '/')
+          st = line_comment, out[i] = ' ';
+        else if (c == '/' && n == '*')
+          st = block_comment, out[i] = ' ';
+        else if (c == '"')
+          st = string_lit;
+        else if (c == '\'')
+          st = char_lit;
         break;
       case line_comment:
-        if (c == '\n') st = code;
-        else out[i] = ' ';
+        if (c == '\n')
+          st = code;
+        else
+          out[i] = ' ';
         break;
       case block_comment:
-        if (c == '*' && n == '/') out[i] = out[i + 1] = ' ', ++i, st = code;
-        else if (c != '\n') out[i] = ' ';
+        if (c == '*' && n == '/')
+          out[i] = out[i + 1] = ' ', ++i, st = code;
+        else if (c != '\n')
+          out[i] = ' ';
         break;
       case string_lit:
       case char_lit:
@@ -168,14 +176,16 @@ std::string code_only(const std::string& s) {
 struct source {
   fs::path path;
   std::string code;
-  int line_of(std::size_t pos) const { return 1 + static_cast<int>(std::count(code.begin(), code.begin() + pos, '\n')); }
+  int line_of(std::size_t pos) const {
+    return 1 + static_cast<int>(std::count(code.begin(), code.begin() + pos, '\n'));
+  }
 };
 
 std::vector<source> program_sources() {
   std::vector<source> out;
   // The shell and every subsystem that calls the kit; their own tests may use made-up ids on purpose.
-  const char* roots[] = {".", "../view", "../casefiles", "../meshgen", "../editor", "../wizard", "../runs",
-                         "../results", "../curves", "../remesh", "../library"};
+  const char* roots[] = {".",       "../view",    "../casefiles", "../meshgen", "../editor", "../wizard",
+                         "../runs", "../results", "../curves",    "../remesh",  "../library"};
   for (const char* root : roots) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
@@ -262,7 +272,8 @@ struct scanner {
 
   void scan(const source& f) {
     const auto& t = f.code;
-    static const std::regex dialog_use(R"(\b(?:select_dialog|load_dialog)\s*\(\s*(\w+)\s*\)|dialog_ref\s*[{(]\s*(\w+)\s*[})]|dialog_ref\s+\w+\s*[{(]\s*(\w+)\s*[})])");
+    static const std::regex dialog_use(
+        R"(\b(?:select_dialog|load_dialog)\s*\(\s*(\w+)\s*\)|dialog_ref\s*[{(]\s*(\w+)\s*[})]|dialog_ref\s+\w+\s*[{(]\s*(\w+)\s*[})])");
     for (std::sregex_iterator it(t.begin(), t.end(), dialog_use), end; it != end; ++it) {
       std::string arg = (*it)[1].matched ? (*it)[1].str() : (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
       auto v = value(arg);
@@ -278,8 +289,8 @@ struct scanner {
       auto dialog = dialog_of_object(f, it->position());
       if (dialog) {
         if (resource_ids().dialogs.count(*dialog) && !is_control_of(*dialog, *v))
-          fault(f, it->position(), fn + "(" + std::to_string(*v) + "): no such control in dialog " +
-                                       std::to_string(*dialog));
+          fault(f, it->position(),
+                fn + "(" + std::to_string(*v) + "): no such control in dialog " + std::to_string(*dialog));
       } else if (!is_control(*v)) {
         fault(f, it->position(), fn + "(" + std::to_string(*v) + "): no such control in any dialog");
       }
@@ -301,9 +312,11 @@ struct scanner {
     static const std::regex insert(R"(\binsert_menu_item\s*\(\s*(\w+)\s*,)");
     for (std::sregex_iterator it(t.begin(), t.end(), insert), end; it != end; ++it) {
       auto v = value((*it)[1]);
-      if (v && !is_menu_item(*v)) fault(f, it->position(), "insert_menu_item after " + std::to_string(*v) + ": no such menu item");
+      if (v && !is_menu_item(*v))
+        fault(f, it->position(), "insert_menu_item after " + std::to_string(*v) + ": no such menu item");
     }
-    static const std::regex menu_resource(R"(\bpopup_menu\s*\(\s*(\w+)\s*,|\bopen_main_window\s*\([^,;]*,\s*(\w+)\s*\))");
+    static const std::regex menu_resource(
+        R"(\bpopup_menu\s*\(\s*(\w+)\s*,|\bopen_main_window\s*\([^,;]*,\s*(\w+)\s*\))");
     for (std::sregex_iterator it(t.begin(), t.end(), menu_resource), end; it != end; ++it) {
       auto v = value((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
       if (v && !resource_ids().menus.count(*v)) fault(f, it->position(), "no menu " + std::to_string(*v));

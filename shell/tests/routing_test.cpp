@@ -79,8 +79,7 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
   EXPECT_EQ(shell::find_button_route(1418), nullptr);
 
   std::set<std::pair<int, int>> fields;
-  for (const auto& r : shell::field_routes())
-    EXPECT_TRUE(fields.insert({r.field, r.only_dialog}).second) << r.field;
+  for (const auto& r : shell::field_routes()) EXPECT_TRUE(fields.insert({r.field, r.only_dialog}).second) << r.field;
   EXPECT_EQ(shell::find_field_route(1503, 112), nullptr);
 
   int distributions = 0;
@@ -552,8 +551,8 @@ TEST_F(Routing, BlockCoordinateRangeCheck) {
     const char* typed;
     double shown;
   };
-  for (const Case& c : std::vector<Case>{{"12000", 9999.0}, {"-12000", -9999.0}, {"9999.5", 9999.5},
-                                         {"9999.99", 9999.99}, {"x", 0.0}, {"5", 5.0}}) {
+  for (const Case& c : std::vector<Case>{
+           {"12000", 9999.0}, {"-12000", -9999.0}, {"9999.5", 9999.5}, {"9999.99", 9999.99}, {"x", 0.0}, {"5", 5.0}}) {
     kit::select_dialog(110);
     d.put_string(1315, c.typed);
     leaving(110, 1315);
@@ -567,8 +566,8 @@ TEST(SliderText, ShowsTheSurfaceCondition) {
     int t;
     const char* text;
   };
-  for (const Case& c : std::vector<Case>{
-           {0, "0.10"}, {100, "0.46"}, {249, "1.00"}, {250, "1.0"}, {300, "2.8"}, {500, "10.0"}})
+  for (const Case& c :
+       std::vector<Case>{{0, "0.10"}, {100, "0.46"}, {249, "1.00"}, {250, "1.0"}, {300, "2.8"}, {500, "10.0"}})
     EXPECT_EQ(shell::slider_text(c.t), c.text) << c.t;
 }
 
@@ -1069,8 +1068,7 @@ TEST_F(Routing, EveryPlainMenuCommandReachesItsHandler) {
     ASSERT_EQ(calls().size(), 1u) << "menu " << c.id;
     EXPECT_EQ(calls()[0], c.expected) << "menu " << c.id;
     if (c.word >= 0) {
-      EXPECT_EQ(c.expected.h == WIZ ? calls()[0].wizard_action : calls()[0].handler_action, c.word)
-          << "menu " << c.id;
+      EXPECT_EQ(c.expected.h == WIZ ? calls()[0].wizard_action : calls()[0].handler_action, c.word) << "menu " << c.id;
     }
     if (c.expected.h == SIM) {
       EXPECT_EQ(app.loop.run_mode, c.expected.action);

@@ -23,7 +23,7 @@ class SettingsScenario : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(vestorin::write_sample_databases(folder.path));
-    fs::current_path(folder.path);   // the program folder is the folder the program starts in
+    fs::current_path(folder.path);  // the program folder is the folder the program starts in
   }
   void TearDown() override {
     kit::stop();
@@ -91,7 +91,7 @@ TEST_F(SettingsScenario, PreferencesChangedAndSaved) {
   const auto bytes = shell::encode_preferences(expected, 4.0);
   EXPECT_EQ(settings_test::read_bytes(folder.path / "prefs.dbs"),
             std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  EXPECT_EQ(shell::preferences().weld_time, 240.0f);   // loaded right after OK
+  EXPECT_EQ(shell::preferences().weld_time, 240.0f);  // loaded right after OK
   EXPECT_EQ(shell::preferences().machine, 2);
 
   // The next start reads them.

@@ -49,7 +49,7 @@ inline shell::MaterialRecord fixture_material(int i) {
   m.name = "Material " + std::to_string(i);
   m.record_1 = {i + 0.5, i + 0.25, i + 0.125, i + 0.0625};
   for (int k = 1; k <= 10; ++k) {
-    const int n = k == 2 ? 0 : 1 + k % 3;   // curve 2 has no points
+    const int n = k == 2 ? 0 : 1 + k % 3;  // curve 2 has no points
     for (int p = 1; p <= n; ++p) m.curves[k - 1].push_back({k * 10.0 + p, i * 1000.0 + k * 10 + p + 0.5});
   }
   for (int r = 1; r <= 2; ++r) m.curve_11.push_back({i + 0.1 * r, 1.5, 2.5, 3.5, 4.5 * r});

@@ -18,10 +18,11 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: vestorin dummy 1|2 <database>\n"
-             "       vestorin --print 1|2 <database>\n"
-             "       vestorin --write-samples <folder>\n",
-             stderr);
+  std::fputs(
+      "usage: vestorin dummy 1|2 <database>\n"
+      "       vestorin --print 1|2 <database>\n"
+      "       vestorin --write-samples <folder>\n",
+      stderr);
   return 2;
 }
 

@@ -40,19 +40,20 @@ shell::MaterialRecord steel(int number, const char* name, double yield, double t
   m.number = number;
   m.name = name;
   m.record_1 = {0.0, 0.0, 1490.0, 1530.0};
-  m.curves[0] = Curve{{0, 59.5}, {100, 57.8}, {200, 53.2}, {300, 49.4}, {400, 45.6}, {500, 41.0}, {600, 36.8},
+  m.curves[0] = Curve{{0, 59.5},   {100, 57.8}, {200, 53.2}, {300, 49.4},  {400, 45.6},  {500, 41.0}, {600, 36.8},
                       {700, 33.1}, {800, 28.5}, {900, 27.6}, {1000, 28.0}, {1100, 29.7}, {1200, 31.4}};
-  m.curves[1] = Curve{{50, 482}, {150, 520}, {250, 561}, {350, 615}, {450, 687}, {550, 754}, {650, 875},
-                      {725, 1046}, {775, 858}, {850, 690}, {1000, 650}, {1200, 680}};
-  m.curves[2] = Curve{{20, 0.132}, {100, 0.190}, {200, 0.262}, {300, 0.351}, {400, 0.458}, {500, 0.579},
+  m.curves[1] = Curve{{50, 482},  {150, 520},  {250, 561}, {350, 615}, {450, 687},  {550, 754},
+                      {650, 875}, {725, 1046}, {775, 858}, {850, 690}, {1000, 650}, {1200, 680}};
+  m.curves[2] = Curve{{20, 0.132},  {100, 0.190}, {200, 0.262}, {300, 0.351}, {400, 0.458},  {500, 0.579},
                       {600, 0.721}, {700, 0.879}, {800, 1.069}, {900, 1.110}, {1000, 1.150}, {1200, 1.230}};
   m.curves[3] = Curve{{20, 11.7}, {200, 13.0}, {400, 14.0}, {600, 14.8}, {800, 12.5}, {1000, 23.0}};
   m.curves[4] = Curve{{20, 7850}, {400, 7740}, {800, 7600}, {1200, 7400}};
-  m.curves[5] = Curve{{20, 210}, {100, 210}, {200, 189}, {300, 168}, {400, 147}, {500, 126}, {600, 65.1},
-                      {700, 27.3}, {800, 18.9}, {1000, 8.4}, {1200, 0.0}};
+  m.curves[5] = Curve{{20, 210},   {100, 210},  {200, 189},  {300, 168},  {400, 147}, {500, 126},
+                      {600, 65.1}, {700, 27.3}, {800, 18.9}, {1000, 8.4}, {1200, 0.0}};
   m.curves[6] = Curve{{20, 0.30}, {1200, 0.30}};
-  m.curves[7] = Curve{{20, yield}, {300, yield}, {400, yield}, {500, 0.78 * yield}, {600, 0.47 * yield},
-                      {700, 0.23 * yield}, {800, 0.11 * yield}, {1000, 0.04 * yield}, {1200, 0.0}};
+  m.curves[7] =
+      Curve{{20, yield},         {300, yield},        {400, yield},         {500, 0.78 * yield}, {600, 0.47 * yield},
+            {700, 0.23 * yield}, {800, 0.11 * yield}, {1000, 0.04 * yield}, {1200, 0.0}};
   m.curves[8] = Curve{{20, tensile}, {400, 0.9 * tensile}, {600, 0.5 * tensile}, {800, 0.15 * tensile}};
   m.curves[9] = Curve{{20, 110}};
   // Room-temperature flow curve from the hardening law K (e0 + strain)^n.
@@ -122,8 +123,8 @@ shell::MaterialDatabaseContent sample_materials() {
   c.version = 9.9;
   c.groups = {{2, "Steels"}, {1, "Coatings"}, {1, "Electrode alloys"}};
   c.materials = {steel(1, "S235JR structural steel (EN 10025-2)", 235.0, 360.0, 620.0, 0.20),
-                 steel(313, "DC04 mild steel for cold forming (EN 10130)", 210.0, 350.0, 540.0, 0.22),
-                 zinc(), cucrzr()};
+                 steel(313, "DC04 mild steel for cold forming (EN 10130)", 210.0, 350.0, 540.0, 0.22), zinc(),
+                 cucrzr()};
   return c;
 }
 
@@ -140,7 +141,7 @@ shell::MachineDatabaseContent sample_machines() {
   shell::MachineRecord ac;
   ac.name = "AC single-phase 50 Hz, 100 kVA";
   ac.type = 1;
-  ac.angle_unit = 2;   // conduction angles in degrees
+  ac.angle_unit = 2;  // conduction angles in degrees
   ac.first_values = {100.0, 50.0, 400.0, 8.2, 20.0};
   ac.second_values = {50.0, 400.0, 1.0};
   ac.rows = {{4.0, 60.0}, {6.5, 90.0}, {9.0, 120.0}, {11.0, 150.0}, {12.5, 180.0}};

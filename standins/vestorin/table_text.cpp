@@ -23,15 +23,22 @@ Table materials(const std::filesystem::path& path) {
     return t;
   }
   t.ok = true;
-  t.columns = {"Group", "Number", "Name", "Solidus [C]", "Liquidus [C]", "Layer [mm]", "Conductivity points",
-               "Resistivity points", "Flow curve rows"};
+  t.columns = {"Group",
+               "Number",
+               "Name",
+               "Solidus [C]",
+               "Liquidus [C]",
+               "Layer [mm]",
+               "Conductivity points",
+               "Resistivity points",
+               "Flow curve rows"};
   int g = 1;
   for (int i = 1; i <= m.material_count; ++i) {
     while (g < m.group_count && m.group_last_material(g) < i) ++g;
-    t.rows.push_back({m.group_count >= 1 ? m.group_names(g) : "", sysio::i0(m.material_numbers(i)),
-                      m.material_names(i), real(m.property_record_1(3, i)), real(m.property_record_1(4, i)),
-                      real(m.property_record_1(2, i)), sysio::i0(m.curve_point_counts(1, i)),
-                      sysio::i0(m.curve_point_counts(3, i)), sysio::i0(m.curve_point_counts(11, i))});
+    t.rows.push_back({m.group_count >= 1 ? m.group_names(g) : "", sysio::i0(m.material_numbers(i)), m.material_names(i),
+                      real(m.property_record_1(3, i)), real(m.property_record_1(4, i)), real(m.property_record_1(2, i)),
+                      sysio::i0(m.curve_point_counts(1, i)), sysio::i0(m.curve_point_counts(3, i)),
+                      sysio::i0(m.curve_point_counts(11, i))});
   }
   return t;
 }

@@ -10,7 +10,7 @@ namespace vestorin {
 struct Table {
   bool ok = false;
   std::string title;
-  std::string message;                      // why the database could not be shown
+  std::string message;  // why the database could not be shown
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
 };

@@ -144,8 +144,8 @@ IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out
     // The temporary name must stay within the 255-byte limit of a name even for a long target name.
     std::string name = real.filename().string().substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string tmp = "." + name + "." + std::to_string(::getpid()) + "." +
-                        std::to_string(g_counter.fetch_add(1)) + ".tmp";
+      std::string tmp =
+          "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(g_counter.fetch_add(1)) + ".tmp";
       std::filesystem::path tp = folder.empty() ? std::filesystem::path(tmp) : folder / tmp;
       int fd = ::open(tp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
@@ -243,12 +243,11 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::string_
   IoStatus st = AtomicFile::create(target, f, mode);
   if (!st.ok()) return st;
   st = f.write(text);
-  if (!st.ok()) return st;   // the destructor removes the temporary file
+  if (!st.ok()) return st;  // the destructor removes the temporary file
   return f.commit();
 }
 
-IoStatus write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
-                               WriteMode mode) {
+IoStatus write_file_atomically(const std::filesystem::path& target, std::span<const std::byte> bytes, WriteMode mode) {
   return write_file_atomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                mode);
 }

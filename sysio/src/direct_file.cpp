@@ -62,7 +62,7 @@ RecStatus DirectReader::fetch(std::int64_t first, std::size_t count) {
       if (errno == EINTR) continue;
       return RecStatus::IoError;
     }
-    if (n == 0) return RecStatus::Short;   // the file shrank
+    if (n == 0) return RecStatus::Short;  // the file shrank
     got += std::size_t(n);
   }
   return RecStatus::Ok;

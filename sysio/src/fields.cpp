@@ -24,16 +24,24 @@ void put_right(std::string& out, const char* p, std::size_t n, int w) {
 // NaN and infinities as the Fortran run time writes them; always a field error.
 void put_nonfinite(std::string& out, double v, int w) {
   if (std::isnan(v)) {
-    if (w >= 3) put_right(out, "NaN", 3, w);
-    else put_stars(out, w);
+    if (w >= 3)
+      put_right(out, "NaN", 3, w);
+    else
+      put_stars(out, w);
   } else if (v > 0) {
-    if (w >= 8) put_right(out, "Infinity", 8, w);
-    else if (w >= 3) put_right(out, "Inf", 3, w);
-    else put_stars(out, w);
+    if (w >= 8)
+      put_right(out, "Infinity", 8, w);
+    else if (w >= 3)
+      put_right(out, "Inf", 3, w);
+    else
+      put_stars(out, w);
   } else {
-    if (w >= 9) put_right(out, "-Infinity", 9, w);
-    else if (w >= 4) put_right(out, "-Inf", 4, w);
-    else put_stars(out, w);
+    if (w >= 9)
+      put_right(out, "-Infinity", 9, w);
+    else if (w >= 4)
+      put_right(out, "-Inf", 4, w);
+    else
+      put_stars(out, w);
   }
 }
 
@@ -83,7 +91,7 @@ bool fast_exp_digits(T v, int d, char* dig, int& e10) {
     ++p;
     while (*p != 'e') s[k++] = *p++;
   }
-  ++p;   // 'e'
+  ++p;  // 'e'
   bool eneg = *p++ == '-';
   int e = 0;
   while (p < end) e = e * 10 + (*p++ - '0');
@@ -118,7 +126,7 @@ bool fast_exp_digits(T v, int d, char* dig, int& e10) {
 template <class T>
 std::size_t exp_text(char* out, T v, int d, char letter) {
   char dig[48];
-  int e = 0;   // decimal exponent of the first digit
+  int e = 0;  // decimal exponent of the first digit
   if (v == 0) {
     std::memset(dig, '0', std::size_t(d));
   } else if (!fast_exp_digits(v, d, dig, e)) {
@@ -144,7 +152,7 @@ std::size_t exp_text(char* out, T v, int d, char letter) {
   out[n++] = '.';
   std::memcpy(out + n, dig, std::size_t(d));
   n += std::size_t(d);
-  int x = v == 0 ? 0 : e + 1;   // 0.d1d2... x 10^x with d1 nonzero
+  int x = v == 0 ? 0 : e + 1;  // 0.d1d2... x 10^x with d1 nonzero
   int ax = x < 0 ? -x : x;
   if (ax <= 99) {
     out[n++] = letter;
@@ -249,7 +257,7 @@ void put_e_wide_impl(std::string& out, T v, int w, int d, char letter) {
   out.resize(at);
   char buf[64];
   std::size_t n = exp_text(buf, v, d, letter);
-  if (n == 0) {   // beyond three exponent digits: write the digits as they come
+  if (n == 0) {  // beyond three exponent digits: write the digits as they come
     auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, d - 1);
     n = std::size_t(r.ptr - buf);
   }
@@ -258,9 +266,7 @@ void put_e_wide_impl(std::string& out, T v, int w, int d, char letter) {
 }  // namespace
 
 void put_e_wide(std::string& out, double v, int w, int d, char letter) { put_e_wide_impl(out, v, w, d, letter); }
-void put_e_wide_single(std::string& out, float v, int w, int d, char letter) {
-  put_e_wide_impl(out, v, w, d, letter);
-}
+void put_e_wide_single(std::string& out, float v, int w, int d, char letter) { put_e_wide_impl(out, v, w, d, letter); }
 
 bool put_a(std::string& out, std::string_view s, int w) {
   bool ok = !has_line_break(s);

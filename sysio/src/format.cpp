@@ -156,11 +156,14 @@ struct Parser {
 const char* type_name(FormatItem::Type t) {
   switch (t) {
     case FormatItem::Int32:
-    case FormatItem::Int64: return "integer";
+    case FormatItem::Int64:
+      return "integer";
     case FormatItem::Float:
-    case FormatItem::Double: return "real";
+    case FormatItem::Double:
+      return "real";
     case FormatItem::Text:
-    case FormatItem::String: return "text";
+    case FormatItem::String:
+      return "text";
   }
   return "?";
 }
@@ -251,9 +254,9 @@ void format_items(const Format& fmt, const FormatItem* items, std::size_t count,
   };
   Frame stack[10];
   int depth = 0;
-  std::size_t pending = 0;   // X/TR blanks not yet written
+  std::size_t pending = 0;  // X/TR blanks not yet written
   std::size_t pc = 0;
-  bool consumed = false;     // an item was used since the last reversion
+  bool consumed = false;  // an item was used since the last reversion
   bool reverted = false;
   auto end_record = [&] {
     out += sink.record_end;
@@ -333,11 +336,17 @@ void format_items(const Format& fmt, const FormatItem* items, std::size_t count,
     switch (op.kind) {
       case FormatOp::I: {
         long long v;
-        if (it.type == FormatItem::Int32) v = static_cast<const std::int32_t*>(it.p)[el];
-        else if (it.type == FormatItem::Int64) v = static_cast<const std::int64_t*>(it.p)[el];
-        else throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " + descriptor_text(op));
-        if (pol == FieldPolicy::Widen) put_i_wide(out, v, op.w);
-        else ok = put_i(out, v, op.w);
+        if (it.type == FormatItem::Int32)
+          v = static_cast<const std::int32_t*>(it.p)[el];
+        else if (it.type == FormatItem::Int64)
+          v = static_cast<const std::int64_t*>(it.p)[el];
+        else
+          throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " +
+                                 descriptor_text(op));
+        if (pol == FieldPolicy::Widen)
+          put_i_wide(out, v, op.w);
+        else
+          ok = put_i(out, v, op.w);
         break;
       }
       case FormatOp::F:
@@ -345,18 +354,26 @@ void format_items(const Format& fmt, const FormatItem* items, std::size_t count,
       case FormatOp::D: {
         double v;
         const bool single = it.type == FormatItem::Float;
-        if (it.type == FormatItem::Double) v = static_cast<const double*>(it.p)[el];
-        else if (single) v = static_cast<const float*>(it.p)[el];
-        else throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " + descriptor_text(op));
+        if (it.type == FormatItem::Double)
+          v = static_cast<const double*>(it.p)[el];
+        else if (single)
+          v = static_cast<const float*>(it.p)[el];
+        else
+          throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " +
+                                 descriptor_text(op));
         if (op.kind == FormatOp::F) {
-          if (pol == FieldPolicy::Widen) put_f_wide(out, v, op.w, op.d);
-          else ok = put_f(out, v, op.w, op.d);
+          if (pol == FieldPolicy::Widen)
+            put_f_wide(out, v, op.w, op.d);
+          else
+            ok = put_f(out, v, op.w, op.d);
         } else {
           const char letter = op.kind == FormatOp::E ? 'E' : 'D';
           const float fv = static_cast<float>(v);
           if (pol == FieldPolicy::Widen) {
-            if (single) put_e_wide_single(out, fv, op.w, op.d, letter);
-            else put_e_wide(out, v, op.w, op.d, letter);
+            if (single)
+              put_e_wide_single(out, fv, op.w, op.d, letter);
+            else
+              put_e_wide(out, v, op.w, op.d, letter);
           } else {
             ok = single ? put_e_single(out, fv, op.w, op.d, letter) : put_e(out, v, op.w, op.d, letter);
           }
@@ -365,9 +382,13 @@ void format_items(const Format& fmt, const FormatItem* items, std::size_t count,
       }
       case FormatOp::A: {
         std::string_view s;
-        if (it.type == FormatItem::Text) s = static_cast<const std::string_view*>(it.p)[el];
-        else if (it.type == FormatItem::String) s = static_cast<const std::string*>(it.p)[el];
-        else throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " + descriptor_text(op));
+        if (it.type == FormatItem::Text)
+          s = static_cast<const std::string_view*>(it.p)[el];
+        else if (it.type == FormatItem::String)
+          s = static_cast<const std::string*>(it.p)[el];
+        else
+          throw std::logic_error("sysio format " + fmt.text() + ": " + type_name(it.type) + " item for " +
+                                 descriptor_text(op));
         ok = put_a(out, s, op.w);
         break;
       }

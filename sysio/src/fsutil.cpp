@@ -173,7 +173,8 @@ IoStatus make_folders(const fs::path& p) {
 IoStatus remove_tree(const fs::path& dir, const fs::path& must_be_inside) {
   const std::string shown = dir.string();
   std::string d = strip_trailing_slashes(dir.lexically_normal().string());
-  if (d.empty() || d == "/" || d == "." || d == "..") return io_error(IoKind::Refused, shown, 0, "not a removable folder");
+  if (d.empty() || d == "/" || d == "." || d == "..")
+    return io_error(IoKind::Refused, shown, 0, "not a removable folder");
   fs::path dp(d);
   std::string last = dp.filename().string();
   if (last.empty() || last == "." || last == "..") return io_error(IoKind::Refused, shown, 0, "not a removable folder");
@@ -187,7 +188,8 @@ IoStatus remove_tree(const fs::path& dir, const fs::path& must_be_inside) {
   fs::path root = fs::canonical(must_be_inside, ec);
   if (ec) return io_error(IoKind::Refused, shown, 0, "no enclosing folder");
   fs::path rel = real.lexically_relative(root);
-  if (rel.empty() || rel == "." || *rel.begin() == "..") return io_error(IoKind::Refused, shown, 0, "outside its folder");
+  if (rel.empty() || rel == "." || *rel.begin() == "..")
+    return io_error(IoKind::Refused, shown, 0, "outside its folder");
   fs::path prog = fs::weakly_canonical(program_folder(), ec);
   if (!ec && (real == prog || prog.lexically_relative(real).native().rfind("..", 0) != 0))
     return io_error(IoKind::Refused, shown, 0, "holds the program folder");
@@ -229,12 +231,12 @@ std::vector<std::string> list_folder(const fs::path& dir, const ListOptions& opt
     if (name.empty() || name[0] == '.') continue;
     if (!match_pattern(opt.pattern, name)) continue;
     struct stat s;
-    if (::fstatat(::dirfd(d), e->d_name, &s, 0) != 0) continue;   // follows links; dangling ones are skipped
+    if (::fstatat(::dirfd(d), e->d_name, &s, 0) != 0) continue;  // follows links; dangling ones are skipped
     bool want = opt.kind == ListOptions::Folders ? S_ISDIR(s.st_mode) : S_ISREG(s.st_mode);
     if (want) names.emplace_back(name);
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());   // byte order
+  std::sort(names.begin(), names.end());  // byte order
   if (opt.dot_entries) names.insert(names.begin(), {".", ".."});
   return names;
 }
@@ -305,7 +307,8 @@ std::string name_of(std::string_view path) {
 IoStatus check_plain_name(std::string_view name) {
   const std::string shown(name);
   if (name.empty() || name == "." || name == "..") return io_error(IoKind::BadName, shown);
-  if (name.front() == ' ' || name.back() == ' ') return io_error(IoKind::BadName, shown, 0, "leading or trailing blank");
+  if (name.front() == ' ' || name.back() == ' ')
+    return io_error(IoKind::BadName, shown, 0, "leading or trailing blank");
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (c == '/' || u < 0x20 || u == 0x7F) return io_error(IoKind::BadName, shown, 0, "forbidden character");
@@ -329,8 +332,7 @@ std::string from_foreign_path(std::string_view text, bool* drive_letter) {
   std::string s(trim_right_blanks(text));
   std::replace(s.begin(), s.end(), '\\', '/');
   if (drive_letter) {
-    *drive_letter = s.size() >= 2 && s[1] == ':' &&
-                    ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+    *drive_letter = s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
   }
   return s;
 }

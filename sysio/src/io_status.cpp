@@ -18,21 +18,30 @@ IoStatus io_error(IoKind kind, std::string path, int sys_errno, std::string deta
 
 IoKind kind_from_errno(int e) {
   switch (e) {
-    case 0: return IoKind::Ok;
-    case ENOENT: return IoKind::NotFound;
+    case 0:
+      return IoKind::Ok;
+    case ENOENT:
+      return IoKind::NotFound;
     case EEXIST:
-    case ENOTEMPTY: return IoKind::AlreadyExists;
+    case ENOTEMPTY:
+      return IoKind::AlreadyExists;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return IoKind::PermissionDenied;
-    case EISDIR: return IoKind::IsAFolder;
-    case ENOTDIR: return IoKind::NotAFolder;
+    case ETXTBSY:
+      return IoKind::PermissionDenied;
+    case EISDIR:
+      return IoKind::IsAFolder;
+    case ENOTDIR:
+      return IoKind::NotAFolder;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return IoKind::NoSpace;
-    case ENAMETOOLONG: return IoKind::PathTooLong;
-    default: return IoKind::SystemError;
+    case EFBIG:
+      return IoKind::NoSpace;
+    case ENAMETOOLONG:
+      return IoKind::PathTooLong;
+    default:
+      return IoKind::SystemError;
   }
 }
 
@@ -44,19 +53,32 @@ IoStatus io_from_errno(int e, std::string path, std::string detail) {
 
 const char* kind_name(IoKind kind) {
   switch (kind) {
-    case IoKind::Ok: return "ok";
-    case IoKind::NotFound: return "not found";
-    case IoKind::AlreadyExists: return "already exists";
-    case IoKind::PermissionDenied: return "permission denied";
-    case IoKind::IsAFolder: return "is a folder";
-    case IoKind::NotAFolder: return "not a folder";
-    case IoKind::NoSpace: return "no space left";
-    case IoKind::PathTooLong: return "path too long";
-    case IoKind::PathUnwritable: return "path cannot be stored";
-    case IoKind::BadName: return "bad name";
-    case IoKind::FieldOverflow: return "value does not fit its field";
-    case IoKind::Refused: return "refused";
-    case IoKind::SystemError: return "system error";
+    case IoKind::Ok:
+      return "ok";
+    case IoKind::NotFound:
+      return "not found";
+    case IoKind::AlreadyExists:
+      return "already exists";
+    case IoKind::PermissionDenied:
+      return "permission denied";
+    case IoKind::IsAFolder:
+      return "is a folder";
+    case IoKind::NotAFolder:
+      return "not a folder";
+    case IoKind::NoSpace:
+      return "no space left";
+    case IoKind::PathTooLong:
+      return "path too long";
+    case IoKind::PathUnwritable:
+      return "path cannot be stored";
+    case IoKind::BadName:
+      return "bad name";
+    case IoKind::FieldOverflow:
+      return "value does not fit its field";
+    case IoKind::Refused:
+      return "refused";
+    case IoKind::SystemError:
+      return "system error";
   }
   return "?";
 }

@@ -81,8 +81,8 @@ ReadResult ListReader::read_items(const ListItem* items, std::size_t count) {
   if (at_end()) return stop(ReadStatus::Eof);
   std::string_view cur = raw_line();
   std::size_t p = 0;
-  bool comma = false;        // a comma seen since the last value
-  bool any = false;          // a value taken by this read
+  bool comma = false;  // a comma seen since the last value
+  bool any = false;    // a value taken by this read
   for (std::size_t k = 0; k < count; ++k) {
     const ListItem& it = items[k];
     for (std::size_t j = 0; j < it.n; ++j) {
@@ -97,7 +97,7 @@ ReadResult ListReader::read_items(const ListItem* items, std::size_t count) {
           continue;
         }
         if (cur[p] == ',') {
-          if (comma || !any) return stop(ReadStatus::Bad);   // a null value
+          if (comma || !any) return stop(ReadStatus::Bad);  // a null value
           comma = true;
           ++p;
           continue;

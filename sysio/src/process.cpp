@@ -81,7 +81,8 @@ bool reap(pid_t pid, bool block, ProcessResult& r) {
 
 }  // namespace
 
-ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook, std::optional<std::chrono::milliseconds> limit) {
+ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
+                           std::optional<std::chrono::milliseconds> limit) {
   if (!req.program.is_absolute()) return failed(ProcessResult::Kind::StartFailed, ENOENT);
   Argv argv(req);
   posix_spawn_file_actions_t fa;
@@ -124,8 +125,10 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook, std::o
         r.pid = pid;
         return r;
       }
-      if (!hook) wait_ms = left > 1000 ? 1000 : int(left);
-      else if (left < wait_ms) wait_ms = int(left);
+      if (!hook)
+        wait_ms = left > 1000 ? 1000 : int(left);
+      else if (left < wait_ms)
+        wait_ms = int(left);
     }
     if (pfd >= 0) {
       pollfd p{pfd, POLLIN, 0};
@@ -195,8 +198,7 @@ IoStatus start_detached(const SpawnRequest& req) {
   }
   ::close(pipefd[1]);
   int status = 0;
-  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
   int e = 0;
   ssize_t n;
   do {
@@ -228,7 +230,7 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
     std::size_t k = path.find(':');
     std::string_view dir = path.substr(0, k);
     path = k == std::string_view::npos ? std::string_view{} : path.substr(k + 1);
-    if (dir.empty() || dir.front() != '/') continue;   // relative entries would depend on the current folder
+    if (dir.empty() || dir.front() != '/') continue;  // relative entries would depend on the current folder
     std::filesystem::path cand = std::filesystem::path(dir) / std::string(name);
     struct stat st;
     if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(cand.c_str(), X_OK) == 0) return cand;

@@ -22,7 +22,7 @@ IoStatus TextFileWriter::create(const std::filesystem::path& target, TextFileWri
   out.sink_.policy = policy;
   out.sink_.record_end = kRecordEnd;
   IoStatus st = AtomicFile::create(target, out.file_, mode);
-  out.write_error_ = st;   // a writer that could not be created reports it again at commit()
+  out.write_error_ = st;  // a writer that could not be created reports it again at commit()
   return st;
 }
 

@@ -20,9 +20,8 @@ using sysio::IoKind;
 class AtomicFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sysio_atomic_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("sysio_atomic_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     target = dir / "case.i3d";
@@ -50,7 +49,7 @@ class AtomicFileTest : public ::testing::Test {
 
 TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
   ::chmod(target.c_str(), 0640);
-  std::string big(3 << 20, 'x');   // crosses the buffer several times
+  std::string big(3 << 20, 'x');  // crosses the buffer several times
   ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(big)).ok());
   EXPECT_EQ(read(target), big);
   struct stat st;
@@ -60,7 +59,7 @@ TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
 }
 
 TEST_F(AtomicFileTest, LongestNameStillGetsATemporaryFile) {
-  fs::path longest = dir / (std::string(251, 'n') + ".i3d");   // 255 bytes, the limit of a name
+  fs::path longest = dir / (std::string(251, 'n') + ".i3d");  // 255 bytes, the limit of a name
   ASSERT_TRUE(sysio::write_file_atomically(longest, std::string_view("x")).ok());
   EXPECT_EQ(read(longest), "x");
   ASSERT_TRUE(sysio::write_file_atomically(longest, std::string_view("y")).ok());
@@ -98,7 +97,7 @@ TEST_F(AtomicFileTest, UncommittedWriterRemovesItsTemporaryFile) {
     sysio::AtomicFile f;
     ASSERT_TRUE(sysio::AtomicFile::create(target, f).ok());
     ASSERT_TRUE(f.write(std::string_view("half")).ok());
-    EXPECT_EQ(names().size(), 2u);   // the hidden temporary file exists meanwhile
+    EXPECT_EQ(names().size(), 2u);  // the hidden temporary file exists meanwhile
   }
   EXPECT_EQ(read(target), kOld);
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});

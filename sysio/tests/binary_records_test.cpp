@@ -42,11 +42,18 @@ TEST(Unformatted, WriterBytesMatchHandWrittenRecords) {
   w.end_record();
   w.i32(-1);
   w.end_record();
-  w.end_record();   // an empty record
+  w.end_record();  // an empty record
   EXPECT_EQ(hex(w.bytes()),
-            "10000000" "03000000" "000000000000f83f" "61622020" "10000000"
-            "04000000" "ffffffff" "04000000"
-            "00000000" "00000000");
+            "10000000"
+            "03000000"
+            "000000000000f83f"
+            "61622020"
+            "10000000"
+            "04000000"
+            "ffffffff"
+            "04000000"
+            "00000000"
+            "00000000");
 }
 
 TEST(Unformatted, ReaderStatuses) {
@@ -67,8 +74,8 @@ TEST(Unformatted, ReaderStatuses) {
   EXPECT_EQ(n, 7);
   EXPECT_EQ(x, -2.25);
   EXPECT_EQ(name, "Steel");
-  EXPECT_EQ(rec.i32(n), RecStatus::Short);   // asking more than the payload holds
-  ASSERT_EQ(r.next(rec), RecStatus::Ok);     // a longer record: the rest is skipped
+  EXPECT_EQ(rec.i32(n), RecStatus::Short);  // asking more than the payload holds
+  ASSERT_EQ(r.next(rec), RecStatus::Ok);    // a longer record: the rest is skipped
   EXPECT_EQ(rec.i32(n), RecStatus::Ok);
   EXPECT_EQ(rec.left(), 4u);
   EXPECT_EQ(r.next(rec), RecStatus::Eof);
@@ -118,7 +125,9 @@ TEST(Direct, WriterLayoutAndReaderBlocks) {
   EXPECT_EQ(w.records(), 74);
   EXPECT_EQ(w.bytes().size(), 592u);
   std::string raw(reinterpret_cast<const char*>(w.bytes().data()), 16);
-  EXPECT_EQ(hex(raw), "0500000000000000" "0000000000507240");
+  EXPECT_EQ(hex(raw),
+            "0500000000000000"
+            "0000000000507240");
 
   fs::path p = temp_file("step.r3d");
   ASSERT_TRUE(w.commit(p).ok());
@@ -134,13 +143,13 @@ TEST(Direct, WriterLayoutAndReaderBlocks) {
   EXPECT_EQ(d, 293.0);
   std::vector<float> f(3);
   EXPECT_EQ(r.reals(3, f), RecStatus::Ok);
-  EXPECT_EQ(f[1], -0.1f);   // widened exactly, narrowed back
+  EXPECT_EQ(f[1], -0.1f);  // widened exactly, narrowed back
   std::vector<double> dd(3);
   EXPECT_EQ(r.reals(3, dd), RecStatus::Ok);
   for (int j = 0; j < 3; ++j) {
     double one = 0;
     r.real(3 + j, one);
-    EXPECT_EQ(dd[j], one);   // block reads equal single reads
+    EXPECT_EQ(dd[j], one);  // block reads equal single reads
   }
   std::vector<std::int32_t> c(2);
   EXPECT_EQ(r.integers(6, c), RecStatus::Ok);
@@ -168,7 +177,8 @@ TEST(Direct, OffsetArithmetic) {
   EXPECT_EQ(sysio::direct_offset(0), -1);
   EXPECT_EQ(sysio::direct_offset(-5), -1);
   EXPECT_EQ(sysio::direct_offset(std::numeric_limits<std::int64_t>::max()), -1);
-  EXPECT_EQ(sysio::direct_offset(std::numeric_limits<std::int64_t>::max() / 8 + 1), std::numeric_limits<std::int64_t>::max() / 8 * 8);
+  EXPECT_EQ(sysio::direct_offset(std::numeric_limits<std::int64_t>::max() / 8 + 1),
+            std::numeric_limits<std::int64_t>::max() / 8 * 8);
 }
 
 }  // namespace

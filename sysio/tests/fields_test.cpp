@@ -9,7 +9,7 @@
 namespace {
 
 struct RealCase {
-  char kind;   // 'F', 'E', 'D'
+  char kind;  // 'F', 'E', 'D'
   int w, d;
   double v;
   const char* text;
@@ -17,9 +17,12 @@ struct RealCase {
 
 std::string put(const RealCase& c) {
   switch (c.kind) {
-    case 'F': return sysio::f(c.v, c.w, c.d);
-    case 'E': return sysio::e(c.v, c.w, c.d);
-    default: return sysio::d(c.v, c.w, c.d);
+    case 'F':
+      return sysio::f(c.v, c.w, c.d);
+    case 'E':
+      return sysio::e(c.v, c.w, c.d);
+    default:
+      return sysio::d(c.v, c.w, c.d);
   }
 }
 
@@ -42,9 +45,9 @@ TEST(Fields, RealGoldenTable) {
       {'E', 12, 4, 0.0, "  0.0000E+00"},
       {'E', 12, 4, -0.0, " -0.0000E+00"},
       {'E', 10, 3, -1.5e-12f, "-0.150E-11"},
-      {'E', 12, 4, 9.99996, "  0.1000E+02"},           // carry into the exponent
+      {'E', 12, 4, 9.99996, "  0.1000E+02"},              // carry into the exponent
       {'E', 16, 9, 0.0001220703125, " 0.122070312E-03"},  // 2^-13: tie to even
-      {'E', 9, 4, 1.0, ".1000E+01"},                     // leading zero dropped
+      {'E', 9, 4, 1.0, ".1000E+01"},                      // leading zero dropped
       {'E', 8, 4, 1.0, "********"},
       {'E', 10, 4, -1.0, "-.1000E+01"},
       {'E', 14, 7, 1e100, " 0.1000000+101"},
@@ -78,7 +81,7 @@ TEST(Fields, RealGoldenTable) {
       {'F', 17, 7, -0.25, "       -0.2500000"},
       {'F', 17, 7, 1.0e10, "*****************"},
       {'F', 5, 1, 999.9, "999.9"},
-      {'F', 5, 1, 999.95, "*****"},   // rounds up to 1000.0
+      {'F', 5, 1, 999.95, "*****"},  // rounds up to 1000.0
       {'F', 5, 1, -99.9, "-99.9"},
       {'F', 5, 1, -99.96, "*****"},
   };
@@ -93,8 +96,8 @@ TEST(Fields, IntegerOverflowBoundaries) {
     int w;
     const char* text;
   } cases[] = {
-      {123456, 5, "*****"}, {-1, 1, "*"},   {-100, 3, "***"},  {99999, 5, "99999"}, {100000, 5, "*****"},
-      {-9999, 5, "-9999"}, {-10000, 5, "*****"}, {0, 3, "  0"}, {7, 0, "7"},         {-42, 0, "-42"},
+      {123456, 5, "*****"}, {-1, 1, "*"},         {-100, 3, "***"}, {99999, 5, "99999"}, {100000, 5, "*****"},
+      {-9999, 5, "-9999"},  {-10000, 5, "*****"}, {0, 3, "  0"},    {7, 0, "7"},         {-42, 0, "-42"},
   };
   for (const C& c : cases) EXPECT_EQ(sysio::i(c.v, c.w), c.text) << c.v << " I" << c.w;
   std::string s;
@@ -111,8 +114,8 @@ TEST(Fields, NonFiniteAreErrorsWithFortranText) {
     int w;
     const char* text;
   } cases[] = {
-      {nan, 5, "  NaN"}, {nan, 2, "**"}, {inf, 10, "  Infinity"}, {inf, 7, "    Inf"}, {inf, 2, "**"},
-      {-inf, 9, "-Infinity"}, {-inf, 8, "    -Inf"}, {-inf, 3, "***"},
+      {nan, 5, "  NaN"}, {nan, 2, "**"},         {inf, 10, "  Infinity"}, {inf, 7, "    Inf"},
+      {inf, 2, "**"},    {-inf, 9, "-Infinity"}, {-inf, 8, "    -Inf"},   {-inf, 3, "***"},
   };
   for (const C& c : cases) {
     std::string s;
@@ -214,12 +217,17 @@ TEST(Fields, NumberTokens) {
     sysio::ReadStatus st;
     int v;
   } ints[] = {
-      {"12", sysio::ReadStatus::Ok, 12},     {"+12", sysio::ReadStatus::Ok, 12},
+      {"12", sysio::ReadStatus::Ok, 12},
+      {"+12", sysio::ReadStatus::Ok, 12},
       {"-2147483648", sysio::ReadStatus::Ok, -2147483647 - 1},
-      {"2147483648", sysio::ReadStatus::Bad, 0}, {"123.", sysio::ReadStatus::Bad, 0},
-      {"1.0", sysio::ReadStatus::Bad, 0},    {"1E3", sysio::ReadStatus::Bad, 0},
-      {"*****", sysio::ReadStatus::Bad, 0},  {"+-1", sysio::ReadStatus::Bad, 0},
-      {"-", sysio::ReadStatus::Bad, 0},      {"", sysio::ReadStatus::Bad, 0},
+      {"2147483648", sysio::ReadStatus::Bad, 0},
+      {"123.", sysio::ReadStatus::Bad, 0},
+      {"1.0", sysio::ReadStatus::Bad, 0},
+      {"1E3", sysio::ReadStatus::Bad, 0},
+      {"*****", sysio::ReadStatus::Bad, 0},
+      {"+-1", sysio::ReadStatus::Bad, 0},
+      {"-", sysio::ReadStatus::Bad, 0},
+      {"", sysio::ReadStatus::Bad, 0},
   };
   for (const I& c : ints) {
     std::int32_t v = -7;

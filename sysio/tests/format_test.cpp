@@ -23,9 +23,8 @@ std::string all_records(const Format& f, auto const&... items) {
 
 TEST(Format, NodeRecordOfTheModelFile) {
   static const Format kNode{"(TR1,I5,TR2,3(TR2,D18.7))"};
-  EXPECT_EQ(format_record(kNode, 12, 293.0, -12.5, 0.0), std::string(" ") + "   12" + "  " +
-                                                               "       0.2930000D+03" + "      -0.1250000D+02" +
-                                                               "       0.0000000D+00");
+  EXPECT_EQ(format_record(kNode, 12, 293.0, -12.5, 0.0), std::string(" ") + "   12" + "  " + "       0.2930000D+03" +
+                                                             "      -0.1250000D+02" + "       0.0000000D+00");
   const float xyz[3] = {1.0f, 2.0f, 3.0f};
   EXPECT_EQ(format_record(kNode, 1, std::span<const float>(xyz)),
             "     1         0.1000000D+01       0.2000000D+01       0.3000000D+01");
@@ -54,8 +53,7 @@ TEST(Format, ReversionOfTheMovedObjectFlags) {
   // Reversion restarts at the last top-level group with its repeat count.
   Format g("(2(1X,I2),3(1X,F5.1))");
   std::vector<double> r{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5};
-  EXPECT_EQ(all_records(g, 1, 2, r),
-            "  1  2   1.5   2.5   3.5\r\n   4.5   5.5   6.5\r\n   7.5\r\n");
+  EXPECT_EQ(all_records(g, 1, 2, r), "  1  2   1.5   2.5   3.5\r\n   4.5   5.5   6.5\r\n   7.5\r\n");
   // Without a group, from the start: lists of 100 values per line.
   Format h("(100(1X,I3))");
   std::vector<int> many(250, 7);
@@ -81,9 +79,9 @@ TEST(Format, TextsAndLiterals) {
 }
 
 TEST(Format, ParseErrorsAndTypeMismatchThrow) {
-  for (const char* bad : {"(G12.4)", "(ES12.4)", "(EN12.4)", "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)",
-                          "(SP,I3)", "(BN,I3)", "(E12.4E3)", "(I5", "I5)", "(I5.3)", "(F5)", "(E12.0)",
-                          "(X,I3)", "(L2)", "('open)"}) {
+  for (const char* bad :
+       {"(G12.4)", "(ES12.4)", "(EN12.4)", "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)", "(SP,I3)", "(BN,I3)",
+        "(E12.4E3)", "(I5", "I5)", "(I5.3)", "(F5)", "(E12.0)", "(X,I3)", "(L2)", "('open)"}) {
     EXPECT_THROW(Format{bad}, std::logic_error) << bad;
   }
   Format fi("(I5)");
@@ -93,8 +91,8 @@ TEST(Format, ParseErrorsAndTypeMismatchThrow) {
   Format fa("(A)");
   EXPECT_THROW(format_record(fa, 2), std::logic_error);
   Format lit("('x')");
-  EXPECT_THROW(all_records(lit, 1), std::logic_error);   // items but no data descriptor
-  EXPECT_THROW(format_record(Format("(I2)"), 1, 2), std::logic_error);   // two records
+  EXPECT_THROW(all_records(lit, 1), std::logic_error);                  // items but no data descriptor
+  EXPECT_THROW(format_record(Format("(I2)"), 1, 2), std::logic_error);  // two records
 }
 
 TEST(Format, PoliciesOnFieldErrors) {

@@ -68,12 +68,13 @@ end program oracle
 )";
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to.size())) s.replace(k, from.size(), to);
+  for (std::size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to.size()))
+    s.replace(k, from.size(), to);
   return s;
 }
 
 struct Value {
-  char kind;   // 'd', 'f', 'i'
+  char kind;  // 'd', 'f', 'i'
   double d = 0;
   float f = 0;
   std::int32_t i = 0;
@@ -116,15 +117,50 @@ std::vector<Value> make_values() {
     }
   }
   // Decimal-looking values and the boundaries of each width.
-  for (double b : {0.0, -0.0, 0.5, -0.5, 0.05, 0.95, 0.995, 9.5, 99.5, 999.5, 9.995, 99.95, 999.9, 999.95, 9999.5,
-                   99999.5, 1e10, -1e10, 1.0e-10, 9.99996, 9.99995, 0.099999, 123.4567, 293.0, -12.5, 1.5, 0.01,
-                   1e99, 1e100, 9.9999999e99, 1e-99, 1e-100, 1e-101, 1e307, 1e-307, 4.9e-324,
-                   std::numeric_limits<double>::max(), std::numeric_limits<double>::min()}) {
+  for (double b : {0.0,
+                   -0.0,
+                   0.5,
+                   -0.5,
+                   0.05,
+                   0.95,
+                   0.995,
+                   9.5,
+                   99.5,
+                   999.5,
+                   9.995,
+                   99.95,
+                   999.9,
+                   999.95,
+                   9999.5,
+                   99999.5,
+                   1e10,
+                   -1e10,
+                   1.0e-10,
+                   9.99996,
+                   9.99995,
+                   0.099999,
+                   123.4567,
+                   293.0,
+                   -12.5,
+                   1.5,
+                   0.01,
+                   1e99,
+                   1e100,
+                   9.9999999e99,
+                   1e-99,
+                   1e-100,
+                   1e-101,
+                   1e307,
+                   1e-307,
+                   4.9e-324,
+                   std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::min()}) {
     add_d(b);
     add_d(-b);
     add_f(static_cast<float>(b));
   }
-  for (float b : {0.1f, 0.0036f * 200 + 0.1f, 0.036f * 250 - 8, 1234.5678f, 123.456f, -1.5e-12f, 3.4e38f, 1e-45f}) add_f(b);
+  for (float b : {0.1f, 0.0036f * 200 + 0.1f, 0.036f * 250 - 8, 1234.5678f, 123.456f, -1.5e-12f, 3.4e38f, 1e-45f})
+    add_f(b);
   std::uniform_int_distribution<int> digits(0, 9);
   for (int k = 0; k < 20000; ++k) {
     Value a{'i'};
@@ -133,9 +169,31 @@ std::vector<Value> make_values() {
     a.i = std::int32_t((long long)(rng() % std::uint64_t(2 * p + 1)) - p);
     v.push_back(a);
   }
-  for (std::int32_t b : {0, 9, 10, -9, -10, 99, 100, -99, -100, 9999, 10000, -999, -1000, 99999, 100000, -9999,
-                         -10000, 999999, 1000000, 9999999, 10000000, -999999, -1000000,
-                         std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+  for (std::int32_t b : {0,
+                         9,
+                         10,
+                         -9,
+                         -10,
+                         99,
+                         100,
+                         -99,
+                         -100,
+                         9999,
+                         10000,
+                         -999,
+                         -1000,
+                         99999,
+                         100000,
+                         -9999,
+                         -10000,
+                         999999,
+                         1000000,
+                         9999999,
+                         10000000,
+                         -999999,
+                         -1000000,
+                         std::numeric_limits<std::int32_t>::max(),
+                         std::numeric_limits<std::int32_t>::min()}) {
     Value a{'i'};
     a.i = b;
     v.push_back(a);
@@ -161,9 +219,12 @@ TEST(FortranOracle, FieldsMatchByteForByte) {
   std::vector<Value> values = make_values();
   std::string in;
   for (const Value& v : values) {
-    if (v.kind == 'd') in += "d " + std::to_string(std::bit_cast<std::int64_t>(v.d)) + "\n";
-    else if (v.kind == 'f') in += "f " + std::to_string(std::bit_cast<std::int32_t>(v.f)) + "\n";
-    else in += "i " + std::to_string(v.i) + "\n";
+    if (v.kind == 'd')
+      in += "d " + std::to_string(std::bit_cast<std::int64_t>(v.d)) + "\n";
+    else if (v.kind == 'f')
+      in += "f " + std::to_string(std::bit_cast<std::int32_t>(v.f)) + "\n";
+    else
+      in += "i " + std::to_string(v.i) + "\n";
   }
   ASSERT_TRUE(sysio::write_file_atomically(dir / "in.txt", std::string_view(in)).ok());
 
@@ -189,11 +250,17 @@ TEST(FortranOracle, FieldsMatchByteForByte) {
   for (const Value& v : values) {
     std::string want(out.raw_line());
     std::string got;
-    if (v.kind == 'd') got = sysio::format_record(fr, std::vector<double>(kRealFields, v.d));
-    else if (v.kind == 'f') got = sysio::format_record(fr, std::vector<float>(kRealFields, v.f));
-    else got = sysio::format_record(fi, std::vector<std::int32_t>(kIntFields, v.i));
+    if (v.kind == 'd')
+      got = sysio::format_record(fr, std::vector<double>(kRealFields, v.d));
+    else if (v.kind == 'f')
+      got = sysio::format_record(fr, std::vector<float>(kRealFields, v.f));
+    else
+      got = sysio::format_record(fi, std::vector<std::int32_t>(kIntFields, v.i));
     if (got != want && ++mismatches <= 20) {
-      ADD_FAILURE() << v.kind << " " << (v.kind == 'd' ? v.d : v.kind == 'f' ? double(v.f) : double(v.i))
+      ADD_FAILURE() << v.kind << " "
+                    << (v.kind == 'd'   ? v.d
+                        : v.kind == 'f' ? double(v.f)
+                                        : double(v.i))
                     << "\n gfortran: " << want << "\n sysio:    " << got;
     }
   }

@@ -18,9 +18,8 @@ using sysio::IoKind;
 class FsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sysio_fs_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("sysio_fs_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -48,7 +47,7 @@ TEST_F(FsTest, CopyDistinguishesTheSameFileByIdentity) {
   EXPECT_EQ(get(dir / "copy.r3d"), "step");
   struct stat st;
   ::stat((dir / "copy.r3d").c_str(), &st);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);   // a new target gets the source's bits
+  EXPECT_EQ(st.st_mode & 07777, 0604u);  // a new target gets the source's bits
   put(dir / "b.r3d", "longer old content");
   EXPECT_EQ(sysio::copy_file(dir / "a" / "x.r3d", dir / "b.r3d"), sysio::CopyResult::Ok);
   EXPECT_EQ(get(dir / "b.r3d"), "step");
@@ -85,7 +84,7 @@ TEST_F(FsTest, FilesAndFolders) {
   EXPECT_TRUE(sysio::is_writable(dir / "f.txt"));
   EXPECT_TRUE(sysio::is_writable(dir / "new.txt"));
   ::chmod((dir / "f.txt").c_str(), 0444);
-  EXPECT_FALSE(sysio::is_writable(dir / "f.txt"));   // the read-only attribute
+  EXPECT_FALSE(sysio::is_writable(dir / "f.txt"));  // the read-only attribute
   EXPECT_TRUE(sysio::remove_file(dir / "f.txt").ok());
   EXPECT_EQ(sysio::remove_file(dir / "f.txt").kind, IoKind::NotFound);
   EXPECT_EQ(sysio::remove_file(dir / "Work").kind, IoKind::IsAFolder);
@@ -124,7 +123,7 @@ TEST_F(FsTest, CaseInsensitiveFallbackForReaders) {
   EXPECT_EQ(sysio::resolve_case_insensitive(dir / "Material.dbs"), dir / "MATERIAL.DBS");
   put(dir / "Material.dbs", "n");
   EXPECT_EQ(sysio::resolve_case_insensitive(dir / "Material.dbs"), dir / "Material.dbs");
-  EXPECT_EQ(sysio::resolve_case_insensitive(dir / "material.DBS"), dir / "MATERIAL.DBS");   // first in byte order
+  EXPECT_EQ(sysio::resolve_case_insensitive(dir / "material.DBS"), dir / "MATERIAL.DBS");  // first in byte order
   EXPECT_EQ(sysio::resolve_case_insensitive(dir / "none.gen"), dir / "none.gen");
 }
 
@@ -142,7 +141,7 @@ TEST_F(FsTest, RemoveTreeGuards) {
   EXPECT_EQ(sysio::remove_tree(lib / "Caps" / ".." / "..", lib).kind, IoKind::Refused);
   EXPECT_EQ(sysio::remove_tree(dir / "outside", lib).kind, IoKind::Refused);
   EXPECT_EQ(sysio::remove_tree(sysio::program_folder(), "/").kind, IoKind::Refused);
-  EXPECT_TRUE(sysio::remove_tree(lib / "link", lib).ok());   // the link goes, not what it names
+  EXPECT_TRUE(sysio::remove_tree(lib / "link", lib).ok());  // the link goes, not what it names
   EXPECT_TRUE(sysio::exists(dir / "outside" / "keep.mob"));
   EXPECT_TRUE(sysio::remove_tree(lib / "Caps/", lib).ok());
   EXPECT_FALSE(sysio::exists(lib / "Caps"));
@@ -191,7 +190,7 @@ TEST(PathHelpers, NamesAndFields) {
 TEST(CasePaths, StemsAndFamily) {
   EXPECT_EQ(sysio::case_stem("/w/case.i3d"), "/w/case");
   EXPECT_EQ(sysio::case_stem("/w/case.I3D"), "/w/case");
-  EXPECT_EQ(sysio::case_stem("a.b/case"), "a.b/case");   // a dotted folder is not cut
+  EXPECT_EQ(sysio::case_stem("a.b/case"), "a.b/case");  // a dotted folder is not cut
   EXPECT_EQ(sysio::case_stem("a.b/c.d.i3d"), "a.b/c.d");
   EXPECT_EQ(sysio::swap_last3("/w/obj.mob", "gen"), "/w/obj.gen");
   EXPECT_EQ(sysio::swap_last3("abc", "gen"), "gen");

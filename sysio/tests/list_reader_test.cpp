@@ -23,26 +23,28 @@ struct Case {
   ReadStatus st;
   int values;
   double a, b, c;
-  int next;   // the integer the following read finds, -1: end of file
+  int next;  // the integer the following read finds, -1: end of file
 };
 
 TEST(ListReader, ReadsOfThreeReals) {
   const Case cases[] = {
       {"1 2 3\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},
-      {"1,2 ,  3 9 9\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},            // extra values dropped
-      {"1\t2\t3\r\n4\r\n", ReadStatus::Ok, 3, 1, 2, 3, 4},              // tabs, CR LF
-      {"1\n\n   \n2\n3 7\n4", ReadStatus::Ok, 3, 1, 2, 3, 4},           // over three lines, blank lines skipped
-      {"1,\n2,\n3,\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},               // comma before a line end
+      {"1,2 ,  3 9 9\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},    // extra values dropped
+      {"1\t2\t3\r\n4\r\n", ReadStatus::Ok, 3, 1, 2, 3, 4},     // tabs, CR LF
+      {"1\n\n   \n2\n3 7\n4", ReadStatus::Ok, 3, 1, 2, 3, 4},  // over three lines, blank lines skipped
+      {"1,\n2,\n3,\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},      // comma before a line end
       {"0.1234567D+03 1.5-3 -2.E1\n4\n", ReadStatus::Ok, 3, 123.4567, 1.5e-3, -20, 4},
-      {"1 2\n", ReadStatus::Eof, 2, 1, 2, 0, -1},                       // EOF in the middle: values kept
+      {"1 2\n", ReadStatus::Eof, 2, 1, 2, 0, -1},  // EOF in the middle: values kept
       {"", ReadStatus::Eof, 0, 0, 0, 0, -1},
-      {"1 ***** 3\n4\n", ReadStatus::Bad, 1, 1, 0, 0, 4},               // the bad line is consumed
+      {"1 ***** 3\n4\n", ReadStatus::Bad, 1, 1, 0, 0, 4},  // the bad line is consumed
       {"1 3*1.0\n4\n", ReadStatus::Bad, 1, 1, 0, 0, 4},
       {"1,,3\n4\n", ReadStatus::Bad, 1, 1, 0, 0, 4},
       {",1 2 3\n4\n", ReadStatus::Bad, 0, 0, 0, 0, 4},
-      {"\xEF\xBB\xBF" "1 2 3\n4", ReadStatus::Ok, 3, 1, 2, 3, 4},     // byte-order mark, no final LF
+      {"\xEF\xBB\xBF"
+       "1 2 3\n4",
+       ReadStatus::Ok, 3, 1, 2, 3, 4},  // byte-order mark, no final LF
       {"1 2 3 /a/b.i3d\n4\n", ReadStatus::Ok, 3, 1, 2, 3, 4},
-      {"\x08\x00\x00\x00 2 3\n4\n", ReadStatus::Bad, 0, 0, 0, 0, 4},    // binary bytes
+      {"\x08\x00\x00\x00 2 3\n4\n", ReadStatus::Bad, 0, 0, 0, 0, 4},  // binary bytes
   };
   for (const Case& c : cases) {
     // The binary row holds NUL bytes: take its full length.
@@ -67,12 +69,12 @@ TEST(ListReader, ReadsOfThreeReals) {
 
 TEST(ListReader, EmptyReadConsumesOneLineAndTypesAreChecked) {
   ListReader r("header line\n\n7 8\n123.\n5 word /x/y\n");
-  EXPECT_TRUE(r.read());   // one line
-  EXPECT_TRUE(r.skip());   // the blank line
+  EXPECT_TRUE(r.read());  // one line
+  EXPECT_TRUE(r.skip());  // the blank line
   std::int32_t a = 0, b = 0;
   EXPECT_TRUE(r.read(a, b));
   EXPECT_EQ(a + b, 15);
-  EXPECT_EQ(r.read(a).status, ReadStatus::Bad);   // "123." is not an integer
+  EXPECT_EQ(r.read(a).status, ReadStatus::Bad);  // "123." is not an integer
   std::string word, path;
   std::int32_t n = 0;
   sysio::ReadResult res = r.read(n, word, path);
@@ -95,7 +97,7 @@ TEST(ListReader, SpansAndDiscards) {
   std::span<std::int32_t> first4(w.data(), 4);
   sysio::ReadResult res = r.read(Discard<double>{2}, first4);
   EXPECT_EQ(res.status, ReadStatus::Ok);
-  EXPECT_EQ(res.values, 4);   // discarded values are not counted
+  EXPECT_EQ(res.values, 4);  // discarded values are not counted
   EXPECT_EQ(w[0], 3);
   EXPECT_EQ(w[3], 6);
   EXPECT_EQ(res.line, 3);
@@ -105,7 +107,7 @@ TEST(ListReader, WholeLinesAndColumns) {
   std::string long_line(300, 'x');
   std::string exact(256, 'y');
   ListReader r(" /path/with blanks/case.i3d   \r\n" + long_line + "\n" + exact + "   \nab\tc  \n");
-  sysio::TextLine t = r.line(256, 1);   // (1X,A256)
+  sysio::TextLine t = r.line(256, 1);  // (1X,A256)
   EXPECT_EQ(t.text, "/path/with blanks/case.i3d");
   EXPECT_FALSE(t.cut);
   t = r.line();
@@ -115,7 +117,7 @@ TEST(ListReader, WholeLinesAndColumns) {
   EXPECT_EQ(t.text, exact);
   EXPECT_FALSE(t.cut);
   t = r.line();
-  EXPECT_EQ(t.text, "ab\tc");   // a tab is data
+  EXPECT_EQ(t.text, "ab\tc");  // a tab is data
   EXPECT_EQ(r.line().status, ReadStatus::Eof);
 
   EXPECT_EQ(sysio::column("    12    name", 1, 6), "    12");
@@ -161,7 +163,7 @@ TEST(ListReader, RoundTripOfWrittenReals) {
   for (float v : vals) {
     float x = 0, y = 0, z = 0;
     ASSERT_TRUE(a.read(x, y, z));
-    EXPECT_EQ(x, v);   // 11 and 9 significant digits carry a float exactly
+    EXPECT_EQ(x, v);  // 11 and 9 significant digits carry a float exactly
     EXPECT_EQ(z, v);
     float p = 0, q = 0;
     ASSERT_TRUE(b.read(p, q));

@@ -22,9 +22,8 @@ const fs::path kProbe = SYSIO_ARGV_PROBE;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("sysio_proc_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("sysio_proc_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -39,9 +38,17 @@ class ProcessTest : public ::testing::Test {
 
 TEST_F(ProcessTest, ArgumentsArriveVerbatim) {
   fs::create_directories(dir / "work folder");
-  const std::vector<std::string> tricky = {
-      "dummy", "1", "/path with blanks/Machine.dbs", "\"quoted\" 'single'", "a;b & c | d", "$(touch pwned)",
-      "*", "", "back\\slash", "tab\there", "new\nline"};
+  const std::vector<std::string> tricky = {"dummy",
+                                           "1",
+                                           "/path with blanks/Machine.dbs",
+                                           "\"quoted\" 'single'",
+                                           "a;b & c | d",
+                                           "$(touch pwned)",
+                                           "*",
+                                           "",
+                                           "back\\slash",
+                                           "tab\there",
+                                           "new\nline"};
   sysio::SpawnRequest req;
   req.program = kProbe;
   req.args = {(dir / "out.txt").string(), "--"};
@@ -72,11 +79,11 @@ TEST_F(ProcessTest, ExitCodesSignalsAndStartFailures) {
   EXPECT_EQ(r.kind, Kind::Signalled);
   EXPECT_EQ(r.code, SIGKILL);
 
-  req.program = dir / "grovik3";   // missing
+  req.program = dir / "grovik3";  // missing
   r = sysio::run_and_wait(req);
   EXPECT_EQ(r.kind, Kind::StartFailed);
   EXPECT_EQ(r.sys_errno, ENOENT);
-  req.program = "grovik3";   // never searched
+  req.program = "grovik3";  // never searched
   r = sysio::run_and_wait(req);
   EXPECT_EQ(r.kind, Kind::StartFailed);
   req.program = kProbe;
@@ -101,7 +108,7 @@ TEST_F(ProcessTest, HookRunsWhileWaitingAndLimitLeavesChildRunning) {
   EXPECT_EQ(r.kind, Kind::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
   ASSERT_GT(r.pid, 0);
-  EXPECT_EQ(::kill(r.pid, 0), 0);   // still running
+  EXPECT_EQ(::kill(r.pid, 0), 0);  // still running
   ::kill(r.pid, SIGKILL);
   int status = 0;
   ::waitpid(r.pid, &status, 0);
@@ -114,12 +121,12 @@ TEST_F(ProcessTest, DetachedChildOutlivesTheCallInItsOwnSession) {
   req.cwd = dir;
   auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(sysio::start_detached(req).ok());
-  EXPECT_FALSE(fs::exists(dir / "pid.txt"));   // returned before the child finished
+  EXPECT_FALSE(fs::exists(dir / "pid.txt"));  // returned before the child finished
   while (!fs::exists(dir / "pid.txt") && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::string got = report(dir / "pid.txt");
   EXPECT_NE(got.find("cwd=" + dir.string() + "\n"), std::string::npos) << got;
-  EXPECT_EQ(got.find("sid=" + std::to_string(::getsid(0)) + "\n"), std::string::npos) << got;   // a new session
+  EXPECT_EQ(got.find("sid=" + std::to_string(::getsid(0)) + "\n"), std::string::npos) << got;  // a new session
   EXPECT_NE(got.find("sid="), std::string::npos) << got;
   EXPECT_NE(got.find("stdin_null=1\n"), std::string::npos) << got;
   EXPECT_NE(got.find("8:run file\n"), std::string::npos) << got;

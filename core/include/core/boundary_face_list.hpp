@@ -10,7 +10,7 @@
 namespace core {
 
 struct BoundaryFaceList {
-  OneBased<std::int32_t, 2> faces;  // 4 x capacity
+  OneBased<std::int32_t, 2> faces;   // 4 x capacity
   OneBased<std::int32_t, 1> owners;  // capacity
   std::int32_t face_count = 0;
 };

@@ -23,26 +23,25 @@ namespace core {
 
 // Fills `list` with the boundary faces of elements 1..element_count; grows its arrays to room for
 // 6 * element_count faces when they are smaller. Entries past face_count are not defined.
-void extract_boundary_faces(const OneBased<std::int32_t, 2>& element_connectivity,
-                            BoundaryFaceList& list, std::int32_t element_count);
+void extract_boundary_faces(const OneBased<std::int32_t, 2>& element_connectivity, BoundaryFaceList& list,
+                            std::int32_t element_count);
 
 // The same for the mesh of a loaded result step.
-void extract_result_boundary_faces(const OneBased<std::int32_t, 2>& element_connectivity,
-                                   BoundaryFaceList& list, std::int32_t element_count);
+void extract_result_boundary_faces(const OneBased<std::int32_t, 2>& element_connectivity, BoundaryFaceList& list,
+                                   std::int32_t element_count);
 
 // Boundary faces object by object: only faces of elements of the same object pair off, and the
 // owner is searched among the elements of the face's object. A face between two objects remains
 // once for each.
 void flag_boundary_faces(const OneBased<std::int32_t, 1>& element_object_ids,
-                         const OneBased<std::int32_t, 2>& element_connectivity,
-                         BoundaryFaceList& list, std::int32_t element_count);
+                         const OneBased<std::int32_t, 2>& element_connectivity, BoundaryFaceList& list,
+                         std::int32_t element_count);
 
 // The kernel on plain arrays (0-based storage of the 1-based data): connectivity holds 8 node
 // numbers per element, object_ids one object per element or nullptr for a whole-mesh list.
 // Writes 4 node numbers per face to faces and one element number per face to owners (room for
 // 6 * element_count each) and returns the face count.
 std::int32_t boundary_faces_kernel(const std::int32_t* connectivity, const std::int32_t* object_ids,
-                                   std::int32_t element_count, std::int32_t* faces,
-                                   std::int32_t* owners);
+                                   std::int32_t element_count, std::int32_t* faces, std::int32_t* owners);
 
 }  // namespace core

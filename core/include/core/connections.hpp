@@ -15,10 +15,10 @@ inline constexpr std::int32_t connection_welded_nugget = 1;
 inline constexpr std::int32_t connection_shunt = 2;
 
 // Values of an existing connection record.
-inline constexpr int existing_axis_x = 1;  // 1..3 axis vector
-inline constexpr int existing_centre_x = 4;  // 4..6 centre, mm
-inline constexpr int existing_diameter = 7;  // mm
-inline constexpr int existing_height = 8;    // mm
+inline constexpr int existing_axis_x = 1;       // 1..3 axis vector
+inline constexpr int existing_centre_x = 4;     // 4..6 centre, mm
+inline constexpr int existing_diameter = 7;     // mm
+inline constexpr int existing_height = 8;       // mm
 inline constexpr int existing_temperature = 9;  // deg C
 
 // Values of a tool connection record.
@@ -44,8 +44,8 @@ struct ConnectionTables {
   // Tool connections of weld-strength testing.
   std::int32_t tool_connection_count = 0;
   std::int32_t active_tool_connection = 1;
-  OneBased<float, 2> tool_connections;            // 10 x connections
-  OneBased<float, 2> tool_connection_velocities;  // 3 x connections, mm/s
+  OneBased<float, 2> tool_connections;              // 10 x connections
+  OneBased<float, 2> tool_connection_velocities;    // 3 x connections, mm/s
   OneBased<std::int32_t, 1> tool_connection_codes;  // per connection, carried by the data file
   // Per node of the model mesh: the tool connection whose faces contain the node, 0 for none.
   // While a connection is being modified its entries are negated.
@@ -67,8 +67,8 @@ void resize_existing_connections(std::int32_t new_count, std::int32_t old_count,
 void resize_tool_connections(std::int32_t new_count, std::int32_t old_count, ConnectionTables& c);
 
 // The 44-character, blank-padded label of the tools' electrical connection.
-std::string format_tool_connection_label(std::int32_t first_connected_tool,
-                                         std::int32_t second_connected_tool, std::int32_t symmetry_xy);
+std::string format_tool_connection_label(std::int32_t first_connected_tool, std::int32_t second_connected_tool,
+                                         std::int32_t symmetry_xy);
 
 // Marking tool t as connected makes it the first connected tool when none is set or the first is
 // t already, else the second. Clearing the first moves the second into its place; clearing the

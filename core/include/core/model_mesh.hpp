@@ -24,23 +24,23 @@ inline constexpr std::int32_t tool_gap = 3;
 
 struct ModelMesh {
   // --- mesh and per-object arrays ---
-  OneBased<float, 2> NodeCoordinates;              // 3 x nodes: x, y, z in mm
-  OneBased<std::int32_t, 2> ElementConnectivity;   // 8 x elements, hexahedron order
-  OneBased<std::int32_t, 1> ElementObjectIds;      // elements: object number of each element
-  OneBased<std::int32_t, 2> NodeKindPairs;         // 2 x nodes: cooling flag, cooling object
-  OneBased<std::int32_t, 1> surface_node_list;     // nodes: surface nodes before a model write
-  OneBased<float, 1> node_symmetry_codes;          // nodes: units xy, tens zx, hundreds yz
-  OneBased<float, 3> ObjectBoxes;                  // 3 x 2 x objects: min xyz, then max xyz
-  OneBased<float, 2> ObjectCentroids;              // 3 x objects
-  OneBased<float, 2> layer_settings;               // 8 x objects, see layer_setting_* below
-  OneBased<float, 3> tool_surface_nodes;           // 9 x max_tool_surface_nodes x 3 (x, y, z)
-  OneBased<std::int32_t, 3> tool_surface_facets;   // 9 x max_tool_surface_facets x 3 point numbers
-  OneBased<std::int32_t, 1> tool_surface_node_counts;   // 9
-  OneBased<std::int32_t, 1> tool_surface_facet_counts;  // 9
-  OneBased<std::int32_t, 1> tool_mechanical_connection; // 9: 1 sliding, 2 fixed, 3 gap
-  OneBased<float, 2> tool_widths;                  // 2 x 9: width 1, width 2 in mm
-  OneBased<float, 1> position_step;                // 6: dx, dy, dz mm; rotation about z, y, x deg
-  BoundaryFaceList boundary_faces;                 // cache, valid while boundary_faces_valid = 1
+  OneBased<float, 2> NodeCoordinates;                    // 3 x nodes: x, y, z in mm
+  OneBased<std::int32_t, 2> ElementConnectivity;         // 8 x elements, hexahedron order
+  OneBased<std::int32_t, 1> ElementObjectIds;            // elements: object number of each element
+  OneBased<std::int32_t, 2> NodeKindPairs;               // 2 x nodes: cooling flag, cooling object
+  OneBased<std::int32_t, 1> surface_node_list;           // nodes: surface nodes before a model write
+  OneBased<float, 1> node_symmetry_codes;                // nodes: units xy, tens zx, hundreds yz
+  OneBased<float, 3> ObjectBoxes;                        // 3 x 2 x objects: min xyz, then max xyz
+  OneBased<float, 2> ObjectCentroids;                    // 3 x objects
+  OneBased<float, 2> layer_settings;                     // 8 x objects, see layer_setting_* below
+  OneBased<float, 3> tool_surface_nodes;                 // 9 x max_tool_surface_nodes x 3 (x, y, z)
+  OneBased<std::int32_t, 3> tool_surface_facets;         // 9 x max_tool_surface_facets x 3 point numbers
+  OneBased<std::int32_t, 1> tool_surface_node_counts;    // 9
+  OneBased<std::int32_t, 1> tool_surface_facet_counts;   // 9
+  OneBased<std::int32_t, 1> tool_mechanical_connection;  // 9: 1 sliding, 2 fixed, 3 gap
+  OneBased<float, 2> tool_widths;                        // 2 x 9: width 1, width 2 in mm
+  OneBased<float, 1> position_step;                      // 6: dx, dy, dz mm; rotation about z, y, x deg
+  BoundaryFaceList boundary_faces;                       // cache, valid while boundary_faces_valid = 1
 
   // --- header values of the model file (record.item) ---
   std::int32_t header_2_1 = 0;
@@ -83,7 +83,7 @@ struct ModelMesh {
   std::int32_t library_choice = 2;          // 1 electrode library, 2 workpiece library
   std::int32_t library_category_entry = 3;  // option of the category list plus 2
   std::int32_t library_object_entry = 1;
-  std::int32_t tool_add_direction = 1;      // 1..6
+  std::int32_t tool_add_direction = 1;  // 1..6
 };
 
 // Values of one layer_settings entry.

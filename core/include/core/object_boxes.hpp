@@ -25,8 +25,7 @@ void compute_object_boxes(std::int32_t element_count, std::int32_t case_object_c
 // object_box_records (9 x objects): minimum x, y, z, maximum x, y, z, centre x, y, z. A centre
 // coordinate is 0 when the box starts on an active symmetry plane (|minimum| < 0.01).
 void compute_object_boxes_with_symmetry(std::int32_t element_count, std::int32_t case_object_count,
-                                        std::int32_t symmetry_xy, std::int32_t symmetry_yz,
-                                        std::int32_t symmetry_zx,
+                                        std::int32_t symmetry_xy, std::int32_t symmetry_yz, std::int32_t symmetry_zx,
                                         const OneBased<std::int32_t, 1>& element_object_ids,
                                         const OneBased<std::int32_t, 2>& element_connectivity,
                                         const OneBased<float, 2>& node_coordinates,
@@ -36,8 +35,8 @@ void compute_object_boxes_with_symmetry(std::int32_t element_count, std::int32_t
 void compute_object_box_centre(std::int32_t object, std::int32_t element_count, std::int32_t symmetry_xy,
                                std::int32_t symmetry_yz, std::int32_t symmetry_zx,
                                const OneBased<std::int32_t, 1>& element_object_ids,
-                               const OneBased<std::int32_t, 2>& element_connectivity, float& centre_x,
-                               float& centre_y, float& centre_z, const OneBased<float, 2>& node_coordinates);
+                               const OneBased<std::int32_t, 2>& element_connectivity, float& centre_x, float& centre_y,
+                               float& centre_z, const OneBased<float, 2>& node_coordinates);
 
 // The object of the first element, among those of electrodes and workpieces, that uses the node;
 // 0 when there is none.
@@ -67,7 +66,7 @@ void compute_object_extents(const OneBased<std::int32_t, 1>& object_kind,
 void measure_object_diameters(std::int32_t case_object_count, std::int32_t node_count,
                               std::int32_t electrode_centre_count, const OneBased<std::int32_t, 1>& cooling_kind,
                               const OneBased<std::int32_t, 2>& node_kind_pairs,
-                              const OneBased<float, 2>& node_coordinates,
-                              const OneBased<float, 2>& electrode_centres, OneBased<float, 2>& cooling_settings);
+                              const OneBased<float, 2>& node_coordinates, const OneBased<float, 2>& electrode_centres,
+                              OneBased<float, 2>& cooling_settings);
 
 }  // namespace core

@@ -101,8 +101,7 @@ void resize_object_name_arrays(ObjectTable& objects, ModelMesh& mesh);
 // to the new counts, keeping entries 1..min(old, new). The caller has already set the mesh's
 // counts and fills the new entries afterwards. `node_codes` is the case's per-node tool
 // connection number.
-void resize_object_arrays(std::int32_t new_element_count, std::int32_t old_element_count,
-                          std::int32_t new_node_count, std::int32_t old_node_count, ModelMesh& mesh,
-                          OneBased<std::int32_t, 1>& node_codes);
+void resize_object_arrays(std::int32_t new_element_count, std::int32_t old_element_count, std::int32_t new_node_count,
+                          std::int32_t old_node_count, ModelMesh& mesh, OneBased<std::int32_t, 1>& node_codes);
 
 }  // namespace core

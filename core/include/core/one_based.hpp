@@ -20,8 +20,7 @@
 namespace core {
 
 [[noreturn]] inline void one_based_index_fault(int dim, long long index, long long extent) {
-  std::fprintf(stderr, "1-based array: index %lld of dimension %d outside 1..%lld\n", index, dim,
-               extent);
+  std::fprintf(stderr, "1-based array: index %lld of dimension %d outside 1..%lld\n", index, dim, extent);
   std::abort();
 }
 
@@ -42,8 +41,7 @@ class OneBased {
 
   // Creates the array at the given extents, every entry `value`.
   template <typename... Ext>
-    requires(sizeof...(Ext) == Rank && (std::is_integral_v<Ext> && ...))
-  explicit OneBased(Ext... extents) {
+  requires(sizeof...(Ext) == Rank && (std::is_integral_v<Ext> && ...)) explicit OneBased(Ext... extents) {
     create_filled(std::array<int, Rank>{static_cast<int>(extents)...}, T{});
   }
 
@@ -79,35 +77,25 @@ class OneBased {
   auto end() const { return v_.end(); }
 
   // 0-based offset into data() of an entry; hot loops may step through data() themselves.
-  std::size_t offset(int i) const
-    requires(Rank == 1)
-  {
+  std::size_t offset(int i) const requires(Rank == 1) {
     check(1, i);
     return static_cast<std::size_t>(i - 1);
   }
-  std::size_t offset(int i, int j) const
-    requires(Rank == 2)
-  {
+  std::size_t offset(int i, int j) const requires(Rank == 2) {
     check(1, i);
     check(2, j);
-    return static_cast<std::size_t>(i - 1) +
-           static_cast<std::size_t>(ext_[0]) * static_cast<std::size_t>(j - 1);
+    return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(ext_[0]) * static_cast<std::size_t>(j - 1);
   }
-  std::size_t offset(int i, int j, int k) const
-    requires(Rank == 3)
-  {
+  std::size_t offset(int i, int j, int k) const requires(Rank == 3) {
     check(1, i);
     check(2, j);
     check(3, k);
     return static_cast<std::size_t>(i - 1) +
            static_cast<std::size_t>(ext_[0]) *
-               (static_cast<std::size_t>(j - 1) +
-                static_cast<std::size_t>(ext_[1]) * static_cast<std::size_t>(k - 1));
+               (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(ext_[1]) * static_cast<std::size_t>(k - 1));
   }
 
-  std::size_t offset(int i, int j, int k, int l) const
-    requires(Rank == 4)
-  {
+  std::size_t offset(int i, int j, int k, int l) const requires(Rank == 4) {
     check(1, i);
     check(2, j);
     check(3, k);
@@ -120,59 +108,19 @@ class OneBased {
                      static_cast<std::size_t>(ext_[2]) * static_cast<std::size_t>(l - 1)));
   }
 
-  T& operator()(int i)
-    requires(Rank == 1)
-  {
-    return v_[offset(i)];
-  }
-  const T& operator()(int i) const
-    requires(Rank == 1)
-  {
-    return v_[offset(i)];
-  }
-  T& operator()(int i, int j)
-    requires(Rank == 2)
-  {
-    return v_[offset(i, j)];
-  }
-  const T& operator()(int i, int j) const
-    requires(Rank == 2)
-  {
-    return v_[offset(i, j)];
-  }
-  T& operator()(int i, int j, int k)
-    requires(Rank == 3)
-  {
-    return v_[offset(i, j, k)];
-  }
-  const T& operator()(int i, int j, int k) const
-    requires(Rank == 3)
-  {
-    return v_[offset(i, j, k)];
-  }
+  T& operator()(int i) requires(Rank == 1) { return v_[offset(i)]; }
+  const T& operator()(int i) const requires(Rank == 1) { return v_[offset(i)]; }
+  T& operator()(int i, int j) requires(Rank == 2) { return v_[offset(i, j)]; }
+  const T& operator()(int i, int j) const requires(Rank == 2) { return v_[offset(i, j)]; }
+  T& operator()(int i, int j, int k) requires(Rank == 3) { return v_[offset(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const requires(Rank == 3) { return v_[offset(i, j, k)]; }
 
-  T& operator()(int i, int j, int k, int l)
-    requires(Rank == 4)
-  {
-    return v_[offset(i, j, k, l)];
-  }
-  const T& operator()(int i, int j, int k, int l) const
-    requires(Rank == 4)
-  {
-    return v_[offset(i, j, k, l)];
-  }
+  T& operator()(int i, int j, int k, int l) requires(Rank == 4) { return v_[offset(i, j, k, l)]; }
+  const T& operator()(int i, int j, int k, int l) const requires(Rank == 4) { return v_[offset(i, j, k, l)]; }
 
   // Pointer to the first value of entry j of a "k x n" array (its k values follow).
-  T* entry(int j)
-    requires(Rank == 2)
-  {
-    return v_.data() + offset(1, j);
-  }
-  const T* entry(int j) const
-    requires(Rank == 2)
-  {
-    return v_.data() + offset(1, j);
-  }
+  T* entry(int j) requires(Rank == 2) { return v_.data() + offset(1, j); }
+  const T* entry(int j) const requires(Rank == 2) { return v_.data() + offset(1, j); }
 
   void fill(const T& value) { std::fill(v_.begin(), v_.end(), value); }
 
@@ -184,9 +132,7 @@ class OneBased {
   }
 
   // Creates the array afresh (any old content is dropped), every entry `value`.
-  void create(std::array<int, Rank> extents, const T& value = T{}) {
-    create_filled(extents, value);
-  }
+  void create(std::array<int, Rank> extents, const T& value = T{}) { create_filled(extents, value); }
 
   // Brings the array to new extents keeping entries 1..min(old, new) in every dimension;
   // new entries get `value`. An array that does not exist is created filled with `value`.
@@ -252,44 +198,20 @@ class OneBased {
   }
 
   // Convenience forms for one to four extents.
-  void resize(int n, const T& value = T{})
-    requires(Rank == 1)
-  {
-    resize(std::array<int, 1>{n}, value);
-  }
-  void resize(int k, int n, const T& value = T{})
-    requires(Rank == 2)
-  {
-    resize(std::array<int, 2>{k, n}, value);
-  }
-  void resize(int a, int b, int c, const T& value = T{})
-    requires(Rank == 3)
-  {
+  void resize(int n, const T& value = T{}) requires(Rank == 1) { resize(std::array<int, 1>{n}, value); }
+  void resize(int k, int n, const T& value = T{}) requires(Rank == 2) { resize(std::array<int, 2>{k, n}, value); }
+  void resize(int a, int b, int c, const T& value = T{}) requires(Rank == 3) {
     resize(std::array<int, 3>{a, b, c}, value);
   }
-  void resize(int a, int b, int c, int d, const T& value = T{})
-    requires(Rank == 4)
-  {
+  void resize(int a, int b, int c, int d, const T& value = T{}) requires(Rank == 4) {
     resize(std::array<int, 4>{a, b, c, d}, value);
   }
-  void create(int n, const T& value = T{})
-    requires(Rank == 1)
-  {
-    create(std::array<int, 1>{n}, value);
-  }
-  void create(int k, int n, const T& value = T{})
-    requires(Rank == 2)
-  {
-    create(std::array<int, 2>{k, n}, value);
-  }
-  void create(int a, int b, int c, const T& value = T{})
-    requires(Rank == 3)
-  {
+  void create(int n, const T& value = T{}) requires(Rank == 1) { create(std::array<int, 1>{n}, value); }
+  void create(int k, int n, const T& value = T{}) requires(Rank == 2) { create(std::array<int, 2>{k, n}, value); }
+  void create(int a, int b, int c, const T& value = T{}) requires(Rank == 3) {
     create(std::array<int, 3>{a, b, c}, value);
   }
-  void create(int a, int b, int c, int d, const T& value = T{})
-    requires(Rank == 4)
-  {
+  void create(int a, int b, int c, int d, const T& value = T{}) requires(Rank == 4) {
     create(std::array<int, 4>{a, b, c, d}, value);
   }
 

@@ -35,14 +35,14 @@ struct WeldProgramTable {
   OneBased<std::int32_t, 1> electrical_input;
   OneBased<std::int32_t, 1> machine_number;  // position in the machine list, from 1
   OneBased<std::int32_t, 1> time_unit;
-  OneBased<std::int32_t, 3> tool_control;    // (programme, tool 1..9, 1 steps | 2 mixed flag)
+  OneBased<std::int32_t, 3> tool_control;  // (programme, tool 1..9, 1 steps | 2 mixed flag)
   OneBased<std::int32_t, 1> pulse_count;
-  OneBased<float, 1> frequency;              // Hz
-  OneBased<float, 1> squeeze_time;           // ms
-  OneBased<float, 1> weld_time;              // ms, derived from the pulses
-  OneBased<float, 1> hold_time;              // ms
-  OneBased<float, 1> off_time;               // ms
-  OneBased<float, 1> idle_time;              // ms
+  OneBased<float, 1> frequency;     // Hz
+  OneBased<float, 1> squeeze_time;  // ms
+  OneBased<float, 1> weld_time;     // ms, derived from the pulses
+  OneBased<float, 1> hold_time;     // ms
+  OneBased<float, 1> off_time;      // ms
+  OneBased<float, 1> idle_time;     // ms
 };
 
 // Changes the programme extent of the 18 programme-indexed arrays (the 11 here, the six of the

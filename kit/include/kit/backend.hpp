@@ -37,16 +37,16 @@ enum class menu_change {
   deleted,   // item or popup removed (the model no longer holds it)
 };
 enum class dialog_change {
-  loaded,    // model built from the resource (Qt: build the widgets now, hidden)
-  shown,     // shown (or brought to the front) at x, y / mode of the model
+  loaded,  // model built from the resource (Qt: build the widgets now, hidden)
+  shown,   // shown (or brought to the front) at x, y / mode of the model
   hidden,
-  width,     // visible width changed
+  width,  // visible width changed
   title,
 };
 enum class field_change {
-  value,     // text, check, radio, selection, trackbar position, picture or blank mark
-  items,     // combo/list items (and selection/flags)
-  state,     // enabled/disabled/read-only/hidden
+  value,  // text, check, radio, selection, trackbar position, picture or blank mark
+  items,  // combo/list items (and selection/flags)
+  state,  // enabled/disabled/read-only/hidden
   caption,
   range,     // trackbar range
   progress,  // progress value: repaint now, without taking user input
@@ -99,8 +99,8 @@ struct backend {
 
   // Modal windows. The core normalises the answer (absolute path, extension of the selected filter on a save
   // name typed without one, the change of current folder for open choosers with make_current).
-  virtual int message_box(const box_request&) = 0;                         // 1 OK/Yes, 2 No
-  virtual std::optional<std::string> choose(const chooser_request&) = 0;   // nullopt: cancelled
+  virtual int message_box(const box_request&) = 0;                        // 1 OK/Yes, 2 No
+  virtual std::optional<std::string> choose(const chooser_request&) = 0;  // nullopt: cancelled
 
   // Graphics targets (sizes, rendering, repaint of 2D pictures and 3D frames) are not hooks of this struct:
   // a backend installs kit::target_hooks (kit/target_backend.hpp) at start.

@@ -17,13 +17,12 @@ enum class folder_rule { make_current, keep };
 // Filters in the form "Desc|*.ext|Desc2|*.a;*.b|"; filter_index is 1-based.
 // Open: the file must exist; returns an absolute path; make_current changes the process's current folder to the
 // chosen file's folder.
-std::optional<std::string> choose_open_file(std::string_view filter, std::string_view title,
-                                            std::string_view initial, int filter_index = 1,
-                                            folder_rule = folder_rule::make_current);
+std::optional<std::string> choose_open_file(std::string_view filter, std::string_view title, std::string_view initial,
+                                            int filter_index = 1, folder_rule = folder_rule::make_current);
 // Save: starts in the folder of `initial` with its name filled in, adds the selected filter's extension to a
 // name typed without one, asks no overwrite question, keeps the current folder.
-std::optional<std::string> choose_save_file(std::string_view filter, std::string_view title,
-                                            std::string_view initial, int filter_index = 1);
+std::optional<std::string> choose_save_file(std::string_view filter, std::string_view title, std::string_view initial,
+                                            int filter_index = 1);
 // Returns the chosen folder; the current folder is unchanged.
 std::optional<std::string> choose_folder(std::string_view title, std::string_view start);
 

@@ -44,28 +44,28 @@ struct dialog_ref {
 
   void set_field_state(int field, int state) const;
   std::optional<int> field_state(int field) const;
-  void clear_field(int field) const;  // shown blank; get_integer/get_real -> nullopt
-  void put_string(int field, std::string_view) const;  // edits, labels, group/button/radio/check captions
+  void clear_field(int field) const;                       // shown blank; get_integer/get_real -> nullopt
+  void put_string(int field, std::string_view) const;      // edits, labels, group/button/radio/check captions
   std::optional<std::string> get_string(int field) const;  // any control with text
   void put_integer(int field, int) const;
   std::optional<int> get_integer(int field) const;  // int and spin (any edit)
   void put_real(int field, double) const;
   std::optional<double> get_real(int field) const;
   void put_check(int field, int on) const;
-  std::optional<int> get_check(int field) const;  // 0/1
-  void put_radio(int button) const;                 // checks it, unchecks the rest of its group
-  void put_radio_index(int first, int index) const; // 0 or out of range: no button checked
-  std::optional<int> get_radio(int first) const;    // 1-based value in the group of `first`, 0 = none
+  std::optional<int> get_check(int field) const;     // 0/1
+  void put_radio(int button) const;                  // checks it, unchecks the rest of its group
+  void put_radio_index(int first, int index) const;  // 0 or out of range: no button checked
+  std::optional<int> get_radio(int first) const;     // 1-based value in the group of `first`, 0 = none
   void put_list(int field, std::span<const std::string> items, int selected) const;  // combo/list; 0 = none
-  void put_choice(int field, int index) const;      // select an item (1-based, 0 none), items unchanged
-  std::optional<int> get_list(int field) const;     // 1-based, 0 = none
+  void put_choice(int field, int index) const;   // select an item (1-based, 0 none), items unchanged
+  std::optional<int> get_list(int field) const;  // 1-based, 0 = none
   void put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) const;
   std::optional<std::vector<int>> get_list_flags(int field) const;  // multilist: 1 selected, 0 not
   void set_trackbar_range(int field, int lo, int hi) const;
   void put_trackbar(int field, int pos) const;
   std::optional<int> get_trackbar(int field) const;
-  void put_progress(int field, int percent) const;  // 0..100, painted at once
-  void put_picture(int field, int bitmap_id) const; // bitmap resource into a picture field
+  void put_progress(int field, int percent) const;   // 0..100, painted at once
+  void put_picture(int field, int bitmap_id) const;  // bitmap resource into a picture field
 };
 
 // The same on the current dialog.

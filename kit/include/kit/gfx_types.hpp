@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #if __has_include("kit/window.hpp")
-#include "kit/window.hpp"   // size2
+#include "kit/window.hpp"  // size2
 #else
 namespace kit {
-struct size2 { int w, h; };
-}
+struct size2 {
+  int w, h;
+};
+}  // namespace kit
 #endif
 
 namespace kit {
@@ -24,14 +26,13 @@ struct target {
 };
 
 constexpr std::uint32_t rgb(int r, int g, int b) {
-  return static_cast<std::uint32_t>(r) + 256u * static_cast<std::uint32_t>(g) +
-         65536u * static_cast<std::uint32_t>(b);
+  return static_cast<std::uint32_t>(r) + 256u * static_cast<std::uint32_t>(g) + 65536u * static_cast<std::uint32_t>(b);
 }
 constexpr int red_of(std::uint32_t packed) { return static_cast<int>(packed & 0xFF); }
 constexpr int green_of(std::uint32_t packed) { return static_cast<int>((packed >> 8) & 0xFF); }
 constexpr int blue_of(std::uint32_t packed) { return static_cast<int>((packed >> 16) & 0xFF); }
 
 using vec3 = std::array<float, 3>;
-using mat4 = std::array<float, 16>;   // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
+using mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
 
 }  // namespace kit

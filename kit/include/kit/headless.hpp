@@ -46,19 +46,19 @@ void mouse_up(int button, int x, int y, int window = 0);
 void mouse_move(int x, int y, int window = 0);
 void wheel(int button /* 4 | 5 */, int window = 0);
 void double_click(int x, int y, int window = 0);
-void click(int dialog, int id);                            // button -> 3; check/radio -> value + 10 inside
-void type_text(int dialog, int field, std::string_view);   // text set, field dirty, no message
-void leave(int dialog, int field, int entered);            // focus moves from field to entered (range rule, 10)
-void select(int dialog, int field, int index);             // list/combo (1-based) -> 10 inside
-void set_flags(int dialog, int field, std::vector<int>);   // multilist -> 10 inside
+void click(int dialog, int id);                           // button -> 3; check/radio -> value + 10 inside
+void type_text(int dialog, int field, std::string_view);  // text set, field dirty, no message
+void leave(int dialog, int field, int entered);           // focus moves from field to entered (range rule, 10)
+void select(int dialog, int field, int index);            // list/combo (1-based) -> 10 inside
+void set_flags(int dialog, int field, std::vector<int>);  // multilist -> 10 inside
 void step_spin(int dialog, int field, int delta);
 void move_trackbar(int dialog, int field, int pos);
 void press_enter(int dialog);
-void idle(int n);                                          // the next n polls on an empty queue return msg_none
-void then(std::function<void()> step);                     // run when the program next waits on an empty queue
-void answer_box(int answer);                               // next message box
-void answer_file(std::optional<std::string>);              // next file chooser (open or save); nullopt cancels
-void answer_folder(std::optional<std::string>);            // next folder chooser
+void idle(int n);                                // the next n polls on an empty queue return msg_none
+void then(std::function<void()> step);           // run when the program next waits on an empty queue
+void answer_box(int answer);                     // next message box
+void answer_file(std::optional<std::string>);    // next file chooser (open or save); nullopt cancels
+void answer_folder(std::optional<std::string>);  // next folder chooser
 
 // --- records -------------------------------------------------------------------------------------------------
 struct box_record {
@@ -83,13 +83,13 @@ const std::vector<box_record>& boxes();
 const std::vector<chooser_record>& choosers();
 const std::vector<std::string>& folder_changes();  // current folders set by open choosers
 const std::vector<popup_record>& popups();
-const std::vector<message>& delivered();            // every message returned to the program, in order
-int unscripted_count();                             // boxes and choosers nobody answered
+const std::vector<message>& delivered();  // every message returned to the program, in order
+int unscripted_count();                   // boxes and choosers nobody answered
 // Dialogs, fields, menus, the main window, the queue and the miss log: kit/model.hpp.
-const field_model& field(int dialog, int id);       // throws script_error when missing
-std::vector<int> shown_dialogs();                    // ids of the dialogs now shown
-int menu_parent(int id);                             // popup holding the item, or its menu's id at the top; 0: absent
-std::vector<int> menu_children(int id);              // entries of a popup or a whole menu in order (separators: 0)
-void clear_records();                                // boxes, choosers, folder changes, popups, delivered, misses
+const field_model& field(int dialog, int id);  // throws script_error when missing
+std::vector<int> shown_dialogs();              // ids of the dialogs now shown
+int menu_parent(int id);                       // popup holding the item, or its menu's id at the top; 0: absent
+std::vector<int> menu_children(int id);        // entries of a popup or a whole menu in order (separators: 0)
+void clear_records();                          // boxes, choosers, folder changes, popups, delivered, misses
 
 }  // namespace kit::headless

@@ -15,8 +15,8 @@ namespace kit::headless {
 
 // 2D
 std::vector<const item2d*> items_of(const target&, std::optional<item_kind> kind = std::nullopt);
-std::vector<std::string> texts_drawn(const target&);   // texts in drawing order
-std::string describe_picture(const target&);           // one line per item, for readable failures
+std::vector<std::string> texts_drawn(const target&);  // texts in drawing order
+std::string describe_picture(const target&);          // one line per item, for readable failures
 
 // 3D
 struct scene_summary {
@@ -24,7 +24,7 @@ struct scene_summary {
   std::int64_t requested_vertices = 0, requested_facets = 0, requested_materials = 0;
   std::uint64_t revision = 0;
 };
-scene_summary summarize_scene();                        // the current scene
-std::optional<frame3d> last_draw(const target&);        // the 3D frame the target shows, if any
+scene_summary summarize_scene();                  // the current scene
+std::optional<frame3d> last_draw(const target&);  // the 3D frame the target shows, if any
 
 }  // namespace kit::headless

@@ -29,8 +29,8 @@ struct control_layout {
 };
 
 struct dialog_layout {
-  size2 natural;                        // the size the content needs, margins included
-  std::vector<control_layout> controls; // every control and group in file order (layout blocks left out)
+  size2 natural;                         // the size the content needs, margins included
+  std::vector<control_layout> controls;  // every control and group in file order (layout blocks left out)
 };
 
 dialog_layout layout_dialog(const dialog_def&);

@@ -28,21 +28,27 @@ enum msg_type : int {
 
 // Key codes reported for the main window and its panes (never for typing in dialogs); printable characters
 // arrive as their ASCII code.
-enum key_code : int { key_up = 258, key_down = 259, key_right = 260, key_left = 261, key_page_up = 262,
-                      key_page_down = 263 };
+enum key_code : int {
+  key_up = 258,
+  key_down = 259,
+  key_right = 260,
+  key_left = 261,
+  key_page_up = 262,
+  key_page_down = 263
+};
 
 // Mouse buttons: 1 left, 2 middle, 3 right, 4 one wheel notch towards the user, 5 one notch away.
 enum mouse_button : int { mb_left = 1, mb_middle = 2, mb_right = 3, mb_wheel_towards = 4, mb_wheel_away = 5 };
 
 struct message {
   int type = msg_none;
-  int id = 0;       // key code | menu id | button id | mouse button 1..5 | changed field (the field LEFT on a focus move)
-  int entered = 0;  // msg_field: field holding the focus after the event (== id for a change inside the field)
-  int dialog = 0;   // msg_button, msg_field: dialog holding the control
-  int window = 0;   // mouse/key/double click: 0 = main area, else pane handle
-  int x = 0, y = 0;            // pointer in pixels from the top-left of that window
-  double gx = 0, gy = 0;       // pointer normalised 0..1 in that window, y up, pixel centre (+0.5)
-  int width = 0, height = 0;   // pixel size of that window; for expose and resize the main client area
+  int id = 0;  // key code | menu id | button id | mouse button 1..5 | changed field (the field LEFT on a focus move)
+  int entered = 0;        // msg_field: field holding the focus after the event (== id for a change inside the field)
+  int dialog = 0;         // msg_button, msg_field: dialog holding the control
+  int window = 0;         // mouse/key/double click: 0 = main area, else pane handle
+  int x = 0, y = 0;       // pointer in pixels from the top-left of that window
+  double gx = 0, gy = 0;  // pointer normalised 0..1 in that window, y up, pixel centre (+0.5)
+  int width = 0, height = 0;  // pixel size of that window; for expose and resize the main client area
 };
 
 message next_message();                   // blocks until a message is queued

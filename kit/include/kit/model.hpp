@@ -21,24 +21,24 @@ struct field_model {
   control_kind kind = control_kind::label;
   const control_def* def = nullptr;  // its resource entry (owned by the dialog_model)
   int state = fs_enabled;
-  std::string caption;               // label/group/button/check/radio text, caption of a value control
-  std::string text;                  // edits: the shown text; combo: the selected item's text is in items
-  bool blank = false;                // cleared: shown empty, integer and real gets give nullopt
-  int value = 0;                     // check/radio 0|1; combo/list selection 1-based (0 none); trackbar
-                                     // position; progress percent; picture bitmap id
-  std::vector<std::string> items;    // combo, list, multilist
-  std::vector<int> flags;            // multilist: 1 selected, 0 not (one per item)
-  std::optional<double> lo, hi;      // user-input range (trackbar: its range, default 0..100)
+  std::string caption;                   // label/group/button/check/radio text, caption of a value control
+  std::string text;                      // edits: the shown text; combo: the selected item's text is in items
+  bool blank = false;                    // cleared: shown empty, integer and real gets give nullopt
+  int value = 0;                         // check/radio 0|1; combo/list selection 1-based (0 none); trackbar
+                                         // position; progress percent; picture bitmap id
+  std::vector<std::string> items;        // combo, list, multilist
+  std::vector<int> flags;                // multilist: 1 selected, 0 not (one per item)
+  std::optional<double> lo, hi;          // user-input range (trackbar: its range, default 0..100)
   std::optional<display_format> format;  // real fields
-  int group_first = 0;               // radio: id of the first radio of its group
-  int radio_value = 0;               // radio: its 1-based value in the group
+  int group_first = 0;                   // radio: id of the first radio of its group
+  int radio_value = 0;                   // radio: its 1-based value in the group
   bool offscreen = false;
   bool is_default = false;
-  int column_x = 0;                  // left edge (dialog units) of its top-level column: clipped when it lies
-                                     // at or beyond the dialog's visible width
-  bool dirty = false;                // changed by the user since the focus came to it
-  std::string accepted;              // edits: last accepted text (a typed value out of range reverts to it)
-  std::vector<std::string> puts;     // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
+  int column_x = 0;               // left edge (dialog units) of its top-level column: clipped when it lies
+                                  // at or beyond the dialog's visible width
+  bool dirty = false;             // changed by the user since the focus came to it
+  std::string accepted;           // edits: last accepted text (a typed value out of range reverts to it)
+  std::vector<std::string> puts;  // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
 };
 
 struct dialog_model {
@@ -50,9 +50,9 @@ struct dialog_model {
   dialog_model& operator=(dialog_model&&) = default;
 
   int id = 0;
-  dialog_def def;                    // copy of its resource
+  dialog_def def;  // copy of its resource
   std::string title;
-  int width = 0;                     // visible width in dialog units
+  int width = 0;  // visible width in dialog units
   bool shown = false;
   show_mode mode = show_mode::modeless;
   int x = default_position, y = default_position;
@@ -99,9 +99,9 @@ namespace model {
 
 const resource_set& resources();
 std::map<int, dialog_model>& dialogs();
-dialog_model* find_dialog(int id);           // loaded dialogs only
+dialog_model* find_dialog(int id);  // loaded dialogs only
 field_model* find_field(int dialog, int field);
-std::map<int, menu_model>& menus();          // every menu of the resources, instantiated by use_resources
+std::map<int, menu_model>& menus();  // every menu of the resources, instantiated by use_resources
 menu_node* find_menu_node(int id, int* menu_id = nullptr);
 main_window_model& main_window();
 std::deque<message>& queue();
@@ -111,7 +111,7 @@ int current_dialog_id();
 std::vector<std::string>& folder_changes();  // current folders set by open choosers (make_current)
 
 // Pixel sizes: the main client area comes from the backend; panes divide its width by the share.
-size2 pane_size(int pane);                   // 0: the main area; unknown pane: {0, 0}
+size2 pane_size(int pane);  // 0: the main area; unknown pane: {0, 0}
 
 }  // namespace model
 

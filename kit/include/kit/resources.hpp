@@ -27,14 +27,32 @@
 namespace kit {
 
 enum class control_kind {
-  int_edit, spin, real_edit, text, label, check, radiogroup, radio, combo, list, multilist, trackbar, progress,
-  picture, button, group, separator,
-  row, grid, column, empty_cell  // layout only
+  int_edit,
+  spin,
+  real_edit,
+  text,
+  label,
+  check,
+  radiogroup,
+  radio,
+  combo,
+  list,
+  multilist,
+  trackbar,
+  progress,
+  picture,
+  button,
+  group,
+  separator,
+  row,
+  grid,
+  column,
+  empty_cell  // layout only
 };
-const char* kind_name(control_kind);           // the resource keyword ("int", "spin", ...)
-bool kind_takes_focus(control_kind);           // edits, check, radio, combo, lists, trackbar, button
-bool kind_is_edit(control_kind);               // int, spin, real, text
-bool kind_is_layout(control_kind);             // radiogroup, group, row, grid, column, empty_cell, separator
+const char* kind_name(control_kind);  // the resource keyword ("int", "spin", ...)
+bool kind_takes_focus(control_kind);  // edits, check, radio, combo, lists, trackbar, button
+bool kind_is_edit(control_kind);      // int, spin, real, text
+bool kind_is_layout(control_kind);    // radiogroup, group, row, grid, column, empty_cell, separator
 
 struct control_def {
   control_kind kind = control_kind::label;
@@ -45,18 +63,18 @@ struct control_def {
   std::optional<std::string> value_text;  // value "text"
   std::optional<long long> value_number;  // value N (radio: its 1-based value in the group)
   bool checked = false;
-  int select = 0;                         // 1-based, 0 = none
+  int select = 0;  // 1-based, 0 = none
   std::vector<std::string> items;
-  std::optional<double> lo, hi;           // range LO HI, min LO, max HI (inclusive)
-  std::string fmt;                        // "f8.2", "e12.4", "free" (lower case); empty: none given
+  std::optional<double> lo, hi;  // range LO HI, min LO, max HI (inclusive)
+  std::string fmt;               // "f8.2", "e12.4", "free" (lower case); empty: none given
   bool disabled = false, readonly = false, hidden = false, offscreen = false, is_default = false;
-  bool right = false;                     // row right
-  int width = 0;                          // dialog units (edits, lists) or column width
-  int lines = 0, rows = 0;                // text lines N, list rows N
-  int size_w = 0, size_h = 0;             // picture size W H (dialog units)
-  int bitmap = 0;                         // picture bitmap N
-  int grid_columns = 0;                   // grid N
-  std::vector<control_def> children;      // group, radiogroup, row, grid, column
+  bool right = false;                 // row right
+  int width = 0;                      // dialog units (edits, lists) or column width
+  int lines = 0, rows = 0;            // text lines N, list rows N
+  int size_w = 0, size_h = 0;         // picture size W H (dialog units)
+  int bitmap = 0;                     // picture bitmap N
+  int grid_columns = 0;               // grid N
+  std::vector<control_def> children;  // group, radiogroup, row, grid, column
 };
 
 struct dialog_def {

@@ -12,48 +12,48 @@
 
 namespace kit {
 
-void select_gl_target(target);        // main area, pane or bitmap; the viewport is always the whole target
-void release_gl_target();             // nothing to do: kept for the callers' symmetry
+void select_gl_target(target);  // main area, pane or bitmap; the viewport is always the whole target
+void release_gl_target();       // nothing to do: kept for the callers' symmetry
 target current_gl_target();
 
 // New empty current scene; the counts are hints (64-bit, so callers' sizing never wraps): the scene
 // grows past them.
 void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials);
-void close_scene();                   // end of building; a marker only
+void close_scene();  // end of building; a marker only
 // Appended through the current transformation; returns the number (from 1) of the first new vertex.
-int  add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
-void define_material(int n, std::uint32_t colour);   // define or redefine at any time; resolved at draw
-void use_material(int n);             // current material for the facets that follow; may be defined later
-int  material_count();                // highest material number defined in the current scene (0: none)
-void add_facet(std::span<const int> corners);        // vertex numbers from 1; fewer than 3 or unknown: dropped
+int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
+void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
+void use_material(int n);                           // current material for the facets that follow; may be defined later
+int material_count();                               // highest material number defined in the current scene (0: none)
+void add_facet(std::span<const int> corners);       // vertex numbers from 1; fewer than 3 or unknown: dropped
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 
 mat4 get_transform();
 void set_transform(const mat4&);
 void reset_transform();
-void translate(float dx, float dy, float dz);               // T <- T * M
-void rotate(float degrees, float ax, float ay, float az);   // T <- T * M, right-hand rule about the axis
+void translate(float dx, float dy, float dz);              // T <- T * M
+void rotate(float degrees, float ax, float ay, float az);  // T <- T * M, right-hand rule about the axis
 inline void rotate_x(float d) { rotate(d, 1, 0, 0); }
 inline void rotate_y(float d) { rotate(d, 0, 1, 0); }
 
 void set_lights(vec3 light1, vec3 light2);
-void set_camera(vec3 eye, vec3 target, vec3 up);            // view direction = target - eye
-enum render_style : int { rs_wire = 0, rs_unlit = 2, rs_flat = 3, rs_gouraud = 4 };   // 1 draws as unlit
-void draw_scene(int style);           // current scene -> current GL target
-void render_scene_hq(int style);      // high-definition frame into the current 2D target
-std::array<double, 2> pixel_to_normalised(int x, int y);    // ((x+0.5)/w, 1-(y+0.5)/h) of the GL target
+void set_camera(vec3 eye, vec3 target, vec3 up);                                     // view direction = target - eye
+enum render_style : int { rs_wire = 0, rs_unlit = 2, rs_flat = 3, rs_gouraud = 4 };  // 1 draws as unlit
+void draw_scene(int style);                               // current scene -> current GL target
+void render_scene_hq(int style);                          // high-definition frame into the current 2D target
+std::array<double, 2> pixel_to_normalised(int x, int y);  // ((x+0.5)/w, 1-(y+0.5)/h) of the GL target
 
 // ---- The scene model (read by the backends and by tests) ----
 
-constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;   // light grey
+constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;  // light grey
 
 struct scene_data {
   // Vertex v (from 1) is x[v-1], y[v-1], z[v-1], after the transformation in force when it was added.
   std::vector<float> x, y, z;
   // Facet f (from 1) has the corners corners[facet_start[f-1] .. facet_start[f]-1] (vertex numbers
   // from 1) and the material facet_material[f-1].
-  std::vector<int> facet_start;           // facets + 1 entries, starting with 0
+  std::vector<int> facet_start;  // facets + 1 entries, starting with 0
   std::vector<int> corners;
   std::vector<int> facet_material;
   // Material m (from 1) has the colour material_colour[m-1] when material_defined[m-1] is set.
@@ -63,20 +63,24 @@ struct scene_data {
   // Hints as requested, and what the building really used.
   std::int64_t requested_vertices = 0, requested_facets = 0, requested_materials = 0;
   int dropped_facets = 0;
-  std::uint64_t revision = 0;             // grows with every change
+  std::uint64_t revision = 0;  // grows with every change
   bool closed = false;
   scene_data() { facet_start.push_back(0); }
 };
 
 inline int vertex_count(const scene_data& s) { return static_cast<int>(s.x.size()); }
 inline int facet_count(const scene_data& s) { return static_cast<int>(s.facet_material.size()); }
-std::span<const int> facet_corners(const scene_data&, int facet);       // facet from 1
-std::uint32_t material_colour(const scene_data&, int material);         // undefined: light grey
-vec3 vertex_at(const scene_data&, int v);                               // v from 1
-vec3 facet_normal(const scene_data&, int facet);   // Newell's method, unit length (0 when degenerate)
+std::span<const int> facet_corners(const scene_data&, int facet);  // facet from 1
+std::uint32_t material_colour(const scene_data&, int material);    // undefined: light grey
+vec3 vertex_at(const scene_data&, int v);                          // v from 1
+vec3 facet_normal(const scene_data&, int facet);                   // Newell's method, unit length (0 when degenerate)
 
-struct camera3d { vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0}; };
-struct lights3d { vec3 light1{0, 0, 100}, light2{0, 0, -100}; };
+struct camera3d {
+  vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
+};
+struct lights3d {
+  vec3 light1{0, 0, 100}, light2{0, 0, -100};
+};
 
 // One draw of a scene into a target, kept by the target so that it repaints and re-renders on its own.
 struct frame3d {
@@ -88,13 +92,13 @@ struct frame3d {
   bool high_definition = false;
 };
 
-std::shared_ptr<const scene_data> current_scene();   // never null (an empty scene before the first open)
+std::shared_ptr<const scene_data> current_scene();  // never null (an empty scene before the first open)
 camera3d current_camera();
 lights3d current_lights();
 
 // Memory a scene of this size needs, with its drawing arrays, and whether it stays within the
 // budget a builder should keep (a larger scene is refused by the builder with its own message).
-constexpr std::int64_t scene_memory_budget = std::int64_t{3} << 30;   // 3 GiB
+constexpr std::int64_t scene_memory_budget = std::int64_t{3} << 30;  // 3 GiB
 std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets);
 inline bool scene_within_budget(std::int64_t vertices, std::int64_t facets) {
   return vertices >= 0 && facets >= 0 && scene_bytes_estimate(vertices, facets) <= scene_memory_budget;
@@ -102,7 +106,7 @@ inline bool scene_within_budget(std::int64_t vertices, std::int64_t facets) {
 
 // Unit normal per vertex number: the average of the facet normals around it; zero where they cancel
 // (double-sided surfaces), where smooth shading falls back to the facet normal.
-std::vector<float> vertex_normals(const scene_data&);   // 3 per vertex
+std::vector<float> vertex_normals(const scene_data&);  // 3 per vertex
 
 // Near and far planes for a frame: far = d + r, near = max(far * 1e-4, d - r), with d the distance
 // from the eye to the centre of the scene's bounding sphere of radius r.

@@ -15,7 +15,7 @@ void open_main_window(std::string_view title, int menu_id);  // maximised, menu 
 void close_main_window();
 void set_title(std::string_view);
 void set_status_text(std::string_view);
-size2 client_size();                                          // main client area in pixels
+size2 client_size();  // main client area in pixels
 
 // Splits the main area into two panes side by side, the first taking first_share_percent of the width.
 // Handles are positive and unique for the run (1, 2, then 3, 4 after a re-split); window 0 is the unsplit area.

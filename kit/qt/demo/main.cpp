@@ -4,8 +4,8 @@
 #include "kit/kit.hpp"
 
 int main(int argc, char** argv) {
-    kit::start_qt(argc, argv);
-    int code = kit::qt::run_demo();
-    kit::stop();
-    return code;
+  kit::start_qt(argc, argv);
+  int code = kit::qt::run_demo();
+  kit::stop();
+  return code;
 }

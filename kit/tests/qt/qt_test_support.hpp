@@ -25,98 +25,97 @@
 
 namespace kit {
 inline bool operator==(const message& a, const message& b) {
-    return a.type == b.type && a.id == b.id && a.entered == b.entered && a.dialog == b.dialog &&
-           a.window == b.window;
+  return a.type == b.type && a.id == b.id && a.entered == b.entered && a.dialog == b.dialog && a.window == b.window;
 }
 inline std::ostream& operator<<(std::ostream& o, const message& m) {
-    return o << "{type " << m.type << ", id " << m.id << ", entered " << m.entered << ", dialog " << m.dialog
-             << ", window " << m.window << "}";
+  return o << "{type " << m.type << ", id " << m.id << ", entered " << m.entered << ", dialog " << m.dialog
+           << ", window " << m.window << "}";
 }
-} // namespace kit
+}  // namespace kit
 
 namespace kit_qt_test {
 
 inline kit::message field(int dialog, int left, int entered) {
-    kit::message m;
-    m.type = kit::msg_field;
-    m.id = left;
-    m.entered = entered;
-    m.dialog = dialog;
-    return m;
+  kit::message m;
+  m.type = kit::msg_field;
+  m.id = left;
+  m.entered = entered;
+  m.dialog = dialog;
+  return m;
 }
 inline kit::message button(int dialog, int id) {
-    kit::message m;
-    m.type = kit::msg_button;
-    m.id = id;
-    m.dialog = dialog;
-    return m;
+  kit::message m;
+  m.type = kit::msg_button;
+  m.id = id;
+  m.dialog = dialog;
+  return m;
 }
 inline kit::message pointer(int type, int id, int window = 0) {
-    kit::message m;
-    m.type = type;
-    m.id = id;
-    m.window = window;
-    return m;
+  kit::message m;
+  m.type = type;
+  m.id = id;
+  m.window = window;
+  return m;
 }
 
 // Everything queued so far, after Qt has delivered what is pending.
 inline std::vector<kit::message> drain() {
-    kit::qt::process_pending_events();
-    std::vector<kit::message> out;
-    for (;;) {
-        kit::message m = kit::poll_message();
-        if (m.type == kit::msg_none) break;
-        out.push_back(m);
-    }
-    return out;
+  kit::qt::process_pending_events();
+  std::vector<kit::message> out;
+  for (;;) {
+    kit::message m = kit::poll_message();
+    if (m.type == kit::msg_none) break;
+    out.push_back(m);
+  }
+  return out;
 }
 
 inline void start(const char* resources) {
-    static int argc = 1;
-    static char name[] = "kit_qt_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::resource_set::from_folder(resources));
+  static int argc = 1;
+  static char name[] = "kit_qt_test";
+  static char* argv[] = {name, nullptr};
+  kit::start_qt(argc, argv);
+  kit::use_resources(kit::resource_set::from_folder(resources));
 }
 
 // Asks for the window to be made active (as a user's click on it would); tests running beside
 // each other on one display may take the activation away again.
 inline bool activate(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w, 2000)) QApplication::setActiveWindow(w);
-    kit::qt::process_pending_events();
-    return QApplication::activeWindow() == w;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  if (!QTest::qWaitForWindowActive(w, 2000)) QApplication::setActiveWindow(w);
+  kit::qt::process_pending_events();
+  return QApplication::activeWindow() == w;
 }
 
 // Acts on the next modal window once it is up (retrying while it is not); after 5 s any modal
 // window is rejected so that a failing test cannot hang.
 inline void on_modal(std::function<bool(QWidget*)> act) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->isVisible() && act(w)) {
-            timer->deleteLater();
-            return;
-        }
-        if (++*tries > 250) {
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            ADD_FAILURE() << "no modal window to answer";
-            timer->deleteLater();
-        }
-    });
-    timer->start(20);
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->isVisible() && act(w)) {
+      timer->deleteLater();
+      return;
+    }
+    if (++*tries > 250) {
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      ADD_FAILURE() << "no modal window to answer";
+      timer->deleteLater();
+    }
+  });
+  timer->start(20);
 }
 
 // Folder for pictures a person can look at: gui-shots in the build tree.
 inline std::filesystem::path shots_folder() {
-    std::filesystem::path p =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "gui-shots";
-    std::error_code ec;
-    std::filesystem::create_directories(p, ec);
-    return p;
+  std::filesystem::path p =
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "gui-shots";
+  std::error_code ec;
+  std::filesystem::create_directories(p, ec);
+  return p;
 }
 
-} // namespace kit_qt_test
+}  // namespace kit_qt_test

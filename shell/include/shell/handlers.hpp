@@ -16,36 +16,36 @@ struct AppState;
 
 enum class Handler : int {
   none = 0,
-  wizard,                  // handle_wizard_action: action = wizard_action; arg = the sub-operation for 3 and 5, else 0
-  batch,                   // handle_batch_command: action = handler_action
-  simulation,              // start_simulation: action = run mode 1, 2, 3
-  process_curves_view,     // open_process_curves_view
-  process_curves_dialog,   // update_process_curves_dialog: action 1 fill / 2 read back; arg = sending dialog
-  process_curves_update,   // update_process_curves (curve_update_reason in the state)
-  draw_process_curve,      // draw_process_curve into the curve area
-  curves_csv_export,       // export_process_curves_csv
-  gid_export,              // export_gid_results
-  nodal_curves,            // run_nodal_result_curves_dialog: action = handler_action
-  result_field_view,       // show_result_field_view
-  mesh_view,               // show_mesh_view
-  open_result_file,        // open_result_file with result_open_mode
-  animation,               // run_animation_dialog
-  rebuild_main_view,       // rebuild_main_view (after redraw_request := 1)
-  redraw_view,             // redraw_view with loop.redraw_positions
-  pick_node,               // pick_node_at_cursor: returns the node under the cursor or 0; arg = object limit
-  restore_default_view,    // restore_default_view
-  options,                 // run_options_dialog: action = handler_action; arg = dialog id
-  node_distance,           // run_node_distance_dialog: action = handler_action
-  view_frame,              // save_or_load_view_frame: action = handler_action
-  preferences,             // run_preferences_dialog: action = handler_action
-  library_paths,           // run_library_path_dialog: action = handler_action
-  object_library,          // run_object_library_dialog: action = operation; arg = library kind
-  remesh,                  // run_remesh_wizard: action
-  cad_surface,             // run_cad_surface_mesh_dialog: action
-  block_mesher,            // run_block_mesher_dialog: action; arg = the second argument
-  database_editor,         // the outside database editor: action 1 material, 2 machine database
-  case_count,              // the count of the case that a read-only count field shows: action = that field's
-                           // id; returns the count, or -1 when the owner does not know it (the field is read)
+  wizard,                 // handle_wizard_action: action = wizard_action; arg = the sub-operation for 3 and 5, else 0
+  batch,                  // handle_batch_command: action = handler_action
+  simulation,             // start_simulation: action = run mode 1, 2, 3
+  process_curves_view,    // open_process_curves_view
+  process_curves_dialog,  // update_process_curves_dialog: action 1 fill / 2 read back; arg = sending dialog
+  process_curves_update,  // update_process_curves (curve_update_reason in the state)
+  draw_process_curve,     // draw_process_curve into the curve area
+  curves_csv_export,      // export_process_curves_csv
+  gid_export,             // export_gid_results
+  nodal_curves,           // run_nodal_result_curves_dialog: action = handler_action
+  result_field_view,      // show_result_field_view
+  mesh_view,              // show_mesh_view
+  open_result_file,       // open_result_file with result_open_mode
+  animation,              // run_animation_dialog
+  rebuild_main_view,      // rebuild_main_view (after redraw_request := 1)
+  redraw_view,            // redraw_view with loop.redraw_positions
+  pick_node,              // pick_node_at_cursor: returns the node under the cursor or 0; arg = object limit
+  restore_default_view,   // restore_default_view
+  options,                // run_options_dialog: action = handler_action; arg = dialog id
+  node_distance,          // run_node_distance_dialog: action = handler_action
+  view_frame,             // save_or_load_view_frame: action = handler_action
+  preferences,            // run_preferences_dialog: action = handler_action
+  library_paths,          // run_library_path_dialog: action = handler_action
+  object_library,         // run_object_library_dialog: action = operation; arg = library kind
+  remesh,                 // run_remesh_wizard: action
+  cad_surface,            // run_cad_surface_mesh_dialog: action
+  block_mesher,           // run_block_mesher_dialog: action; arg = the second argument
+  database_editor,        // the outside database editor: action 1 material, 2 machine database
+  case_count,             // the count of the case that a read-only count field shows: action = that field's
+                          // id; returns the count, or -1 when the owner does not know it (the field is read)
   count
 };
 

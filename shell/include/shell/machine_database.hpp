@@ -20,12 +20,12 @@ constexpr int machine_name_width = 128;
 struct MachineTable {
   int count = 0;
   int max_rows = 1;
-  core::OneBased<std::string, 1> labels;          // count: "007 - [AC] - name"
-  core::OneBased<int, 1> types;                   // count: 0 DC, 2 CD, other AC
-  core::OneBased<int, 1> row_counts;              // count
-  core::OneBased<float, 3> table;                 // (2, max_rows, count): RMS current kA, angle percent
-  core::OneBased<float, 1> fourth_closing_values; // count
-  core::OneBased<float, 1> fifth_closing_values;  // count
+  core::OneBased<std::string, 1> labels;           // count: "007 - [AC] - name"
+  core::OneBased<int, 1> types;                    // count: 0 DC, 2 CD, other AC
+  core::OneBased<int, 1> row_counts;               // count
+  core::OneBased<float, 3> table;                  // (2, max_rows, count): RMS current kA, angle percent
+  core::OneBased<float, 1> fourth_closing_values;  // count
+  core::OneBased<float, 1> fifth_closing_values;   // count
 };
 
 // The one-entry table the callers fall back to after a failed load.
@@ -51,10 +51,10 @@ struct MachineRecord {
   std::string name;
   std::array<double, 5> first_values{};
   std::array<double, 3> second_values{};
-  int angle_unit = 1;     // 2: degrees, otherwise percent
-  int type = 1;           // 0 DC, 2 CD, other AC
+  int angle_unit = 1;  // 2: degrees, otherwise percent
+  int type = 1;        // 0 DC, 2 CD, other AC
   int fourth_header = 0;
-  std::vector<std::pair<double, double>> rows;   // RMS current kA, conduction angle
+  std::vector<std::pair<double, double>> rows;  // RMS current kA, conduction angle
   std::array<double, 6> closing_values{0, 0, 0, 1100.0, 137500.0, 0};
 };
 

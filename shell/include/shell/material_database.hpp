@@ -17,7 +17,7 @@ namespace shell {
 
 constexpr int material_group_capacity = 50;
 constexpr int material_capacity = 400;
-constexpr int material_curve_points = 50;   // points of curves 1 to 10, rows of curve 11
+constexpr int material_curve_points = 50;  // points of curves 1 to 10, rows of curve 11
 constexpr int material_name_width = 128;
 
 // The loaded database. Materials are stored group after group: group g holds the materials from
@@ -26,24 +26,24 @@ constexpr int material_name_width = 128;
 struct MaterialTable {
   int group_count = 0;
   int material_count = 0;
-  core::OneBased<std::string, 1> group_names;       // 50
-  core::OneBased<int, 1> group_last_material;       // 50
-  core::OneBased<int, 1> material_numbers;          // 400
-  core::OneBased<std::string, 1> material_names;    // 400
-  core::OneBased<double, 2> property_record_1;      // (4, 400): a, b, c, d
-  core::OneBased<int, 2> curve_point_counts;        // (11, 400)
-  core::OneBased<double, 4> curves;                 // (2, 50, 10, 400): x/y, point, curve, material
-  core::OneBased<double, 3> curve_11;               // (5, 50, 400): value, row, material
-  core::OneBased<double, 2> property_record_2;      // (3, 400)
-  core::OneBased<int, 1> property_record_2_int;     // 400
-  core::OneBased<double, 2> property_record_3;      // (4, 400)
-  core::OneBased<double, 2> property_record_4;      // (3, 400)
-  core::OneBased<int, 2> property_record_5;         // (6, 400)
-  core::OneBased<double, 2> property_record_6;      // (4, 400)
-  core::OneBased<double, 2> property_record_7;      // (3, 400)
-  core::OneBased<double, 2> property_record_8;      // (7, 400)
+  core::OneBased<std::string, 1> group_names;     // 50
+  core::OneBased<int, 1> group_last_material;     // 50
+  core::OneBased<int, 1> material_numbers;        // 400
+  core::OneBased<std::string, 1> material_names;  // 400
+  core::OneBased<double, 2> property_record_1;    // (4, 400): a, b, c, d
+  core::OneBased<int, 2> curve_point_counts;      // (11, 400)
+  core::OneBased<double, 4> curves;               // (2, 50, 10, 400): x/y, point, curve, material
+  core::OneBased<double, 3> curve_11;             // (5, 50, 400): value, row, material
+  core::OneBased<double, 2> property_record_2;    // (3, 400)
+  core::OneBased<int, 1> property_record_2_int;   // 400
+  core::OneBased<double, 2> property_record_3;    // (4, 400)
+  core::OneBased<double, 2> property_record_4;    // (3, 400)
+  core::OneBased<int, 2> property_record_5;       // (6, 400)
+  core::OneBased<double, 2> property_record_6;    // (4, 400)
+  core::OneBased<double, 2> property_record_7;    // (3, 400)
+  core::OneBased<double, 2> property_record_8;    // (7, 400)
 
-  MaterialTable();   // every array at its capacity, counts 0
+  MaterialTable();  // every array at its capacity, counts 0
 };
 
 // The program's one table, filled by every load (start-up, Preferences, the wizard).
@@ -55,7 +55,7 @@ MaterialTable& material_table();
 // table only when the file was read without error; after a failure the table is as it was. A load
 // exchanges the table's arrays with the scratch copy: keep no pointers into them across a load.
 void load_material_database(int& status, const std::string& program_directory, MaterialTable& table);
-void load_material_database(int& status, const std::string& program_directory);   // material_table()
+void load_material_database(int& status, const std::string& program_directory);  // material_table()
 
 // Reads one database file (binary form, else text form) into `table`; false on failure, when the
 // table is left as it was.
@@ -71,7 +71,7 @@ struct MaterialRecord {
   int number = 0;
   std::string name;
   std::array<double, 4> record_1{};
-  std::array<std::vector<std::pair<double, double>>, 10> curves;   // curves 1 to 10
+  std::array<std::vector<std::pair<double, double>>, 10> curves;  // curves 1 to 10
   std::vector<std::array<double, 5>> curve_11;
   std::array<double, 3> record_2{};
   int record_2_int = 0;
@@ -84,14 +84,14 @@ struct MaterialRecord {
 };
 
 struct MaterialGroupRecord {
-  int count = 0;   // materials of the group, as written
+  int count = 0;  // materials of the group, as written
   std::string name;
 };
 
 struct MaterialDatabaseContent {
   double version = 1.0;
   int header_third = 0;
-  int header_material_count = -1;   // -1: the number of materials given
+  int header_material_count = -1;  // -1: the number of materials given
   std::vector<MaterialGroupRecord> groups;
   std::vector<MaterialRecord> materials;
 };

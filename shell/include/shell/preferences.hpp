@@ -18,15 +18,15 @@ struct Preferences {
   int workpiece_material = 313;
   int coating_material = 24;
   int electrode_material = 2;
-  int machine = 1;             // entry number in the machine list, from 1
-  int time_unit = 1;           // 1 milliseconds, 2 cycles
+  int machine = 1;    // entry number in the machine list, from 1
+  int time_unit = 1;  // 1 milliseconds, 2 cycles
   float squeeze_time = 40.0f;
   float weld_time = 200.0f;
   float hold_time = 60.0f;
   float off_time = 0.0f;
   float idle_time = 0.0f;
-  int input_kind = 2;          // 1 voltage, 2 current, 3 power
-  float frequency = 50.0f;     // Hz
+  int input_kind = 2;       // 1 voltage, 2 current, 3 power
+  float frequency = 50.0f;  // Hz
   int processors = 1;
   float initial_time_step = 1.0f;
   int saving_interval = 5;
@@ -38,7 +38,7 @@ struct Preferences {
   float off_time_step = 10.0f;
   float squeeze_time_step = 1.0f;
   float weld_time_step = 1.0f;
-  float pick_radius = 1.0f;    // % of the view width
+  float pick_radius = 1.0f;  // % of the view width
 };
 
 // The program's shared record.

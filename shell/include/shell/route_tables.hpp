@@ -29,15 +29,15 @@ enum class Local : int {
   none = 0,
   // menu commands
   exit_program,
-  edit_data_file,          // curve_selection := 1, wizard 14
-  process_curves,          // queued_command := 0, open_process_curves_view
-  result_distribution,     // shown_distribution := id, colour_scale_mode := 1, show_result_field_view
-  deformation_only,        // shown_distribution := 0, show_mesh_view
-  nodal_result_curves,     // by result_mode
+  edit_data_file,       // curve_selection := 1, wizard 14
+  process_curves,       // queued_command := 0, open_process_curves_view
+  result_distribution,  // shown_distribution := id, colour_scale_mode := 1, show_result_field_view
+  deformation_only,     // shown_distribution := 0, show_mesh_view
+  nodal_result_curves,  // by result_mode
   animations,
   remesh,
   options_menu,
-  library_menu,            // b = library kind
+  library_menu,  // b = library kind
   about_box,
   high_definition,
   render_style,
@@ -45,14 +45,14 @@ enum class Local : int {
   save_graph_image,
   save_colorbar_image,
   // push buttons
-  options_ok,              // melting-point cap, rebuild, hide 101 (after options 2)
+  options_ok,  // melting-point cap, rebuild, hide 101 (after options 2)
   options_cancel,
   light_reset,
   colour_range_reset,
   cut_plane_flip,
   nodal_node_pick,
   nodal_diagram_toggle,
-  main_view_rebuild,       // redraw_request := 1, scene_content -1 -> 0, rebuild_main_view
+  main_view_rebuild,  // redraw_request := 1, scene_content -1 -> 0, rebuild_main_view
   weld_program_delete_guard,
   weld_curve_toggle,
   reference_pick_node,
@@ -72,7 +72,7 @@ enum class Local : int {
   curve_saved_forward,
   curve_range_reset,
   curve_show_result,
-  nodal_show_result,       // after nodal 28: take over the step, show the result
+  nodal_show_result,  // after nodal 28: take over the step, show the result
   // field changes
   options_cut,
   options_mirror,
@@ -83,7 +83,7 @@ enum class Local : int {
   block_range_check,
   slider_value,
   cooling_exclusive,
-  layer_interval,          // b = first interval field
+  layer_interval,  // b = first interval field
   electrical_input_unit,
   available_programs,
   reference_manual,
@@ -95,7 +95,7 @@ enum class Local : int {
   cad_box_field,
   cad_refine_box,
   remesh_angular_symmetry,
-  curve_min_step,          // marker shift, then refresh
+  curve_min_step,  // marker shift, then refresh
   curve_refresh,
   curve_kind_change,
   curve_absolute,

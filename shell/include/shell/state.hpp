@@ -14,9 +14,7 @@ namespace shell {
 
 using mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
 
-constexpr mat4 identity_matrix() {
-  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
+constexpr mat4 identity_matrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 // The one camera of all 3D views. Start values are those of the camera reset.
 struct ViewCamera {
@@ -28,7 +26,7 @@ struct ViewCamera {
   float pan_factor = 0.01f;
   mat4 orientation = identity_matrix();  // columns: screen x axis, up vector, viewing direction
   mat4 base_transform = identity_matrix();
-  std::array<float, 3> target{0, 0, 0};       // look-at target
+  std::array<float, 3> target{0, 0, 0};  // look-at target
   std::array<float, 3> view_centre{0, 0, 0};
   int drag_mode = 0;  // 0 none, 1 pan, 2 rotate
   // Pick words: where the next node pick looks.
@@ -46,15 +44,15 @@ struct DisplayOptions {
   core::OneBased<int, 1> visible_single;   // one entry
   int render_style = 2;                    // 0 wire, 2 unlit, 3 flat, 4 Gouraud
   int automatic_style = 1;
-  int high_definition = 1;                 // 0 for exactly one redraw
+  int high_definition = 1;  // 0 for exactly one redraw
   int element_resolution = 4;
 };
 
 // The three colour scales of the contour bands: red, green, blue per band, indexed from 1.
 struct ContourColourScales {
-  std::array<core::OneBased<int, 1>, 3> colour;      // scheme 1: 40 bands
-  std::array<core::OneBased<int, 1>, 3> mono;        // scheme 2: 10 bands of a 16-entry table
-  std::array<core::OneBased<int, 1>, 3> grey;        // scheme 3: 10 bands of a 16-entry table
+  std::array<core::OneBased<int, 1>, 3> colour;  // scheme 1: 40 bands
+  std::array<core::OneBased<int, 1>, 3> mono;    // scheme 2: 10 bands of a 16-entry table
+  std::array<core::OneBased<int, 1>, 3> grey;    // scheme 3: 10 bands of a 16-entry table
 };
 
 // The loaded result step, as far as the main routine reads it itself (the point-information pick). The

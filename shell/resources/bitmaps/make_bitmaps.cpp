@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int ss = 4;   // supersampling factor: shapes are painted at 4x and averaged down
+constexpr int ss = 4;  // supersampling factor: shapes are painted at 4x and averaged down
 constexpr double pi = 3.14159265358979323846;
 
 using colour = std::array<std::uint8_t, 3>;
@@ -35,11 +35,13 @@ const colour centre_ink{110, 110, 110};
 const colour fill_grey{215, 215, 220};
 const colour nugget_fill{160, 160, 168};
 
-struct pt { double x, y; };
+struct pt {
+  double x, y;
+};
 
 struct canvas {
   int w, h;
-  std::vector<std::uint8_t> px;   // at ss x the size, RGB
+  std::vector<std::uint8_t> px;  // at ss x the size, RGB
   canvas(int w_, int h_) : w(w_), h(h_), px(3u * w_ * ss * h_ * ss, 255) {}
   void set(int X, int Y, colour c) {
     if (X < 0 || Y < 0 || X >= w * ss || Y >= h * ss) return;
@@ -110,7 +112,7 @@ std::vector<pt> arc_points(pt c, double r, double a0, double a1, int n = 48) {
   std::vector<pt> out;
   for (int i = 0; i <= n; ++i) {
     const double a = (a0 + (a1 - a0) * i / n) * pi / 180;
-    out.push_back({c.x + r * std::cos(a), c.y - r * std::sin(a)});   // angles counter-clockwise, y down
+    out.push_back({c.x + r * std::cos(a), c.y - r * std::sin(a)});  // angles counter-clockwise, y down
   }
   return out;
 }
@@ -219,7 +221,7 @@ const std::map<char, const char*>& glyphs() {
 
 double glyph_width(char ch) {
   if (ch == ' ') return 3;
-  if (ch == 'l' || ch == '.' ) return 2;
+  if (ch == 'l' || ch == '.') return 2;
   if (ch == 't' || ch == '(' || ch == ')' || ch == '1' || ch == 'I') return 3;
   if (ch == 'a' || ch == 'd' || ch == 'e') return 3.5;
   return 4;
@@ -277,7 +279,7 @@ void text(canvas& cv, const std::string& s, double x, double y, double height, c
 void dimension(canvas& cv, pt a, pt b, double offset, const std::string& label, double th = 11) {
   const double len = std::hypot(b.x - a.x, b.y - a.y);
   const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
-  const double nx = uy, ny = -ux;   // left normal (y down)
+  const double nx = uy, ny = -ux;  // left normal (y down)
   const pt da{a.x + nx * offset, a.y + ny * offset}, db{b.x + nx * offset, b.y + ny * offset};
   const double ext = offset > 0 ? 4 : -4;
   line(cv, {a.x + nx * 2 * (offset > 0 ? 1 : -1), a.y + ny * 2 * (offset > 0 ? 1 : -1)},
@@ -289,14 +291,21 @@ void dimension(canvas& cv, pt a, pt b, double offset, const std::string& label, 
   arrow_head(cv, db, da, dim_ink);
   const pt m{(da.x + db.x) / 2, (da.y + db.y) / 2};
   const double side = offset > 0 ? 1 : -1;
-  if (std::fabs(uy) > 0.7) {   // vertical: label beside the line
+  if (std::fabs(uy) > 0.7) {  // vertical: label beside the line
     const double tx = m.x + side * nx * 5 + (nx * side < 0 ? -text_width(label, th) : 0);
-    fill(cv, {{tx - 2, m.y - th - 2}, {tx + text_width(label, th) + 2, m.y - th - 2},
-              {tx + text_width(label, th) + 2, m.y + 3}, {tx - 2, m.y + 3}}, {255, 255, 255});
+    fill(cv,
+         {{tx - 2, m.y - th - 2},
+          {tx + text_width(label, th) + 2, m.y - th - 2},
+          {tx + text_width(label, th) + 2, m.y + 3},
+          {tx - 2, m.y + 3}},
+         {255, 255, 255});
     text(cv, label, tx, m.y + th / 2, th, dim_ink);
   } else {
-    fill(cv, {{m.x - text_width(label, th) / 2 - 2, m.y - th - 5}, {m.x + text_width(label, th) / 2 + 2, m.y - th - 5},
-              {m.x + text_width(label, th) / 2 + 2, m.y - 3}, {m.x - text_width(label, th) / 2 - 2, m.y - 3}},
+    fill(cv,
+         {{m.x - text_width(label, th) / 2 - 2, m.y - th - 5},
+          {m.x + text_width(label, th) / 2 + 2, m.y - th - 5},
+          {m.x + text_width(label, th) / 2 + 2, m.y - 3},
+          {m.x - text_width(label, th) / 2 - 2, m.y - 3}},
          {255, 255, 255});
     text(cv, label, m.x, m.y - 4, th, dim_ink, 1);
   }
@@ -325,14 +334,15 @@ void save(const canvas& cv, const std::string& folder, const std::string& name) 
 pt block_point(double x, double y, double z) { return {48 + 125 * x + 45 * y, 172 - 118 * z - 30 * y}; }
 
 void block_edges(canvas& cv, double width) {
-  const std::array<std::array<double, 3>, 8> c = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                                   {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
-  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+  const std::array<std::array<double, 3>, 8> c = {
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
+  const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                            {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
   for (const auto& e : edges) {
     const pt a = block_point(c[e[0]][0], c[e[0]][1], c[e[0]][2]);
     const pt b = block_point(c[e[1]][0], c[e[1]][1], c[e[1]][2]);
     if (e[0] == 3 || e[1] == 3) {
-      dashed(cv, a, b, width * 0.8, ink, 5, 4);   // edges at the hidden corner 4
+      dashed(cv, a, b, width * 0.8, ink, 5, 4);  // edges at the hidden corner 4
     } else {
       line(cv, a, b, width, ink);
     }
@@ -341,8 +351,8 @@ void block_edges(canvas& cv, double width) {
 
 void draw_block(const std::string& folder, bool midside) {
   canvas cv(240, 195);
-  const std::array<std::array<double, 3>, 8> c = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                                   {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
+  const std::array<std::array<double, 3>, 8> c = {
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
   // Light faces for depth: top and right side.
   fill(cv, {block_point(0, 0, 1), block_point(1, 0, 1), block_point(1, 1, 1), block_point(0, 1, 1)}, {238, 240, 246});
   fill(cv, {block_point(1, 0, 0), block_point(1, 1, 0), block_point(1, 1, 1), block_point(1, 0, 1)}, {228, 231, 240});
@@ -359,7 +369,8 @@ void draw_block(const std::string& folder, bool midside) {
     if (!midside) label_at(p, std::to_string(k + 1), ink, 13);
   }
   if (midside) {
-    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
+                              {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
     for (int k = 0; k < 12; ++k) {
       const auto& a = c[edges[k][0]];
       const auto& b = c[edges[k][1]];
@@ -393,7 +404,7 @@ void draw_bar(const std::string& folder, const std::string& name, std::vector<do
 struct cap_shape {
   // Right half of the outer contour from the back face (top) down to the face centre, in mm:
   // (radius, height above the face tip). Mirrored for the left half unless `offset` shapes it.
-  std::vector<pt> right, left;   // left given explicitly (x negative) for the offset type
+  std::vector<pt> right, left;  // left given explicitly (x negative) for the offset type
 };
 
 std::vector<pt> arc_mm(pt centre, double r, double a0, double a1, int n = 24) {
@@ -413,16 +424,16 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
   auto P = [&](pt mm) { return pt{cx + mm.x * s, face_y - mm.y * s}; };
   // Outer contour, right half, from the top down to the axis (x >= 0), in mm (x radius, y height).
   std::vector<pt> right, left;
-  double face_r = r1;                   // radius where the face begins
+  double face_r = r1;  // radius where the face begins
   switch (type) {
-    case 'A': {   // spherical face across the whole diameter
+    case 'A': {  // spherical face across the whole diameter
       const double h = R1 - std::sqrt(R1 * R1 - r1 * r1);
       right = {{r1, l1}, {r1, h}};
       const double a0 = std::atan2(h - R1, r1) * 180 / pi;
       for (const pt& p : arc_mm({0, R1}, R1, a0, -90)) right.push_back(p);
       break;
     }
-    case 'B': {   // cone down to the face diameter d2, spherical face
+    case 'B': {  // cone down to the face diameter d2, spherical face
       const double h = R1 - std::sqrt(R1 * R1 - r2 * r2);
       const double cone_h = (r1 - r2) * std::tan(60 * pi / 180) * 0.55;
       right = {{r1, l1}, {r1, h + cone_h}, {r2, h}};
@@ -431,10 +442,10 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
       face_r = r2;
       break;
     }
-    case 'C':     // flat face
+    case 'C':  // flat face
       right = {{r1, l1}, {r1, 0}, {0, 0}};
       break;
-    case 'D': {   // cone with the face off the axis by e
+    case 'D': {  // cone with the face off the axis by e
       const double cone_h = 4.2;
       right = {{r1, l1}, {r1, cone_h}, {e + r2, 0.35}};
       for (const pt& p : arc_mm({e, R1}, R1, std::atan2(0.35 - R1, r2) * 180 / pi, -90, 12)) right.push_back(p);
@@ -443,7 +454,7 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
       face_r = r2;
       break;
     }
-    case 'F': {   // large face radius R1 up to the rounding R2 that meets the side
+    case 'F': {  // large face radius R1 up to the rounding R2 that meets the side
       const double xf = r1 - R2, hf = R1 - std::sqrt(R1 * R1 - xf * xf);
       right = {{r1, l1}};
       for (const pt& p : arc_mm({xf, hf + R2}, R2, 0, -90, 12)) right.push_back(p);
@@ -451,7 +462,7 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
       face_r = xf;
       break;
     }
-    case 'G': {   // cone, rounding R2, face R1 over d2
+    case 'G': {  // cone, rounding R2, face R1 over d2
       const double hf = R1 - std::sqrt(R1 * R1 - r2 * r2);
       right = {{r1, l1}, {r1, 6.0}};
       for (const pt& p : arc_mm({r2, hf + R2}, R2, -10, -90, 12)) right.push_back(p);
@@ -470,7 +481,7 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
   std::vector<pt> section;
   for (const pt& p : right) section.push_back(P(p));
   // from the face centre back up the left side
-  std::vector<pt> left_up;   // left: from the axis to the top
+  std::vector<pt> left_up;  // left: from the axis to the top
   for (const pt& p : left) left_up.push_back(P(p));
   // `left` is ordered from the face centre to the top after the reverse above.
   for (const pt& p : left_up) section.push_back(p);
@@ -481,7 +492,7 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
   section.push_back(P({r3, l1}));
   fill(cv, section, hatch_ink, fill_kind::hatch, 7);
   polyline(cv, section, 1.8, ink, true);
-  line(cv, P({-r3, l1 - l2}), P({r3, l1 - l2}), 1.0, ink);   // end of the cylindrical bore
+  line(cv, P({-r3, l1 - l2}), P({r3, l1 - l2}), 1.0, ink);  // end of the cylindrical bore
   // Axis.
   dashed(cv, {cx, 30}, {cx, face_y + 22}, 0.8, centre_ink, 14, 6, true);
   if (type == 'D') dashed(cv, P({e, -1.5}), P({e, 3.5}), 0.8, centre_ink, 6, 4);
@@ -500,8 +511,10 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
     arrow_head(cv, {xo, b.y}, {xo, a.y}, dim_ink);
     text(cv, "l2", xo + 5, (a.y + b.y) / 2 + 5, 11, dim_ink);
   }
-  if (type != 'A' && type != 'C') dimension(cv, P({-face_r + (type == 'D' ? e : 0), 0}), P({face_r + (type == 'D' ? e : 0), 0}), -34, "d2");
-  if (type != 'C') leader(cv, {cx + 70, face_y + 40}, P({1.2 + (type == 'D' ? e : 0), R1 - std::sqrt(R1 * R1 - 1.44)}), "R1");
+  if (type != 'A' && type != 'C')
+    dimension(cv, P({-face_r + (type == 'D' ? e : 0), 0}), P({face_r + (type == 'D' ? e : 0), 0}), -34, "d2");
+  if (type != 'C')
+    leader(cv, {cx + 70, face_y + 40}, P({1.2 + (type == 'D' ? e : 0), R1 - std::sqrt(R1 * R1 - 1.44)}), "R1");
   if (type == 'F' || type == 'G') {
     const double hf = type == 'F' ? R1 - std::sqrt(R1 * R1 - (r1 - R2) * (r1 - R2)) : R1 - std::sqrt(R1 * R1 - r2 * r2);
     const double xc = type == 'F' ? r1 - R2 : r2;
@@ -520,13 +533,14 @@ void draw_cap(const std::string& folder, const std::string& name, char type) {
     if (flank.size() == 2) {
       const pt lo = flank[0].y > flank[1].y ? flank[0] : flank[1];
       const pt hi = flank[0].y > flank[1].y ? flank[1] : flank[0];
-      const double ang = std::atan2(lo.y - hi.y, lo.x - hi.x) * 180 / pi;   // flank direction, downwards
+      const double ang = std::atan2(lo.y - hi.y, lo.x - hi.x) * 180 / pi;  // flank direction, downwards
       line(cv, hi, {hi.x + 60, hi.y}, 0.8, dim_ink);
       const double r = 36;
       auto pts = arc_points(hi, r, 0, -ang, 20);
       polyline(cv, pts, 0.9, dim_ink);
       arrow_head(cv, pts.back(), pts[pts.size() - 3], dim_ink, 6, 2);
-      text(cv, "a", hi.x + r * std::cos(-ang / 2 * pi / 180) + 4, hi.y - r * std::sin(-ang / 2 * pi / 180) + 8, 11, dim_ink);
+      text(cv, "a", hi.x + r * std::cos(-ang / 2 * pi / 180) + 4, hi.y - r * std::sin(-ang / 2 * pi / 180) + 8, 11,
+           dim_ink);
     }
   }
   if (type == 'D') dimension(cv, P({0, 0}), P({e, 0}), -54, "e");
@@ -588,12 +602,12 @@ void draw_weld(canvas& cv, double bx, double by, double bw, double bh, bool mesh
   };
   const auto upper_sheet = rect(cx - sheet_w / 2, cy - sheet_h, cx + sheet_w / 2, cy);
   const auto lower_sheet = rect(cx - sheet_w / 2, cy, cx + sheet_w / 2, cy + sheet_h);
-  auto cap = [&](double dir) {   // dir -1: upper cap (above), +1: lower cap
+  auto cap = [&](double dir) {  // dir -1: upper cap (above), +1: lower cap
     const double face_y = dir < 0 ? cy - sheet_h : cy + sheet_h;
     const double back_y = face_y + dir * cap_h;
     const double cone_y = face_y + dir * cap_h * 0.32;
     return std::vector<pt>{{cx - cap_face / 2, face_y}, {cx + cap_face / 2, face_y}, {cx + cap_w / 2, cone_y},
-                           {cx + cap_w / 2, back_y}, {cx - cap_w / 2, back_y}, {cx - cap_w / 2, cone_y}};
+                           {cx + cap_w / 2, back_y},    {cx - cap_w / 2, back_y},    {cx - cap_w / 2, cone_y}};
   };
   const auto up = cap(-1), down = cap(1);
   for (const auto* poly : {&upper_sheet, &lower_sheet, &up, &down}) fill(cv, *poly, fill_grey);
@@ -601,7 +615,8 @@ void draw_weld(canvas& cv, double bx, double by, double bw, double bh, bool mesh
     // Element grid: sheets in layers, caps in rows that follow the cone.
     for (const auto* sh : {&upper_sheet, &lower_sheet}) {
       const double y0 = (*sh)[0].y, y1 = (*sh)[2].y;
-      for (int k = 1; k < 3; ++k) line(cv, {(*sh)[0].x, y0 + (y1 - y0) * k / 3}, {(*sh)[1].x, y0 + (y1 - y0) * k / 3}, 0.5, light_ink);
+      for (int k = 1; k < 3; ++k)
+        line(cv, {(*sh)[0].x, y0 + (y1 - y0) * k / 3}, {(*sh)[1].x, y0 + (y1 - y0) * k / 3}, 0.5, light_ink);
       const int n = 36;
       for (int i = 1; i < n; ++i) {
         // denser towards the weld
@@ -631,8 +646,11 @@ void draw_weld(canvas& cv, double bx, double by, double bw, double bh, bool mesh
     const double back_y = face_y + dir * cap_h;
     const double bore_w = cap_w * 0.46;
     const double bottom = back_y - dir * cap_h * 0.55;
-    const std::vector<pt> bore = {{cx - bore_w / 2, back_y}, {cx - bore_w / 2, bottom}, {cx, bottom - dir * bore_w * 0.3},
-                                  {cx + bore_w / 2, bottom}, {cx + bore_w / 2, back_y}};
+    const std::vector<pt> bore = {{cx - bore_w / 2, back_y},
+                                  {cx - bore_w / 2, bottom},
+                                  {cx, bottom - dir * bore_w * 0.3},
+                                  {cx + bore_w / 2, bottom},
+                                  {cx + bore_w / 2, back_y}};
     fill(cv, bore, {255, 255, 255});
     polyline(cv, bore, 1.2, ink);
   }

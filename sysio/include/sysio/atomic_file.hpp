@@ -27,18 +27,17 @@ class AtomicFile {
   AtomicFile& operator=(AtomicFile&& o) noexcept;
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
-  ~AtomicFile();   // not committed: close and unlink the temporary file
+  ~AtomicFile();  // not committed: close and unlink the temporary file
 
-  static IoStatus create(const std::filesystem::path& target, AtomicFile& out,
-                         WriteMode mode = WriteMode::Replace);
-  IoStatus write(std::span<const std::byte> bytes);    // buffered (1 MiB); errors are sticky
+  static IoStatus create(const std::filesystem::path& target, AtomicFile& out, WriteMode mode = WriteMode::Replace);
+  IoStatus write(std::span<const std::byte> bytes);  // buffered (1 MiB); errors are sticky
   IoStatus write(std::string_view text);
-  IoStatus commit();                                   // flush, fsync, rename, fsync the folder
-  void discard();                                      // drop everything, keep the old file
+  IoStatus commit();  // flush, fsync, rename, fsync the folder
+  void discard();     // drop everything, keep the old file
   // Permission bits for a target that does not exist yet (an existing target keeps its own).
   void set_new_file_mode(unsigned bits);
   bool is_open() const { return open_; }
-  const std::filesystem::path& target() const { return target_; }   // resolved target
+  const std::filesystem::path& target() const { return target_; }  // resolved target
 
  private:
   IoStatus flush();
@@ -70,7 +69,7 @@ namespace test_hooks {
 struct WriteFaults {
   std::int64_t fail_after_bytes = -1;
   bool fail_commit = false;
-  int sys_errno = 28;   // ENOSPC
+  int sys_errno = 28;  // ENOSPC
 };
 void set_write_faults(const WriteFaults& f);
 void reset_write_faults();

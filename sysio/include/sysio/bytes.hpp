@@ -9,8 +9,7 @@
 namespace sysio {
 
 inline std::uint32_t load_le32(const std::byte* p) {
-  return std::uint32_t(std::to_integer<std::uint8_t>(p[0])) |
-         std::uint32_t(std::to_integer<std::uint8_t>(p[1])) << 8 |
+  return std::uint32_t(std::to_integer<std::uint8_t>(p[0])) | std::uint32_t(std::to_integer<std::uint8_t>(p[1])) << 8 |
          std::uint32_t(std::to_integer<std::uint8_t>(p[2])) << 16 |
          std::uint32_t(std::to_integer<std::uint8_t>(p[3])) << 24;
 }

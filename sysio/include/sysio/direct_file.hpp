@@ -17,7 +17,7 @@ namespace sysio {
 // Byte offset of record k, or -1 when k < 1 or the offset would overflow.
 std::int64_t direct_offset(std::int64_t k);
 
-class DirectReader {   // pread-based
+class DirectReader {  // pread-based
  public:
   DirectReader() = default;
   DirectReader(DirectReader&& o) noexcept;
@@ -30,8 +30,8 @@ class DirectReader {   // pread-based
   std::int64_t records() const { return size_ / 8; }
   RecStatus integer(std::int64_t k, std::int32_t& v);
   RecStatus real(std::int64_t k, double& v);
-  RecStatus real(std::int64_t k, float& v);                       // narrowed (round to nearest)
-  RecStatus reals(std::int64_t first, std::span<float> out);      // block: one pread
+  RecStatus real(std::int64_t k, float& v);                   // narrowed (round to nearest)
+  RecStatus reals(std::int64_t first, std::span<float> out);  // block: one pread
   RecStatus reals(std::int64_t first, std::span<double> out);
   RecStatus integers(std::int64_t first, std::span<std::int32_t> out);
 
@@ -42,11 +42,11 @@ class DirectReader {   // pread-based
   std::vector<std::byte> buf_;
 };
 
-class DirectWriter {   // in memory; records never set are zero; commit replaces the file whole
+class DirectWriter {  // in memory; records never set are zero; commit replaces the file whole
  public:
   void set_integer(std::int64_t k, std::int32_t v);
   void set_real(std::int64_t k, double v);
-  void set_reals(std::int64_t first, std::span<const float> v);    // widened exactly
+  void set_reals(std::int64_t first, std::span<const float> v);  // widened exactly
   void set_reals(std::int64_t first, std::span<const double> v);
   void set_integers(std::int64_t first, std::span<const std::int32_t> v);
   std::int64_t records() const { return std::int64_t(bytes_.size() / 8); }

@@ -10,11 +10,11 @@ namespace sysio {
 // Appenders: write one field onto `out` and return false when the field is in error (the value does
 // not fit and w asterisks were written, a real is not finite, a text is too long or holds CR/LF).
 // The bytes written are the Fortran ones in every case.
-bool put_i(std::string& out, long long v, int w);            // Iw; w == 0 is I0
-bool put_i0(std::string& out, long long v);                  // minimal width, no blanks
-bool put_f(std::string& out, double v, int w, int d);        // Fw.d
-bool put_e(std::string& out, double v, int w, int d, char letter = 'E');   // Ew.d, Dw.d with 'D'
-bool put_a(std::string& out, std::string_view s, int w);     // Aw: cut or pad right; w < 0: A (as is)
+bool put_i(std::string& out, long long v, int w);                         // Iw; w == 0 is I0
+bool put_i0(std::string& out, long long v);                               // minimal width, no blanks
+bool put_f(std::string& out, double v, int w, int d);                     // Fw.d
+bool put_e(std::string& out, double v, int w, int d, char letter = 'E');  // Ew.d, Dw.d with 'D'
+bool put_a(std::string& out, std::string_view s, int w);                  // Aw: cut or pad right; w < 0: A (as is)
 
 // Widened forms for texts that people read (spreadsheets): the value at the width it needs, never
 // asterisks. Integer: I0 right-aligned in w; F: the full fixed text; E/D: the leading 0 kept.

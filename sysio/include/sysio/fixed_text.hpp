@@ -27,7 +27,7 @@ FieldStatus parse_real_field(std::string_view field, double& v);
 std::string decode_fixed(std::span<const std::byte> raw);
 
 template <std::size_t N>
-class FixedText {   // a blank-padded CHARACTER(N) field of a binary record
+class FixedText {  // a blank-padded CHARACTER(N) field of a binary record
  public:
   static std::optional<FixedText> from(std::string_view s) {
     if (s.size() > N || s.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;

@@ -29,18 +29,18 @@ namespace sysio {
 struct FormatOp {
   enum Kind : std::uint8_t { I, F, E, D, A, Skip, Literal, Open, Close };
   Kind kind;
-  int w = 0;           // field width; A: -1 when none; Skip: blanks; Open: repeat count
-  int d = 0;           // decimals; Open/Close: index of the matching Close/Open
-  std::string text;    // Literal
+  int w = 0;         // field width; A: -1 when none; Skip: blanks; Open: repeat count
+  int d = 0;         // decimals; Open/Close: index of the matching Close/Open
+  std::string text;  // Literal
 };
 
 class Format {
  public:
-  explicit Format(std::string_view text);                        // case-insensitive; blanks ignored
-  static Format with_repeat(std::string_view text, int n);       // '#' is the run-time repeat count
+  explicit Format(std::string_view text);                   // case-insensitive; blanks ignored
+  static Format with_repeat(std::string_view text, int n);  // '#' is the run-time repeat count
   const std::string& text() const { return text_; }
   const std::vector<FormatOp>& ops() const { return ops_; }
-  std::size_t reversion() const { return reversion_; }           // op index where reversion restarts
+  std::size_t reversion() const { return reversion_; }  // op index where reversion restarts
   bool has_data() const { return has_data_; }
 
  private:
@@ -62,7 +62,7 @@ enum class FieldPolicy { Refuse, Stars, Widen };
 
 // One item as the interpreter sees it: a typed pointer and a count.
 struct FormatItem {
-  enum Type : std::uint8_t { Int32, Int64, Float, Double, Text, String };   // Text: std::string_view
+  enum Type : std::uint8_t { Int32, Int64, Float, Double, Text, String };  // Text: std::string_view
   Type type;
   const void* p;
   std::size_t n;
@@ -73,9 +73,9 @@ struct FormatItem {
 struct RecordSink {
   std::string out;
   FieldPolicy policy = FieldPolicy::Refuse;
-  std::int64_t records = 0;           // records completed so far
-  std::int64_t error_record = 0;      // first field error: 1-based record number, 0 when none
-  std::string error_descriptor;       // and its descriptor, e.g. "I5"
+  std::int64_t records = 0;       // records completed so far
+  std::int64_t error_record = 0;  // first field error: 1-based record number, 0 when none
+  std::string error_descriptor;   // and its descriptor, e.g. "I5"
   const char* record_end = "\r\n";
 };
 
@@ -87,7 +87,7 @@ FormatItem make_item(const T& v) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, int>) {
     return {FormatItem::Int32, &v, 1};
-  } else if constexpr ((std::is_same_v<U, long> || std::is_same_v<U, long long>) && sizeof(U) == 8) {
+  } else if constexpr ((std::is_same_v<U, long> || std::is_same_v<U, long long>)&&sizeof(U) == 8) {
     return {FormatItem::Int64, &v, 1};
   } else if constexpr (std::is_same_v<U, float>) {
     return {FormatItem::Float, &v, 1};
@@ -105,14 +105,20 @@ FormatItem make_item(const T& v) {
 template <class E>
 FormatItem make_span_item(const E* p, std::size_t n) {
   using U = std::remove_cv_t<E>;
-  if constexpr (std::is_same_v<U, int>) return {FormatItem::Int32, p, n};
+  if constexpr (std::is_same_v<U, int>)
+    return {FormatItem::Int32, p, n};
   else if constexpr (std::is_same_v<U, long long> || (std::is_same_v<U, long> && sizeof(long) == 8))
     return {FormatItem::Int64, p, n};
-  else if constexpr (std::is_same_v<U, float>) return {FormatItem::Float, p, n};
-  else if constexpr (std::is_same_v<U, double>) return {FormatItem::Double, p, n};
-  else if constexpr (std::is_same_v<U, std::string>) return {FormatItem::String, p, n};
-  else if constexpr (std::is_same_v<U, std::string_view>) return {FormatItem::Text, p, n};
-  else static_assert(sizeof(U) == 0, "unsupported span element");
+  else if constexpr (std::is_same_v<U, float>)
+    return {FormatItem::Float, p, n};
+  else if constexpr (std::is_same_v<U, double>)
+    return {FormatItem::Double, p, n};
+  else if constexpr (std::is_same_v<U, std::string>)
+    return {FormatItem::String, p, n};
+  else if constexpr (std::is_same_v<U, std::string_view>)
+    return {FormatItem::Text, p, n};
+  else
+    static_assert(sizeof(U) == 0, "unsupported span element");
 }
 
 template <class T>
@@ -121,7 +127,11 @@ FormatItem to_item(const T& v, std::string_view* slot) {
   if constexpr (std::is_convertible_v<const U&, const char*> && !std::is_same_v<U, std::nullptr_t>) {
     *slot = std::string_view(static_cast<const char*>(v));
     return {FormatItem::Text, slot, 1};
-  } else if constexpr (requires { v.data(); v.size(); typename U::value_type; } &&
+  } else if constexpr (requires {
+                         v.data();
+                         v.size();
+                         typename U::value_type;
+                       } &&
                        !std::is_same_v<U, std::string> && !std::is_same_v<U, std::string_view>) {
     return make_span_item(v.data(), v.size());
   } else {

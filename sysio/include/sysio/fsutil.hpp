@@ -15,13 +15,13 @@ namespace sysio {
 
 namespace fs = std::filesystem;
 
-bool exists(const fs::path& p);      // these three follow links
+bool exists(const fs::path& p);  // these three follow links
 bool is_file(const fs::path& p);
 bool is_folder(const fs::path& p);
 // Write permission of a file, or of its folder when the file does not exist.
 bool is_writable(const fs::path& p);
 
-IoStatus remove_file(const fs::path& p);           // NotFound is a distinct kind; folders are refused
+IoStatus remove_file(const fs::path& p);  // NotFound is a distinct kind; folders are refused
 
 enum class CopyResult { Ok, SameFile, SourceMissing, Failed };
 // "Same file" by identity (device and inode), not by spelling. The copy goes through AtomicFile: an
@@ -31,23 +31,23 @@ CopyResult copy_file(const fs::path& from, const fs::path& to, int* sys_errno = 
 enum class RenameResult { Ok, TargetExists, SourceMissing, Failed };
 RenameResult rename_no_replace(const fs::path& from, const fs::path& to, int* sys_errno = nullptr);
 
-IoStatus make_folder(const fs::path& p);           // one level; AlreadyExists is distinct
-IoStatus make_folders(const fs::path& p);          // every missing level; an existing folder is Ok
+IoStatus make_folder(const fs::path& p);   // one level; AlreadyExists is distinct
+IoStatus make_folders(const fs::path& p);  // every missing level; an existing folder is Ok
 // remove_all (links are not followed) of a folder strictly inside `must_be_inside`; refuses an empty
 // path, "/", and the program folder.
 IoStatus remove_tree(const fs::path& dir, const fs::path& must_be_inside);
 
 struct ListOptions {
   enum Kind { Files, Folders } kind = Files;
-  std::string pattern = "*";   // '*' and '?', ASCII case-insensitive ("*.mob" lists "A16.MOB")
-  bool dot_entries = false;    // start the list with "." and ".."
+  std::string pattern = "*";  // '*' and '?', ASCII case-insensitive ("*.mob" lists "A16.MOB")
+  bool dot_entries = false;   // start the list with "." and ".."
 };
 // Names in byte order; names starting with '.' skipped. A missing folder gives an empty list and
 // the status NotFound.
 std::vector<std::string> list_folder(const fs::path& dir, const ListOptions& opt, IoStatus* st = nullptr);
-bool match_pattern(std::string_view pattern, std::string_view name);   // '*', '?', ASCII case-insensitive
+bool match_pattern(std::string_view pattern, std::string_view name);  // '*', '?', ASCII case-insensitive
 
-class NameSet {   // one listing of a folder (every entry), then exact look-ups
+class NameSet {  // one listing of a folder (every entry), then exact look-ups
  public:
   explicit NameSet(const fs::path& dir);
   bool contains(std::string_view name) const;
@@ -61,7 +61,7 @@ fs::path current_folder();
 IoStatus set_current_folder(const fs::path& p);
 // The current folder captured once at start-up (the program's installation folder).
 const fs::path& program_folder();
-void set_program_folder(const fs::path& p);   // start-up code and tests
+void set_program_folder(const fs::path& p);  // start-up code and tests
 
 // For readers of files that may come from a case-insensitive platform: the path when it exists,
 // else the entry of its folder whose name matches the last component ignoring ASCII case (first in

@@ -24,10 +24,10 @@ enum class IoKind {
 
 struct IoStatus {
   IoKind kind = IoKind::Ok;
-  int sys_errno = 0;          // errno of the failing call, 0 when not from the system
-  std::string path;           // the file concerned
-  std::int64_t record = 0;    // FieldOverflow: 1-based record number in the file
-  std::string detail;         // FieldOverflow: the descriptor; otherwise a short reason
+  int sys_errno = 0;        // errno of the failing call, 0 when not from the system
+  std::string path;         // the file concerned
+  std::int64_t record = 0;  // FieldOverflow: 1-based record number in the file
+  std::string detail;       // FieldOverflow: the descriptor; otherwise a short reason
 
   bool ok() const { return kind == IoKind::Ok; }
   explicit operator bool() const { return ok(); }

@@ -24,19 +24,19 @@ namespace sysio {
 
 struct ReadResult {
   ReadStatus status = ReadStatus::Ok;
-  int values = 0;             // values stored by this read
-  std::int64_t line = 0;      // 1-based line where the read ended (or of the bad token)
+  int values = 0;         // values stored by this read
+  std::int64_t line = 0;  // 1-based line where the read ended (or of the bad token)
   explicit operator bool() const { return status == ReadStatus::Ok; }
 };
 
 struct TextLine {
-  ReadStatus status = ReadStatus::Ok;   // Eof when no line is left
-  std::string text;                     // trailing blanks removed
-  bool cut = false;                     // non-blank bytes beyond the width were lost
+  ReadStatus status = ReadStatus::Ok;  // Eof when no line is left
+  std::string text;                    // trailing blanks removed
+  bool cut = false;                    // non-blank bytes beyond the width were lost
 };
 
 template <class T>
-struct Discard {                        // read and drop n values of type T
+struct Discard {  // read and drop n values of type T
   int n = 1;
 };
 
@@ -52,7 +52,7 @@ class ListReader {
  public:
   ListReader() = default;
   explicit ListReader(std::string text);
-  static IoStatus open(const std::filesystem::path& p, ListReader& out);   // missing file: NotFound
+  static IoStatus open(const std::filesystem::path& p, ListReader& out);  // missing file: NotFound
 
   template <class... Items>
   ReadResult read(Items&&... items) {
@@ -64,11 +64,11 @@ class ListReader {
     }
   }
   ReadResult read_items(const ListItem* items, std::size_t count);
-  ReadResult skip();                                    // a read with no items: one line
-  TextLine line(std::size_t width = 256, std::size_t skip = 0);   // (A256): line(256); (1X,A256): line(256, 1)
-  std::string_view raw_line();                          // the next line as is (CR dropped); empty at end
+  ReadResult skip();                                             // a read with no items: one line
+  TextLine line(std::size_t width = 256, std::size_t skip = 0);  // (A256): line(256); (1X,A256): line(256, 1)
+  std::string_view raw_line();                                   // the next line as is (CR dropped); empty at end
   bool at_end() const { return pos_ >= text_.size(); }
-  std::int64_t line_number() const { return line_; }    // lines consumed so far
+  std::int64_t line_number() const { return line_; }  // lines consumed so far
   const std::string& text() const { return text_; }
 
  private:
@@ -82,16 +82,24 @@ class ListReader {
   static ListItem to_item(std::vector<std::int32_t>& v) { return {ListItem::Int32, v.data(), v.size()}; }
   static ListItem to_item(std::vector<float>& v) { return {ListItem::Float, v.data(), v.size()}; }
   static ListItem to_item(std::vector<double>& v) { return {ListItem::Double, v.data(), v.size()}; }
-  static ListItem to_item(Discard<std::int32_t>& v) { return {ListItem::SkipInt, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
+  static ListItem to_item(Discard<std::int32_t>& v) {
+    return {ListItem::SkipInt, nullptr, std::size_t(v.n < 0 ? 0 : v.n)};
+  }
   static ListItem to_item(Discard<float>& v) { return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
   static ListItem to_item(Discard<double>& v) { return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
-  static ListItem to_item(const Discard<std::int32_t>& v) { return {ListItem::SkipInt, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
-  static ListItem to_item(const Discard<float>& v) { return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
-  static ListItem to_item(const Discard<double>& v) { return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)}; }
+  static ListItem to_item(const Discard<std::int32_t>& v) {
+    return {ListItem::SkipInt, nullptr, std::size_t(v.n < 0 ? 0 : v.n)};
+  }
+  static ListItem to_item(const Discard<float>& v) {
+    return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)};
+  }
+  static ListItem to_item(const Discard<double>& v) {
+    return {ListItem::SkipReal, nullptr, std::size_t(v.n < 0 ? 0 : v.n)};
+  }
 
-  void next_line_bounds(std::size_t& b, std::size_t& e) const;   // line at pos_, CR excluded
+  void next_line_bounds(std::size_t& b, std::size_t& e) const;  // line at pos_, CR excluded
   std::string text_;
-  std::size_t pos_ = 0;       // always at a line start between reads
+  std::size_t pos_ = 0;  // always at a line start between reads
   std::int64_t line_ = 0;
 };
 

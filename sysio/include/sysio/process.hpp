@@ -14,25 +14,25 @@
 namespace sysio {
 
 struct SpawnRequest {
-  std::filesystem::path program;               // absolute
-  std::vector<std::string> args;               // argv[1..], passed verbatim
-  std::optional<std::filesystem::path> cwd;    // child's folder; the parent's is not touched
-  std::optional<std::string> argv0;            // argv[0]; default: the program path
+  std::filesystem::path program;             // absolute
+  std::vector<std::string> args;             // argv[1..], passed verbatim
+  std::optional<std::filesystem::path> cwd;  // child's folder; the parent's is not touched
+  std::optional<std::string> argv0;          // argv[0]; default: the program path
 };
 
 struct ProcessResult {
   enum class Kind { Exited, Signalled, StartFailed, WaitFailed, TimedOut } kind = Kind::Exited;
-  int code = 0;        // exit status or signal number
-  int sys_errno = 0;   // StartFailed, WaitFailed
-  int pid = 0;         // TimedOut: the child still running
+  int code = 0;       // exit status or signal number
+  int sys_errno = 0;  // StartFailed, WaitFailed
+  int pid = 0;        // TimedOut: the child still running
 };
 
-using WaitHook = std::function<void()>;        // called every ~50 ms while waiting
+using WaitHook = std::function<void()>;  // called every ~50 ms while waiting
 ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook = {},
                            std::optional<std::chrono::milliseconds> limit = {});
 // The child outlives us: new session, stdin from /dev/null. An exec failure is still reported.
 IoStatus start_detached(const SpawnRequest& req);
-int processor_count();   // >= 1; respects the affinity mask
+int processor_count();  // >= 1; respects the affinity mask
 // The first absolute PATH entry holding an executable `name` (relative entries are ignored).
 std::optional<std::filesystem::path> find_program(std::string_view name);
 

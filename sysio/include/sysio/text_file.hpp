@@ -27,8 +27,8 @@ class TextFileWriter {
     format_into(sink_, f, items...);
     if (sink_.out.size() >= kFlushAt) flush();
   }
-  void write_text(std::string_view line);   // one record as is; CR or LF in it is a field error
-  IoStatus commit();                        // field error under Refuse: nothing written, FieldOverflow
+  void write_text(std::string_view line);  // one record as is; CR or LF in it is a field error
+  IoStatus commit();                       // field error under Refuse: nothing written, FieldOverflow
   void discard();
 
   std::int64_t records() const { return sink_.records; }
@@ -48,7 +48,9 @@ class TextBuffer {
  public:
   explicit TextBuffer(FieldPolicy policy = FieldPolicy::Refuse) { sink_.policy = policy; }
   template <class... Items>
-  void write(const Format& f, const Items&... items) { format_into(sink_, f, items...); }
+  void write(const Format& f, const Items&... items) {
+    format_into(sink_, f, items...);
+  }
   void write_text(std::string_view line);
   const std::string& text() const { return sink_.out; }
   std::int64_t records() const { return sink_.records; }

@@ -14,11 +14,11 @@ namespace sysio {
 
 enum class RecStatus { Ok, Eof, Short, Corrupt, IoError };
 
-class UnfRecord {   // cursor over one record's payload
+class UnfRecord {  // cursor over one record's payload
  public:
   RecStatus i32(std::int32_t& v);
   RecStatus f64(double& v);
-  RecStatus text(std::string& v, std::size_t n);   // n bytes, trailing blanks/NULs removed
+  RecStatus text(std::string& v, std::size_t n);  // n bytes, trailing blanks/NULs removed
   RecStatus skip(std::size_t n);
   std::size_t size() const { return size_; }
   std::size_t left() const { return size_ - at_; }
@@ -32,7 +32,7 @@ class UnfRecord {   // cursor over one record's payload
 
 class UnfReader {
  public:
-  static IoStatus open(const std::filesystem::path& p, UnfReader& out);   // whole file in memory
+  static IoStatus open(const std::filesystem::path& p, UnfReader& out);  // whole file in memory
   explicit UnfReader(std::string bytes = {});
   // At a record start: no byte left is Eof; a partial marker, a negative or too large length, or a
   // trailing marker different from the leading one is Corrupt. Bytes left in the previous record
@@ -47,11 +47,11 @@ class UnfReader {
   std::int64_t records_ = 0;
 };
 
-class UnfWriter {   // builds the file in memory, commits through AtomicFile
+class UnfWriter {  // builds the file in memory, commits through AtomicFile
  public:
   UnfWriter& i32(std::int32_t v);
   UnfWriter& f64(double v);
-  UnfWriter& text(std::string_view s, std::size_t n);   // cut or padded with blanks to n bytes
+  UnfWriter& text(std::string_view s, std::size_t n);  // cut or padded with blanks to n bytes
   void end_record();
   const std::string& bytes() const { return out_; }
   IoStatus commit(const std::filesystem::path& target, WriteMode mode = WriteMode::Replace);

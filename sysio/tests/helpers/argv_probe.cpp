@@ -23,15 +23,18 @@ int main(int argc, char** argv) {
       ++k;
       break;
     }
-    if (std::strcmp(argv[k], "--sleep") == 0 && k + 1 < argc) usleep(useconds_t(std::atoi(argv[++k])) * 1000);
-    else if (std::strcmp(argv[k], "--exit") == 0 && k + 1 < argc) code = std::atoi(argv[++k]);
-    else if (std::strcmp(argv[k], "--kill") == 0) kill_self = true;
+    if (std::strcmp(argv[k], "--sleep") == 0 && k + 1 < argc)
+      usleep(useconds_t(std::atoi(argv[++k])) * 1000);
+    else if (std::strcmp(argv[k], "--exit") == 0 && k + 1 < argc)
+      code = std::atoi(argv[++k]);
+    else if (std::strcmp(argv[k], "--kill") == 0)
+      kill_self = true;
   }
   char cwd[4096] = {0};
   if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
   struct stat in, null;
-  bool stdin_null = fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
-                    S_ISCHR(in.st_mode);
+  bool stdin_null =
+      fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev && S_ISCHR(in.st_mode);
   std::string text = std::string("cwd=") + cwd + "\n";
   text += "sid=" + std::to_string(getsid(0)) + "\n";
   text += std::string("stdin_null=") + (stdin_null ? "1" : "0") + "\n";
