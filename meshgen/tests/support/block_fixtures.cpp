@@ -410,7 +410,7 @@ std::optional<GmshMesh> gmsh_boxes(const TempFolder& folder, const core::Buildin
         it = surface_ids.emplace(key, ++next_surface).first;
         geo << "Curve Loop(" << it->second << ") = {" << loop[0] << ", " << loop[1] << ", " << loop[2] << ", "
             << loop[3] << "};\n";
-        geo << "Plane Surface(" << it->second << ") = {" << it->second << "};\n";
+        geo << "Surface(" << it->second << ") = {" << it->second << "};\n";
         geo << "Transfinite Surface{" << it->second << "};\nRecombine Surface{" << it->second << "};\n";
       }
       surfaces.push_back(it->second);
