@@ -106,8 +106,12 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
 
   // The old mesh goes aside first, so a generator that writes nothing cannot leave it looking new.
   if (sysio::exists(saved.mesh_path)) {
-    saved.aside_path = sysio::join(sysio::folder_of(saved.mesh_path),
-                                   "." + sysio::name_of(saved.mesh_path) + "." + std::to_string(::getpid()) + ".old");
+    std::string aside_name(1, '.');
+    aside_name += sysio::name_of(saved.mesh_path);
+    aside_name += '.';
+    aside_name += std::to_string(::getpid());
+    aside_name += ".old";
+    saved.aside_path = sysio::join(sysio::folder_of(saved.mesh_path), aside_name);
     if (sysio::rename_no_replace(saved.mesh_path, saved.aside_path) != sysio::RenameResult::Ok) {
       warn("The file " + saved.mesh_path + " could not be replaced.", generate_title);
       return finish(GenerateStatus::write_failed);
