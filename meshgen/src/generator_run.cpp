@@ -79,13 +79,14 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   const std::string control_path = sysio::join(sysio::program_folder().string(), control_file_name);
   std::optional<std::string> mesh_path = companion_mesh_path(object_path);
   if (!mesh_path) {
+    sysio::remove_file(control_path);
     warn("The object file name must end in .mob:\r\n" + object_path, generate_title);
     return GenerateStatus::refused;
   }
   const formats::Outcome written = write_block_mesh_control_file(set, object_path);
   if (!written) {
+    sysio::remove_file(control_path);
     if (written.status == formats::Status::write_failed) {
-      sysio::remove_file(control_path);
       warn("The file " + control_path + " could not be written.\r\n" + written.detail, generate_title);
       return GenerateStatus::write_failed;
     }

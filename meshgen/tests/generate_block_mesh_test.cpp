@@ -155,7 +155,10 @@ TEST_F(GenerateBlockMesh, RefusedSetsStartNothingAndWriteNothing) {
   };
   for (const auto& c : cases) {
     kit::headless::clear_records();
+    // A control file left by an earlier run goes too: the builders' run always deletes it.
+    ASSERT_TRUE(sysio::write_file_atomically(program.file("mesh3.txt"), std::string_view("stale")));
     EXPECT_EQ(meshgen::generate_block_mesh(c.path, c.set), meshgen::GenerateStatus::refused) << c.what;
+    EXPECT_FALSE(sysio::exists(program.file("mesh3.txt"))) << c.what;
     ASSERT_EQ(kit::headless::boxes().size(), 1u) << c.what;
     EXPECT_EQ(kit::headless::boxes()[0].title, "Generate mesh...") << c.what;
   }

@@ -253,7 +253,8 @@ TEST(Grovik3, DamagedOrInconsistentControlFilesEndWithCodeOne) {
 
 TEST(Grovik3, OverTheFiveDigitLimitEndsWithCodeThree) {
   namespace bmc = formats::block_mesh_control;
-  for (int n : {46, 47}) {  // 46: 97336 elements but 103823 nodes; 47: too many elements
+  // 46: 97336 elements but 103823 nodes; 47: too many elements; 999: refused before any grid is made.
+  for (int n : {46, 47, 999}) {
     TempFolder dir;
     sysio::set_program_folder(dir.path);
     core::BuildingBlockSet s = fixtures::cube_set();

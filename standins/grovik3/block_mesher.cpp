@@ -309,14 +309,20 @@ int collect_blocks(const formats::block_mesh_control::BlockMeshControl& c, std::
 
 int mesh_blocks(const std::vector<Block>& blocks, formats::generated_mesh::GeneratedMesh& mesh, std::string& why) {
   const int nb = int(blocks.size());
+  // Count first: a damaged file must not make the node grids huge.
+  long long elements = 0;
+  for (const Block& blk : blocks)
+    elements += (long long)(blk.stations[0].size() - 1) * (long long)(blk.stations[1].size() - 1) *
+                (long long)(blk.stations[2].size() - 1);
+  if (elements > formats::generated_mesh::max_count) return why = "more than 99999 elements", exit_too_large;
+
   std::vector<BlockGrid> grids(static_cast<std::size_t>(nb));
-  long long ids = 0, elements = 0;
+  long long ids = 0;
   for (int b = 0; b < nb; ++b) {
     BlockGrid& g = grids[std::size_t(b)];
     fill_grid(blocks[std::size_t(b)], g);
     g.first_id = ids;
     ids += (long long)g.xyz.size();
-    elements += (long long)g.n[0] * g.n[1] * g.n[2];
     // A block given in left-handed order is meshed mirrored, so its elements turn the right way.
     std::array<Vec, 8> corners;
     for (int c = 0; c < 8; ++c) {
@@ -333,8 +339,6 @@ int mesh_blocks(const std::vector<Block>& blocks, formats::generated_mesh::Gener
     }
     g.left_handed = volume_sign < 0;
   }
-  if (elements > formats::generated_mesh::max_count) return why = "more than 99999 elements", exit_too_large;
-
   // Faces of the blocks sorted by the x of their centres: a face can only meet one whose centre lies
   // within the corner tolerance.
   std::vector<FaceInfo> faces;
