@@ -113,7 +113,8 @@ TEST_F(GenerateBlockMesh, FailingGeneratorsLeaveTheObjectAsItWas) {
         killer = std::thread([&] {
           for (int k = 0; k < 400; ++k) {
             std::string pid;
-            if (sysio::read_file(pid_file, pid) && !pid.empty() && std::atoi(pid.c_str()) > 0) {
+            // Only a whole line counts: a half-written number could name another process.
+            if (sysio::read_file(pid_file, pid) && pid.size() > 1 && pid.back() == '\n' && std::atoi(pid.c_str()) > 1) {
               ::kill(std::atoi(pid.c_str()), SIGKILL);
               return;
             }
