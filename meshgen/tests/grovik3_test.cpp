@@ -273,3 +273,19 @@ TEST(Grovik3, OverTheFiveDigitLimitEndsWithCodeThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Grovik3, UnwritableMeshFileEndsWithCodeFour) {
+  TempFolder dir;
+  sysio::set_program_folder(dir.path);
+  ASSERT_TRUE(meshgen::write_block_mesh_control_file(fixtures::cube_set(), dir.file("no_such_folder/obj.mob")));
+  sysio::SpawnRequest req;
+  req.program = fixtures::grovik3_path();
+  req.cwd = dir.path;
+  const sysio::ProcessResult r = sysio::run_and_wait(req);
+  EXPECT_EQ(r.kind, sysio::ProcessResult::Kind::Exited);
+  EXPECT_EQ(r.code, 4);
+}
+
+}  // namespace
