@@ -26,6 +26,26 @@ std::int64_t lines_after(const std::string& text, std::int64_t consumed_lines) {
   return total - consumed_lines;
 }
 
+// `blanks` blanks and v right-justified in five columns. The common case (0..99999) is done here
+// because element records are nine tenths of a large file's fields; anything else goes through
+// the general field writer, which also reports a value that does not fit.
+inline bool put_blanks_i5(std::string& s, long long v, int blanks) {
+  if (v < 0 || v > 99999) {
+    s.append(std::size_t(blanks), ' ');
+    return sysio::put_i(s, v, 5);
+  }
+  char field[10];
+  const int width = blanks + 5;
+  int k = width;
+  do {
+    field[--k] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (k > 0) field[--k] = ' ';
+  s.append(field, std::size_t(width));
+  return true;
+}
+
 }  // namespace
 
 std::string companion_path(std::string_view object_path) {
@@ -123,8 +143,7 @@ Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
   bool fits = true;
   for (int i = 1; i <= n; ++i) {
     const float* c = mesh.coordinates.entry(i);
-    s += "  ";
-    sysio::put_i(s, i, 5);
+    put_blanks_i5(s, i, 2);
     if (steps) s += "  ";
     for (int j = 0; j < 3; ++j) {
       s += "  ";
@@ -136,10 +155,7 @@ Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
   for (int e = 1; e <= m; ++e) {
     const std::int32_t* c = mesh.connectivity.entry(e);
     s += "  ";
-    auto field = [&](long long v) {
-      s += "     ";
-      fits &= sysio::put_i(s, v, 5);
-    };
+    auto field = [&](long long v) { fits &= put_blanks_i5(s, v, 5); };
     field(e);
     field(with_ids ? mesh.object_ids(e) : 1);
     for (int j = 0; j < 8; ++j) field(c[j]);
