@@ -24,6 +24,7 @@ struct Saved {
   std::string object_path, mesh_path, aside_path;
   std::optional<std::string> object_bytes;
   bool object_written = false;
+  bool mesh_existed = false;  // before the run
   bool mesh_aside = false;
 };
 
@@ -34,8 +35,14 @@ void restore(const Saved& s) {
     else
       sysio::remove_file(s.object_path);
   }
-  sysio::remove_file(s.mesh_path);
-  if (s.mesh_aside) std::filesystem::rename(s.aside_path, s.mesh_path);
+  // Whatever the generator left goes; an old mesh that could not be moved aside was never touched.
+  if (s.mesh_aside) {
+    sysio::remove_file(s.mesh_path);
+    std::error_code ec;
+    std::filesystem::rename(s.aside_path, s.mesh_path, ec);
+  } else if (!s.mesh_existed) {
+    sysio::remove_file(s.mesh_path);
+  }
 }
 
 bool mesh_reads_back(const std::string& path, int block_count) {
@@ -106,7 +113,8 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   };
 
   // The old mesh goes aside first, so a generator that writes nothing cannot leave it looking new.
-  if (sysio::exists(saved.mesh_path)) {
+  saved.mesh_existed = sysio::exists(saved.mesh_path);
+  if (saved.mesh_existed) {
     std::string aside_name(1, '.');
     aside_name += sysio::name_of(saved.mesh_path);
     aside_name += '.';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -180,6 +181,25 @@ TEST_F(GenerateBlockMesh, UnwrittenControlFileStartsNoGenerator) {
   EXPECT_NE(kit::headless::boxes()[0].text.find("mesh3.txt"), std::string::npos);
   EXPECT_FALSE(sysio::exists(program.file("started")));
   EXPECT_FALSE(sysio::exists(object));
+  EXPECT_FALSE(sysio::exists(program.file("mesh3.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GenerateBlockMesh, OldMeshThatCannotBeMovedAsideIsKept) {
+  install_real_generator();
+  ASSERT_TRUE(sysio::write_file_atomically(mesh, std::string_view("old mesh")));
+  ASSERT_TRUE(sysio::write_file_atomically(object, std::string_view("old object")));
+  // The place the old mesh would go to is taken.
+  const std::string aside = library.file(".part.gen." + std::to_string(::getpid()) + ".old");
+  ASSERT_TRUE(sysio::write_file_atomically(aside, std::string_view("in the way")));
+  EXPECT_EQ(meshgen::generate_block_mesh(object, fixtures::cube_set()), meshgen::GenerateStatus::write_failed);
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(bytes(mesh), "old mesh");
+  EXPECT_EQ(bytes(object), "old object");
+  EXPECT_EQ(bytes(aside), "in the way");
   EXPECT_FALSE(sysio::exists(program.file("mesh3.txt")));
 }
 
