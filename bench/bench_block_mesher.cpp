@@ -149,6 +149,11 @@ void BM_GmshProcess(benchmark::State& state) {
     const sysio::ProcessResult r = sysio::run_and_wait(req);
     if (r.kind != sysio::ProcessResult::Kind::Exited || r.code != 0) state.SkipWithError("gmsh failed");
   }
+  // The same job: gmsh's node count must be grovik3's.
+  std::string msh;
+  sysio::read_file(work().dir / "lattice.msh", msh);
+  const std::size_t at = msh.find("$Nodes\n");
+  state.counters["nodes"] = at == std::string::npos ? 0 : std::atof(msh.c_str() + at + 7);
 }
 BENCHMARK(BM_GmshProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
