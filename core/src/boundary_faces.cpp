@@ -239,19 +239,18 @@ const i32* partition_faces(const i32* connectivity, const i32* object_ids, std::
 // bucketed by first node while the partition is in the cache, then paired bucket by bucket.
 void pair_partition(const FaceRecord* records, const i32* objects, std::size_t size, i32 base, std::size_t buckets,
                     std::uint64_t* survivor, FaceWork& work) {
-  i32* bound = filled_room(work.bucket_bound, buckets + 1, 0);
-  for (std::size_t r = 0; r < size; ++r) ++bound[static_cast<std::size_t>(records[r].first - base)];
-  counts_to_ends(bound, buckets);
   // Three entries of padding for the four-wide compares of the pairing.
   i32* third = room(work.sorted_third, size + 3);
   i32* face = room(work.sorted_face, size);
   i32* object = objects ? room(work.sorted_object, size + 3) : nullptr;
-  for (std::size_t r = size; r-- > 0;) {
-    const std::size_t at = static_cast<std::size_t>(--bound[static_cast<std::size_t>(records[r].first - base)]);
-    third[at] = records[r].third;
-    face[at] = records[r].face;
-    if (object) object[at] = objects[r];
-  }
+  const i32* bound = bucket_items(
+      work.bucket_bound, buckets, size,
+      [&](std::size_t r) { return static_cast<std::size_t>(records[r].first - base); },
+      [&](std::size_t r, std::size_t at) {
+        third[at] = records[r].third;
+        face[at] = records[r].face;
+        if (object) object[at] = objects[r];
+      });
   for (std::size_t b = 0; b < buckets; ++b) {
     const std::size_t lo = static_cast<std::size_t>(bound[b]), hi = static_cast<std::size_t>(bound[b + 1]);
     if (lo == hi || base + static_cast<long long>(b) == 0) continue;  // first node 0: dropped
