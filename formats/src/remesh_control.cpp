@@ -131,8 +131,7 @@ Outcome read_text(std::string_view text, Control& c, Precision precision) {
 Outcome read(const std::filesystem::path& path, Control& c, Precision precision) {
   std::string text;
   sysio::IoStatus st = sysio::read_file(path, text);
-  if (!st.ok())
-    return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_text(text, c, precision);
 }
 
@@ -204,7 +203,8 @@ Outcome read_dash_list(std::string_view text, int count, std::vector<int>& out) 
       return failed(Status::damaged, "entry " + std::to_string(k + 1) + " is not a whole number", 0, std::int64_t(p));
     values.push_back(v);
     p = end;
-    if (p < text.size() && text[p] == '-') ++p;  // removed with its "-"
+    if (p < text.size() && text[p] == '-')
+      ++p;  // removed with its "-"
     else if (all) {
       if (!sysio::trim(text.substr(p)).empty())
         return failed(Status::damaged, "text after the last entry", 0, std::int64_t(p));
@@ -237,7 +237,8 @@ Outcome read_flag_list(std::string_view text, int n, std::vector<bool>& flags) {
   if (Outcome o = read_dash_list(text, -1, v); !o) return o;
   std::vector<bool> f(std::size_t(n < 0 ? 0 : n) + 1, false);
   for (int x : v) {
-    if (x < 1 || x > n) return failed(Status::damaged, "object " + std::to_string(x) + " outside 1.." + std::to_string(n));
+    if (x < 1 || x > n)
+      return failed(Status::damaged, "object " + std::to_string(x) + " outside 1.." + std::to_string(n));
     f[std::size_t(x)] = true;
   }
   flags = std::move(f);

@@ -25,9 +25,9 @@ class Records {
   bool read(std::initializer_list<ListItem> items, const char* what) {
     sysio::ReadResult r = in_.read_items(items.begin(), items.size());
     if (r) return true;
-    fault_ = failed(Status::damaged,
-                    std::string(what) + (r.status == sysio::ReadStatus::Eof ? ": the file ends early" : ": not a number"),
-                    r.line);
+    fault_ = failed(
+        Status::damaged,
+        std::string(what) + (r.status == sysio::ReadStatus::Eof ? ": the file ends early" : ": not a number"), r.line);
     return false;
   }
 
@@ -55,8 +55,8 @@ class Records {
 
   bool reference_ok(int node, int n, const char* what) {
     if (node >= 1 && node <= n) return true;
-    fault_ = failed(Status::damaged, std::string(what) + ": node " + std::to_string(node) + " outside 1.." +
-                                         std::to_string(n),
+    fault_ = failed(Status::damaged,
+                    std::string(what) + ": node " + std::to_string(node) + " outside 1.." + std::to_string(n),
                     in_.line_number());
     return false;
   }
@@ -130,9 +130,9 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
   Header& h = w.header;
   if (!in.read({I(h.h1_int_1), I(h.h1_int_2), R(h.h1_real_1), R(h.h1_real_2)}, "header 1") ||
       !in.read({Rs(h.h2_real.data(), 5)}, "header 2") ||
-      !in.read({R(h.h3_real_1), I(h.h3_int_1), R(h.h3_real_2), R(h.h3_real_3), I(h.h3_int_2), R(h.h3_real_4),
-                I(h.h3_int_3)},
-               "header 3") ||
+      !in.read(
+          {R(h.h3_real_1), I(h.h3_int_1), R(h.h3_real_2), R(h.h3_real_3), I(h.h3_int_2), R(h.h3_real_4), I(h.h3_int_3)},
+          "header 3") ||
       !in.read({I(h.nodes_per_element), Is(h.h4_int.data(), 4)}, "header 4") ||
       !in.read({Is(h.h5_int.data(), 3)}, "header 5") || !in.read({I(h.node_count), I(h.element_count)}, "header 6") ||
       !in.read({I(h.surface_node_count), I(h.coded_node_count)}, "header 7"))
@@ -169,8 +169,7 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
 
   w.surface_nodes.create({h.surface_node_count}, 0);
   for (int s = 1; s <= h.surface_node_count; ++s)
-    if (!in.read({I(w.surface_nodes(s))}, "surface nodes") ||
-        !in.reference_ok(w.surface_nodes(s), N, "surface nodes"))
+    if (!in.read({I(w.surface_nodes(s))}, "surface nodes") || !in.reference_ok(w.surface_nodes(s), N, "surface nodes"))
       return in.fault();
 
   w.boundary_code.create({N}, 0.0);
@@ -179,8 +178,7 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
     for (int line = 0; line < h.coded_node_count; ++line) {
       int k = 0;
       double code = 0;
-      if (!in.read({I(k), R(code)}, "boundary codes") || !in.number_ok(k, N, seen, "boundary codes"))
-        return in.fault();
+      if (!in.read({I(k), R(code)}, "boundary codes") || !in.number_ok(k, N, seen, "boundary codes")) return in.fault();
       w.boundary_code(k) = code;
     }
   }
@@ -216,8 +214,7 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
   }
 
   int count = 0;
-  if (!read_count(in, count, 5, "vector records") ||
-      !read_real_rows(in, count, 4, w.vector_records, "vector records"))
+  if (!read_count(in, count, 5, "vector records") || !read_real_rows(in, count, 4, w.vector_records, "vector records"))
     return in.fault();
 
   if (!read_count(in, count, 3, "scalar records")) return in.fault();
@@ -239,8 +236,7 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
   w.point_record_ints.create({count}, 0);
   w.point_record_reals.create({5, count}, 0.0);
   for (int k = 1; k <= count; ++k)
-    if (!in.read({I(w.point_record_ints(k)), Rs(w.point_record_reals.entry(k), 5)}, "point records"))
-      return in.fault();
+    if (!in.read({I(w.point_record_ints(k)), Rs(w.point_record_reals.entry(k), 5)}, "point records")) return in.fault();
 
   if (!read_count(in, count, 2, "element flags") || !zero_or(in, count, E, "element flags")) return in.fault();
   w.element_flags.create({count}, 0);
@@ -248,8 +244,7 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
     std::vector<char> seen(std::size_t(count) + 1, 0);
     for (int line = 0; line < count; ++line) {
       int k = 0, v = 0;
-      if (!in.read({I(k), I(v)}, "element flags") || !in.number_ok(k, count, seen, "element flags"))
-        return in.fault();
+      if (!in.read({I(k), I(v)}, "element flags") || !in.number_ok(k, count, seen, "element flags")) return in.fault();
       w.element_flags(k) = v;
     }
   }
@@ -392,7 +387,8 @@ Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) 
   for (int k = 1; k <= extent1(w.boundary_code); ++k)
     if (std::trunc(w.boundary_code(k)) != 0) ++coded;
   buf.write(pair, extent1(w.surface_nodes), coded);
-  for (int k = 1; k <= N; ++k) buf.write(node, k, snapped(w.nodes(1, k)), snapped(w.nodes(2, k)), snapped(w.nodes(3, k)));
+  for (int k = 1; k <= N; ++k)
+    buf.write(node, k, snapped(w.nodes(1, k)), snapped(w.nodes(2, k)), snapped(w.nodes(3, k)));
   for (int k = 1; k <= E; ++k) {
     const int* e = w.elements.entry(k);
     buf.write(element, k, w.element_group(k), e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]);
@@ -404,8 +400,7 @@ Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) 
   }
   const int nv = extent2(w.node_vectors);
   buf.write(one, nv);
-  for (int k = 1; k <= nv; ++k)
-    buf.write(node, k, w.node_vectors(1, k), w.node_vectors(2, k), w.node_vectors(3, k));
+  for (int k = 1; k <= nv; ++k) buf.write(node, k, w.node_vectors(1, k), w.node_vectors(2, k), w.node_vectors(3, k));
   for (int k = 1; k <= extent2(w.element_values); ++k)
     buf.write(values, k, std::span<const double>(w.element_values.entry(k), 9));
   for (int k = 1; k <= extent1(w.node_scalars); ++k) buf.write(scalar, k, w.node_scalars(k));

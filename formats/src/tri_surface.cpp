@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::string_view header = "MESH    dimension 3 ElemType Triangle  Nnode 3";
 
-Outcome damaged(std::string detail, std::int64_t line = 0) {
-  return failed(Status::damaged, std::move(detail), line);
-}
+Outcome damaged(std::string detail, std::int64_t line = 0) { return failed(Status::damaged, std::move(detail), line); }
 
 // Passes over lines up to and including the one that, without blanks around it, is one of the
 // two words. False at the end of the text.
@@ -40,8 +38,7 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
   sysio::ListReader in{std::string(text)};
   if (in.at_end()) return damaged("the file is empty", 1);
   in.raw_line();  // the header is not interpreted
-  if (!find_block(in, "coordinates", "Coordinates"))
-    return damaged("no \"Coordinates\" line", in.line_number());
+  if (!find_block(in, "coordinates", "Coordinates")) return damaged("no \"Coordinates\" line", in.line_number());
 
   struct VertexLine {
     std::int32_t k;
@@ -116,8 +113,7 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   std::string text;
   sysio::IoStatus st = sysio::read_file(path, text);
-  if (!st.ok())
-    return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_text(text, layout, out);
 }
 

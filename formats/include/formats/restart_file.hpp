@@ -41,22 +41,22 @@ struct Header {
 struct Workpiece {
   std::string title;  // exactly 256 characters, blank-padded, as read
   Header header;
-  core::OneBased<double, 2> nodes;         // 3 x node_count
-  core::OneBased<int, 1> element_group;    // element_count
-  core::OneBased<int, 2> elements;         // 8 x element_count
-  core::OneBased<int, 1> surface_nodes;    // surface_node_count
-  core::OneBased<double, 1> boundary_code; // node_count; 0 for a node without a line
-  bool stopped_after_elements = false;     // read with `elements_only`: the blocks below are empty
+  core::OneBased<double, 2> nodes;          // 3 x node_count
+  core::OneBased<int, 1> element_group;     // element_count
+  core::OneBased<int, 2> elements;          // 8 x element_count
+  core::OneBased<int, 1> surface_nodes;     // surface_node_count
+  core::OneBased<double, 1> boundary_code;  // node_count; 0 for a node without a line
+  bool stopped_after_elements = false;      // read with `elements_only`: the blocks below are empty
   int node_vector_count = 0;
   core::OneBased<double, 2> node_vectors;    // 3 x node_vector_count
   core::OneBased<double, 2> element_values;  // 9 x element_count: fraction, scalar, 7 components
   core::OneBased<double, 1> node_scalars;    // node_count
   int link_count = 0, link_kind = 0;
-  core::OneBased<int, 2> links;  // 6 (kind 1) or 7 (kind 2) x link_count; empty for other kinds
+  core::OneBased<int, 2> links;              // 6 (kind 1) or 7 (kind 2) x link_count; empty for other kinds
   core::OneBased<double, 2> vector_records;  // 4 x count
   core::OneBased<double, 1> scalar_record_reals;
   core::OneBased<int, 1> scalar_record_ints;
-  core::OneBased<int, 1> point_record_ints;    // the stored integer of each record
+  core::OneBased<int, 1> point_record_ints;      // the stored integer of each record
   core::OneBased<double, 2> point_record_reals;  // 5 x count
   core::OneBased<int, 1> element_flags;          // 0 or element_count entries
   core::OneBased<double, 2> gauss_values;        // 8 x (0 or element_count)
