@@ -140,7 +140,8 @@ TEST(TriSurface, ReadingRules) {
   {
     ts::Surface s;  // values after the fourth on a vertex line are ignored; a header reading
                     // "Coordinates" is not the block start
-    ASSERT_TRUE(ts::read_text(surface("1 0 0 0 9 9\n2 1 0 0\n3 0 1 0\n4 0 0 1\n", four_triangles, "Coordinates"), 0, s));
+    ASSERT_TRUE(
+        ts::read_text(surface("1 0 0 0 9 9\n2 1 0 0\n3 0 1 0\n4 0 0 1\n", four_triangles, "Coordinates"), 0, s));
   }
 
   // Rows that are damaged, with the reason.
