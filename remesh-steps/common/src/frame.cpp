@@ -101,6 +101,10 @@ fs::path executable_folder() {
 
 bool slot_allows_work(Program p, int slot) { return slot == 0 || (p == Program::ulmeta3 && slot == 5); }
 
+// Codes after which the work's outputs and control items are kept: done, and for the boundary step
+// also "boundary defined, no symmetry condition assigned".
+bool keeps_work(Program p, int status) { return status == status_done || (p == Program::ulmeta3 && status == 5); }
+
 }  // namespace
 
 int step_thread_count(const fs::path& program_folder) {
@@ -131,10 +135,10 @@ FrameResult run_step_frame(Program p, const StepWork& work, const FrameOptions& 
     StepRun run{c, folder, 1, outputs};
     run.threads = step_thread_count(options.program_folder.empty() ? executable_folder() : options.program_folder);
     status = work(run);
-    if (status == status_done) {
+    if (keeps_work(p, status)) {
       // The control file must be writable with what the work set before any output replaces an
       // old one; otherwise nothing of the work is kept.
-      own_slot(c, p) = status_done;
+      own_slot(c, p) = status;
       std::string probe;
       if (!rc::encode(c, probe)) {
         status = status_does_not_fit;
@@ -142,7 +146,7 @@ FrameResult run_step_frame(Program p, const StepWork& work, const FrameOptions& 
         status = status_output_failed;
       }
     }
-    if (status != status_done) {
+    if (!keeps_work(p, status)) {
       outputs.discard();
       c = before;
     }

@@ -54,9 +54,8 @@ std::vector<int> block(int nx, int ny, int nz, int first = 1) {
   for (int k = 0; k < nz; ++k)
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) {
-        const int c[8] = {id(i, j, k),         id(i + 1, j, k),         id(i + 1, j + 1, k),
-                          id(i, j + 1, k),     id(i, j, k + 1),         id(i + 1, j, k + 1),
-                          id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+        const int c[8] = {id(i, j, k),     id(i + 1, j, k),     id(i + 1, j + 1, k),     id(i, j + 1, k),
+                          id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
         t.insert(t.end(), c, c + 8);
       }
   return t;
@@ -120,8 +119,8 @@ TEST(BoundaryFaceNodes, FastEqualsLiteralOnGeneratedAndAwkwardMeshes) {
     meshes.push_back({"repeated nodes", t});
   }
   {
-    std::vector<int> t = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 12, 4, 3, 2, 1, 13, 14, 15, 16,
-                          5, 5, 5, 5, 5, 5, 5, 5};
+    std::vector<int> t = {1, 2, 3, 4, 5,  6,  7,  8,  1, 2, 3, 4, 9, 10, 11, 12,
+                          4, 3, 2, 1, 13, 14, 15, 16, 5, 5, 5, 5, 5, 5,  5,  5};
     meshes.push_back({"three elements on one face, a point element", t});
   }
   {
@@ -166,9 +165,9 @@ TEST(HexTetTable, SixTetrahedraOfOneSixthWithOneOrientation) {
     const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
     const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
     const double w[3] = {p[3][0] - p[0][0], p[3][1] - p[0][1], p[3][2] - p[0][2]};
-    const double vol = (u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) +
-                        u[2] * (v[0] * w[1] - v[1] * w[0])) /
-                       6.0;
+    const double vol =
+        (u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) + u[2] * (v[0] * w[1] - v[1] * w[0])) /
+        6.0;
     EXPECT_NEAR(std::fabs(vol), 1.0 / 6.0, 1e-15) << k;
     EXPECT_GT(vol, 0.0) << "same orientation for all: " << k;
     total += vol;
@@ -195,8 +194,7 @@ TEST(TetBarycentric, VerticesInsideOutsideAndFlat) {
   EXPECT_LT(*std::min_element(outside.begin(), outside.end()), 0.0);
   // A flat tetrahedron: no division by zero, huge coordinates instead.
   std::array<double, 4> l{};
-  remesh_steps::compute_tet_barycentric_coords(0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0.2, 0.2, 1, l[0], l[1], l[2],
-                                               l[3]);
+  remesh_steps::compute_tet_barycentric_coords(0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0.2, 0.2, 1, l[0], l[1], l[2], l[3]);
   EXPECT_GT(std::fabs(l[0]), 1e9);
 }
 
