@@ -33,6 +33,9 @@ build() {  # build <dir> <build type> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+# The benchmarks' side-by-side anchors; only the bench set-up installs them.
+[ "$mode" = bench ] && packages+=(python3-vtk9 python3-numpy)
+
 install_missing
 case "$mode" in
   run)
@@ -53,6 +56,7 @@ case "$mode" in
   bench)
     build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
     for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    for a in bench/anchors/*.py; do [ -f "$a" ] && /usr/bin/python3 "$a"; done
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac

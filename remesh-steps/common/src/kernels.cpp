@@ -77,46 +77,62 @@ std::vector<std::uint8_t> find_boundary_faces(std::span<const int> elements, int
   std::vector<std::uint8_t> boundary(E * 6, 1);
   if (E == 0) return boundary;
   const NodeIds id(table);
-  std::vector<int> ids(table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) ids[i] = id(table[i]);
-
-  // Faces with four distinct nodes, bucketed by their smallest node (counting sort); the sorted
-  // nodes are worked out again in the second pass rather than stored.
+  // Dense node ids: the numbers less the smallest when the range is compact (no copy), else ranks.
+  std::vector<int> ranked;
+  const int* src = table.data();
+  int offset = int(id.lowest);
+  if (!id.sorted.empty()) {
+    ranked.resize(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) ranked[i] = id(table[i]);
+    src = ranked.data();
+    offset = 0;
+  }
   auto sorted_nodes = [&](std::size_t f, int* s) {
-    const int* e = &ids[(f / 6) * 8];
+    const int* e = src + (f / 6) * 8;
     const auto& df = detection_faces[f % 6];
-    s[0] = e[df[0] - 1];
-    s[1] = e[df[1] - 1];
-    s[2] = e[df[2] - 1];
-    s[3] = e[df[3] - 1];
+    s[0] = e[df[0] - 1] - offset;
+    s[1] = e[df[1] - 1] - offset;
+    s[2] = e[df[2] - 1] - offset;
+    s[3] = e[df[3] - 1] - offset;
     sort4(s);
     return s[0] != s[1] && s[1] != s[2] && s[2] != s[3];
   };
-  std::vector<int> start(std::size_t(id.count) + 1, 0);
+
+  // Faces with four distinct nodes, bucketed by their smallest node (counting sort). Only the face
+  // numbers are stored; a bucket's sorted nodes are worked out again when it is examined. The work
+  // arrays stay with the thread, so repeated calls do not fault in fresh memory each time.
+  thread_local std::vector<int> bucket_end, faces;
+  thread_local std::vector<FaceKey> keys;
+  bucket_end.assign(std::size_t(id.count) + 1, 0);
   std::vector<int> degenerate;
   for (std::size_t f = 0; f < E * 6; ++f) {
     int s[4];
     if (sorted_nodes(f, s))
-      ++start[std::size_t(s[0]) + 1];
+      ++bucket_end[std::size_t(s[0])];
     else
       degenerate.push_back(int(f));
   }
-  for (std::size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
-  std::vector<FaceKey> keys(std::size_t(start.back()));
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (std::size_t f = 0; f < E * 6; ++f) {
-      int s[4];
-      if (sorted_nodes(f, s)) keys[std::size_t(fill[std::size_t(s[0])]++)] = {s[1], s[2], s[3], int(f)};
-    }
+  for (std::size_t n = 1; n < bucket_end.size(); ++n) bucket_end[n] += bucket_end[n - 1];
+  faces.resize(std::size_t(bucket_end.back()));
+  for (std::size_t f = E * 6; f-- > 0;) {  // backwards, so each bucket ends up in face order
+    int s[4];
+    if (sorted_nodes(f, s)) faces[std::size_t(--bucket_end[std::size_t(s[0])])] = int(f);
   }
+  // Now bucket n runs from bucket_end[n] to bucket_end[n + 1].
 
   // Within a bucket, a face is shared when another face with the same nodes belongs to another
   // element. Small buckets are compared pairwise; large ones sorted first.
-  for (std::size_t n = 0; n + 1 < start.size(); ++n) {
-    FaceKey* b = keys.data() + start[n];
-    const int size = start[n + 1] - start[n];
+  for (std::size_t n = 0; n + 1 < bucket_end.size(); ++n) {
+    const int size = bucket_end[n + 1] - bucket_end[n];
     if (size < 2) continue;
+    keys.resize(std::size_t(size));
+    FaceKey* b = keys.data();
+    for (int i = 0; i < size; ++i) {
+      const int f = faces[std::size_t(bucket_end[n] + i)];
+      int s[4];
+      sorted_nodes(std::size_t(f), s);
+      b[i] = {s[1], s[2], s[3], f};
+    }
     if (size <= 24) {
       for (int i = 0; i < size; ++i)
         for (int j = i + 1; j < size; ++j)
@@ -141,7 +157,8 @@ std::vector<std::uint8_t> find_boundary_faces(std::span<const int> elements, int
     // Node-to-element lists for the containment test of faces with a repeated node.
     std::vector<int> first(std::size_t(id.count) + 1, 0);
     for (std::size_t e = 0; e < E; ++e) {
-      const int* q = &ids[e * 8];
+      int q[8];
+      for (int j = 0; j < 8; ++j) q[j] = src[e * 8 + std::size_t(j)] - offset;
       for (int j = 0; j < 8; ++j) {
         bool repeat = false;
         for (int m = 0; m < j; ++m) repeat = repeat || q[m] == q[j];
@@ -153,7 +170,8 @@ std::vector<std::uint8_t> find_boundary_faces(std::span<const int> elements, int
     {
       std::vector<int> fill(first.begin(), first.end() - 1);
       for (std::size_t e = 0; e < E; ++e) {
-        const int* q = &ids[e * 8];
+        int q[8];
+        for (int j = 0; j < 8; ++j) q[j] = src[e * 8 + std::size_t(j)] - offset;
         for (int j = 0; j < 8; ++j) {
           bool repeat = false;
           for (int m = 0; m < j; ++m) repeat = repeat || q[m] == q[j];
@@ -164,13 +182,15 @@ std::vector<std::uint8_t> find_boundary_faces(std::span<const int> elements, int
     for (int f : degenerate) {
       const std::size_t e = std::size_t(f) / 6;
       const auto& df = detection_faces[std::size_t(f) % 6];
-      const int* q = &ids[e * 8];
+      int q[8], l_ids[8];
+      for (int j = 0; j < 8; ++j) q[j] = src[e * 8 + std::size_t(j)] - offset;
       int face[4] = {q[df[0] - 1], q[df[1] - 1], q[df[2] - 1], q[df[3] - 1]};
       for (int o = first[std::size_t(face[0])]; o < first[std::size_t(face[0]) + 1] && boundary[std::size_t(f)]; ++o) {
         const std::size_t l = std::size_t(owners[std::size_t(o)]);
         if (l == e) continue;
+        for (int j = 0; j < 8; ++j) l_ids[j] = src[l * 8 + std::size_t(j)] - offset;
         for (int k = 0; k < 6; ++k)
-          if (face_contains(&ids[l * 8], k, face, 4)) {
+          if (face_contains(l_ids, k, face, 4)) {
             boundary[std::size_t(f)] = 0;
             break;
           }
