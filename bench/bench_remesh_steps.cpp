@@ -3,9 +3,11 @@
 // the whole surface extraction (control file, restart, surface files) at levels 0 to 2 (about 1.2k,
 // 9.7k and 78k elements; t(level 2) / t(level 1) shows the scaling). One core, for example:
 //   taskset -c 3 bench_remesh_steps --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// bench/anchors/vtk_surface_nodes.py runs VTK's surface filter on the same blocks.
+// bench/anchors/vtk_surface_nodes.py runs VTK's surface filter on the same blocks. With --cold,
+// large blocks go back to the system after each iteration (page faults every time).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,4 +115,24 @@ BENCHMARK(surface_extraction)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Freed memory stays with the process, so every iteration reuses warm pages as a long-running
+// program would; without this, glibc returns each large block to the system and the next
+// iteration pays the page faults again (costly on a virtual machine). Pass --cold to see that.
+int main(int argc, char** argv) {
+  bool cold = false;
+  for (int k = 1; k < argc; ++k)
+    if (std::string_view(argv[k]) == "--cold") {
+      cold = true;
+      for (int j = k; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  if (!cold) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
