@@ -116,9 +116,10 @@ TEST(RestartFile, VersionIsCheckedBeforeAnythingElse) {
   };
   for (const Case& k : cases) {
     rf::Workpiece w;
-    // Also a damaged body: the version decides first.
     EXPECT_EQ(rf::read_workpiece_text(with_line(text, 1, k.title), w).status, k.status) << k.title;
-    if (k.status != Status::ok) EXPECT_EQ(rf::read_workpiece_text(k.title + "\r\n", w).status, k.status) << k.title;
+    if (k.status != Status::ok) {  // a title alone: the version decides before the body is missed
+      EXPECT_EQ(rf::read_workpiece_text(k.title + "\r\n", w).status, k.status) << k.title;
+    }
   }
 }
 

@@ -51,7 +51,10 @@ class Pelimo3Process : public ::testing::Test {
   // Starts the program; `file_limit` > 0 sets the file-size limit of the child.
   int start(long file_limit = 0) {
     if (file_limit <= 0) {
-      sysio::ProcessResult r = sysio::run_and_wait({PELIMO3_PROGRAM, {}, dir});
+      sysio::SpawnRequest request;
+      request.program = PELIMO3_PROGRAM;
+      request.cwd = dir;
+      sysio::ProcessResult r = sysio::run_and_wait(request);
       EXPECT_EQ(r.kind, sysio::ProcessResult::Kind::Exited);
       return r.code;
     }
