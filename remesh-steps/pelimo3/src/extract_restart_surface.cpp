@@ -63,6 +63,7 @@ int extract_restart_surface(remesh_steps::StepRun& run) {
   formats::Outcome read = rf::read_workpiece(restart, w, {.elements_only = true});
   if (!read) return read.status == formats::Status::unsupported ? status_old_version : status_restart_unreadable;
   const int N = w.header.node_count, E = w.header.element_count;
+  if (E == 0) return status_restart_unreadable;  // no surface to extract: nothing to remesh
   for (int e = 1; e <= E; ++e)
     if (w.element_group(e) < 1) return status_restart_unreadable;
 

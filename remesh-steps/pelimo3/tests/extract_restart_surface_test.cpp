@@ -204,6 +204,7 @@ TEST_F(Extract, FailuresLeaveTheOldSurfacesAndSetTheirCode) {
       {"version 1.17", mesh({}, {}, {}, "1.17_x"), 4},
       {"no version", mesh({}, {}, {}, "restart"), 4},
       {"object 0", row_of_hexahedra({1, 0}), 2},
+      {"no elements", mesh({{0, 0, 0}}, {}, {}), 2},
       {"an object inside another has no boundary face",
        [] {
          // A 3 x 3 x 3 block whose middle element is object 2.
