@@ -17,7 +17,7 @@ using sysio::ListItem;
 // Free-form records with the outcome of the first fault, naming its line.
 class Records {
  public:
-  explicit Records(std::string_view text) : in_(std::string(text)), size_(text.size()) {}
+  explicit Records(std::string text) : size_(text.size()) { in_ = sysio::ListReader(std::move(text)); }
 
   sysio::ListReader& reader() { return in_; }
 
@@ -115,8 +115,21 @@ double parse_format_version(std::string_view title) {
   return v;
 }
 
+namespace {
+Outcome read_workpiece_records(std::string text, Workpiece& out, ReadOptions options);
+Outcome read_tools_records(std::string text, ToolSet& out);
+}  // namespace
+
 Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions options) {
-  Records in(text);
+  return read_workpiece_records(std::string(text), out, options);
+}
+
+Outcome read_tools_text(std::string_view text, ToolSet& out) { return read_tools_records(std::string(text), out); }
+
+namespace {
+
+Outcome read_workpiece_records(std::string text, Workpiece& out, ReadOptions options) {
+  Records in(std::move(text));
   Workpiece w;
   sysio::TextLine t = in.reader().line(title_width);
   if (t.status != sysio::ReadStatus::Ok) return failed(Status::damaged, "no title", 1);
@@ -270,8 +283,8 @@ Outcome read_workpiece_text(std::string_view text, Workpiece& out, ReadOptions o
   return {};
 }
 
-Outcome read_tools_text(std::string_view text, ToolSet& out) {
-  Records in(text);
+Outcome read_tools_records(std::string text, ToolSet& out) {
+  Records in(std::move(text));
   ToolSet ts;
   int count = 0;
   if (!in.read({I(count)}, "tool count") || !in.count_ok(count, 14, "tool count") ||
@@ -311,6 +324,8 @@ Outcome read_tools_text(std::string_view text, ToolSet& out) {
   return {};
 }
 
+}  // namespace
+
 namespace {
 
 Outcome read_file_then(const std::filesystem::path& path, std::string& text) {
@@ -334,13 +349,13 @@ Outcome field_fault(const sysio::TextBuffer& buf) {
 Outcome read_workpiece(const std::filesystem::path& path, Workpiece& out, ReadOptions options) {
   std::string text;
   if (Outcome o = read_file_then(path, text); !o) return o;
-  return read_workpiece_text(text, out, options);
+  return read_workpiece_records(std::move(text), out, options);
 }
 
 Outcome read_tools(const std::filesystem::path& path, ToolSet& out) {
   std::string text;
   if (Outcome o = read_file_then(path, text); !o) return o;
-  return read_tools_text(text, out);
+  return read_tools_records(std::move(text), out);
 }
 
 void snap_small_coordinates(Workpiece& w) {
