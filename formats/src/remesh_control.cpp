@@ -169,7 +169,7 @@ Outcome encode(const Control& in, std::string& out) {
   if (Outcome o = text_record(c.object_list_1, 21); !o) return o;
   if (Outcome o = text_record(c.object_list_2, 22); !o) return o;
   if (Outcome o = text_record(c.remeshed_objects, 23); !o) return o;
-  out = buf.text();
+  out = buf.release();
   return {};
 }
 

@@ -453,7 +453,7 @@ Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) 
   for (int k = 1; k <= nt; ++k) buf.write(tensor, k, std::span<const double>(w.tensors_2.entry(k), 9));
 
   if (buf.has_field_error()) return field_fault(buf);
-  out = buf.text();
+  out = buf.release();
   return {};
 }
 
@@ -477,7 +477,7 @@ Outcome encode_tools(const ToolSet& ts, std::string& out) {
     for (int k = 1; k <= fc; ++k) buf.write(facet, k, tool.facets(1, k), tool.facets(2, k), tool.facets(3, k));
   }
   if (buf.has_field_error()) return field_fault(buf);
-  out = buf.text();
+  out = buf.release();
   return {};
 }
 

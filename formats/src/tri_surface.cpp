@@ -145,7 +145,7 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
   buf.write_text(lead + "end elements");
   if (buf.has_field_error())
     return failed(Status::too_large, "a value does not fit its field " + buf.error_descriptor(), buf.error_record());
-  out = buf.text();
+  out = buf.release();
   return {};
 }
 
