@@ -101,23 +101,25 @@ std::vector<std::uint8_t> find_boundary_faces(std::span<const int> elements, int
   // Faces with four distinct nodes, bucketed by their smallest node (counting sort). Only the face
   // numbers are stored; a bucket's sorted nodes are worked out again when it is examined. The work
   // arrays stay with the thread, so repeated calls do not fault in fresh memory each time.
-  thread_local std::vector<int> bucket_end, faces;
+  thread_local std::vector<int> bucket_end, faces, smallest;
   thread_local std::vector<FaceKey> keys;
   bucket_end.assign(std::size_t(id.count) + 1, 0);
+  smallest.resize(E * 6);  // each face's smallest node, or -1 for a face with a repeated node
   std::vector<int> degenerate;
   for (std::size_t f = 0; f < E * 6; ++f) {
     int s[4];
-    if (sorted_nodes(f, s))
+    if (sorted_nodes(f, s)) {
       ++bucket_end[std::size_t(s[0])];
-    else
+      smallest[f] = s[0];
+    } else {
       degenerate.push_back(int(f));
+      smallest[f] = -1;
+    }
   }
   for (std::size_t n = 1; n < bucket_end.size(); ++n) bucket_end[n] += bucket_end[n - 1];
   faces.resize(std::size_t(bucket_end.back()));
-  for (std::size_t f = E * 6; f-- > 0;) {  // backwards, so each bucket ends up in face order
-    int s[4];
-    if (sorted_nodes(f, s)) faces[std::size_t(--bucket_end[std::size_t(s[0])])] = int(f);
-  }
+  for (std::size_t f = E * 6; f-- > 0;)  // backwards, so each bucket ends up in face order
+    if (smallest[f] >= 0) faces[std::size_t(--bucket_end[std::size_t(smallest[f])])] = int(f);
   // Now bucket n runs from bucket_end[n] to bucket_end[n + 1].
 
   // Within a bucket, a face is shared when another face with the same nodes belongs to another
