@@ -389,6 +389,9 @@ Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) 
   const Header& h = w.header;
   const int N = extent2(w.nodes), E = w.elements.exists() ? w.elements.extent(2) : 0;
   sysio::TextBuffer buf;
+  // Room for the usual line lengths of every block, so the text is not copied while it grows.
+  buf.reserve(4096 + std::size_t(N) * 170 + std::size_t(E) * 210 + std::size_t(extent2(w.gauss_values)) * 220 +
+              std::size_t(extent1(w.element_extra)) * 40);
   std::string title = w.title;
   title.resize(title_width, ' ');
   buf.write_text(" " + title);

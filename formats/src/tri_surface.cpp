@@ -129,6 +129,7 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
   if (N > limit || T > limit)
     return failed(Status::too_large, "more than " + std::to_string(limit) + " vertices or triangles");
   sysio::TextBuffer buf;
+  buf.reserve(256 + std::size_t(N) * 52 + std::size_t(T) * 40);
   const std::string lead = ext ? " " : "";
   buf.write_text(lead + std::string(header));
   buf.write_text(lead + "Coordinates");
