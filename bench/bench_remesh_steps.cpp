@@ -3,7 +3,7 @@
 // the whole surface extraction (control file, restart, surface files) at levels 0 to 2 (about 1.2k,
 // 9.7k and 78k elements; t(level 2) / t(level 1) shows the scaling). One core, for example:
 //   taskset -c 3 bench_remesh_steps --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// bench/anchors/vtk_surface_nodes.py runs VTK's surface filter on the same blocks. With --cold,
+// bench/vtk_surface_anchor.py runs VTK's surface filter on the same blocks. With --cold,
 // large blocks go back to the system after each iteration (page faults every time).
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 """VTK's surface filters on the same structured hexahedral blocks as bench_remesh_steps'
 boundary_face_nodes (n = 10 .. 100): time of Update() with the original point ids passed through,
 and the number of distinct surface nodes, which must equal ours. One thread, median of 5.
-Needs python3-vtk9 (kalven.sh bench set-up). Usage: taskset -c 3 /usr/bin/python3 vtk_surface_nodes.py"""
+Needs python3-vtk9 (kalven.sh bench set-up). Usage: taskset -c 3 /usr/bin/python3 vtk_surface_anchor.py"""
 import sys
 import time
 
