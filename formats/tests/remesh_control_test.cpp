@@ -221,7 +221,10 @@ TEST(DashLists, ReadAndWriteAsTheWizardDoes) {
   EXPECT_FALSE(rc::read_flag_list("3-13", 12, flags));
   // A long list is read in one linear pass.
   std::string long_list;
-  for (int k = 1; k <= 20000; ++k) long_list += (k > 1 ? "-" : "") + std::to_string(k);
+  for (int k = 1; k <= 20000; ++k) {
+    if (k > 1) long_list += '-';
+    long_list += std::to_string(k);
+  }
   ASSERT_TRUE(rc::read_dash_list(long_list, -1, v));
   EXPECT_EQ(v.size(), 20000u);
 }

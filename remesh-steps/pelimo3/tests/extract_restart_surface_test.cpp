@@ -321,8 +321,13 @@ std::map<std::string, std::string> literal_extraction(const rf::Workpiece& w, st
                    const std::vector<int>& obj) {
     std::string s = " MESH    dimension 3 ElemType Triangle  Nnode 3\r\n Coordinates\r\n";
     for (std::size_t n = 0; n < nodes.size(); ++n) {
-      s += " " + sysio::i(long(n + 1), 5) + "   ";
-      for (int a = 1; a <= 3; ++a) s += sysio::e(w.nodes(a, nodes[n]), 12, 4) + (a < 3 ? "  " : "");
+      s += ' ';
+      s += sysio::i(long(n + 1), 5);
+      s += "   ";
+      for (int a = 1; a <= 3; ++a) {
+        s += sysio::e(w.nodes(a, nodes[n]), 12, 4);
+        if (a < 3) s += "  ";
+      }
       s += "\r\n";
     }
     s += " end coordinates\r\n Elements\r\n";
@@ -330,9 +335,15 @@ std::map<std::string, std::string> literal_extraction(const rf::Workpiece& w, st
     for (std::size_t f = 0; f < fs_.size(); ++f) {
       const auto& n = fs_[f];
       for (auto tri : {std::array<int, 3>{n[0], n[1], n[2]}, std::array<int, 3>{n[2], n[3], n[0]}}) {
-        s += " " + sysio::i(++t, 5) + "   ";
-        for (int v : tri) s += sysio::i(v, 5) + "  ";
-        s += sysio::i(obj[f], 5) + "\r\n";
+        s += ' ';
+        s += sysio::i(++t, 5);
+        s += "   ";
+        for (int v : tri) {
+          s += sysio::i(v, 5);
+          s += "  ";
+        }
+        s += sysio::i(obj[f], 5);
+        s += "\r\n";
       }
     }
     return s + " end elements\r\n";
