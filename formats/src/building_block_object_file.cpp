@@ -121,7 +121,7 @@ Outcome encode(const core::BuildingBlockSet& set, std::string& out) {
   if (text.has_field_error())
     return failed(Status::too_large, "a value does not fit its " + text.error_descriptor() + " field",
                   text.error_record());
-  out = text.text();
+  out = text.release();
   return {};
 }
 
