@@ -121,18 +121,26 @@ Outcome read(const std::filesystem::path& path, GeneratedMesh& out) {
   return parse_owned(std::move(text), out);
 }
 
-Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
-  const int n = mesh.node_count();
-  const int m = mesh.element_count();
-  if (n > max_count || m > max_count) return failed(Status::too_large, "more than 99999 nodes or elements");
+namespace {
+
+Outcome check_fields(const GeneratedMesh& mesh) {
+  if (mesh.node_count() > max_count || mesh.element_count() > max_count)
+    return failed(Status::too_large, "more than 99999 nodes or elements");
   if (mesh.title.size() > title_width) return failed(Status::too_large, "title longer than 256 bytes");
   if (mesh.title.find_first_of("\r\n") != std::string::npos)
     return failed(Status::too_large, "title holds a line break");
+  return {};
+}
+
+// The records into `s`; `hand_on(s)` is called whenever s has grown past a chunk (it empties s, or
+// returns false to stop), so a large file need not be held whole.
+template <class HandOn>
+Outcome encode_records(const GeneratedMesh& mesh, Layout layout, std::string& s, std::size_t chunk, HandOn&& hand_on) {
+  const int n = mesh.node_count();
+  const int m = mesh.element_count();
   const bool with_ids = mesh.object_ids.exists() && mesh.object_ids.count() >= m;
   const bool steps = layout == Layout::step_programs;
-
-  std::string s;
-  s.reserve(300 + std::size_t(n) * (steps ? 71 : 69) + std::size_t(m) * 104);
+  const Outcome stopped = failed(Status::write_failed, "the file could not be written");
   if (steps) s += "  ";
   sysio::put_a(s, mesh.title, int(title_width));
   s += "\r\n  ";
@@ -150,6 +158,7 @@ Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
       fits &= sysio::put_e(s, double(c[j]), 18, 7);
     }
     s += "\r\n";
+    if (s.size() >= chunk && !hand_on(s)) return stopped;
   }
   if (!fits) return failed(Status::too_large, "a coordinate is not a finite number");
   for (int e = 1; e <= m; ++e) {
@@ -160,18 +169,45 @@ Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
     field(with_ids ? mesh.object_ids(e) : 1);
     for (int j = 0; j < 8; ++j) field(c[j]);
     s += "\r\n";
+    if (s.size() >= chunk && !hand_on(s)) return stopped;
   }
   if (!fits) return failed(Status::too_large, "a number of an element record does not fit its five columns");
+  return {};
+}
+
+}  // namespace
+
+Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
+  if (Outcome o = check_fields(mesh); !o) return o;
+  std::string s;
+  s.reserve(300 + std::size_t(mesh.node_count()) * 71 + std::size_t(mesh.element_count()) * 104);
+  Outcome o = encode_records(mesh, layout, s, std::string::npos, [](std::string&) { return true; });
+  if (!o) return o;
   out = std::move(s);
   return {};
 }
 
 Outcome write(const std::filesystem::path& path, const GeneratedMesh& mesh, Layout layout) {
-  std::string text;
-  Outcome o = encode(mesh, text, layout);
-  if (!o) return o;
-  sysio::IoStatus st = sysio::write_file_atomically(path, text);
+  if (Outcome o = check_fields(mesh); !o) return o;
+  // Written in chunks as they are formatted; a value that turns out not to fit drops the new file
+  // and the old one stays.
+  sysio::AtomicFile file;
+  sysio::IoStatus st = sysio::AtomicFile::create(path, file);
   if (!st) return failed(Status::write_failed, st.message());
+  constexpr std::size_t kChunk = std::size_t(1) << 20;
+  std::string s;
+  s.reserve(kChunk + 256);
+  Outcome o = encode_records(mesh, layout, s, kChunk, [&](std::string& text) {
+    st = file.write(text);
+    text.clear();
+    return st.ok();
+  });
+  if (o && !s.empty()) st = file.write(s);
+  if (o && st) st = file.commit();
+  if (!o || !st) {
+    file.discard();
+    return st ? o : failed(Status::write_failed, st.message());
+  }
   return {};
 }
 

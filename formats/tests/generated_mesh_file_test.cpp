@@ -155,6 +155,17 @@ TEST(GeneratedMeshFile, FiveDigitLimitIsCheckedBeforeTheFileIsTouched) {
   nan_mesh.coordinates.create(3, 1, std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(gm::write(target, nan_mesh).status, formats::Status::too_large);
   EXPECT_EQ(slurp(target.string()), "old");
+
+  // A disk that fills up half-way through a large mesh: the old file stays.
+  big.coordinates.create(3, 50000, 1.0f);
+  sysio::test_hooks::WriteFaults faults;
+  faults.fail_after_bytes = 2 << 20;
+  sysio::test_hooks::set_write_faults(faults);
+  const formats::Outcome full = gm::write(target, big);
+  sysio::test_hooks::reset_write_faults();
+  EXPECT_EQ(full.status, formats::Status::write_failed);
+  EXPECT_EQ(slurp(target.string()), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
