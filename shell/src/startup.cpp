@@ -17,6 +17,7 @@
 #include "sysio/process.hpp"
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
+#include "shell/wiring.hpp"
 
 namespace shell {
 
@@ -117,9 +118,9 @@ void init_program_state(AppState& app) {
 
   app.loop = MainLoopState{};
   app.camera = ViewCamera{};
-  p.pick_state = 0;
-  p.fit_view_request = 0;
-  p.damage_item_present = 1;
+  p.pick_state = PickState::point_info;
+  p.fit_view_request = false;
+  p.damage_item_present = true;
   DisplayOptions& d = app.display;
   d = DisplayOptions{};
   d.light_1 = app.camera.default_light_1;
@@ -149,7 +150,9 @@ void draw_splash() {
 }
 
 void start_application(AppState& app) {
-  register_shell_handlers(app);
+  // Every subsystem's handlers and repaints; the routes are merged here too, before the first event.
+  wire_subsystems(app);
+  routes();
   init_program_state(app);
   app.program.scene_capacity = 0;
   app.paths.title = "KALVEN(R) 3D";

@@ -86,8 +86,7 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
   std::set<int> menus;
   for (const auto& r : shell::menu_routes()) {
     EXPECT_TRUE(menus.insert(r.id).second) << r.id;
-    if (r.route[0].op == shell::Op::local && r.route[0].a == static_cast<int>(shell::Local::result_distribution))
-      ++distributions;
+    if (r.route[0].op == shell::Op::run && r.route[0].fn == &shell::result_distribution) ++distributions;
   }
   EXPECT_EQ(distributions, 40);
   EXPECT_EQ(shell::find_menu_route(40000), nullptr);  // removed at start-up, never received
@@ -251,14 +250,14 @@ TEST_F(Routing, ReferencePickAndClear) {
   const kit::dialog_ref d{1666};
   button(1666, 6732);
   button(1666, 6735);
-  EXPECT_EQ(app.program.pick_state, 2);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::reference_object);
   EXPECT_EQ(d.get_string(6732), "Node >>");
   EXPECT_EQ(d.get_string(6735), "Object <<");
   EXPECT_EQ(kit::model::main_window().cursor, kit::cursor_up_arrow);
 
   d.put_real(6632, 4.5);
   button(1666, 6733);
-  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::point_info);
   EXPECT_EQ(d.get_string(6732), "Node >>");
   EXPECT_EQ(d.get_string(6735), "Object >>");
   EXPECT_EQ(d.get_real(6632), 0.0);
@@ -339,7 +338,7 @@ TEST_F(Routing, PageSwitches) {
 
 TEST_F(Routing, NodalDialogButtons) {
   button(1665, 6261);
-  EXPECT_EQ(app.program.pick_state, 3);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::nodal_curve_node);
   EXPECT_EQ(kit::dialog_ref{1665}.get_string(6261), "Pick node <<");
 
   app.loop.nodal_graph_shown = 0;
@@ -395,7 +394,7 @@ TEST_F(Routing, MenuCommands) {
   menu(40042);
   EXPECT_FALSE(kit::model::find_menu_node(40043)->checked);
   EXPECT_TRUE(kit::model::find_menu_node(40042)->checked);
-  EXPECT_EQ(app.display.render_style, 2);
+  EXPECT_EQ(app.display.render_style, shell::RenderStyle::unlit);
   EXPECT_EQ(app.display.automatic_style, 0);
 
   // A view preset keeps the distance and puts the target back to the view centre.

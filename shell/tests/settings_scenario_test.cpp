@@ -32,7 +32,6 @@ class SettingsScenario : public ::testing::Test {
   void start() {
     kit::start_headless();
     kit::use_resources(kit::resource_set::from_folder(resources));
-    shell::reset_settings();
     app = std::make_unique<shell::AppState>();
     shell::register_settings_handlers(*app);
     shell::start_application(*app);
@@ -48,7 +47,7 @@ TEST_F(SettingsScenario, PreferencesChangedAndSaved) {
   start();
   EXPECT_EQ(app->program.program_directory, folder.dir());
   // No prefs.dbs yet: the built-in values.
-  EXPECT_EQ(shell::preferences().weld_time, 200.0f);
+  EXPECT_EQ(app->settings.preferences.weld_time, 200.0f);
 
   hl::menu(6717);
   drain();
@@ -91,16 +90,16 @@ TEST_F(SettingsScenario, PreferencesChangedAndSaved) {
   const auto bytes = shell::encode_preferences(expected, 4.0);
   EXPECT_EQ(settings_test::read_bytes(folder.path / "prefs.dbs"),
             std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  EXPECT_EQ(shell::preferences().weld_time, 240.0f);  // loaded right after OK
-  EXPECT_EQ(shell::preferences().machine, 2);
+  EXPECT_EQ(app->settings.preferences.weld_time, 240.0f);  // loaded right after OK
+  EXPECT_EQ(app->settings.preferences.machine, 2);
 
   // The next start reads them.
   stop();
   start();
-  EXPECT_EQ(shell::preferences().workpiece_material, 1);
-  EXPECT_EQ(shell::preferences().weld_time, 240.0f);
-  EXPECT_EQ(shell::preferences().pick_radius, 2.5f);
-  EXPECT_EQ(shell::material_table().material_count, 4);
+  EXPECT_EQ(app->settings.preferences.workpiece_material, 1);
+  EXPECT_EQ(app->settings.preferences.weld_time, 240.0f);
+  EXPECT_EQ(app->settings.preferences.pick_radius, 2.5f);
+  EXPECT_EQ(app->settings.materials.material_count, 4);
 }
 
 TEST_F(SettingsScenario, LibraryPathsRestoredAndSaved) {
