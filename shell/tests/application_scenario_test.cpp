@@ -10,6 +10,7 @@
 #include "kit/image.hpp"
 #include "kit/kit.hpp"
 #include "recording.hpp"
+#include "scenario/program.hpp"
 #include "shell/application.hpp"
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
@@ -25,24 +26,20 @@ namespace {
 
 class Application : public ::testing::Test {
  protected:
-  shell_test::TempFolder folder{"kalven_shell"};
-  shell::AppState app;
+  // An empty program folder: the start-up must create what it needs itself.
+  scenario::Program p{{.sample_databases = false}};
+  shell::AppState& app = p.app();
   void SetUp() override {
-    shell_test::start_kit();
     shell_test::register_recorders(app);
     calls().clear();
     shell_test::answers().clear();
   }
-  void TearDown() override { kit::stop(); }
   void start() {
-    shell::start_application(app);
+    p.start();
     calls().clear();
   }
   // Runs the loop until the queue is empty (the messages the test queued).
-  void drain() {
-    while (!kit::model::queue().empty() || (app.loop.queued_command >= 1 && app.loop.queued_command <= 4))
-      if (!shell::loop_once(app)) break;
-  }
+  void drain() { p.run(); }
   int count(Handler h) const {
     int n = 0;
     for (const auto& c : calls()) n += c.h == h;
@@ -52,7 +49,7 @@ class Application : public ::testing::Test {
 
 TEST_F(Application, StartsInItsFolder) {
   const fs::path dir = fs::current_path();
-  shell::start_application(app);
+  p.start();
   EXPECT_EQ(app.program.program_directory, dir.string());
   for (const char* sub : {"Work", "Libraries", "Libraries/Electrodes", "Libraries/Workpieces"})
     EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
@@ -98,10 +95,7 @@ TEST_F(Application, StartsInItsFolder) {
   EXPECT_TRUE(kit::headless::boxes().empty());
 
   // Starting again creates nothing and shows nothing.
-  kit::stop();
-  shell_test::start_kit();
-  shell::AppState again;
-  shell::start_application(again);
+  p.restart();
   EXPECT_TRUE(kit::headless::boxes().empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
