@@ -14,6 +14,7 @@
 #include "shell/application.hpp"
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
+#include "shell/wiring.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace fs = std::filesystem;
@@ -377,6 +378,30 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   kit::headless::expose();
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::rebuild_main_view, 0), C(Handler::draw_process_curve, 5)}));
+}
+
+int repaints = 0;
+
+// A view mode's owner adds its repaint hook, which replaces any hook of that mode before it; a view mode
+// nobody owns repaints nothing.
+TEST_F(Application, RepaintHooksOfTheViewModes) {
+  start();
+  repaints = 0;
+  shell::add_repaint_hook(app, shell::ViewMode::block_editor,
+                          [](shell::AppState&, bool resized) { repaints += resized ? 10 : 1; });
+  app.loop.view_mode = shell::ViewMode::block_editor;
+  kit::headless::expose();
+  kit::headless::resize(900, 700);
+  drain();
+  EXPECT_EQ(repaints, 11);
+  EXPECT_TRUE(calls().empty());  // the block mesher's repaint through its slot was replaced
+
+  app.loop.view_mode = static_cast<shell::ViewMode>(7);
+  kit::headless::expose();
+  kit::headless::resize(1000, 700);
+  drain();
+  EXPECT_EQ(repaints, 11);
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(Application, ExitEndsTheLoop) {

@@ -101,6 +101,31 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
   for (const auto& r : shell::button_routes()) check_steps(r.route);
   for (const auto& r : shell::menu_routes()) check_steps(r.route);
   for (const auto& r : shell::field_routes()) check_steps(r.inside), check_steps(r.leaving);
+  // The wiring files' fragments do not overlap.
+  EXPECT_TRUE(shell::routes().duplicates.empty());
+}
+
+// Fragments merge into tables sorted by identifier; an identifier routed twice, within a fragment or
+// across two, is reported, while one field limited to two different dialogs is not.
+TEST(RouteTables, MergeSortsAndReportsIdentifiersRoutedTwice) {
+  const shell::Route r{shell::call_step(Handler::wizard, 1)};
+  std::vector<shell::RouteTable> fragments(2);
+  fragments[0].menus = {{30, r}, {10, r}};
+  fragments[0].buttons = {{5, r}, {5, r}};
+  shell::field_rows(fragments[0], {7}, r, {}, 0);
+  shell::field_rows(fragments[0], {8}, r, {}, 111);
+  fragments[1].menus = {{20, r}, {10, r}};
+  shell::field_rows(fragments[1], {8}, r, {}, 120);
+  shell::field_range_rows(fragments[1], 6, 7, r);
+  const shell::RouteTable m = shell::merge_routes(fragments);
+  EXPECT_EQ(m.duplicates, (std::vector<int>{5, 7, 10}));
+  std::vector<int> menus, fields;
+  for (const auto& x : m.menus) menus.push_back(x.id);
+  for (const auto& x : m.fields) fields.push_back(x.field);
+  EXPECT_EQ(menus, (std::vector<int>{10, 10, 20, 30}));
+  EXPECT_EQ(fields, (std::vector<int>{6, 7, 7, 8, 8}));
+  EXPECT_EQ(m.fields[3].only_dialog, 111);  // equal fields keep their fragment order
+  EXPECT_TRUE(shell::merge_routes({}).duplicates.empty());
 }
 
 TEST_F(Routing, ButtonsCallTheirHandlersInOrder) {

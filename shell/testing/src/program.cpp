@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "kit/draw2d.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "sample_databases.hpp"
@@ -124,11 +125,13 @@ void Program::double_click(int x, int y) {
 bool Program::double_click_at(std::array<float, 3> p) {
   const auto px = pixel_of(p);
   if (!px) return false;
-  double_click((*px)[0], (*px)[1]);
+  const kit::target t = kit::current_gl_target();
+  hl::double_click((*px)[0], (*px)[1], t.kind == kit::target::pane ? t.id : 0);
+  run();
   return true;
 }
 
-void Program::answer_box(int button) { hl::answer_box(button); }
+void Program::answer_box(int answer) { hl::answer_box(answer); }
 void Program::answer_file(std::optional<std::string> file) { hl::answer_file(std::move(file)); }
 void Program::answer_folder(std::optional<std::string> dir) { hl::answer_folder(std::move(dir)); }
 
@@ -145,7 +148,7 @@ int Program::unanswered() const { return hl::unscripted_count(); }
 const kit::scene_data& Program::scene() const { return *kit::current_scene(); }
 
 // The kit's fixed perspective: tan of half the horizontal field 1/6, of half the vertical field (h/w)/6;
-// pixel centres at ((x + 0.5) / w, 1 - (y + 0.5) / h) of the view.
+// pixel centres at ((x + 0.5) / w, 1 - (y + 0.5) / h) of the 3D view (the current GL target).
 std::optional<std::array<int, 2>> Program::pixel_of(std::array<float, 3> p) const {
   const kit::camera3d c = kit::current_camera();
   auto sub = [](auto a, auto b) { return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
@@ -164,7 +167,7 @@ std::optional<std::array<int, 2>> Program::pixel_of(std::array<float, 3> p) cons
   const std::array<double, 3> d = sub(std::array<double, 3>{p[0], p[1], p[2]}, eye);
   const double depth = dot(d, forward);
   if (!(depth > 0)) return std::nullopt;
-  const kit::size2 s = kit::model::pane_size(0);
+  const kit::size2 s = kit::target_size(kit::current_gl_target());
   if (s.w <= 0 || s.h <= 0) return std::nullopt;
   const double nx = 6.0 * dot(d, right) / depth;
   const double ny = 6.0 * dot(d, up) / depth * s.w / s.h;

@@ -63,11 +63,11 @@ class Program {
   void enter(int dialog, int field, std::string_view text, int next);  // type, then leave
   void select(int dialog, int field, int item);                        // list or combo entry, from 1
   void key(int code);                                                  // a key in the 3D view
-  void double_click(int x, int y);                                     // at a pixel of the main view
-  // At the pixel where the current camera shows the world point p; false (nothing done) when the point
-  // lies behind the eye or outside the view.
+  void double_click(int x, int y);                                     // at a pixel of the main window's client area
+  // At the pixel where the current camera shows the world point p in the 3D view (the kit's current GL
+  // target); false (nothing done) when the point lies behind the eye or outside the view.
   bool double_click_at(std::array<float, 3> p);
-  void answer_box(int button);                         // the next message box's answer (kit::br_... codes)
+  void answer_box(int answer);                         // the next message box: 1 OK or Yes, 2 No
   void answer_file(std::optional<std::string> file);   // the next file chooser; nullopt cancels
   void answer_folder(std::optional<std::string> dir);  // the next folder chooser; nullopt cancels
   void run();  // the message loop until nothing is left (after events queued by other means)
@@ -80,7 +80,7 @@ class Program {
   const std::vector<kit::headless::chooser_record>& choosers() const;
   int unanswered() const;                // message boxes and choosers nobody answered
   const kit::scene_data& scene() const;  // the scene last built, as data
-  // The pixel where the current camera shows p in the main view; nullopt behind the eye or outside.
+  // The pixel of the 3D view where the current camera shows p; nullopt behind the eye or outside.
   std::optional<std::array<int, 2>> pixel_of(std::array<float, 3> p) const;
 
  private:
