@@ -1,6 +1,6 @@
 #pragma once
-// The pieces of logic the shell performs itself, run as route steps (see route_tables.hpp: StepFn). Each
-// returns false when the route must stop after it.
+// The pieces of logic the shell performs itself, run as route steps (StepFn of route_tables.hpp: `b` is
+// the step's own argument). Each returns false when the route must stop after it.
 
 #include <optional>
 
@@ -10,92 +10,95 @@
 
 namespace shell {
 
-#define KALVEN_STEP(name) bool name(AppState&, int b, const kit::message&)
-
 // Menu commands (menu_commands.cpp)
-KALVEN_STEP(exit_program);
-KALVEN_STEP(edit_data_file);          // curve_selection := 1 (before wizard 14)
-KALVEN_STEP(process_curves_command);  // queued_command := 0 (before open_process_curves_view)
-KALVEN_STEP(result_distribution);     // shown_distribution := id, colour_scale_mode := 1, show_result_field_view
-KALVEN_STEP(deformation_only);        // shown_distribution := 0 (before show_mesh_view)
-KALVEN_STEP(nodal_result_curves);     // by result_mode
-KALVEN_STEP(animations);
-KALVEN_STEP(remesh);
-KALVEN_STEP(options_menu);
-KALVEN_STEP(library_menu);  // b = library kind
-KALVEN_STEP(about);
-KALVEN_STEP(high_definition_command);
-KALVEN_STEP(render_style);
-KALVEN_STEP(view_preset);
-KALVEN_STEP(save_graph_image);
-KALVEN_STEP(save_colorbar_image);
-
+bool exit_program(AppState&, int b, const kit::message&);
+// curve_selection := 1 (before wizard 14)
+bool edit_data_file(AppState&, int b, const kit::message&);
+// queued_command := 0 (before open_process_curves_view)
+bool process_curves_command(AppState&, int b, const kit::message&);
+// shown_distribution := id, colour_scale_mode := 1, show_result_field_view
+bool result_distribution(AppState&, int b, const kit::message&);
+// shown_distribution := 0 (before show_mesh_view)
+bool deformation_only(AppState&, int b, const kit::message&);
+// by result_mode
+bool nodal_result_curves(AppState&, int b, const kit::message&);
+bool animations(AppState&, int b, const kit::message&);
+bool remesh(AppState&, int b, const kit::message&);
+bool options_menu(AppState&, int b, const kit::message&);
+// b = library kind
+bool library_menu(AppState&, int b, const kit::message&);
+bool about(AppState&, int b, const kit::message&);
+bool high_definition_command(AppState&, int b, const kit::message&);
+bool render_style(AppState&, int b, const kit::message&);
+bool view_preset(AppState&, int b, const kit::message&);
+bool save_graph_image(AppState&, int b, const kit::message&);
 // Push buttons (button_logic.cpp)
-KALVEN_STEP(options_ok);  // melting-point cap, rebuild, hide 101 (after options 2)
-KALVEN_STEP(options_cancel);
-KALVEN_STEP(light_reset);
-KALVEN_STEP(colour_range_reset);
-KALVEN_STEP(cut_plane_flip);
-KALVEN_STEP(nodal_node_pick);
-KALVEN_STEP(nodal_diagram_toggle);
-KALVEN_STEP(main_view_rebuild);  // scene_content -1 -> 0, rebuild_main_view
-KALVEN_STEP(weld_program_delete_guard);
-KALVEN_STEP(weld_curve_toggle);
-KALVEN_STEP(reference_pick_node);
-KALVEN_STEP(reference_pick_object);
-KALVEN_STEP(reference_clear);
-KALVEN_STEP(blocks_to_mesh_control);
-KALVEN_STEP(blocks_to_geometry);
-KALVEN_STEP(remesh_to_object_page);
-KALVEN_STEP(remesh_to_model_page);
-KALVEN_STEP(start_simulation_selected);
-
+bool save_colorbar_image(AppState&, int b, const kit::message&);
+// melting-point cap, rebuild, hide 101 (after options 2)
+bool options_ok(AppState&, int b, const kit::message&);
+bool options_cancel(AppState&, int b, const kit::message&);
+bool light_reset(AppState&, int b, const kit::message&);
+bool colour_range_reset(AppState&, int b, const kit::message&);
+bool cut_plane_flip(AppState&, int b, const kit::message&);
+bool nodal_node_pick(AppState&, int b, const kit::message&);
+bool nodal_diagram_toggle(AppState&, int b, const kit::message&);
+// scene_content -1 -> 0, rebuild_main_view
+bool main_view_rebuild(AppState&, int b, const kit::message&);
+bool weld_program_delete_guard(AppState&, int b, const kit::message&);
+bool weld_curve_toggle(AppState&, int b, const kit::message&);
+bool reference_pick_node(AppState&, int b, const kit::message&);
+bool reference_pick_object(AppState&, int b, const kit::message&);
+bool reference_clear(AppState&, int b, const kit::message&);
+bool blocks_to_mesh_control(AppState&, int b, const kit::message&);
+bool blocks_to_geometry(AppState&, int b, const kit::message&);
+bool remesh_to_object_page(AppState&, int b, const kit::message&);
+bool remesh_to_model_page(AppState&, int b, const kit::message&);
 // Process curves, buttons and fields of dialog 103 (process_curves.cpp)
-KALVEN_STEP(curve_apply);
-KALVEN_STEP(curve_apply_close);
-KALVEN_STEP(curve_marker_back);
-KALVEN_STEP(curve_marker_forward);
-KALVEN_STEP(curve_marker_toggle);
-KALVEN_STEP(curve_saved_back);
-KALVEN_STEP(curve_saved_forward);
-KALVEN_STEP(curve_range_reset);
-KALVEN_STEP(curve_show_result);
-KALVEN_STEP(nodal_show_result);  // after nodal 28: take over the step, show the result
-KALVEN_STEP(curve_min_step);     // marker shift, then refresh
-KALVEN_STEP(curve_refresh);
-KALVEN_STEP(curve_kind_change);
-KALVEN_STEP(curve_absolute);
-KALVEN_STEP(curve_auto);
-KALVEN_STEP(curve_weld);
-KALVEN_STEP(curve_letter);
-KALVEN_STEP(curve_marker_track);
-
+bool start_simulation_selected(AppState&, int b, const kit::message&);
+bool curve_apply(AppState&, int b, const kit::message&);
+bool curve_apply_close(AppState&, int b, const kit::message&);
+bool curve_marker_back(AppState&, int b, const kit::message&);
+bool curve_marker_forward(AppState&, int b, const kit::message&);
+bool curve_marker_toggle(AppState&, int b, const kit::message&);
+bool curve_saved_back(AppState&, int b, const kit::message&);
+bool curve_saved_forward(AppState&, int b, const kit::message&);
+bool curve_range_reset(AppState&, int b, const kit::message&);
+bool curve_show_result(AppState&, int b, const kit::message&);
+// after nodal 28: take over the step, show the result
+bool nodal_show_result(AppState&, int b, const kit::message&);
+// marker shift, then refresh
+bool curve_min_step(AppState&, int b, const kit::message&);
+bool curve_refresh(AppState&, int b, const kit::message&);
+bool curve_kind_change(AppState&, int b, const kit::message&);
+bool curve_absolute(AppState&, int b, const kit::message&);
+bool curve_auto(AppState&, int b, const kit::message&);
+bool curve_weld(AppState&, int b, const kit::message&);
+bool curve_letter(AppState&, int b, const kit::message&);
 // Field changes (field_logic.cpp)
-KALVEN_STEP(options_cut);
-KALVEN_STEP(options_mirror);
-KALVEN_STEP(options_max_melting);
-KALVEN_STEP(options_contact_points);
-KALVEN_STEP(block_count_changed);
-KALVEN_STEP(block_coordinate_system);
-KALVEN_STEP(block_range_check);
-KALVEN_STEP(slider_value);
-KALVEN_STEP(cooling_exclusive);
-KALVEN_STEP(layer_interval);  // b = first interval field
-KALVEN_STEP(electrical_input_unit);
-KALVEN_STEP(available_programs);
-KALVEN_STEP(reference_manual);
-KALVEN_STEP(save_interval_copy);
-KALVEN_STEP(weld_strength_testing);
-KALVEN_STEP(join_second_object);
-KALVEN_STEP(join_kind);
-KALVEN_STEP(cad_symmetry);
-KALVEN_STEP(cad_box_field);
-KALVEN_STEP(cad_refine_box);
-KALVEN_STEP(remesh_angular_symmetry);
-
-#undef KALVEN_STEP
-
+bool curve_marker_track(AppState&, int b, const kit::message&);
+bool options_cut(AppState&, int b, const kit::message&);
+bool options_mirror(AppState&, int b, const kit::message&);
+bool options_max_melting(AppState&, int b, const kit::message&);
+bool options_contact_points(AppState&, int b, const kit::message&);
+bool block_count_changed(AppState&, int b, const kit::message&);
+bool block_coordinate_system(AppState&, int b, const kit::message&);
+bool block_range_check(AppState&, int b, const kit::message&);
+bool slider_value(AppState&, int b, const kit::message&);
+bool cooling_exclusive(AppState&, int b, const kit::message&);
+// b = first interval field
+bool layer_interval(AppState&, int b, const kit::message&);
+bool electrical_input_unit(AppState&, int b, const kit::message&);
+bool available_programs(AppState&, int b, const kit::message&);
+bool reference_manual(AppState&, int b, const kit::message&);
+bool save_interval_copy(AppState&, int b, const kit::message&);
+bool weld_strength_testing(AppState&, int b, const kit::message&);
+bool join_second_object(AppState&, int b, const kit::message&);
+bool join_kind(AppState&, int b, const kit::message&);
+bool cad_symmetry(AppState&, int b, const kit::message&);
+bool cad_box_field(AppState&, int b, const kit::message&);
+bool cad_refine_box(AppState&, int b, const kit::message&);
 // Limits the spin `spin` of the current dialog to the count shown in `count_field` (or known to the
+bool remesh_angular_symmetry(AppState&, int b, const kit::message&);
 // case); returns true when the spin was above the count and was put back.
 bool limit_spin(AppState&, int spin, int count_field);
 // The count of a read-only count field: from the case when its owner knows it, else read from the

@@ -62,7 +62,7 @@ struct MainLoopState {
   int scene_content = 0;
   int display_kind = 1;
   int object_count = 1;
-  int mirror_xy = 0, mirror_yz = 0, mirror_zx = 0;
+  bool mirror_xy = false, mirror_yz = false, mirror_zx = false;  // mirror switches of the view
   float colour_max = 1.0f, colour_max_auto = 1.0f;
   float colour_min = 0.0f, colour_min_auto = 0.0f;
   float deformation_scale = 1.0f;
