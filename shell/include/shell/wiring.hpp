@@ -3,7 +3,10 @@
 // that gives
 //   - its route fragment: the menu commands, push buttons and field changes it answers (route_tables.hpp);
 //   - its wiring routine: the handler slots it fills and the repaint hooks of the view modes it owns.
-// The list of wiring files is in shell/src/wiring/wiring.cpp; a new subsystem adds one line there.
+// A new subsystem is its folder (a library target named after the folder, which the program links by
+// itself) and its wiring file, with `RouteTable <name>_routes()` and `void wire_<name>(AppState&)` declared
+// in shell/src/wiring/wiring.hpp and named in the list of shell/src/wiring/wiring.cpp. The wiring file
+// builds the subsystem's context records from AppState where its entry routines take more than a few.
 
 #include <span>
 
