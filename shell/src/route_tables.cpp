@@ -2,6 +2,8 @@
 #include "shell/route_tables.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -45,12 +47,16 @@ RouteTable merge_routes(std::span<const RouteTable> fragments) {
   return m;
 }
 
-// The routes are constant once the program is built: merged once, shared by every AppState.
+// The routes are constant once the program is built: merged once, shared by every AppState. An identifier
+// routed twice is a fault of the build, which must not start with one of the two routes silently lost.
 const RouteTable& routes() {
   static const RouteTable t = [] {
     std::vector<RouteTable> fragments;
     for (const Wiring& w : wirings()) fragments.push_back(w.routes());
-    return merge_routes(fragments);
+    RouteTable m = merge_routes(fragments);
+    for (int id : m.duplicates) std::fprintf(stderr, "KALVEN3D: identifier %d has more than one route\n", id);
+    if (!m.duplicates.empty()) std::abort();
+    return m;
   }();
   return t;
 }

@@ -82,7 +82,8 @@ void field_range_rows(RouteTable& t, int first, int last, const Route& inside, c
 // identifiers routed more than once (a field counts once per dialog it is limited to).
 RouteTable merge_routes(std::span<const RouteTable> fragments);
 
-// The program's routes: the fragments of every wired subsystem, merged on first use (start-up).
+// The program's routes: the fragments of every wired subsystem, merged on first use (start-up); the
+// program stops there, naming the identifiers, when one has more than one route.
 const RouteTable& routes();
 
 std::span<const MenuRoute> menu_routes();
