@@ -14,4 +14,8 @@ void wire_shell(AppState&);
 RouteTable settings_routes();
 void wire_settings(AppState&);
 
+// view.cpp: the camera's redraw and default view, the view frame commands.
+RouteTable view_routes();
+void wire_view(AppState&);
+
 }  // namespace shell
