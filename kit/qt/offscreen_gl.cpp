@@ -69,9 +69,9 @@ QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, i
         plain.setAttachment(QOpenGLFramebufferObject::NoAttachment);
         QOpenGLFramebufferObject resolved(w, h, plain);
         QOpenGLFramebufferObject::blitFramebuffer(&resolved, &fbo);
-        image = resolved.toImage(false);
+        image = resolved.toImage(true);
       } else {
-        image = fbo.toImage(false);
+        image = fbo.toImage(true);
       }
     }
   }
