@@ -127,6 +127,7 @@ void fit_view_to_nodes(core::ViewCamera& c, std::span<const float> x, std::span<
   c.view_centre = {0, 0, (lo[2] + hi[2]) / 2.0f};
   c.target = {(lo[0] + hi[0]) / 2.0f, (lo[1] + hi[1]) / 2.0f, (lo[2] + hi[2]) / 2.0f};
   c.orientation = preset_orientation(ViewPreset::standard);
+  c.placed = true;
 }
 
 bool fit_if_requested(bool& fit_view_request, core::ViewCamera& c, std::span<const float> x, std::span<const float> y,
@@ -146,6 +147,7 @@ void restore_default_view(core::ViewCamera& c, const core::DisplayOptions& d) {
   kit::reset_transform();
   c.orientation = kit::get_transform();
   kit::set_transform(c.base_transform);
+  c.placed = true;
   kit::set_lights(d.light_1, d.light_2);
 }
 
@@ -158,6 +160,7 @@ void redraw_view(core::ViewCamera& c, const core::DisplayOptions& d, PanStep p) 
   if (c.drag_mode == core::DragMode::pan) pan(c, p);
 
   const Vec look = combine(1.0f, c.target, -1.0f, c.eye);
+  if (!c.placed) return;                                         // nothing to show yet
   if (!(length(c.up) > 0.0f) || !(length(look) > 0.0f)) return;  // no direction to look or no up
   kit::set_camera(c.eye, c.target, c.up);
   const int style = static_cast<int>(d.render_style);

@@ -91,6 +91,7 @@ void read_frame(core::ViewCamera& c, ViewFrameContext& x) {
                      "Read view frame file as...");
     return;
   }
+  c.placed = true;
   redraw_view(c, x.display);
 }
 

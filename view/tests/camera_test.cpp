@@ -166,14 +166,19 @@ TEST_F(Redraw, HandsTheKitEyeTargetUpAndStyle) {
   expect_near3(frame->camera.up, {0, 0, 1});
 }
 
-// An orientation with no up vector (as a damaged view frame may leave it), or an eye on the target,
-// never reaches the kit.
-TEST_F(Redraw, NothingIsDrawnWithoutAnUpVectorOrADirection) {
-  ViewCamera zero;
+// A camera never fitted or reset, an orientation with no up vector (as a damaged view frame may leave
+// it), or an eye on the target never reaches the kit.
+TEST_F(Redraw, NothingIsDrawnUnplacedOrWithoutAnUpVectorOrADirection) {
+  ViewCamera fresh;
+  view::redraw_view(fresh, core::DisplayOptions{});
+  EXPECT_FALSE(kit::headless::last_draw(kit::target{}));
+  ViewCamera zero = fitted_box();
   zero.orientation = core::Mat4{};
   view::redraw_view(zero, core::DisplayOptions{});
   EXPECT_FALSE(kit::headless::last_draw(kit::target{}));
-  ViewCamera on_target;
+  ViewCamera on_target = fitted_box();
+  on_target.orientation = core::identity_matrix();
+  on_target.target = {0, 0, 0};
   on_target.distance = 0.0f;
   view::redraw_view(on_target, core::DisplayOptions{});
   EXPECT_FALSE(kit::headless::last_draw(kit::target{}));

@@ -50,8 +50,9 @@ struct ViewCamera {
   // orthonormal: the default orientation tilts the viewing direction while up stays on z.
   Mat4 orientation = identity_matrix();
   Mat4 base_transform = identity_matrix();  // the kit's own transformation, saved by a reset of the view
-  float reference_distance = 0.0f;          // the distance right after the last fit
-  float model_extent = 0.0f;                // largest edge of the bounding box at the last fit
+  bool placed = false;              // set by the first fit, default view or view frame read; nothing is drawn before
+  float reference_distance = 0.0f;  // the distance right after the last fit
+  float model_extent = 0.0f;        // largest edge of the bounding box at the last fit
   DragMode drag_mode = DragMode::none;
   int offscreen_bitmap = 0;  // kit bitmap of the model view for high-definition frames; 0 = none
   // Pick words: where the next node pick looks.

@@ -43,8 +43,9 @@ struct PanStep {
 // Eye and up from the camera, one pan step of fixed length when the drag mode is pan (skipped while the
 // reference distance is not positive), the kit's camera set, and the current scene drawn into the
 // current GL target with the render style; with the high-definition flag off, rendered by software into
-// a bitmap of the view's size that is put into the view and destroyed. Draws nothing while the up vector
-// is zero or the eye sits on the target.
+// a bitmap of the view's size that is put into the view and destroyed. Draws nothing before the camera
+// was first fitted or reset to the default view, nor while the up vector is zero or the eye sits on the
+// target.
 void redraw_view(core::ViewCamera&, const core::DisplayOptions&, PanStep = {});
 
 }  // namespace view
