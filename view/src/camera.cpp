@@ -54,13 +54,13 @@ void pan(core::ViewCamera& c, PanStep p) {
 void draw_high_definition(core::ViewCamera& c, int style) {
   if (c.offscreen_bitmap != 0) kit::destroy_bitmap(c.offscreen_bitmap);
   c.offscreen_bitmap = 0;
-  const kit::target before = kit::current_target();
-  const kit::target view = kit::current_gl_target();
+  const kit::Target before = kit::current_target();
+  const kit::Target view = kit::current_gl_target();
   kit::select_target(view);
-  const kit::size2 size = kit::target_size();
+  const kit::Size2 size = kit::target_size();
   if (size.w > 0 && size.h > 0) {
     c.offscreen_bitmap = kit::create_bitmap(size.w, size.h);
-    kit::select_target(kit::target{kit::target::bitmap, c.offscreen_bitmap, 0});
+    kit::select_target(kit::Target{kit::Target::bitmap, c.offscreen_bitmap, 0});
     kit::render_scene_hq(style);
     kit::select_target(view);
     kit::put_bitmap(c.offscreen_bitmap, 0, 0);

@@ -74,7 +74,7 @@ void save_frame(core::ViewCamera& c, ViewFrameContext& x) {
 
 void read_frame(core::ViewCamera& c, ViewFrameContext& x) {
   const auto chosen =
-      kit::choose_open_file(filter, "Open view frame file", x.name_buffer, 1, kit::folder_rule::make_current);
+      kit::choose_open_file(filter, "Open view frame file", x.name_buffer, 1, kit::FolderRule::make_current);
   if (!chosen) return;
   const std::string name(sysio::trim_right(*chosen));
   if (!has_frame_extension(name)) {

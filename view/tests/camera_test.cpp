@@ -157,7 +157,7 @@ TEST_F(Redraw, HandsTheKitEyeTargetUpAndStyle) {
   for (std::size_t i = 0; i < 3; ++i) eye[i] = 1 * sx[i] + 2 * up[i] + 75 * back[i];
   expect_near3(c.eye, eye, 1e-4f);
   EXPECT_EQ(c.up, up);
-  const auto frame = kit::headless::last_draw(kit::target{});
+  const auto frame = kit::headless::last_draw(kit::Target{});
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->style, kit::rs_gouraud);
   EXPECT_FALSE(frame->high_definition);
@@ -171,23 +171,23 @@ TEST_F(Redraw, HandsTheKitEyeTargetUpAndStyle) {
 TEST_F(Redraw, NothingIsDrawnUnplacedOrWithoutAnUpVectorOrADirection) {
   ViewCamera fresh;
   view::redraw_view(fresh, core::DisplayOptions{});
-  EXPECT_FALSE(kit::headless::last_draw(kit::target{}));
+  EXPECT_FALSE(kit::headless::last_draw(kit::Target{}));
   ViewCamera zero = fitted_box();
   zero.orientation = core::Mat4{};
   view::redraw_view(zero, core::DisplayOptions{});
-  EXPECT_FALSE(kit::headless::last_draw(kit::target{}));
+  EXPECT_FALSE(kit::headless::last_draw(kit::Target{}));
   ViewCamera on_target = fitted_box();
   on_target.orientation = core::identity_matrix();
   on_target.target = {0, 0, 0};
   on_target.distance = 0.0f;
   view::redraw_view(on_target, core::DisplayOptions{});
-  EXPECT_FALSE(kit::headless::last_draw(kit::target{}));
+  EXPECT_FALSE(kit::headless::last_draw(kit::Target{}));
 }
 
 TEST_F(Redraw, RestoreLooksDownZAndLeavesTheKitTransformation) {
   kit::rotate(30.0f, 1, 0, 0);
   kit::translate(1, 2, 3);
-  const kit::mat4 kit_before = kit::get_transform();
+  const kit::Mat4 kit_before = kit::get_transform();
   ViewCamera c = fitted_box();
   core::DisplayOptions d;
   d.light_1 = {1, 2, 3};
@@ -199,9 +199,9 @@ TEST_F(Redraw, RestoreLooksDownZAndLeavesTheKitTransformation) {
   EXPECT_EQ(c.orientation, view::preset_orientation(view::ViewPreset::xy));
   EXPECT_EQ(c.distance, 7.5f);
   EXPECT_EQ(c.target, (std::array<float, 3>{0, 0, 0}));
-  EXPECT_EQ(kit::current_lights().light1, (kit::vec3{1, 2, 3}));
-  EXPECT_EQ(kit::current_lights().light2, (kit::vec3{4, 5, 6}));
-  EXPECT_FALSE(kit::headless::last_draw(kit::target{}));  // the caller redraws
+  EXPECT_EQ(kit::current_lights().light1, (kit::Vec3{1, 2, 3}));
+  EXPECT_EQ(kit::current_lights().light2, (kit::Vec3{4, 5, 6}));
+  EXPECT_FALSE(kit::headless::last_draw(kit::Target{}));  // the caller redraws
   view::redraw_view(c, d);
   EXPECT_EQ(c.eye, (std::array<float, 3>{0, 0, 7.5f}));
   EXPECT_EQ(c.up, (std::array<float, 3>{0, 1, 0}));
@@ -216,14 +216,14 @@ TEST_F(Redraw, HighDefinitionFramePutsItsBitmapAndLeavesNone) {
   core::DisplayOptions d;
   d.high_definition = false;
   d.render_style = core::RenderStyle::flat;
-  const kit::target other{kit::target::pane, 7, 0};
+  const kit::Target other{kit::Target::pane, 7, 0};
   kit::select_target(other);
   view::redraw_view(c, d);
   EXPECT_EQ(c.offscreen_bitmap, 0);
   EXPECT_FALSE(kit::bitmap_exists(old_bitmap));
   for (int b = 1; b <= old_bitmap + 5; ++b) EXPECT_FALSE(kit::bitmap_exists(b)) << b;
   EXPECT_EQ(kit::current_target(), other);  // the 2D target is given back
-  const auto puts = kit::headless::items_of(kit::target{}, kit::item_kind::bitmap);
+  const auto puts = kit::headless::items_of(kit::Target{}, kit::ItemKind::bitmap);
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0]->image.w, 400);
   EXPECT_EQ(puts[0]->image.h, 300);

@@ -14,7 +14,7 @@ class Primitives : public ViewKit {
     ViewKit::SetUp();
     kit::open_scene(0, 0, 0);
   }
-  static const kit::scene_data& scene() { return *kit::current_scene(); }
+  static const kit::SceneData& scene() { return *kit::current_scene(); }
   static std::vector<int> corners(int facet) {
     const auto c = kit::facet_corners(scene(), facet);
     return {c.begin(), c.end()};
@@ -53,7 +53,7 @@ TEST_F(Primitives, CylinderVerticesAndFacetsInBothOrders) {
   const float pre[1] = {9};
   kit::add_vertices(pre, pre, pre);
   kit::add_vertices(pre, pre, pre);
-  const kit::mat4 before = kit::get_transform();
+  const kit::Mat4 before = kit::get_transform();
   const int v = 2;
   for (bool reversed : {false, true}) {
     kit::open_scene(0, 0, 0);
@@ -113,7 +113,7 @@ TEST_F(Primitives, CylinderPlacementAlongTheAxis) {
     expect_near3({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]}, {4 * k.top_dir[0], 4 * k.top_dir[1], 4 * k.top_dir[2]},
                  1e-5f);
     // Turning back undoes the turn up to rounding.
-    const kit::mat4 t = kit::get_transform(), id = core::identity_matrix();
+    const kit::Mat4 t = kit::get_transform(), id = core::identity_matrix();
     for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(t[i], id[i], 1e-6f) << i;
   }
 }

@@ -15,7 +15,7 @@ class ViewKit : public ::testing::Test {
   void SetUp() override {
     kit::start_headless();
     kit::headless::set_client_size(400, 300);
-    kit::select_gl_target(kit::target{});
+    kit::select_gl_target(kit::Target{});
   }
   void TearDown() override { kit::stop(); }
 };

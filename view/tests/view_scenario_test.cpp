@@ -34,7 +34,7 @@ int rebuilds = 0;
 // The main view's rebuild as a scene builder does it: build, fit when asked, redraw.
 int show_block(shell::AppState& app, int, int) {
   ++rebuilds;
-  kit::select_gl_target(kit::target{});
+  kit::select_gl_target(kit::Target{});
   const block_scene::Nodes n = block_scene::build(app.program.scene_capacity, false);
   view::fit_if_requested(app.program.fit_view_request, app.camera, n.x, n.y, n.z);
   view::redraw_view(app.camera, app.display);
@@ -58,12 +58,12 @@ class ViewScenario : public ::testing::Test {
   }
   ViewCamera& camera() { return p.app().camera; }
   // The frame the main area shows now.
-  kit::frame3d shown() const {
-    const auto f = hl::last_draw(kit::target{});
-    return f ? *f : kit::frame3d{};
+  kit::Frame3d shown() const {
+    const auto f = hl::last_draw(kit::Target{});
+    return f ? *f : kit::Frame3d{};
   }
   std::uint64_t draws() const {
-    const kit::target_picture* pic = kit::find_picture(kit::target{});
+    const kit::TargetPicture* pic = kit::find_picture(kit::Target{});
     return pic ? pic->revision : 0;
   }
   scenario::Program p;
@@ -170,7 +170,7 @@ TEST_F(ViewScenario, HighDefinitionFrameAndItsLimit) {
       p.menu(40055);
     else
       p.key('H');
-    const auto puts = hl::items_of(kit::target{}, kit::item_kind::bitmap);
+    const auto puts = hl::items_of(kit::Target{}, kit::ItemKind::bitmap);
     if (k.drawn) {
       EXPECT_GT(draws(), before);
       ASSERT_EQ(puts.size(), 1u) << k.capacity;

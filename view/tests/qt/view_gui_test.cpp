@@ -35,10 +35,10 @@ class ViewGui : public ::testing::Test {
     static char name[] = "view_gui_test";
     static char* argv[] = {name, nullptr};
     kit::start_qt(argc, argv);
-    kit::use_resources(kit::resource_set::from_folder("../shell/resources"));
+    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
     kit::open_main_window("KALVEN(R) 3D", 30001);
     settle();
-    kit::select_gl_target(kit::target{});
+    kit::select_gl_target(kit::Target{});
     int capacity = 0;
     const block_scene::Nodes n = block_scene::build(capacity, true);
     bool request = true;
@@ -48,18 +48,18 @@ class ViewGui : public ::testing::Test {
   void TearDown() override { kit::stop(); }
 
   // The main area's picture now, saved as `name`.png and read back from the file.
-  kit::raster shot(const std::string& name) {
+  kit::Raster shot(const std::string& name) {
     settle();
-    kit::select_target(kit::target{});
+    kit::select_target(kit::Target{});
     const int b = kit::capture_bitmap();
-    kit::select_target(kit::target{kit::target::bitmap, b, 0});
+    kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
     const std::string file = (shots() / (name + ".png")).string();
-    EXPECT_TRUE(kit::save_target_image(file, kit::image_format::png));
-    kit::select_target(kit::target{});
+    EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
+    kit::select_target(kit::Target{});
     kit::destroy_bitmap(b);
     const auto bytes = kit::read_file_bytes(file);
     const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-    return r ? *r : kit::raster{};
+    return r ? *r : kit::Raster{};
   }
 
   core::ViewCamera camera;
@@ -72,7 +72,7 @@ struct Census {
 };
 
 // Pixels by the hue they show: the block's blue, the cylinder's red, the markers' yellow.
-Census census(const kit::raster& r) {
+Census census(const kit::Raster& r) {
   Census c;
   for (int y = 0; y < r.h; ++y)
     for (int x = 0; x < r.w; ++x) {
@@ -107,7 +107,7 @@ TEST_F(ViewGui, BlockCylinderAndMarkersInEveryStyleAndInHighDefinition) {
     display.high_definition = k.high_definition;
     view::redraw_view(camera, display);
     EXPECT_EQ(camera.offscreen_bitmap, 0);
-    const kit::raster r = shot(k.name);
+    const kit::Raster r = shot(k.name);
     ASSERT_GT(r.w, 100);
     ASSERT_GT(r.h, 100);
     for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}})
