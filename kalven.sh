@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           xvfb xauth fonts-dejavu-core python3 python3-pil)
 
 # The benchmarks' comparison with VTK needs Debian's VTK for Python (bench only).
-bench_packages=(python3-vtk9)
+bench_packages=(python3-vtk9 python3-numpy)
 
 install_missing() {
   local missing=()
@@ -59,6 +59,8 @@ case "$mode" in
     for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
     # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
+    # Boundary-face nodes beside VTK's surface filters on the same blocks.
+    /usr/bin/python3 bench/vtk_surface_anchor.py
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
