@@ -278,7 +278,9 @@ TEST_F(ViewScenario, WrongExtensionsAreRefusedWithTheirBox) {
       ASSERT_EQ(p.boxes().size(), 1u);
       EXPECT_EQ(p.boxes()[0].text, "File type must be *.vfr");
       EXPECT_EQ(p.boxes()[0].title, k.command == 6378 ? "Save view frame file as..." : "Open view frame file...");
-      if (k.command == 6378) EXPECT_FALSE(p.exists(k.name));
+      if (k.command == 6378) {
+        EXPECT_FALSE(p.exists(k.name));
+      }
     }
   }
   hl::clear_records();
