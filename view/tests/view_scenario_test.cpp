@@ -153,6 +153,22 @@ TEST_F(ViewScenario, WheelKeysDragsPresetsAndStylesRedrawThroughTheCamera) {
   }
 }
 
+// "Remesh..." resets the view to the default of a new case through the view routines: parameters reset,
+// looking down z at the view centre, the kit's own transformation untouched, the lights set again.
+TEST_F(ViewScenario, RemeshRestoresTheDefaultView) {
+  kit::rotate(20.0f, 0, 1, 0);
+  const kit::Mat4 kit_before = kit::get_transform();
+  p.app().display.light_1 = {1, 2, 3};
+  kit::set_menu_enabled(40054, true);  // as after a case is loaded
+  p.menu(40054);
+  EXPECT_EQ(camera().distance, 7.5f);
+  EXPECT_EQ(camera().zoom_step, 0.3f);
+  EXPECT_EQ(camera().target, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_EQ(camera().orientation, core::identity_matrix());
+  EXPECT_EQ(kit::get_transform(), kit_before);
+  EXPECT_EQ(kit::current_lights().light1, (kit::Vec3{1, 2, 3}));
+}
+
 // "H" and the floating menu's "High definition": one frame rendered into a bitmap and put into the view
 // while the scene capacity is at most 35000; above, only the box.
 TEST_F(ViewScenario, HighDefinitionFrameAndItsLimit) {
