@@ -179,8 +179,9 @@ class Parser {
     info_.failure_code = code;
     return failed(Status::damaged, std::move(what), r_.line_number());
   }
-  // A count is plausible when it is not negative and the lines left can hold that many records.
-  bool plausible(std::int64_t count) const { return count >= 0 && count <= lines_ - r_.line_number(); }
+  // A count is plausible when it is not negative and the file has at least that many lines (a
+  // bound on what it could ask to be allocated; a cut file still fails where its records end).
+  bool plausible(std::int64_t count) const { return count >= 0 && count <= lines_; }
   bool object_section();
   void tail();
 
