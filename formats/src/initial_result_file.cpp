@@ -68,13 +68,16 @@ bool emit(const Content& c, Put&& put) {
   // Everything behind the object numbers is zero: empty results, no contact points, node groups of
   // zeros, room temperature 0.0, the extension header, the counts and one more record.
   std::int64_t zeros = l.last + 1 - (l.start_of(core::StepBlock::element_objects) + c.element_count) + 1;
-  while (zeros > 0) {
-    if (used == kChunkRecords && !flush()) return false;
-    const std::size_t take = std::min<std::size_t>(kChunkRecords - used, std::size_t(zeros));
-    std::fill(buf.begin() + std::ptrdiff_t(8 * used), buf.begin() + std::ptrdiff_t(8 * (used + take)), std::byte{0});
-    used += take;
-    zeros -= std::int64_t(take);
-  }
+  const std::size_t top_up = std::min<std::size_t>(kChunkRecords - used, std::size_t(zeros));
+  std::fill(buf.begin() + std::ptrdiff_t(8 * used), buf.begin() + std::ptrdiff_t(8 * (used + top_up)), std::byte{0});
+  used += top_up;
+  zeros -= std::int64_t(top_up);
+  if (!flush()) return false;
+  // Whole chunks of zeros straight from one zeroed buffer.
+  std::fill(buf.begin(), buf.end(), std::byte{0});
+  for (; zeros >= std::int64_t(kChunkRecords); zeros -= std::int64_t(kChunkRecords))
+    if (!put(std::span<const std::byte>(buf.data(), buf.size()))) return false;
+  used = std::size_t(zeros);
   return flush();
 }
 

@@ -88,7 +88,12 @@ void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Out&
     if (std::fabs(v) >= 0.1f) out.write(f.code, k, v);
   }
   out.write(f.one, n);
-  for (int k = 1; k <= n; ++k) out.write(f.node, k, 0.0f, 0.0f, 0.0f);
+  // The zero vectors differ only in their node number: the rest of the line is formatted once.
+  if (n >= 1) {
+    const std::string first = sysio::format_record(f.node, 1, 0.0f, 0.0f, 0.0f);
+    const std::string tail = first.substr(6) + sysio::kRecordEnd;
+    for (int k = 1; k <= n; ++k) out.write_numbered(k, tail);
+  }
 
   out.write(f.objects, no, c.symmetry_xy, c.symmetry_yz, c.symmetry_zx, nt);
   for (int k = 1; k <= no; ++k) out.write(f.link, std::span<const std::int32_t>(c.layer_links.entry(k), 5));
@@ -130,6 +135,13 @@ struct SinkWriter {
   template <class... Items>
   void write(const Format& f, const Items&... items) {
     sysio::format_into(sink, f, items...);
+  }
+  // A record of a blank, the number k in five columns and a fixed rest (with its record end).
+  void write_numbered(int k, const std::string& rest) {
+    sink.out.push_back(' ');
+    sysio::put_i(sink.out, k, 5);
+    sink.out.append(rest);
+    ++sink.records;
   }
 };
 
