@@ -1,4 +1,5 @@
 #include <array>
+
 #include "casefiles/casefiles.hpp"
 #include "sysio/fields.hpp"
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
 #include "casefiles/casefiles.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/fields.hpp"
