@@ -74,7 +74,7 @@ void BM_ModelFileEncode(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(out.size()) * state.iterations());
   state.counters["nodes"] = m.mesh.node_count;
 }
-BENCHMARK(BM_ModelFileEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFileEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The whole write: checks, formatting, temporary file, fsync, rename.
 void BM_ModelFileWrite(benchmark::State& state) {
@@ -86,7 +86,7 @@ void BM_ModelFileWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(p)) * state.iterations());
 }
-BENCHMARK(BM_ModelFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ModelFileRead(benchmark::State& state) {
   const fs::path& p = model_path();
@@ -99,8 +99,15 @@ void BM_ModelFileRead(benchmark::State& state) {
     if (r.failure_code != 0) state.SkipWithError(r.outcome.detail.c_str());
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(p)) * state.iterations());
+  // The model read back writes the same bytes again.
+  std::string first, second;
+  sysio::read_file(p, first);
+  casefiles::read_model_file(p.string(), mesh, objects, connections, values);
+  casefiles::write_model_file(p.string(), mesh, objects, connections, values);
+  sysio::read_file(p, second);
+  state.counters["round_trip_identical"] = first == second ? 1 : 0;
 }
-BENCHMARK(BM_ModelFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFileRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_ModelFileUpdate(benchmark::State& state) {
   const fs::path data = work_folder() / "case45.i3d";
@@ -124,7 +131,7 @@ void BM_ModelFileUpdate(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(model_path())) * state.iterations());
 }
-BENCHMARK(BM_ModelFileUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFileUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The initial result file of a million elements: the writes (into the page cache) are the timed
 // part; the fsync and rename of the commit are reported as their own counter.

@@ -455,6 +455,14 @@ TEST(ModelFileRead, ToolBlocksAreValidatedAgainstTheirCapacities) {
   EXPECT_TRUE(info.tool_surfaces_read);
   EXPECT_EQ(got.tool_facets(1, 1, 3), 3);
 
+  // A file cut inside the tool records is damaged in its object section.
+  const std::string objects_line = "     0  0  0  0  1\r\n";
+  ASSERT_NE(text.find(objects_line), std::string::npos);
+  ModelFileContent untouched;
+  EXPECT_EQ(mf::parse(text.substr(0, text.find(objects_line) + objects_line.size()), untouched, info).status,
+            Status::damaged);
+  EXPECT_EQ(info.failure_code, -1);
+
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string t = text;
     t.replace(t.find(from), from.size(), to);
