@@ -106,6 +106,34 @@ TEST_F(ModelFiles, WriteSnapsTheModelOnlyAfterTheFileIsInPlace) {
   EXPECT_EQ(lines[8], "     1         0.0000000D+00       0.0000000D+00       0.1000000D-02");
 }
 
+TEST_F(ModelFiles, ANewCaseWithoutObjectsWritesAndReadsBack) {
+  core::ModelMesh mesh;
+  std::int32_t h22 = 0, h62 = 0;
+  core::init_model_mesh(mesh, h22, h62);
+  core::ObjectTable objects;  // no objects yet, and no per-object arrays either
+  core::OneBased<std::int32_t, 1> connections;
+  const fs::path p = dir_ / "new.dat";
+  ModelCaseValues values;
+  values.time_step_count = h22;
+  values.second_save_interval = h62;
+  ASSERT_TRUE(casefiles::write_model_file(p.string(), mesh, objects, connections, values).ok());
+  EXPECT_EQ(split_lines(slurp(p)).size(), 11u);  // path, five header lines, the counts, the two tool counts
+
+  bench_gen::SyntheticModel live = small_model();
+  ModelCaseValues back = case_values(2);
+  casefiles::ModelFileRead r =
+      casefiles::read_model_file(p.string(), live.mesh, live.objects, live.node_connections, back);
+  ASSERT_EQ(r.failure_code, 0);
+  EXPECT_EQ(r.centroid_flag, 1);
+  EXPECT_EQ(r.box_flag, 1);
+  EXPECT_EQ(live.mesh.node_count, 0);
+  EXPECT_EQ(live.objects.case_object_count, 0);
+  EXPECT_EQ(live.objects.object_name.count(), 1);
+  EXPECT_EQ(back.tool_count, 0);
+  EXPECT_EQ(back.time_step_count, 100);
+  EXPECT_EQ(back.second_save_interval, 1);
+}
+
 TEST_F(ModelFiles, AMillionElementModelIsRefusedBeforeAnyFileIsTouched) {
   bench_gen::ModelSpec s;
   s.n = 100;

@@ -154,9 +154,19 @@ Outcome too_large(std::string what) { return failed(Status::too_large, std::move
 
 bool fits(std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; }
 
+// An array fit for `needed` entries: at least that many in its last dimension, and the given
+// leading extents. Nothing is asked of an array while no entry is needed.
 template <class T, int R>
-bool has(const OneBased<T, R>& a, std::int64_t last_extent_needed) {
-  return a.exists() && a.count() >= last_extent_needed;
+bool has(const OneBased<T, R>& a, std::int64_t needed, int first = 0, int second = 0) {
+  if (needed <= 0) return true;
+  if (!a.exists() || a.count() < needed) return false;
+  if constexpr (R >= 2) {
+    if (first != 0 && a.extent(1) != first) return false;
+  }
+  if constexpr (R >= 3) {
+    if (second != 0 && a.extent(2) != second) return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- reading
@@ -436,19 +446,17 @@ Outcome check_limits(const ModelFileContent& c) {
   if (no > kMaxTwoColumns) return too_large("object number above 99");
   if (nt > model_file_tool_slots) return too_large("more than 9 tools");
 
-  if (!has(c.coordinates, n) || c.coordinates.extent(1) != 3 || !has(c.surface_codes, n) || !has(c.node_kinds, n) ||
-      c.node_kinds.extent(1) != 2 || !has(c.node_connections, n))
+  if (!has(c.coordinates, n, 3) || !has(c.surface_codes, n) || !has(c.node_kinds, n, 2) || !has(c.node_connections, n))
     return failed(Status::damaged, "a node array holds fewer entries than nodes");
-  if (!has(c.element_objects, m) || !has(c.connectivity, m) || c.connectivity.extent(1) != 8)
+  if (!has(c.element_objects, m) || !has(c.connectivity, m, 8))
     return failed(Status::damaged, "an element array holds fewer entries than elements");
   if (!has(c.surface_nodes, c.surface_node_count))
     return failed(Status::damaged, "the surface node list holds fewer entries than its count");
-  if (!has(c.layer_links, no) || c.layer_links.extent(1) != 5 || !has(c.layer_settings, no) ||
-      c.layer_settings.extent(1) != 8 || !has(c.naming_codes, no) || !has(c.join_partners, no) ||
-      !has(c.centroids, no) || c.centroids.extent(1) != 3 || !has(c.category_names, no) || !has(c.object_names, no) ||
-      !has(c.boxes, no) || c.boxes.extent(1) != 3 || c.boxes.extent(2) != 2)
+  if (!has(c.layer_links, no, 5) || !has(c.layer_settings, no, 8) || !has(c.naming_codes, no) ||
+      !has(c.join_partners, no) || !has(c.centroids, no, 3) || !has(c.category_names, no) || !has(c.object_names, no) ||
+      !has(c.boxes, no, 3, 2))
     return failed(Status::damaged, "an object array holds fewer entries than objects");
-  if (!has(c.tool_mechanical_connection, nt) || !has(c.tool_widths, nt) || !has(c.tool_facet_counts, nt) ||
+  if (!has(c.tool_mechanical_connection, nt) || !has(c.tool_widths, nt, 2) || !has(c.tool_facet_counts, nt) ||
       !has(c.tool_node_counts, nt))
     return failed(Status::damaged, "a tool array holds fewer entries than tools");
 
