@@ -25,12 +25,13 @@ ResultStepLayout result_step_layout(const ResultStepHeader& h, const ResultStepT
   set(StepBlock::current_density, n);
   set(StepBlock::contact_count, 1);
   set(StepBlock::node_groups, (4 + f[37]) * n);
-  // The first optional region counts its flags as they stand (any nonzero value is taken as given).
-  set(StepBlock::optional_region_1, f[38] * n + (f[39] + f[40] + f[41]) * e + f[32] + 2 * f[33]);
+  // Presence flags count only when they are 1: a damaged flag neither adds a block nor overflows.
+  set(StepBlock::optional_region_1, flag(38) * n + (flag(39) + flag(40) + flag(41)) * e + f[32] + 2 * f[33]);
   set(StepBlock::node_pairs, 2 * n * flag(42));
   set(StepBlock::node_values, n * flag(43));
-  set(StepBlock::optional_region_2,
-      (f[44] + f[47] + f[51]) * n + (f[45] + f[46] + f[49] + f[50]) * e + 8 * f[48] * e + 18 * f[52] * e);
+  set(StepBlock::optional_region_2, (flag(44) + flag(47) + flag(51)) * n +
+                                        (flag(45) + flag(46) + flag(49) + flag(50)) * e + 8 * flag(48) * e +
+                                        18 * flag(52) * e);
   set(StepBlock::node_positions, n * flag(53));
   set(StepBlock::object_values, flag(54) * (66 + f[57]));
   set(StepBlock::tool_surfaces, f[56]);

@@ -41,6 +41,10 @@ struct ModelFileRead {
   formats::Outcome outcome;
 };
 
+// What the caller of read_model_file shows (OK button, exclamation icon) when the code is not 0.
+inline constexpr const char* model_file_unreadable_text = "File (*.dat) is damaged or contain inappropriate data";
+inline constexpr const char* model_file_unreadable_title = "Open data file...";
+
 // Reads the model file into the model. Nothing of the model, the table, the connections or the
 // values changes unless the failure code is 0; a missing file gives code 1 and creates nothing.
 // On success the node, element and per-object arrays are re-created from the file (one entry at

@@ -87,6 +87,9 @@ inline std::int64_t tool_surface_block_size(std::int64_t tools, std::int64_t nod
   return 13 * tools + 3 * node_total + 3 * facet_total;
 }
 
+// The layout from the header and, for the blocks behind the room temperature, the tail values.
+// Counts are taken as given (a reader checks them against its limits and the file size first);
+// presence flags count only when they are 1.
 ResultStepLayout result_step_layout(const ResultStepHeader& h, const ResultStepTail& tail = {});
 
 }  // namespace core
