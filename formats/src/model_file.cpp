@@ -25,7 +25,7 @@ constexpr std::size_t kTextWidth = 256;
 // ---------------------------------------------------------------- writing
 
 struct Formats {
-  Format path{"(A256)"};
+  Format text{"(A256)"};
   Format head1{"(TR1,I5,TR2,I5,TR2,D18.7,TR2,D18.7)"};
   Format head2{"(TR1,D18.7,TR2,D18.7,TR2,D18.7,TR2,D18.7,TR2,D18.7)"};
   Format head3{"(TR1,D18.7,TR2,I5,TR2,D18.7,TR2,D18.7,TR2,I5,TR2,D18.7,TR2,I5)"};
@@ -59,13 +59,28 @@ const Formats& formats() {
 constexpr double kToolPlateConstant = 293.0;
 double connection_value(std::int32_t code) { return code == 2 || code == 3 ? 1.0 : 0.0; }
 
-template <class Out>
-void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Out& out) {
+// Records straight into one buffer (CR LF ends, field errors refused).
+struct SinkWriter {
+  sysio::RecordSink sink;
+  template <class... Items>
+  void write(const Format& f, const Items&... items) {
+    sysio::format_into(sink, f, items...);
+  }
+  // A record of a blank, the number k in five columns and a fixed rest (with its record end).
+  void write_numbered(int k, const std::string& rest) {
+    sink.out.push_back(' ');
+    sysio::put_i(sink.out, k, 5);
+    sink.out.append(rest);
+    ++sink.records;
+  }
+};
+
+void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, SinkWriter& out) {
   const Formats& f = formats();
   const ModelFileHeader& h = c.header;
   const int n = c.node_count, m = c.element_count, no = c.object_count, nt = c.tool_count;
 
-  out.write(f.path, std::string_view(c.path));
+  out.write(f.text, std::string_view(c.path));
   out.write(f.head1, h.header_2_1, h.time_step_count, h.time_step, h.header_2_4);
   out.write(f.head2, h.header_3_1, h.header_3_2, h.header_3_3, h.header_3_4, h.header_3_5);
   out.write(f.head3, h.header_4_1, h.header_4_2, h.header_4_3, h.header_4_4, h.header_4_5, h.header_4_6, h.header_4_7);
@@ -118,8 +133,8 @@ void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Out&
     out.write(f.object_data, c.naming_codes(k), c.join_partners(k), c.centroids(1, k), c.centroids(2, k),
               c.centroids(3, k));
   for (int k = 1; k <= no; ++k) {
-    out.write(f.path, std::string_view(c.category_names(k)));
-    out.write(f.path, std::string_view(c.object_names(k)));
+    out.write(f.text, std::string_view(c.category_names(k)));
+    out.write(f.text, std::string_view(c.object_names(k)));
   }
   for (int k = 1; k <= n; ++k) out.write(f.kinds, c.node_kinds(1, k), c.node_kinds(2, k));
   for (int k = 1; k <= n; ++k) out.write(f.mark, c.node_connections(k));
@@ -128,22 +143,6 @@ void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Out&
     out.write(f.box, c.boxes(1, 2, k), c.boxes(2, 2, k), c.boxes(3, 2, k));
   }
 }
-
-// Records straight into one buffer (CR LF ends, field errors refused).
-struct SinkWriter {
-  sysio::RecordSink sink;
-  template <class... Items>
-  void write(const Format& f, const Items&... items) {
-    sysio::format_into(sink, f, items...);
-  }
-  // A record of a blank, the number k in five columns and a fixed rest (with its record end).
-  void write_numbered(int k, const std::string& rest) {
-    sink.out.push_back(' ');
-    sysio::put_i(sink.out, k, 5);
-    sink.out.append(rest);
-    ++sink.records;
-  }
-};
 
 std::size_t estimated_size(const ModelFileContent& c) {
   return 2048 + 90 * std::size_t(c.node_count) * 2 + 24 * std::size_t(c.node_count) +
