@@ -1,6 +1,8 @@
 #include "formats/model_file.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -59,17 +61,63 @@ const Formats& formats() {
 constexpr double kToolPlateConstant = 293.0;
 double connection_value(std::int32_t code) { return code == 2 || code == 3 ? 1.0 : 0.0; }
 
-// Records straight into one buffer (CR LF ends, field errors refused).
+// Appends v right-justified in w columns after `gap` blanks, as the descriptors nX/TRn then Iw write
+// it; false (nothing to rely on in p) when v does not fit.
+inline bool put_int(char*& p, int gap, std::int32_t v, int w) {
+  char digits[12];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+  const int n = int(r.ptr - digits);
+  if (n > w) return false;
+  std::memset(p, ' ', std::size_t(gap + w - n));
+  p += gap + w - n;
+  std::memcpy(p, digits, std::size_t(n));
+  p += n;
+  return true;
+}
+
+// Records straight into one buffer (CR LF ends, field errors refused). The integer-only records,
+// most of the file's lines, are put together here directly; a value that does not fit goes through
+// the general formatter, which reports the field error.
 struct SinkWriter {
   sysio::RecordSink sink;
   template <class... Items>
   void write(const Format& f, const Items&... items) {
     sysio::format_into(sink, f, items...);
   }
+  void finish(const char* buf, char* p) {
+    *p++ = '\r';
+    *p++ = '\n';
+    sink.out.append(buf, std::size_t(p - buf));
+    ++sink.records;
+  }
+  // (TR1,I5,2(TR4,I5),7(TR2,I5))
+  void element(const Format& f, std::int32_t k, std::int32_t object, const std::int32_t* nodes) {
+    char buf[96];
+    char* p = buf;
+    bool ok = put_int(p, 1, k, 5) && put_int(p, 4, object, 5) && put_int(p, 4, nodes[0], 5);
+    for (int j = 1; ok && j < 8; ++j) ok = put_int(p, 2, nodes[j], 5);
+    if (ok) return finish(buf, p);
+    write(f, k, object, std::span<const std::int32_t>(nodes, 8));
+  }
+  // (TR1,I5), (1X,I7) and (2(1X,I7))
+  void one_int(const Format& f, std::int32_t v, int w) {
+    char buf[32];
+    char* p = buf;
+    if (put_int(p, 1, v, w)) return finish(buf, p);
+    write(f, v);
+  }
+  void two_ints(const Format& f, std::int32_t a, std::int32_t b) {
+    char buf[32];
+    char* p = buf;
+    if (put_int(p, 1, a, 7) && put_int(p, 1, b, 7)) return finish(buf, p);
+    write(f, a, b);
+  }
   // A record of a blank, the number k in five columns and a fixed rest (with its record end).
   void write_numbered(int k, const std::string& rest) {
-    sink.out.push_back(' ');
-    sysio::put_i(sink.out, k, 5);
+    char buf[16];
+    char* p = buf;
+    put_int(p, 1, k, 5);
+    sink.out.append(buf, std::size_t(p - buf));
     sink.out.append(rest);
     ++sink.records;
   }
@@ -95,9 +143,8 @@ void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Sink
     out.write(f.node, k, snapped(p[0], o.zero_below), snapped(p[1], o.zero_below), snapped(p[2], o.zero_below));
   }
   const std::int32_t* conn = c.connectivity.data();
-  for (int k = 1; k <= m; ++k)
-    out.write(f.element, k, c.element_objects(k), std::span<const std::int32_t>(conn + 8 * std::size_t(k - 1), 8));
-  for (int k = 1; k <= c.surface_node_count; ++k) out.write(f.one, c.surface_nodes(k));
+  for (int k = 1; k <= m; ++k) out.element(f.element, k, c.element_objects(k), conn + 8 * std::size_t(k - 1));
+  for (int k = 1; k <= c.surface_node_count; ++k) out.one_int(f.one, c.surface_nodes(k), 5);
   for (int k = 1; k <= n; ++k) {
     const float v = c.surface_codes(k);
     if (std::fabs(v) >= 0.1f) out.write(f.code, k, v);
@@ -136,8 +183,8 @@ void put_records(const ModelFileContent& c, const ModelFileWriteOptions& o, Sink
     out.write(f.text, std::string_view(c.category_names(k)));
     out.write(f.text, std::string_view(c.object_names(k)));
   }
-  for (int k = 1; k <= n; ++k) out.write(f.kinds, c.node_kinds(1, k), c.node_kinds(2, k));
-  for (int k = 1; k <= n; ++k) out.write(f.mark, c.node_connections(k));
+  for (int k = 1; k <= n; ++k) out.two_ints(f.kinds, c.node_kinds(1, k), c.node_kinds(2, k));
+  for (int k = 1; k <= n; ++k) out.one_int(f.mark, c.node_connections(k), 7);
   for (int k = 1; k <= no; ++k) {
     out.write(f.box, c.boxes(1, 1, k), c.boxes(2, 1, k), c.boxes(3, 1, k));
     out.write(f.box, c.boxes(1, 2, k), c.boxes(2, 2, k), c.boxes(3, 2, k));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sysio/atomic_file.hpp"
+#include "sysio/format.hpp"
 
 namespace {
 
@@ -267,6 +268,46 @@ TEST(ModelFileEncode, RefusesWhatDoesNotFitAndNamesTheLimit) {
     EXPECT_EQ(o.detail, k.detail) << k.name;
     EXPECT_EQ(out, "untouched") << k.name;
   }
+}
+
+// The integer records are put together without the general formatter: they must give what the
+// descriptors give, for awkward values too.
+TEST(ModelFileEncode, IntegerRecordsMatchTheirDescriptors) {
+  const std::int32_t values[] = {1, 0, -1, 9, 10, -9999, 99999, 12345, -42, 7};
+  ModelFileContent c = empty_content(10, 10, 1, 0);
+  c.surface_node_count = 10;
+  for (int k = 1; k <= 10; ++k) {
+    const std::int32_t v = values[k - 1];
+    c.element_objects(k) = std::min(v, 99);
+    for (int p = 1; p <= 8; ++p) c.connectivity(p, k) = values[(k + p) % 10];
+    c.surface_nodes(k) = v;
+    c.node_kinds(1, k) = v * 100;
+    c.node_kinds(2, k) = -v;
+    c.node_connections(k) = k == 3 ? 9999999 : (k == 4 ? -999999 : v);
+  }
+  const std::vector<std::string> got = [&] {
+    std::vector<std::string> v;
+    std::string text = encoded(c);
+    std::size_t b = 0;
+    for (std::size_t e; (e = text.find("\r\n", b)) != std::string::npos; b = e + 2) v.push_back(text.substr(b, e - b));
+    return v;
+  }();
+  const sysio::Format element("(TR1,I5,2(TR4,I5),7(TR2,I5))"), one("(TR1,I5)"), kinds("(2(1X,I7))"), mark("(1X,I7)");
+  const std::size_t elements = 8 + 10, surface = elements + 10, kind_lines = got.size() - 2 - 20;
+  for (int k = 1; k <= 10; ++k) {
+    std::span<const std::int32_t> nodes(c.connectivity.entry(k), 8);
+    EXPECT_EQ(got[elements + std::size_t(k) - 1], sysio::format_record(element, k, c.element_objects(k), nodes)) << k;
+    EXPECT_EQ(got[surface + std::size_t(k) - 1], sysio::format_record(one, c.surface_nodes(k))) << k;
+    EXPECT_EQ(got[kind_lines + std::size_t(k) - 1], sysio::format_record(kinds, c.node_kinds(1, k), c.node_kinds(2, k)))
+        << k;
+    EXPECT_EQ(got[kind_lines + 10 + std::size_t(k) - 1], sysio::format_record(mark, c.node_connections(k))) << k;
+  }
+  // A value beyond its columns is refused with the field it did not fit.
+  c.surface_nodes(5) = 123456;
+  std::string out;
+  formats::Outcome o = mf::encode(c, {}, out);
+  EXPECT_EQ(o.status, Status::too_large);
+  EXPECT_EQ(o.detail, "a value does not fit its field I5 in line " + std::to_string(surface + 5));
 }
 
 // ---------------------------------------------------------------- reading
