@@ -48,7 +48,7 @@ TEST(ResultStepLayout, OptionalBlocksTakeTheirFlaggedSizes) {
   core::ResultStepHeader h = header(10, 4, 1);
   h.f[32] = 5;
   h.f[33] = 2;
-  h.f[38] = 1;
+  h.f[38] = 2;  // a multiplier: two values per node
   h.f[40] = 1;
   h.f[42] = 1;
   h.f[48] = 1;
@@ -67,7 +67,7 @@ TEST(ResultStepLayout, OptionalBlocksTakeTheirFlaggedSizes) {
   tail.second_tool_nodes = 1;
   tail.tool_node_total = 7;
   const core::ResultStepLayout l = core::result_step_layout(h, tail);
-  EXPECT_EQ(l.size_of(StepBlock::optional_region_1), 10 + 4 + 5 + 4);
+  EXPECT_EQ(l.size_of(StepBlock::optional_region_1), 2 * 10 + 4 + 5 + 2 * 2);
   EXPECT_EQ(l.size_of(StepBlock::node_pairs), 20);
   EXPECT_EQ(l.size_of(StepBlock::node_values), 0);
   EXPECT_EQ(l.size_of(StepBlock::optional_region_2), 8 * 4 + 18 * 4);
@@ -104,6 +104,18 @@ TEST(ResultStepLayout, RevisionGatesTheTail) {
     EXPECT_EQ(l.size_of(StepBlock::extension_counts), c.counts) << c.revision;
     EXPECT_EQ(l.size_of(StepBlock::second_coordinates), c.second) << c.revision;
   }
+}
+
+TEST(ResultStepLayout, DamagedHeadersGiveAnInvalidLayoutInsteadOfWrapping) {
+  core::ResultStepHeader h = header(2'000'000'000, 2'000'000'000, 1);
+  EXPECT_TRUE(core::result_step_layout(h).valid);
+  h.f[52] = 2'000'000'000;  // 18 x 2e9 x 2e9 records
+  EXPECT_FALSE(core::result_step_layout(h).valid);
+  h = header(-1, 5, 1);
+  EXPECT_FALSE(core::result_step_layout(h).valid);
+  h = header(5, 5, 1);
+  h.f[33] = -2;
+  EXPECT_FALSE(core::result_step_layout(h).valid);
 }
 
 TEST(ResultStepLayout, InitialFileEndsOneRecordBeforeItsLastAndCountsIn64Bits) {

@@ -28,14 +28,14 @@ enum class StepBlock : int {
   contact_count,         // 1 integer
   node_groups,           // (4 + F(37)) N integers
   optional_region_1,     // F(38) N + (F(39) + F(40) + F(41)) E + F(32) + 2 F(33)
-  node_pairs,            // 2N when F(42) = 1
-  node_values,           // N when F(43) = 1
+  node_pairs,            // 2 F(42) N
+  node_values,           // F(43) N
   optional_region_2,     // (F(44) + F(47) + F(51)) N + (F(45) + F(46) + F(49) + F(50)) E + 8 F(48) E + 18 F(52) E
-  node_positions,        // N when F(53) = 1
-  object_values,         // 66 + F(57) when F(54) = 1
+  node_positions,        // F(53) N
+  object_values,         // F(54) (66 + F(57))
   tool_surfaces,         // F(56)
   room_temperature,      // 1 real, revisions above 2.909
-  element_values_25,     // E when F(55) = 1 (revisions above 2.909)
+  element_values_25,     // F(55) E (revisions above 2.909)
   extension_header,      // 12 integers, revisions above 3.309
   metallurgy,            // 10N when M = 1
   extension_counts,      // 2 integers P, Q, revisions above 3.429
@@ -70,6 +70,7 @@ struct ResultStepLayout {
   std::array<std::int64_t, step_block_count + 1> start{};
   std::array<std::int64_t, step_block_count + 1> size{};
   std::int64_t last = 0;  // last record of the last present block (57 when the body is empty)
+  bool valid = true;      // false: a negative count, or a size beyond 64-bit record numbers
 
   std::int64_t start_of(StepBlock b) const { return start[static_cast<int>(b)]; }
   std::int64_t size_of(StepBlock b) const { return size[static_cast<int>(b)]; }
@@ -88,8 +89,9 @@ inline std::int64_t tool_surface_block_size(std::int64_t tools, std::int64_t nod
 }
 
 // The layout from the header and, for the blocks behind the room temperature, the tail values.
-// Counts are taken as given (a reader checks them against its limits and the file size first);
-// presence flags count only when they are 1.
+// The header values of the optional blocks multiply their sizes as given (1 = present, 0 = absent in
+// the files this system writes). A negative count or an overflow makes the layout invalid; a reader
+// also checks the sizes against the file length.
 ResultStepLayout result_step_layout(const ResultStepHeader& h, const ResultStepTail& tail = {});
 
 }  // namespace core
