@@ -58,7 +58,6 @@ Outcome update_model_file(std::string_view data_file_path, const ModelUpdateValu
   c.header.second_save_interval = values.save_interval;
   c.header.save_interval = values.save_interval;
   for (int k = 1; k <= n; ++k) c.node_connections(k) = (*values.node_connections)(k);
-  // The tool tables of the content have room for nine tools; the tool plates as read.
   formats::ModelFileWriteOptions options;
   options.zero_below = 0.00001f;
   if (Outcome o = formats::model_file::write(model_path, c, options); !o) return o;

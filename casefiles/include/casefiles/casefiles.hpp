@@ -73,6 +73,7 @@ inline constexpr const char* model_file_damaged_title = "Data file damaged";
 
 // The number of time steps of the welds: per weld the programme's five times over 1000 x time step
 // in single precision, rounded half away from zero, summed. No welds or a time step <= 0 give 0.
+// Every weld's programme must lie within the five time tables (update_model_file checks it).
 std::int32_t count_time_steps(const ModelUpdateValues& v);
 
 // Rewrites the model file of the data file `data_file_path` with the case's time steps, time step,
