@@ -12,12 +12,12 @@ packages=(build-essential cmake ninja-build pkg-config git
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           xvfb xauth fonts-dejavu-core python3 python3-pil)
 
-# Only the benchmarks' anchors need these.
-bench_packages=(python3-numpy)
+# The benchmarks' comparisons with VTK and numpy need Debian's VTK and numpy for Python (bench only).
+bench_packages=(python3-vtk9 python3-numpy)
 
-install_missing() {  # install_missing <package>...
+install_missing() {
   local missing=()
-  for p in "$@"; do
+  for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -36,7 +36,8 @@ build() {  # build <dir> <build type> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
-install_missing "${packages[@]}"
+[ "$mode" = bench ] && packages+=("${bench_packages[@]}")
+install_missing
 case "$mode" in
   run)
     build build RelWithDebInfo -DKALVEN_BOUNDS_CHECK=OFF
@@ -54,11 +55,12 @@ case "$mode" in
       ctest --output-on-failure -j "$jobs" --timeout 600
     ;;
   bench)
-    install_missing "${bench_packages[@]}"
     build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
     for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
-    # Anchors: the same work done by numpy (the system python, where python3-numpy lives).
-    for a in bench/anchors_*.py; do [ -f "$a" ] && /usr/bin/python3 "$a"; done
+    # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
+    /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
+    # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
+    /usr/bin/python3 bench/anchors_casefiles.py
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
