@@ -60,7 +60,7 @@ case "$mode" in
     # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
-    /usr/bin/python3 bench/anchors_casefiles.py
+    /usr/bin/python3 bench/casefiles_anchor.py
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
