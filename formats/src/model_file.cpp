@@ -405,6 +405,8 @@ bool Parser::object_section() {
   const int no = c.object_count, nt = c.tool_count;
   if (!plausible(no)) return bad(1, "the object count is negative or larger than the file");
   if (nt < 0 || nt > model_file_tool_slots) return bad(1, "the tool count is outside 0..9");
+  for (int k = 1; k <= c.element_count; ++k)
+    if (c.element_objects(k) < 1 || c.element_objects(k) > no) return bad(1, "an element names an object outside 1..O");
 
   c.category_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);
   c.object_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);

@@ -406,6 +406,7 @@ TEST(ModelFileRead, TailsEndTheReadWithTheirFlags) {
 TEST(ModelFileRead, ObjectCountZeroReadsTheNodeTailAndSetsTheBoxFlag) {
   ModelFileContent c = one_element();
   c.object_count = 0;
+  c.element_count = 0;
   ModelFileContent got;
   ModelFileReadInfo info;
   ASSERT_TRUE(mf::parse(encoded(c), got, info).ok());
@@ -469,6 +470,8 @@ TEST(ModelFileRead, DamagedFilesGiveTheirCodeAndLeaveTheTablesAlone) {
       {"negative count", with(6, "     -1      1"), 1},
       {"count of 2e9", with(6, "2000000000      1"), 1},
       {"tool 10", with(kObjectsLine, "      1 0 1 1 10"), 1},
+      {"element of object 2 of 1", with(kElementLine, "      1 2 1 2 3 4 5 6 7 8"), 1},
+      {"no objects for the element", with(kObjectsLine, "      0 0 1 1 0"), 1},
       {"negative object count", with(kObjectsLine, "     -1 0 1 1 0"), 1},
       {"tool counts differ", with(kToolCount, "      1"), 1},
   };
