@@ -61,6 +61,8 @@ case "$mode" in
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     /usr/bin/python3 bench/casefiles_anchor.py
+    # Boundary-face nodes beside VTK's surface filters on the same blocks.
+    /usr/bin/python3 bench/vtk_surface_anchor.py
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
