@@ -188,6 +188,10 @@ Outcome encode(const Control& in, std::string& out) {
     buf.write(text_layout(), s);
     return {};
   };
+  // Readers drop a byte-order mark at the start of the file, so a path beginning with one would
+  // come back as another path.
+  if (c.target_path.rfind("\xEF\xBB\xBF", 0) == 0)
+    return failed(Status::too_large, "record 1: target_path begins with a byte-order mark", 1);
   if (Outcome o = text_record(c.target_path, 1, "target_path"); !o) return o;
   const auto& fmt = layouts();
   std::size_t k = 0;

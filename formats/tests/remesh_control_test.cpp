@@ -220,6 +220,13 @@ TEST(RemeshControl, RefusesWhatItsFieldsCannotHold) {
       {"path of 257 bytes", [](rc::Control& c) { c.target_path = std::string(257, 'p'); }, 1, "target_path"},
       {"list of 257 bytes", [](rc::Control& c) { c.object_list_2 = std::string(257, '1'); }, 22, "object_list_2"},
       {"list with a line break", [](rc::Control& c) { c.remeshed_objects = "1\n2"; }, 23, "remeshed_objects"},
+      {"path after a byte-order mark",
+       [](rc::Control& c) {
+         c.target_path =
+             "\xEF\xBB\xBF"
+             "a.rst";
+       },
+       1, "target_path"},
   };
   for (const Case& k : cases) {
     rc::Control c = reset_values();

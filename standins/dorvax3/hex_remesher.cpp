@@ -339,6 +339,8 @@ bool prepare_surface(const formats::tri_surface::Surface& s, const Settings& set
   for (std::size_t t = 0; t < out.tris.size(); ++t)
     if (corner[std::size_t(out.shell_of[t])] < 0) corner[std::size_t(out.shell_of[t])] = out.tris[t][0];
   out.depth.assign(std::size_t(shells), 0);
+  out.own_shell.assign(std::size_t(shells), 0);
+  for (int t = 0; t < own; ++t) out.own_shell[std::size_t(out.shell_of[std::size_t(t)])] = 1;
   if (shells > 1)
     for (int sh = 0; sh < shells; ++sh) {
       const Vec p = out.points[std::size_t(corner[std::size_t(sh)])];
@@ -518,7 +520,8 @@ MeshResult mesh_surface(const PreparedSurface& s, const Settings& settings, long
     for (int o : owner)
       if (o >= 0) has[std::size_t(o)] = 1;
     for (int sh = 0; sh < shells; ++sh)
-      if (s.depth[std::size_t(sh)] % 2 == 0 && !has[std::size_t(sh)]) r.every_body = false;
+      if (s.own_shell[std::size_t(sh)] && s.depth[std::size_t(sh)] % 2 == 0 && !has[std::size_t(sh)])
+        r.every_body = false;
   }
 
   // Nodes in the order elements first use them.

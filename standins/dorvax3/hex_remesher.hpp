@@ -39,6 +39,7 @@ struct PreparedSurface {
   int own = 0;
   std::vector<int> shell_of;                // per triangle
   std::vector<int> depth;                   // per shell: how many other shells contain it
+  std::vector<char> own_shell;              // per shell: holds panels of the file (not only mirror images)
   std::vector<std::array<double, 4>> cuts;  // planes that closed it, box frame: n.x n.y n.z d, kept n.q+d >= 0
   double volume = 0;                        // of the part the mesh fills
   Vec lo, hi;                               // extent of the file's points in the box frame

@@ -121,6 +121,18 @@ TEST(HexRemesher, FillsClosedShapesWithTheVolumeTheyEnclose) {
          c.symmetry_yz = 1;
        },
        0.02, std::abs(surfaces::enclosed_volume(surfaces::to_surface(surfaces::sphere({0, 0, 0}, 10, 24, 48)))) / 2},
+      {"half sphere and a block apart from the plane",
+       [] {
+         Soup s = surfaces::sphere({0, 0, 0}, 10, 24, 48, true);
+         s.append(surfaces::box({12, -2, -2}, {16, 2, 2}));
+         return s;
+       }(),
+       [](rc::Control& c) {
+         c.cell_count = -6400;
+         c.symmetry_yz = 1;
+       },
+       0.02,
+       std::abs(surfaces::enclosed_volume(surfaces::to_surface(surfaces::sphere({0, 0, 0}, 10, 24, 48)))) / 2 + 64},
       {"two bodies",
        [] {
          Soup s = surfaces::sphere({-10, 0, 0}, 5);
