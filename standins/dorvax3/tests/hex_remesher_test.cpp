@@ -133,6 +133,14 @@ TEST(HexRemesher, FillsClosedShapesWithTheVolumeTheyEnclose) {
        },
        0.02,
        std::abs(surfaces::enclosed_volume(surfaces::to_surface(surfaces::sphere({0, 0, 0}, 10, 24, 48)))) / 2 + 64},
+      {"half sphere in a turned box",
+       surfaces::sphere({0, 0, 0}, 10, 24, 48, true),
+       [](rc::Control& c) {
+         c.cell_count = -8000;
+         c.symmetry_yz = 1;
+         c.box_rotation_z = 25;
+       },
+       0.02, std::abs(surfaces::enclosed_volume(surfaces::to_surface(surfaces::sphere({0, 0, 0}, 10, 24, 48)))) / 2},
       {"two bodies",
        [] {
          Soup s = surfaces::sphere({-10, 0, 0}, 5);
