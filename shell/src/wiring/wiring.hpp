@@ -14,4 +14,8 @@ void wire_shell(AppState&);
 RouteTable settings_routes();
 void wire_settings(AppState&);
 
+// casefiles.cpp: New, Open, Save as and Edit's first part on the wizard's slot.
+RouteTable casefiles_routes();
+void wire_casefiles(AppState&);
+
 }  // namespace shell
