@@ -57,18 +57,18 @@ bool ask(const std::string& text, const char* title) {
 // main window.
 void prepare_panes(std::array<int, 2>& pair) {
   if (pair[0] == 0) pair = kit::split_main_window(pane_share);
-  kit::select_gl_target(kit::target{kit::target::pane, pair[1], 0});
+  kit::select_gl_target(kit::Target{kit::Target::pane, pair[1], 0});
   kit::open_scene(0, 0, 0);
   kit::close_scene();
-  kit::select_gl_target(kit::target{kit::target::pane, pair[0], 0});
-  kit::select_target(kit::target{});
+  kit::select_gl_target(kit::Target{kit::Target::pane, pair[0], 0});
+  kit::select_target(kit::Target{});
 }
 
 // Both panes cleared, 2D and 3D, the second first.
 void clear_panes(const std::array<int, 2>& pair) {
   for (int pane : {pair[1], pair[0]}) {
     if (pane == 0) continue;
-    const kit::target t{kit::target::pane, pane, 0};
+    const kit::Target t{kit::Target::pane, pane, 0};
     kit::select_target(t);
     kit::set_area(0, 0, 1, 1);
     kit::clear_area();
@@ -76,7 +76,7 @@ void clear_panes(const std::array<int, 2>& pair) {
     kit::open_scene(0, 0, 0);
     kit::close_scene();
   }
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
 }
 
 void set_title(CaseWords& w) {
@@ -222,7 +222,7 @@ void open_data_file(CaseWords& w, const std::string& program_folder) {
   w.result_loaded = 0;
   w.case_open = 0;
   const std::optional<std::string> chosen =
-      kit::choose_open_file(data_file_filter, open_title, trimmed(w.data_file), 1, kit::folder_rule::make_current);
+      kit::choose_open_file(data_file_filter, open_title, trimmed(w.data_file), 1, kit::FolderRule::make_current);
   if (!chosen) return;
   const std::string path = trimmed(*chosen);
   if (!path_fits(path, open_box_title)) return;
@@ -319,7 +319,7 @@ void save_case_as(CaseWords& w, const std::string& program_folder) {
     return restore();
   }
   record_latest_file(program_folder, w.data_file);
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
   set_title(w);
   for (int id : {40086, 6268, 40003, 40030, 40069, 40068}) kit::set_menu_enabled(id, false);
   set_damage_item(false);
@@ -339,7 +339,7 @@ void enter_input_state(CaseWords& w) {
   w.view_mode = 0;
   if (w.result_shown != -1) w.result_shown = 0;
   set_items(input_state_items, false);
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
   set_title(w);
   w.case_open = 1;
   set_items(batch_items, false);

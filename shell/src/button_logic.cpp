@@ -20,17 +20,17 @@ void accept_options(AppState& app) {
   if (L.melting_limit_offered > 0 && L.max_melting_point_on && L.melting_point > 20.0f)
     L.colour_max = std::min(L.melting_point, L.colour_max);
   rebuild_main_view(app);
-  kit::dialog_ref{101}.hide();
+  kit::DialogRef{101}.hide();
 }
 
 // "Cancel" discards the edits: the dialog is filled again from the options in force, then hidden.
 void discard_options(AppState& app) {
   route_call(app, Handler::options, 1, 101);
-  kit::dialog_ref{101}.hide();
+  kit::DialogRef{101}.hide();
 }
 
 void reset_lights(AppState& app) {
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   const auto& l1 = app.camera.default_light_1;
   const auto& l2 = app.camera.default_light_2;
   d.put_real(1018, l1[0]);
@@ -42,7 +42,7 @@ void reset_lights(AppState& app) {
 }
 
 void reset_colour_range(AppState& app) {
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   d.put_real(1024, app.loop.colour_min_auto);
   d.put_real(1025, app.loop.colour_max_auto);
 }
@@ -51,7 +51,7 @@ void flip_cut_plane(AppState& app) {
   auto& p = app.display.cut_plane;
   if (!p.exists() || p.extent(1) < 3 || p.extent(2) < 3) return;
   for (int r = 1; r <= 3; ++r) std::swap(p(r, 2), p(r, 3));
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   d.put_real(1056, p(1, 2));
   d.put_real(1057, p(2, 2));
   d.put_real(1058, p(3, 2));
@@ -63,16 +63,16 @@ void flip_cut_plane(AppState& app) {
 void start_nodal_node_pick(AppState& app) {
   kit::set_cursor(kit::cursor_up_arrow);
   app.program.pick_state = PickState::nodal_curve_node;
-  kit::dialog_ref{1665}.put_string(6261, "Pick node <<");
+  kit::DialogRef{1665}.put_string(6261, "Pick node <<");
 }
 
 void toggle_nodal_diagram(AppState& app) {
   MainLoopState& L = app.loop;
   if (!L.nodal_graph_shown) {
-    kit::dialog_ref{1665}.put_string(6550, "<< Show model");
+    kit::DialogRef{1665}.put_string(6550, "<< Show model");
     route_call(app, Handler::nodal_curves, 6);
   } else {
-    kit::dialog_ref{1665}.put_string(6550, "Generate nodal result curve >>");
+    kit::DialogRef{1665}.put_string(6550, "Generate nodal result curve >>");
     route_call(app, Handler::nodal_curves, 7);
   }
   L.nodal_graph_shown = !L.nodal_graph_shown;
@@ -111,7 +111,7 @@ void toggle_weld_curves(AppState& app) {
 void reference_pick(AppState& app, PickState state) {
   kit::set_cursor(kit::cursor_up_arrow);
   app.program.pick_state = state;
-  const kit::dialog_ref d{1666};
+  const kit::DialogRef d{1666};
   d.put_string(6732, state == PickState::reference_node ? "Node <<" : "Node >>");
   d.put_string(6735, state == PickState::reference_object ? "Object <<" : "Object >>");
 }
@@ -135,12 +135,12 @@ void show_mesh_control_page(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 4);
-  const auto block = kit::dialog_ref{110}.get_integer(1087);
-  kit::dialog_ref{110}.hide();
+  const auto block = kit::DialogRef{110}.get_integer(1087);
+  kit::DialogRef{110}.hide();
   kit::select_dialog(114);
   if (block) kit::put_integer(1407, *block);
   route_call(app, Handler::block_mesher, 13);
-  kit::dialog_ref{114}.show(fixed_x, fixed_y);
+  kit::DialogRef{114}.show(fixed_x, fixed_y);
   route_call(app, Handler::block_mesher, 15);
 }
 
@@ -149,10 +149,10 @@ void show_geometry_page(AppState& app) {
   route_call(app, Handler::block_mesher, 14);
   route_call(app, Handler::block_mesher, 13);
   route_call(app, Handler::block_mesher, 15);
-  kit::dialog_ref{114}.hide();
+  kit::DialogRef{114}.hide();
   kit::select_dialog(110);
   route_call(app, Handler::block_mesher, 1);
-  kit::dialog_ref{110}.show(fixed_x, fixed_y);
+  kit::DialogRef{110}.show(fixed_x, fixed_y);
   route_call(app, Handler::block_mesher, 4);
 }
 
@@ -161,11 +161,11 @@ void remesh_page(AppState& app, int from, int to, int read_action, int fill_acti
                  int show_mesh) {
   kit::select_dialog(from);
   route_call(app, Handler::remesh, read_action);
-  kit::dialog_ref{from}.hide();
+  kit::DialogRef{from}.hide();
   kit::select_dialog(to);
   route_call(app, Handler::remesh, fill_action);
-  kit::dialog_ref{to}.show();
-  const auto shown = kit::dialog_ref{to}.get_radio(radio);
+  kit::DialogRef{to}.show();
+  const auto shown = kit::DialogRef{to}.get_radio(radio);
   if (shown == 1) route_call(app, Handler::remesh, show_surface);
   if (shown == 2) route_call(app, Handler::remesh, show_mesh);
 }
@@ -175,96 +175,96 @@ void remesh_page(AppState& app, int from, int to, int read_action, int fill_acti
 void reset_reference_pick(AppState& app) {
   kit::set_cursor(kit::cursor_arrow);
   app.program.pick_state = PickState::point_info;
-  const kit::dialog_ref d{1666};
+  const kit::DialogRef d{1666};
   d.put_string(6732, "Node >>");
   d.put_string(6735, "Object >>");
 }
 
-bool options_ok(AppState& app, int, const kit::message&) {
+bool options_ok(AppState& app, int, const kit::Message&) {
   accept_options(app);
   return true;
 }
 
-bool options_cancel(AppState& app, int, const kit::message&) {
+bool options_cancel(AppState& app, int, const kit::Message&) {
   discard_options(app);
   return true;
 }
 
-bool light_reset(AppState& app, int, const kit::message&) {
+bool light_reset(AppState& app, int, const kit::Message&) {
   reset_lights(app);
   return true;
 }
 
-bool colour_range_reset(AppState& app, int, const kit::message&) {
+bool colour_range_reset(AppState& app, int, const kit::Message&) {
   reset_colour_range(app);
   return true;
 }
 
-bool cut_plane_flip(AppState& app, int, const kit::message&) {
+bool cut_plane_flip(AppState& app, int, const kit::Message&) {
   flip_cut_plane(app);
   return true;
 }
 
-bool nodal_node_pick(AppState& app, int, const kit::message&) {
+bool nodal_node_pick(AppState& app, int, const kit::Message&) {
   start_nodal_node_pick(app);
   return true;
 }
 
-bool nodal_diagram_toggle(AppState& app, int, const kit::message&) {
+bool nodal_diagram_toggle(AppState& app, int, const kit::Message&) {
   toggle_nodal_diagram(app);
   return true;
 }
 
-bool main_view_rebuild(AppState& app, int, const kit::message&) {
+bool main_view_rebuild(AppState& app, int, const kit::Message&) {
   rebuild_after_distance_tool(app);
   return true;
 }
 
-bool weld_curve_toggle(AppState& app, int, const kit::message&) {
+bool weld_curve_toggle(AppState& app, int, const kit::Message&) {
   toggle_weld_curves(app);
   return true;
 }
 
-bool reference_pick_node(AppState& app, int, const kit::message&) {
+bool reference_pick_node(AppState& app, int, const kit::Message&) {
   reference_pick(app, PickState::reference_node);
   return true;
 }
 
-bool reference_pick_object(AppState& app, int, const kit::message&) {
+bool reference_pick_object(AppState& app, int, const kit::Message&) {
   reference_pick(app, PickState::reference_object);
   return true;
 }
 
-bool reference_clear(AppState& app, int, const kit::message&) {
+bool reference_clear(AppState& app, int, const kit::Message&) {
   clear_reference(app);
   return true;
 }
 
-bool blocks_to_mesh_control(AppState& app, int, const kit::message&) {
+bool blocks_to_mesh_control(AppState& app, int, const kit::Message&) {
   show_mesh_control_page(app);
   return true;
 }
 
-bool blocks_to_geometry(AppState& app, int, const kit::message&) {
+bool blocks_to_geometry(AppState& app, int, const kit::Message&) {
   show_geometry_page(app);
   return true;
 }
 
-bool remesh_to_object_page(AppState& app, int, const kit::message&) {
+bool remesh_to_object_page(AppState& app, int, const kit::Message&) {
   remesh_page(app, 113, 116, 2, 13, 1508, 16, 15);
   return true;
 }
 
-bool remesh_to_model_page(AppState& app, int, const kit::message&) {
+bool remesh_to_model_page(AppState& app, int, const kit::Message&) {
   remesh_page(app, 116, 113, 14, 1, 1480, 10, 11);
   return true;
 }
 
-bool start_simulation_selected(AppState& app, int, const kit::message&) {
+bool start_simulation_selected(AppState& app, int, const kit::Message&) {
   route_call(app, Handler::simulation, 3);
   return true;
 }
 
-bool weld_program_delete_guard(AppState& app, int, const kit::message&) { return keep_last_weld_program(app); }
+bool weld_program_delete_guard(AppState& app, int, const kit::Message&) { return keep_last_weld_program(app); }
 
 }  // namespace shell

@@ -57,7 +57,7 @@ void take_block_count(AppState& app) {
   app.program.fit_view_request = true;
   route_call(app, Handler::block_mesher, 2);
   // The newest block becomes the one edited.
-  const kit::dialog_ref page{110};
+  const kit::DialogRef page{110};
   if (const auto n = page.get_integer(1086)) page.put_integer(1087, *n);
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 2);
@@ -67,7 +67,7 @@ void take_block_count(AppState& app) {
 
 void take_block_coordinate_system(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
-  const int system = kit::dialog_ref{110}.get_radio(1310).value_or(0);
+  const int system = kit::DialogRef{110}.get_radio(1310).value_or(0);
   route_call(app, Handler::block_mesher, 1, system);
 }
 
@@ -202,97 +202,97 @@ std::string slider_text(int t) {
   return blank == std::string::npos ? s : s.substr(0, blank);
 }
 
-bool options_cut(AppState& app, int, const kit::message&) {
+bool options_cut(AppState& app, int, const kit::Message&) {
   options_cut_changed(app);
   return true;
 }
 
-bool options_mirror(AppState& app, int, const kit::message&) {
+bool options_mirror(AppState& app, int, const kit::Message&) {
   options_mirror_changed(app);
   return true;
 }
 
-bool options_max_melting(AppState& app, int, const kit::message&) {
+bool options_max_melting(AppState& app, int, const kit::Message&) {
   options_max_melting_changed(app);
   return true;
 }
 
-bool options_contact_points(AppState&, int, const kit::message&) {
+bool options_contact_points(AppState&, int, const kit::Message&) {
   state_follows_check(6321, {6323});
   return true;
 }
 
-bool block_count_changed(AppState& app, int, const kit::message&) {
+bool block_count_changed(AppState& app, int, const kit::Message&) {
   take_block_count(app);
   return true;
 }
 
-bool block_coordinate_system(AppState& app, int, const kit::message&) {
+bool block_coordinate_system(AppState& app, int, const kit::Message&) {
   take_block_coordinate_system(app);
   return true;
 }
 
-bool block_range_check(AppState&, int, const kit::message& m) {
+bool block_range_check(AppState&, int, const kit::Message& m) {
   check_block_coordinate(m.id);
   return true;
 }
 
-bool slider_value(AppState&, int, const kit::message&) {
+bool slider_value(AppState&, int, const kit::Message&) {
   kit::put_string(6050, slider_text(kit::get_trackbar(6051).value_or(0)));
   return true;
 }
 
-bool cooling_exclusive(AppState&, int, const kit::message& m) {
+bool cooling_exclusive(AppState&, int, const kit::Message& m) {
   untick_other_cooling(m.id);
   return true;
 }
 
-bool layer_interval(AppState&, int b, const kit::message& m) {
+bool layer_interval(AppState&, int b, const kit::Message& m) {
   state_follows_check(m.id, {b, b + 1});
   return true;
 }
 
-bool electrical_input_unit(AppState&, int, const kit::message&) {
+bool electrical_input_unit(AppState&, int, const kit::Message&) {
   show_electrical_input_unit();
   return true;
 }
 
-bool available_programs(AppState& app, int, const kit::message&) {
+bool available_programs(AppState& app, int, const kit::Message&) {
   limit_available_programs(app);
   return true;
 }
 
-bool save_interval_copy(AppState&, int, const kit::message&) {
+bool save_interval_copy(AppState&, int, const kit::Message&) {
   copy_save_interval();
   return true;
 }
 
-bool weld_strength_testing(AppState& app, int, const kit::message&) {
+bool weld_strength_testing(AppState& app, int, const kit::Message&) {
   take_weld_strength_testing(app);
   return true;
 }
 
-bool join_kind(AppState&, int, const kit::message&) {
+bool join_kind(AppState&, int, const kit::Message&) {
   kit::set_field_state(6255, kit::fs_disabled);
   return true;
 }
 
-bool cad_refine_box(AppState&, int, const kit::message&) {
+bool cad_refine_box(AppState&, int, const kit::Message&) {
   widen_for_refine_box();
   return true;
 }
 
-bool remesh_angular_symmetry(AppState&, int, const kit::message&) {
+bool remesh_angular_symmetry(AppState&, int, const kit::Message&) {
   state_follows_check(1520, {1494});
   return true;
 }
 
-bool reference_manual(AppState&, int, const kit::message&) { return manual_reference_off(); }
+bool reference_manual(AppState&, int, const kit::Message&) { return manual_reference_off(); }
 
-bool join_second_object(AppState& app, int, const kit::message&) { return limit_join_second_object(app); }
+bool join_second_object(AppState& app, int, const kit::Message&) { return limit_join_second_object(app); }
 
-bool cad_symmetry(AppState&, int, const kit::message&) { return symmetric_box_shown(); }
+bool cad_symmetry(AppState&, int, const kit::Message&) { return symmetric_box_shown(); }
 
-bool cad_box_field(AppState&, int, const kit::message&) { return kit::get_check(6084).value_or(0) == 1; }
+bool cad_box_field(AppState&, int, const kit::Message&) { return kit::get_check(6084).value_or(0) == 1; }
 
 }  // namespace shell

@@ -54,14 +54,14 @@ void remesh_command(AppState& app) {
   L.curve_panel_on = false;
   if (app.window.graphics_windows[1] != 0) kit::close_pane(app.window.graphics_windows[1]);
   app.window.graphics_windows = {0, 0};
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
   kit::set_area(0, 0, 1, 1);
   kit::clear_area();
   restore_default_view(app);
   kit::select_dialog(113);
   route_call(app, Handler::remesh, 7);
-  kit::dialog_ref{113}.set_field_state(1452, kit::fs_enabled);
-  kit::dialog_ref{113}.show();
+  kit::DialogRef{113}.set_field_state(1452, kit::fs_enabled);
+  kit::DialogRef{113}.show();
 }
 
 void animations_command(AppState& app) {
@@ -147,84 +147,84 @@ void view_preset_command(AppState& app, int id) {
 
 }  // namespace
 
-bool exit_program(AppState& app, int, const kit::message&) {
+bool exit_program(AppState& app, int, const kit::Message&) {
   end_program(app);
   return true;
 }
 
-bool edit_data_file(AppState& app, int, const kit::message&) {
+bool edit_data_file(AppState& app, int, const kit::Message&) {
   app.loop.curve_selection = 1;
   return true;
 }
 
-bool process_curves_command(AppState& app, int, const kit::message&) {
+bool process_curves_command(AppState& app, int, const kit::Message&) {
   app.loop.queued_command = 0;
   return true;
 }
 
-bool result_distribution(AppState& app, int, const kit::message& m) {
+bool result_distribution(AppState& app, int, const kit::Message& m) {
   app.loop.shown_distribution = m.id;
   app.loop.colour_scale_mode = 1;
   route_call(app, Handler::result_field_view, 0);
   return true;
 }
 
-bool deformation_only(AppState& app, int, const kit::message&) {
+bool deformation_only(AppState& app, int, const kit::Message&) {
   app.loop.shown_distribution = 0;
   return true;
 }
 
-bool nodal_result_curves(AppState& app, int, const kit::message&) {
+bool nodal_result_curves(AppState& app, int, const kit::Message&) {
   nodal_result_curves_command(app);
   return true;
 }
 
-bool animations(AppState& app, int, const kit::message&) {
+bool animations(AppState& app, int, const kit::Message&) {
   animations_command(app);
   return true;
 }
 
-bool remesh(AppState& app, int, const kit::message&) {
+bool remesh(AppState& app, int, const kit::Message&) {
   remesh_command(app);
   return true;
 }
 
-bool options_menu(AppState& app, int, const kit::message&) {
+bool options_menu(AppState& app, int, const kit::Message&) {
   options_command(app);
   return true;
 }
 
-bool library_menu(AppState& app, int kind, const kit::message&) {
+bool library_menu(AppState& app, int kind, const kit::Message&) {
   library_command(app, kind);
   return true;
 }
 
-bool about(AppState& app, int, const kit::message&) {
+bool about(AppState& app, int, const kit::Message&) {
   about_box(app);
   return true;
 }
 
-bool high_definition_command(AppState& app, int, const kit::message&) {
+bool high_definition_command(AppState& app, int, const kit::Message&) {
   high_definition(app);
   return true;
 }
 
-bool render_style(AppState& app, int, const kit::message& m) {
+bool render_style(AppState& app, int, const kit::Message& m) {
   render_style_command(app, m.id);
   return true;
 }
 
-bool view_preset(AppState& app, int, const kit::message& m) {
+bool view_preset(AppState& app, int, const kit::Message& m) {
   view_preset_command(app, m.id);
   return true;
 }
 
-bool save_graph_image(AppState& app, int, const kit::message&) {
+bool save_graph_image(AppState& app, int, const kit::Message&) {
   export_view_image(app, 40024);
   return true;
 }
 
-bool save_colorbar_image(AppState& app, int, const kit::message&) {
+bool save_colorbar_image(AppState& app, int, const kit::Message&) {
   export_view_image(app, 40023);
   return true;
 }

@@ -19,13 +19,13 @@ constexpr int curves_dialog = 103;
 void update_curves(AppState& app) { route_call(app, Handler::process_curves_update, 0); }
 
 // Read the dialog back (only dialog 103 is read), reload and redraw the curves, clear the reason.
-void refresh(AppState& app, const kit::message& m) {
+void refresh(AppState& app, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
   update_curves(app);
   app.loop.curve_update_reason = 0;
 }
 
-void apply(AppState& app, const kit::message& m) {
+void apply(AppState& app, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
   update_curves(app);
 }
@@ -34,7 +34,7 @@ void marker_toggle(MainLoopState& L) {
   if (L.curve_marker_step == 0) return;
   const bool hide = L.curve_marker_step > 0;
   L.curve_marker_step = -L.curve_marker_step;
-  const kit::dialog_ref d{curves_dialog};
+  const kit::DialogRef d{curves_dialog};
   for (int f : {6348, 6350, 6353, 6354, 6351}) d.set_field_state(f, hide ? kit::fs_disabled : kit::fs_enabled);
   d.put_string(6349, hide ? "Show" : "Hide");
 }
@@ -78,7 +78,7 @@ void adjust_damage_item(AppState& app) {
   ProgramWide& p = app.program;
   if (app.loop.curve_kind == 14) {
     if (!p.damage_item_present)
-      kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "Damage factor distribution");
+      kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "Damage factor distribution");
     p.damage_item_present = true;
     app.loop.result_mode = 2;
   } else {
@@ -88,8 +88,8 @@ void adjust_damage_item(AppState& app) {
   }
 }
 
-void min_step_changed(AppState& app, const kit::message& m) {
-  if (const auto v = kit::dialog_ref{curves_dialog}.get_integer(1042))
+void min_step_changed(AppState& app, const kit::Message& m) {
+  if (const auto v = kit::DialogRef{curves_dialog}.get_integer(1042))
     app.loop.curve_marker_step = shifted_marker_step(app.loop, *v, app.loop.min_step);
   refresh(app, m);
 }
@@ -107,7 +107,7 @@ std::string letter_text(int letter) {
 
 bool weld_kind(int k) { return k >= 8 && k <= 13; }
 
-void kind_change(AppState& app, const kit::message& m) {
+void kind_change(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   L.curve_update_reason = 4;
   kit::select_dialog(curves_dialog);
@@ -156,16 +156,16 @@ void kind_change(AppState& app, const kit::message& m) {
   refresh(app, m);
 }
 
-void auto_range(AppState& app, const kit::message& m) {
+void auto_range(AppState& app, const kit::Message& m) {
   // The state before the click decides: off before means on now.
   const int state = !app.loop.curve_range_auto ? kit::fs_disabled : kit::fs_enabled;
-  const kit::dialog_ref d{curves_dialog};
+  const kit::DialogRef d{curves_dialog};
   d.set_field_state(6357, state);
   d.set_field_state(6358, state);
   refresh(app, m);
 }
 
-void weld_spin(AppState& app, const kit::message& m) {
+void weld_spin(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   kit::select_dialog(curves_dialog);
   if (kit::get_integer(6404) == 0) {
@@ -175,7 +175,7 @@ void weld_spin(AppState& app, const kit::message& m) {
   refresh(app, m);
 }
 
-void letter_spin(AppState& app, const kit::message& m) {
+void letter_spin(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   kit::select_dialog(curves_dialog);
   L.curve_letter = kit::get_integer(6872).value_or(L.curve_letter);
@@ -188,7 +188,7 @@ void letter_spin(AppState& app, const kit::message& m) {
 
 void marker_track(AppState& app) {
   MainLoopState& L = app.loop;
-  const int pos = kit::dialog_ref{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
+  const int pos = kit::DialogRef{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
   L.curve_marker_step = std::clamp(pos, 1, std::max(L.step_count, 1));
   update_curves(app);
 }
@@ -215,53 +215,53 @@ int shifted_marker_step(MainLoopState& L, int v, int p) {
   return L.curve_marker_step < 0 ? -shifted : shifted;
 }
 
-bool curve_apply(AppState& app, int, const kit::message& m) {
+bool curve_apply(AppState& app, int, const kit::Message& m) {
   apply(app, m);
   return true;
 }
 
-bool curve_apply_close(AppState& app, int, const kit::message& m) {
+bool curve_apply_close(AppState& app, int, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
-  kit::dialog_ref{curves_dialog}.hide();
+  kit::DialogRef{curves_dialog}.hide();
   take_over_selected_step(app);
   update_curves(app);
   return true;
 }
 
-bool curve_marker_back(AppState& app, int, const kit::message& m) {
+bool curve_marker_back(AppState& app, int, const kit::Message& m) {
   app.loop.curve_marker_step = std::max(app.loop.curve_marker_step - 1, 1);
   apply(app, m);
   return true;
 }
 
-bool curve_marker_forward(AppState& app, int, const kit::message& m) {
+bool curve_marker_forward(AppState& app, int, const kit::Message& m) {
   app.loop.curve_marker_step = std::min(app.loop.curve_marker_step + 1, app.loop.step_count);
   apply(app, m);
   return true;
 }
 
-bool curve_marker_toggle(AppState& app, int, const kit::message& m) {
+bool curve_marker_toggle(AppState& app, int, const kit::Message& m) {
   marker_toggle(app.loop);
   apply(app, m);
   return true;
 }
 
-bool curve_saved_back(AppState& app, int, const kit::message&) {
+bool curve_saved_back(AppState& app, int, const kit::Message&) {
   saved_step(app, 2);
   return true;
 }
 
-bool curve_saved_forward(AppState& app, int, const kit::message&) {
+bool curve_saved_forward(AppState& app, int, const kit::Message&) {
   saved_step(app, 3);
   return true;
 }
 
-bool curve_range_reset(AppState& app, int, const kit::message&) {
+bool curve_range_reset(AppState& app, int, const kit::Message&) {
   range_reset(app);
   return true;
 }
 
-bool curve_show_result(AppState& app, int, const kit::message&) {
+bool curve_show_result(AppState& app, int, const kit::Message&) {
   kit::select_dialog(curves_dialog);
   kit::hide_dialog();
   take_over_selected_step(app);
@@ -270,49 +270,49 @@ bool curve_show_result(AppState& app, int, const kit::message&) {
   return true;
 }
 
-bool nodal_show_result(AppState& app, int, const kit::message&) {
+bool nodal_show_result(AppState& app, int, const kit::Message&) {
   take_over_selected_step(app);
   show_result(app);
   return true;
 }
 
-bool curve_min_step(AppState& app, int, const kit::message& m) {
+bool curve_min_step(AppState& app, int, const kit::Message& m) {
   min_step_changed(app, m);
   return true;
 }
 
-bool curve_refresh(AppState& app, int, const kit::message& m) {
+bool curve_refresh(AppState& app, int, const kit::Message& m) {
   refresh(app, m);
   return true;
 }
 
-bool curve_kind_change(AppState& app, int, const kit::message& m) {
+bool curve_kind_change(AppState& app, int, const kit::Message& m) {
   kind_change(app, m);
   return true;
 }
 
-bool curve_absolute(AppState& app, int, const kit::message& m) {
+bool curve_absolute(AppState& app, int, const kit::Message& m) {
   app.loop.curve_update_reason = 4;
   refresh(app, m);
   return true;
 }
 
-bool curve_auto(AppState& app, int, const kit::message& m) {
+bool curve_auto(AppState& app, int, const kit::Message& m) {
   auto_range(app, m);
   return true;
 }
 
-bool curve_weld(AppState& app, int, const kit::message& m) {
+bool curve_weld(AppState& app, int, const kit::Message& m) {
   weld_spin(app, m);
   return true;
 }
 
-bool curve_letter(AppState& app, int, const kit::message& m) {
+bool curve_letter(AppState& app, int, const kit::Message& m) {
   letter_spin(app, m);
   return true;
 }
 
-bool curve_marker_track(AppState& app, int, const kit::message&) {
+bool curve_marker_track(AppState& app, int, const kit::Message&) {
   marker_track(app);
   return true;
 }

@@ -75,7 +75,7 @@ bool limit_spin(AppState& app, int spin, int count_field) {
   return false;
 }
 
-bool run_route(AppState& app, const Route& route, const kit::message& m) {
+bool run_route(AppState& app, const Route& route, const kit::Message& m) {
   // The dialog the route works on: the one that sent the event, or the one a step made current. Handlers
   // may make other dialogs current; the route's own reads and writes go to its dialog all the same.
   int route_dialog = m.dialog;
@@ -124,15 +124,15 @@ bool run_route(AppState& app, const Route& route, const kit::message& m) {
   return true;
 }
 
-void route_menu_command(AppState& app, const kit::message& m) {
+void route_menu_command(AppState& app, const kit::Message& m) {
   if (const MenuRoute* r = find_menu_route(m.id)) run_route(app, r->route, m);
 }
 
-void route_push_button(AppState& app, const kit::message& m) {
+void route_push_button(AppState& app, const kit::Message& m) {
   if (const ButtonRoute* r = find_button_route(m.id)) run_route(app, r->route, m);
 }
 
-void route_field_change(AppState& app, const kit::message& m) {
+void route_field_change(AppState& app, const kit::Message& m) {
   const FieldRoute* r = find_field_route(m.id, m.dialog);
   if (!r) return;
   run_route(app, m.id == m.entered ? r->inside : r->leaving, m);

@@ -13,7 +13,7 @@ class SettingsScenario : public ::testing::Test {
  protected:
   scenario::Program p;  // the program folder holds the sample databases
   shell::AppState& app() { return p.app(); }
-  const kit::field_model& field(int dialog, int id) const { return p.field(dialog, id); }
+  const kit::FieldModel& field(int dialog, int id) const { return p.field(dialog, id); }
 };
 
 TEST_F(SettingsScenario, PreferencesChangedAndSaved) {

@@ -16,7 +16,7 @@ namespace shell {
 
 // A piece of logic of the shell run as a route step: `b` is the step's own argument; returns false when
 // the route must stop after it.
-using StepFn = bool (*)(AppState&, int b, const kit::message&);
+using StepFn = bool (*)(AppState&, int b, const kit::Message&);
 
 enum class Op : std::uint8_t {
   end = 0,      // end of the route

@@ -458,7 +458,7 @@ void add_fields(RouteTable& t) {
 void repaint_block_editor(AppState& app, bool) { route_call(app, Handler::block_mesher, 4); }
 
 void repaint_cad_surface(AppState& app, bool) {
-  const int shown = kit::dialog_ref{112}.get_radio(1388).value_or(0);
+  const int shown = kit::DialogRef{112}.get_radio(1388).value_or(0);
   if (shown == 1) route_call(app, Handler::cad_surface, 10);
   if (shown == 2) route_call(app, Handler::cad_surface, 11);
 }
@@ -469,8 +469,8 @@ void repaint_wizard_model(AppState& app, bool resized) {
 }
 
 void repaint_remesh(AppState& app, bool) {
-  int shown = kit::dialog_ref{113}.get_radio(1480).value_or(0);
-  if (shown == 0) shown = kit::dialog_ref{116}.get_radio(1508).value_or(0);
+  int shown = kit::DialogRef{113}.get_radio(1480).value_or(0);
+  if (shown == 0) shown = kit::DialogRef{116}.get_radio(1508).value_or(0);
   if (shown == 1) route_call(app, Handler::remesh, 10);
   if (shown == 2) route_call(app, Handler::remesh, 11);
 }

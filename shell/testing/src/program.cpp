@@ -52,7 +52,7 @@ Program::~Program() {
 
 void Program::start_kit() {
   kit::start_headless();
-  kit::use_resources(kit::resource_set::from_folder(KALVEN_SCENARIO_RESOURCES));
+  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_SCENARIO_RESOURCES));
   hl::set_client_size(options_.width, options_.height);
 }
 
@@ -125,8 +125,8 @@ void Program::double_click(int x, int y) {
 bool Program::double_click_at(std::array<float, 3> p) {
   const auto px = pixel_of(p);
   if (!px) return false;
-  const kit::target t = kit::current_gl_target();
-  hl::double_click((*px)[0], (*px)[1], t.kind == kit::target::pane ? t.id : 0);
+  const kit::Target t = kit::current_gl_target();
+  hl::double_click((*px)[0], (*px)[1], t.kind == kit::Target::pane ? t.id : 0);
   run();
   return true;
 }
@@ -135,22 +135,22 @@ void Program::answer_box(int answer) { hl::answer_box(answer); }
 void Program::answer_file(std::optional<std::string> file) { hl::answer_file(std::move(file)); }
 void Program::answer_folder(std::optional<std::string> dir) { hl::answer_folder(std::move(dir)); }
 
-const kit::field_model& Program::field(int dialog, int id) const { return hl::field(dialog, id); }
+const kit::FieldModel& Program::field(int dialog, int id) const { return hl::field(dialog, id); }
 
 bool Program::shown(int dialog) const {
-  const kit::dialog_model* d = kit::model::find_dialog(dialog);
+  const kit::DialogModel* d = kit::model::find_dialog(dialog);
   return d && d->shown;
 }
 
-const std::vector<hl::box_record>& Program::boxes() const { return hl::boxes(); }
-const std::vector<hl::chooser_record>& Program::choosers() const { return hl::choosers(); }
+const std::vector<hl::BoxRecord>& Program::boxes() const { return hl::boxes(); }
+const std::vector<hl::ChooserRecord>& Program::choosers() const { return hl::choosers(); }
 int Program::unanswered() const { return hl::unscripted_count(); }
-const kit::scene_data& Program::scene() const { return *kit::current_scene(); }
+const kit::SceneData& Program::scene() const { return *kit::current_scene(); }
 
 // The kit's fixed perspective: tan of half the horizontal field 1/6, of half the vertical field (h/w)/6;
 // pixel centres at ((x + 0.5) / w, 1 - (y + 0.5) / h) of the 3D view (the current GL target).
 std::optional<std::array<int, 2>> Program::pixel_of(std::array<float, 3> p) const {
-  const kit::camera3d c = kit::current_camera();
+  const kit::Camera3d c = kit::current_camera();
   auto sub = [](auto a, auto b) { return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
   auto cross = [](std::array<double, 3> a, std::array<double, 3> b) {
     return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -167,7 +167,7 @@ std::optional<std::array<int, 2>> Program::pixel_of(std::array<float, 3> p) cons
   const std::array<double, 3> d = sub(std::array<double, 3>{p[0], p[1], p[2]}, eye);
   const double depth = dot(d, forward);
   if (!(depth > 0)) return std::nullopt;
-  const kit::size2 s = kit::target_size(kit::current_gl_target());
+  const kit::Size2 s = kit::target_size(kit::current_gl_target());
   if (s.w <= 0 || s.h <= 0) return std::nullopt;
   const double nx = 6.0 * dot(d, right) / depth;
   const double ny = 6.0 * dot(d, up) / depth * s.w / s.h;

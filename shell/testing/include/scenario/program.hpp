@@ -73,13 +73,13 @@ class Program {
   void run();  // the message loop until nothing is left (after events queued by other means)
 
   // --- what the user sees ----------------------------------------------------------------------------------
-  const kit::field_model& field(int dialog, int id) const;
+  const kit::FieldModel& field(int dialog, int id) const;
   std::string text(int dialog, int id) const { return field(dialog, id).text; }
   bool shown(int dialog) const;
-  const std::vector<kit::headless::box_record>& boxes() const;
-  const std::vector<kit::headless::chooser_record>& choosers() const;
-  int unanswered() const;                // message boxes and choosers nobody answered
-  const kit::scene_data& scene() const;  // the scene last built, as data
+  const std::vector<kit::headless::BoxRecord>& boxes() const;
+  const std::vector<kit::headless::ChooserRecord>& choosers() const;
+  int unanswered() const;               // message boxes and choosers nobody answered
+  const kit::SceneData& scene() const;  // the scene last built, as data
   // The pixel of the 3D view where the current camera shows p; nullopt behind the eye or outside.
   std::optional<std::array<int, 2>> pixel_of(std::array<float, 3> p) const;
 
