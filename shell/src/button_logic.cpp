@@ -15,10 +15,11 @@ namespace {
 constexpr int fixed_x = 15, fixed_y = 70;  // the program's fixed dialog position
 
 void accept_options(AppState& app) {
-  MainLoopState& L = app.loop;
+  const MainLoopState& L = app.loop;
+  DisplayOptions& d = app.display;
   // The melting point only ever lowers the maximum, and counts above 20 degrees only.
-  if (L.melting_limit_offered > 0 && L.max_melting_point_on && L.melting_point > 20.0f)
-    L.colour_max = std::min(L.melting_point, L.colour_max);
+  if (L.melting_limit_offered > 0 && d.max_melting_point_on && L.melting_point > 20.0f)
+    d.colour_max = std::min(L.melting_point, d.colour_max);
   rebuild_main_view(app);
   kit::DialogRef{101}.hide();
 }

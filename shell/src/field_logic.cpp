@@ -24,12 +24,12 @@ void set_cut_controls(int state) {
 void options_cut_changed(AppState& app) {
   const int on = kit::get_check(1035).value_or(0);
   set_cut_controls(on == 1 ? kit::fs_enabled : kit::fs_disabled);
-  app.loop.mirror_xy = app.loop.mirror_yz = app.loop.mirror_zx = false;
+  app.display.mirror_xy = app.display.mirror_yz = app.display.mirror_zx = false;
   for (int f : {1060, 1061, 1062}) kit::put_check(f, 0);
 }
 
 void options_mirror_changed(AppState& app) {
-  MainLoopState& L = app.loop;
+  DisplayOptions& L = app.display;
   L.mirror_xy = kit::get_check(1060).value_or(L.mirror_xy) != 0;
   L.mirror_yz = kit::get_check(1061).value_or(L.mirror_yz) != 0;
   L.mirror_zx = kit::get_check(1062).value_or(L.mirror_zx) != 0;

@@ -268,10 +268,11 @@ void end_program(AppState& app) {
 }
 
 void recreate_offscreen_bitmap(AppState& app) {
-  if (app.window.offscreen_bitmap != 0) kit::destroy_bitmap(app.window.offscreen_bitmap);
-  app.window.offscreen_bitmap = 0;
+  int& bitmap = app.camera.offscreen_bitmap;
+  if (bitmap != 0) kit::destroy_bitmap(bitmap);
+  bitmap = 0;
   const kit::Size2 s = kit::client_size();
-  if (s.w > 0 && s.h > 0) app.window.offscreen_bitmap = kit::create_bitmap(s.w, s.h);
+  if (s.w > 0 && s.h > 0) bitmap = kit::create_bitmap(s.w, s.h);
 }
 
 void dispatch_message(AppState& app, const kit::Message& m) {

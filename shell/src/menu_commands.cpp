@@ -9,6 +9,7 @@
 #include "kit/window.hpp"
 #include "locals.hpp"
 #include "shell/routing.hpp"
+#include "view/camera.hpp"
 
 namespace shell {
 
@@ -25,26 +26,7 @@ void clear_active_scene(MainLoopState& L) {
   if (L.scene_active != -1) L.scene_active = 0;
 }
 
-// The default view, as the view subsystem restores it: its own routine when registered, else the camera
-// reset done here.
-void restore_default_view(AppState& app) {
-  if (handler_registered(app, Handler::restore_default_view)) {
-    call_handler(app, Handler::restore_default_view, 0);
-    return;
-  }
-  ViewCamera& c = app.camera;
-  const ViewCamera fresh;
-  c.pan_factor = fresh.pan_factor;
-  c.rotation_step = fresh.rotation_step;
-  c.distance = fresh.distance;
-  c.max_distance = fresh.max_distance;
-  c.min_distance = fresh.min_distance;
-  c.zoom_step = fresh.zoom_step;
-  c.target = c.view_centre;
-  kit::reset_transform();
-  c.base_transform = kit::get_transform();
-  kit::set_lights(app.display.light_1, app.display.light_2);
-}
+void restore_default_view(AppState& app) { call_handler(app, Handler::restore_default_view, 0); }
 
 void remesh_command(AppState& app) {
   MainLoopState& L = app.loop;
@@ -124,24 +106,11 @@ void render_style_command(AppState& app, int id) {
 void view_preset_command(AppState& app, int id) {
   ViewCamera& c = app.camera;
   c.target = c.view_centre;
-  Mat4 m{};
-  auto at = [&m](int r, int col, float v) { m[static_cast<std::size_t>((col - 1) * 4 + (r - 1))] = v; };
-  switch (id) {
-    case 40047:
-      at(1, 1, 1), at(2, 2, 1), at(3, 3, 1), at(4, 4, 1);
-      break;
-    case 40048:
-      at(1, 1, 1), at(3, 2, 1), at(2, 3, -1), at(4, 4, 1);
-      break;
-    case 40049:
-      at(2, 1, 1), at(3, 2, 1), at(1, 3, 1), at(4, 4, 1);
-      break;
-    default:
-      at(1, 1, 0.66f), at(2, 1, -0.75f), at(3, 2, 1.0f), at(1, 3, -0.75f), at(2, 3, -0.66f), at(3, 3, 0.2f);
-      at(4, 4, 1);
-      break;
-  }
-  c.orientation = m;
+  using view::ViewPreset;
+  c.orientation = view::preset_orientation(id == 40047   ? ViewPreset::xy
+                                           : id == 40048 ? ViewPreset::xz
+                                           : id == 40049 ? ViewPreset::yz
+                                                         : ViewPreset::standard);
   redraw_view(app);
 }
 

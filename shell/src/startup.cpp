@@ -123,10 +123,8 @@ void init_program_state(AppState& app) {
   d = DisplayOptions{};
   d.light_1 = app.camera.default_light_1;
   d.light_2 = app.camera.default_light_2;
-  d.cut_plane.create(3, 3, 0.0f);
-  for (int i = 1; i <= 3; ++i) d.cut_plane(i, i) = 1.0f;
   d.visible_objects.create(app.loop.object_count, 1);
-  d.visible_single.create(1, 1);
+  d.visible_tools.create(1, 1);
   init_colour_scales(app.colour_scales);
 }
 

@@ -370,7 +370,7 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   kit::headless::resize(1100, 700);
   drain();
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
-  EXPECT_NE(app.window.offscreen_bitmap, 0);
+  EXPECT_NE(app.camera.offscreen_bitmap, 0);
   const auto* pic = kit::find_picture(kit::Target{kit::Target::pane, app.window.graphics_windows[1], 0});
   ASSERT_NE(pic, nullptr);
   ASSERT_FALSE(pic->items.empty());

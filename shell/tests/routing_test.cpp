@@ -305,13 +305,13 @@ TEST_F(Routing, OptionsButtons) {
                                          {0, 1, 1400.0f, 1600.0f, 1600.0f},
                                          {1, 0, 1400.0f, 1600.0f, 1600.0f}}) {
     app.loop.melting_limit_offered = c.offered;
-    app.loop.max_melting_point_on = c.ticked;
+    app.display.max_melting_point_on = c.ticked;
     app.loop.melting_point = c.melting;
-    app.loop.colour_max = c.max;
+    app.display.colour_max = c.max;
     kit::DialogRef{101}.show();
     calls().clear();
     button(101, 1037);
-    EXPECT_EQ(app.loop.colour_max, c.expected);
+    EXPECT_EQ(app.display.colour_max, c.expected);
     EXPECT_EQ(calls(), (std::vector<Call>{C(OPT, 2, 101), C(Handler::rebuild_main_view, 0)}));
     EXPECT_FALSE(kit::DialogRef{101}.shown());
   }
@@ -599,17 +599,17 @@ TEST_F(Routing, DialogFieldLogic) {
   const kit::DialogRef o{101};
   // "Cut" enables the nine points and "Flip normal", and clears the mirrors.
   o.put_check(1060, 1);
-  app.loop.mirror_xy = 1;
+  app.display.mirror_xy = 1;
   o.put_check(1035, 1);
   inside(101, 1035);
   EXPECT_EQ(o.field_state(1046), kit::fs_enabled);
   EXPECT_EQ(o.field_state(1032), kit::fs_enabled);
   EXPECT_EQ(o.get_check(1060), 0);
-  EXPECT_EQ(app.loop.mirror_xy, 0);
+  EXPECT_EQ(app.display.mirror_xy, 0);
   // A mirror clears "Cut" and disables the ten controls.
   o.put_check(1061, 1);
   inside(101, 1061);
-  EXPECT_EQ(app.loop.mirror_yz, 1);
+  EXPECT_EQ(app.display.mirror_yz, 1);
   EXPECT_EQ(o.get_check(1035), 0);
   EXPECT_EQ(o.field_state(1071), kit::fs_disabled);
   // Clearing the last mirror leaves "Cut" as it is.

@@ -14,7 +14,8 @@ struct CaseFilePaths {
   std::string object_file;
   std::string legend_name, legend_unit;
   std::string axis_title_x, axis_title_y;
-  std::string image_file;  // shared by both image exports; keeps the last name chosen
+  std::string image_file;       // shared by both image exports; keeps the last name chosen
+  std::string view_frame_file;  // where the view frame choosers start; keeps the last name chosen
   std::string title = "KALVEN(R) 3D";
 };
 

@@ -62,11 +62,8 @@ struct MainLoopState {
   int scene_content = 0;
   int display_kind = 1;
   int object_count = 1;
-  bool mirror_xy = false, mirror_yz = false, mirror_zx = false;  // mirror switches of the view
-  float colour_max = 1.0f, colour_max_auto = 1.0f;
-  float colour_min = 0.0f, colour_min_auto = 0.0f;
-  float deformation_scale = 1.0f;
-  float pick_tolerance = 0.05f;
+  float colour_max_auto = 1.0f;  // the shown distribution's own range, for the colour scale "Reset"
+  float colour_min_auto = 0.0f;
   bool weld_curves_shown = true;
   int confirm_flag = 0;
   int handler_action = 0;
@@ -80,7 +77,6 @@ struct MainLoopState {
   int result_open_mode = 0;
   float selected_step_value = 0.0f;
   bool nodal_graph_shown = false;
-  bool max_melting_point_on = false;
   int melting_limit_offered = 0;
   float melting_point = 0.0f;
   int curve_update_reason = 0;
@@ -94,8 +90,7 @@ struct MainLoopState {
 
 struct WindowState {
   std::array<int, 2> graphics_windows{0, 0};  // kit pane handles; 0 = none open
-  int offscreen_bitmap = 0;
-  bool running = false;  // the message loop runs; cleared by the close request and "Exit"
+  bool running = false;                       // the message loop runs; cleared by the close request and "Exit"
 };
 
 // The settings of the program and the two settings dialogs' own state.

@@ -22,7 +22,6 @@ constexpr Step NOD(int a) { return call_step(Handler::nodal_curves, a); }
 constexpr Step DIST(int a) { return call_step(Handler::node_distance, a); }
 constexpr Step OPT(int a) { return call_step(Handler::options, a, 101); }
 constexpr Step SIM(int mode) { return call_step(Handler::simulation, mode); }
-constexpr Step VF(int a) { return call_step(Handler::view_frame, a); }
 constexpr Step SEL(int dialog) { return select_step(dialog); }
 constexpr Step HIDE{Op::hide, 0, 0, 0};
 constexpr Step HIDE_SENDER{Op::hide_sender, 0, 0, 0};
@@ -65,8 +64,6 @@ void add_menus(RouteTable& t) {
       // View
       {40004, {RUN(options_menu)}},
       {6801, {DIST(1)}},
-      {6378, {VF(1)}},
-      {6379, {VF(2)}},
       {40024, {RUN(save_graph_image)}},
       {40023, {RUN(save_colorbar_image)}},
       // Libraries

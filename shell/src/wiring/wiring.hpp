@@ -14,6 +14,10 @@ void wire_shell(AppState&);
 RouteTable settings_routes();
 void wire_settings(AppState&);
 
+// view.cpp: the camera's redraw and default view, the view frame commands.
+RouteTable view_routes();
+void wire_view(AppState&);
+
 // casefiles.cpp: New, Open, Save as and Edit's first part on the wizard's slot.
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
