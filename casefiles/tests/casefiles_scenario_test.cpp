@@ -54,7 +54,10 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   EXPECT_EQ(p.app().case_data.case_origin, 1);
   EXPECT_EQ(p.app().case_machines.count, 2);  // the sample machine database, reloaded
   EXPECT_TRUE(enabled(40019));
+  EXPECT_TRUE(enabled(6478));  // the Export submenu
   EXPECT_FALSE(enabled(40086));
+  EXPECT_FALSE(enabled(40007));  // the distribution submenus and Metallurgy
+  EXPECT_FALSE(enabled(6637));
   EXPECT_FALSE(enabled(6266));
   EXPECT_EQ(p.unanswered(), 0);
 
