@@ -2,6 +2,10 @@
 // sample databases, the user opens Preferences..., changes the defaults and presses OK; prefs.dbs holds
 // them byte for byte and the next start loads them. Then the library paths are restored and saved.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "sample_databases.hpp"
 #include "settings_test_support.hpp"
@@ -119,6 +123,66 @@ TEST_F(SettingsScenario, LibraryPathsRestoredAndSaved) {
   EXPECT_EQ(settings_test::read_bytes(folder.path / "libpath.lps").size(), 4u * 258u);
   EXPECT_EQ(shell::library_path(folder.dir(), 1), other);
   EXPECT_EQ(shell::library_path(folder.dir(), 4), folder.dir() + "/Machine.dbs");
+}
+
+// Under a file-size limit (ulimit -f) the save used to end the program by SIGXFSZ and leave its
+// temporary file; now the write fails, the failure is shown and the folder holds no temporary file.
+TEST_F(SettingsScenario, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    start();
+    rlimit lim{100, 100};  // prefs.dbs needs 200 bytes
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    hl::menu(6717);
+    drain();
+    hl::click(1674, 6656);
+    drain();
+    bool shown = false;
+    for (const auto& b : hl::boxes()) shown |= b.text.rfind("The preferences could not be saved in", 0) == 0;
+    bool clean = !fs::exists(folder.path / "prefs.dbs");
+    for (const auto& e : fs::directory_iterator(folder.path)) clean &= e.path().extension() != ".tmp";
+    ::_exit(shown && clean ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Named pipes where the settings files belong (or named by libpath.lps) held the start-up for ever;
+// now each reads as missing or damaged and the program starts with its defaults.
+TEST_F(SettingsScenario, PipesForSettingsFilesDoNotHoldTheStart) {
+  auto fifo = [&](const std::string& name) {
+    fs::remove(folder.path / name);
+    ASSERT_EQ(::mkfifo((folder.path / name).c_str(), 0600), 0) << name;
+  };
+  for (const char* name : {"latestfilepath.lfp", "Material.dbs", "Machine.dbs", "KALVEN3D.dll"}) fifo(name);
+  for (bool named_by_libpath : {false, true}) {
+    if (named_by_libpath) {
+      fs::remove(folder.path / "libpath.lps");
+      fifo("pipe.dbs");
+      const std::string pipe = folder.dir() + "/pipe.dbs";
+      settings_test::write_bytes(folder.path / "libpath.lps", " /e\r\n /w\r\n" + pipe + "\r\n" + pipe + "\r\n");
+    } else {
+      fifo("libpath.lps");
+    }
+    ::alarm(60);  // a hang ends the test program instead of the whole run
+    start();
+    EXPECT_EQ(app->paths.data_file, folder.dir() + "/Work/Untitled.i3d");
+    hl::menu(6717);
+    drain();
+    ::alarm(0);
+    EXPECT_TRUE(kit::model::find_dialog(1674)->shown);
+    // Both databases read as damaged, with the messages of a damaged file.
+    std::vector<std::string> texts;
+    for (const auto& b : hl::boxes()) texts.push_back(b.title + ": " + b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Error when loading database: Wrong version or damaged material database, MATERIAL.DBS",
+                         "Error when loading database: Required machine database, MACHINE.DBS, was damaged."}))
+        << named_by_libpath;
+    stop();
+  }
 }
 
 }  // namespace

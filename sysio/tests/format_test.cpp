@@ -130,7 +130,7 @@ fs::path temp_folder(const char* tag) {
 
 std::string slurp(const fs::path& p) {
   std::string s;
-  EXPECT_TRUE(sysio::read_file(p, s).ok());
+  EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok());
   return s;
 }
 
