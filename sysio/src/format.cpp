@@ -133,7 +133,7 @@ struct Parser {
         expect('.');
         int d = number();
         if (w < 1) bad_format(src, "width 0");
-        if (d > 99 || (c != 'F' && d < 1)) bad_format(src, "decimals out of range");
+        if (d > 99 || (c != 'F' && (d < 1 || d > 40))) bad_format(src, "decimals out of range");
         if (peek() == 'E') bad_format(src, "Ew.dEe is not supported");
         data(c == 'F' ? FormatOp::F : c == 'E' ? FormatOp::E : FormatOp::D, repeat, w, d);
         return;

@@ -79,11 +79,13 @@ TEST(Format, TextsAndLiterals) {
 }
 
 TEST(Format, ParseErrorsAndTypeMismatchThrow) {
-  for (const char* bad :
-       {"(G12.4)", "(ES12.4)", "(EN12.4)", "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)", "(SP,I3)", "(BN,I3)",
-        "(E12.4E3)", "(I5", "I5)", "(I5.3)", "(F5)", "(E12.0)", "(X,I3)", "(L2)", "('open)"}) {
+  for (const char* bad : {"(G12.4)", "(ES12.4)", "(EN12.4)",  "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)",
+                          "(SP,I3)", "(BN,I3)",  "(E12.4E3)", "(I5",     "I5)",      "(I5.3)",  "(F5)",
+                          "(E12.0)", "(X,I3)",   "(L2)",      "('open)", "(E60.41)", "(D60.41)"}) {
     EXPECT_THROW(Format{bad}, std::logic_error) << bad;
   }
+  // The widest E the writer takes parses and writes (more decimals were refused only when writing).
+  EXPECT_EQ(format_record(Format("(E44.40)"), 0.5).size(), 44u);
   Format fi("(I5)");
   EXPECT_THROW(format_record(fi, 1.5), std::logic_error);
   Format ff("(F5.1)");
