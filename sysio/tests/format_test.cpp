@@ -84,6 +84,12 @@ TEST(Format, ParseErrorsAndTypeMismatchThrow) {
                           "(E12.0)", "(X,I3)",   "(L2)",      "('open)", "(E60.41)", "(D60.41)"}) {
     EXPECT_THROW(Format{bad}, std::logic_error) << bad;
   }
+  // Formats that would take all memory or time are refused when parsed: a million rounds of a million
+  // rounds of a literal, and descriptors repeated into the billions.
+  EXPECT_THROW(Format("(1000000(1000000('x')))"), std::logic_error);
+  EXPECT_THROW(Format("(1000000(1000000()))"), std::logic_error);
+  EXPECT_THROW(Format("(1000000I1,1000000I1)"), std::logic_error);
+  EXPECT_EQ(format_record(Format("(1000(1000(1X)),I1)"), 7).size(), 1000001u);  // large but bounded
   // The widest E the writer takes parses and writes (more decimals were refused only when writing).
   EXPECT_EQ(format_record(Format("(E44.40)"), 0.5).size(), 44u);
   Format fi("(I5)");
