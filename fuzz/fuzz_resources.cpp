@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  kit::resource_set set;
+  kit::ResourceSet set;
   kit::parse_resources(text, size % 2 ? "dialogs/1.dlg" : "menus/1.menu", set);
   kit::lint(set);
   // Every real field shows a value in its format, whatever the file said.

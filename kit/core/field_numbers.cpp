@@ -19,7 +19,7 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string format_real_for_display(double v, const std::optional<display_format>& fmt) {
+std::string format_real_for_display(double v, const std::optional<DisplayFormat>& fmt) {
   // Formats come checked from the resources; one the writer cannot write still shows the value.
   const bool writable = fmt && fmt->w >= 1 && fmt->d >= 0 && fmt->d < fmt->w &&
                         (fmt->kind == 'f' ? fmt->d <= 99 : fmt->kind == 'e' && fmt->d >= 1 && fmt->d <= 40);
