@@ -94,7 +94,9 @@ TEST_F(LibraryRead, RevisionDecidesWhereTheMeshIs) {
     EXPECT_EQ(m.from_generated_mesh, !c.own_mesh);
     EXPECT_EQ(m.node_count(), c.own_mesh ? 12 : 16);
     EXPECT_EQ(m.cooling_count, c.own_mesh ? 4 : 0);
-    if (c.own_mesh) EXPECT_EQ(m.cooling_marks(5) + m.cooling_marks(8) + m.cooling_marks(1), 2);
+    if (c.own_mesh) {
+      EXPECT_EQ(m.cooling_marks(5) + m.cooling_marks(8) + m.cooling_marks(1), 2);
+    }
     fs::remove(path("cap.GEN"));
   }
 }
