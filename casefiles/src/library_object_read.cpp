@@ -114,6 +114,29 @@ namespace detail {
 void flip_library_mesh(LibraryMesh& m, Flips flips) { flip_mesh(m, flips); }
 }  // namespace detail
 
+const char* mesh_type_label(std::int32_t mesh_type) {
+  switch (mesh_type) {
+    case 0:
+      return "Mesh type: Unknown (not editable)";
+    case 1:
+      return "Mesh type: Created by 6-face building blocks (editable)";
+    case 2:
+      return "Mesh type: Created from CAD surface (not editable)";
+    case 3:
+      return "Mesh type: Saved from object mesh (not editable)";
+    case 4:
+      return "Mesh type: Extruded from KALVEN 2D mesh (not editable)";
+    case 5:
+      return "Mesh type: Refined mesh (not editable)";
+    case 6:
+      return "Mesh type: Imported external mesh (not editable)";
+    case 8:
+      return "Mesh type: Mesh with deleted elements (not editable)";
+    default:
+      return "";
+  }
+}
+
 formats::Outcome read_library_object_head(std::string_view path, lob::LibraryObject& head) {
   return lob::read(std::string(sysio::trim_right(path)), head);
 }

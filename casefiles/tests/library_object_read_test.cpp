@@ -126,6 +126,8 @@ TEST_F(LibraryRead, OtherMeshTypesTakeTheGeneratedMeshAsStored) {
       EXPECT_EQ(m.cooling_marks(8), 0);
     }
   }
+  EXPECT_STREQ(casefiles::mesh_type_label(2), "Mesh type: Created from CAD surface (not editable)");
+  EXPECT_STREQ(casefiles::mesh_type_label(7), "");
   // The three-line form of element deletion.
   put("part.mob", other_type(8, {}));
   EXPECT_EQ(text_of("part.mob"), "  4.00\r\n   8\r\n   0\r\n");

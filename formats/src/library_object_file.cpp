@@ -140,14 +140,14 @@ Outcome parse_owned(std::string text, LibraryObject& out) {
   if (!r) return from_read(r, "the mesh type record");
   const bool mesh_in_file = mesh_in_object_file(o.revision);
   const bool other_type = o.mesh_type >= 2 && o.mesh_type <= 8 && o.mesh_type != 7;
-  if (!other_type) {
+  if (o.mesh_type == 1) {
     Outcome body = building_block_object::parse_body(in, o.blocks, true);
     if (!body) return body;
     if (mesh_in_file) {
       Outcome mesh = read_type1_mesh(in, lines, o);
       if (!mesh) return mesh;
     }
-  } else {
+  } else if (other_type) {
     if (o.mesh_type == 2) {
       Outcome s = read_surface_settings(in, o.surface);
       if (!s) return s;
@@ -206,7 +206,9 @@ Outcome encode(const LibraryObject& o, std::string& out) {
   if (o.has_revision) head.write(kRevision, o.revision);
   const bool mesh_in_file = mesh_in_object_file(o.has_revision ? o.revision : 0.0f);
   const bool other_type = o.mesh_type >= 2 && o.mesh_type <= 8 && o.mesh_type != 7;
-  if (!other_type) {
+  if (!other_type && o.mesh_type != 1) {
+    head.write(kType, int(o.mesh_type));  // no body of its own
+  } else if (o.mesh_type == 1) {
     head.write(kType, int(o.mesh_type));
     Outcome b = building_block_object::encode(o.blocks, body);
     if (!b) return b;

@@ -2,6 +2,8 @@
 // caller's record alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "formats/library_object_file.hpp"
 #include "sysio/atomic_file.hpp"
 
@@ -128,6 +130,22 @@ TEST(LibraryObjectFile, RevisionLineIsFoundByTheLengthOfLineOne) {
     EXPECT_EQ(o.blocks.block_count, 1);
     EXPECT_EQ(o.has_mesh, o.revision > 2.549f);
     EXPECT_EQ(o.has_revision, t[1] == '2');
+  }
+}
+
+// Types 0 and 7 (and values outside the table) have no body any writer gives them: the head alone.
+TEST(LibraryObjectFile, TypesWithoutABodyReadTheHeadAlone) {
+  for (const char* text : {"  4.00\r\n   0\r\n", "   7\r\n", "  4.00\n  12\nwhatever follows\n"}) {
+    lob::LibraryObject o;
+    ASSERT_TRUE(lob::parse(text, o)) << text;
+    EXPECT_EQ(o.blocks.block_count, 0);
+    EXPECT_FALSE(o.has_mesh);
+    EXPECT_EQ(o.cooling_count(), 0);
+    std::string back;
+    ASSERT_TRUE(lob::encode(o, back));
+    if (text[std::strlen(text) - 2] == '\r') {
+      EXPECT_EQ(back, text);
+    }
   }
 }
 

@@ -36,11 +36,15 @@ struct LibraryMesh {
 };
 
 // Where the mesh comes from:
-//  - building_blocks: the type-1 layout whatever the mesh type says; above revision 2.549 the mesh
-//    and its cooling nodes from the ".mob", else the companion ".gen" moved from each block's frame
-//    into the object's (first visit of a node decides its block), without cooling nodes;
+//  - building_blocks: a type-1 object; above revision 2.549 the mesh and its cooling nodes from the
+//    ".mob", else the companion ".gen" moved from each block's frame into the object's (first visit
+//    of a node decides its block), without cooling nodes. Another mesh type has no blocks to place
+//    and no mesh in the ".mob", so it reads as damaged;
 //  - generated_mesh: the ".gen" as stored, cooling nodes from the ".mob" (the other mesh types).
 enum class MeshSource { building_blocks, generated_mesh };
+
+// What the object library shows for a mesh type: "Mesh type: ..." for 0..6 and 8, "" for any other.
+const char* mesh_type_label(std::int32_t mesh_type);
 
 // The head of a ".mob" (revision, mesh type, the building-block or surface records, cooling records).
 // The path may carry trailing blanks. Never throws; `head` is replaced on success only.

@@ -61,7 +61,7 @@ struct LibraryObject {
   bool has_revision = false;
   float revision = 0.0f;  // 0 without a revision line
   std::int32_t mesh_type = 0;
-  core::BuildingBlockSet blocks;  // type 1 (and types 0 and 7, read in its layout); block_count may be 0
+  core::BuildingBlockSet blocks;  // type 1; block_count may be 0
   SurfaceSettings surface;        // type 2
   // The mesh of a type-1 file above 2.549: 3 x N, 8 x E, E.
   bool has_mesh = false;
@@ -78,9 +78,9 @@ struct LibraryObject {
   int cooling_count() const { return cooling_nodes.exists() ? cooling_nodes.count() : 0; }
 };
 
-// Never throws; `out` is replaced only on success. Mesh types 0, 1 and 7 (and anything outside 0..8)
-// are read in the type-1 layout. Damage: a missing record or a value that does not convert, the
-// building-block body's own checks (a block count of 0 is allowed), a negative count or one that the
+// Never throws; `out` is replaced only on success. Mesh types 0, 7 and anything outside 0..8 have no
+// body that any writer gives them: only the two head records are read. Damage: a missing record or a value that does
+// not convert, the building-block body's own checks (a block count of 0 is allowed), a negative count or one that the
 // lines left in the file cannot hold, node or element numbers outside 1..N and 1..E or given twice,
 // corner nodes outside 1..N, cooling nodes outside 1..N (type 1) or 1..size (types 2..8), a cooling
 // size below 1 when C > 0.
