@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rc::read_text(in.rest_text(), c, choice & 1 ? rc::Precision::single : rc::Precision::dual);
   std::vector<int> list;
   rc::read_dash_list(c.object_list_1, choice >> 1, list);
-  std::vector<bool> flags;
-  rc::read_flag_list(c.remeshed_objects, choice >> 1, flags);
+  const std::vector<bool> flags = rc::read_flag_list(c.remeshed_objects, choice >> 1);
   return 0;
 }

@@ -171,7 +171,7 @@ class Folder : public ::testing::Test {
   }
   std::string text_of(const std::string& name) {
     std::string s;
-    EXPECT_TRUE(sysio::read_file(path(name), s).ok()) << name;
+    EXPECT_TRUE(sysio::read_file(path(name), s, std::int64_t{1} << 30).ok()) << name;
     return s;
   }
   fs::path dir_;

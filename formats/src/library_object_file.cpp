@@ -180,8 +180,10 @@ bool is_revision_line(std::string_view first_line) {
 Outcome parse(std::string_view text, LibraryObject& out) { return parse_owned(std::string(text), out); }
 
 Outcome read(const std::filesystem::path& path, LibraryObject& out) {
+  // A type-1 file may carry its mesh in seven-digit fields; the cap keeps a stray huge file out.
+  constexpr std::int64_t max_file_bytes = std::int64_t{256} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
   if (!st) return failed(Status::damaged, st.message());
   return parse_owned(std::move(text), out);
