@@ -1,16 +1,24 @@
-// The machine database loader: version gate, the two passes, cut-off and damaged files, angle units,
+// The machine database reader: version gate, the two passes, cut-off and damaged files, angle units,
 // labels, and the library path file.
 #include <gtest/gtest.h>
 
-#include "settings_test_support.hpp"
-#include "shell/machine_database.hpp"
+#include "fixtures.hpp"
+#include "formats/library_paths.hpp"
+#include "formats/machine_database.hpp"
 
 namespace {
 
-using settings_test::fixture_machine;
-using settings_test::ProgramFolder;
-using shell::MachineDatabaseContent;
-using shell::MachineTable;
+using format_fixtures::fixture_machine;
+using format_fixtures::ProgramFolder;
+using formats::MachineDatabaseContent;
+using formats::MachineTable;
+
+// A load as the program does it: the database libpath.lps names; 0 read, 1 a version this program does
+// not read, 2 missing or damaged.
+int load_machine_database(const std::string& program_directory, MachineTable& t) {
+  const formats::Outcome o = formats::read_machine_database(formats::library_path(program_directory, 4), t);
+  return o ? 0 : o.status == formats::Status::unsupported ? 1 : 2;
+}
 
 class MachineDatabase : public ::testing::Test {
  protected:
@@ -18,8 +26,8 @@ class MachineDatabase : public ::testing::Test {
   MachineTable table;
   std::string path() const { return folder.file("Machine.dbs"); }
   int load(const MachineDatabaseContent& c) {
-    settings_test::write_bytes(path(), shell::encode_machine_database(c));
-    return shell::load_machine_database(folder.dir(), table);
+    format_fixtures::write_bytes(path(), formats::encode_machine_database(c));
+    return load_machine_database(folder.dir(), table);
   }
 };
 
@@ -62,10 +70,10 @@ TEST_F(MachineDatabase, VersionsOutsideTheKnownSetAreRefused) {
 }
 
 TEST_F(MachineDatabase, AVersionWrittenAsTextIsRead) {
-  settings_test::write_bytes(path(), "9.9\r\n");
-  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);  // the records are not binary
-  settings_test::write_bytes(path(), "8.0\r\n");
-  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 1);
+  format_fixtures::write_bytes(path(), "9.9\r\n");
+  EXPECT_EQ(load_machine_database(folder.dir(), table), 2);  // the records are not binary
+  format_fixtures::write_bytes(path(), "8.0\r\n");
+  EXPECT_EQ(load_machine_database(folder.dir(), table), 1);
 }
 
 TEST_F(MachineDatabase, OnlyTheVersionRecordLoadsNoMachines) {
@@ -78,13 +86,13 @@ TEST_F(MachineDatabase, ALastMachineCutOffIsNotCounted) {
   MachineDatabaseContent c;
   c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 0, 1, {{3, 4}, {5, 6}}),
                 fixture_machine("C", 1, 1, {{7, 8}, {9, 10}, {11, 12}})};
-  const std::string full = shell::encode_machine_database(c);
+  const std::string full = formats::encode_machine_database(c);
   // Machine C: name 136, groups 48 and 32, header 24, rows 3 x 24, closing 56 bytes.
   for (std::size_t keep : {std::size_t(0), std::size_t(136 + 48 + 32 + 24 + 24)}) {
     SCOPED_TRACE(keep);
     const std::size_t c_start = full.size() - (136 + 48 + 32 + 24 + 72 + 56);
-    settings_test::write_bytes(path(), full.substr(0, c_start + keep));
-    ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+    format_fixtures::write_bytes(path(), full.substr(0, c_start + keep));
+    ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
     EXPECT_EQ(table.count, 2);
     EXPECT_EQ(table.labels(2), "002 - [DC] - B");
   }
@@ -94,7 +102,7 @@ TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
   MachineDatabaseContent c;
   c.machines = {fixture_machine("Good", 1, 1, {{1, 2}})};
   ASSERT_EQ(load(c), 0);
-  const std::string full = shell::encode_machine_database(c);
+  const std::string full = formats::encode_machine_database(c);
   // A record cut in its middle, and a header record too short for its four integers.
   std::string short_header = full;
   const std::size_t header_at = 16 + 136 + 48 + 32;  // after version, name and value groups
@@ -106,25 +114,25 @@ TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
     return s;
   }();
   for (const std::string& bytes : {full.substr(0, full.size() - 20), short_header, negative_rows}) {
-    settings_test::write_bytes(path(), bytes);
-    EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
+    format_fixtures::write_bytes(path(), bytes);
+    EXPECT_EQ(load_machine_database(folder.dir(), table), 2);
     EXPECT_EQ(table.count, 1);
     EXPECT_EQ(table.labels(1), "001 - [AC] - Good");
   }
   std::filesystem::remove(path());
-  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
-  settings_test::write_bytes(path(), "");
-  EXPECT_EQ(shell::load_machine_database(folder.dir(), table), 2);
+  EXPECT_EQ(load_machine_database(folder.dir(), table), 2);
+  format_fixtures::write_bytes(path(), "");
+  EXPECT_EQ(load_machine_database(folder.dir(), table), 2);
 }
 
 TEST_F(MachineDatabase, AnImpossibleRowCountDoesNotSizeTheTable) {
   MachineDatabaseContent c;
   c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 1, 1, {{3, 4}})};
-  std::string bytes = shell::encode_machine_database(c);
+  std::string bytes = formats::encode_machine_database(c);
   const std::size_t second_header = 16 + 2 * (136 + 48 + 32) + 24 + 24 + 56 + 4;
   bytes.replace(second_header, 4, std::string("\x00\x00\x00\x40", 4));  // 2^30 rows
-  settings_test::write_bytes(path(), bytes);
-  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  format_fixtures::write_bytes(path(), bytes);
+  ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
   EXPECT_EQ(table.count, 1);
   EXPECT_EQ(table.max_rows, 1);
 }
@@ -145,10 +153,10 @@ TEST_F(MachineDatabase, AnglesInDegreesBecomePercent) {
 }
 
 TEST_F(MachineDatabase, LabelsCarryAtLeastThreeDigits) {
-  EXPECT_EQ(shell::machine_label(9, 2, "X"), "009 - [CD] - X");
-  EXPECT_EQ(shell::machine_label(42, 0, " Y "), "042 - [DC] - Y");
-  EXPECT_EQ(shell::machine_label(100, 5, "Z"), "100 - [AC] - Z");
-  EXPECT_EQ(shell::machine_label(7, 1, std::string(200, 'n')).size(), 128u);
+  EXPECT_EQ(formats::machine_label(9, 2, "X"), "009 - [CD] - X");
+  EXPECT_EQ(formats::machine_label(42, 0, " Y "), "042 - [DC] - Y");
+  EXPECT_EQ(formats::machine_label(100, 5, "Z"), "100 - [AC] - Z");
+  EXPECT_EQ(formats::machine_label(7, 1, std::string(200, 'n')).size(), 128u);
   MachineDatabaseContent c;
   for (int i = 1; i <= 100; ++i) c.machines.push_back(fixture_machine("M" + std::to_string(i), 1, 1, {{1, 2}}));
   ASSERT_EQ(load(c), 0);
@@ -159,20 +167,20 @@ TEST_F(MachineDatabase, LibraryPathLineFourNamesTheDatabase) {
   MachineDatabaseContent one, two;
   one.machines = {fixture_machine("Default", 1, 1, {{1, 2}})};
   two.machines = {fixture_machine("Other", 1, 1, {{1, 2}}), fixture_machine("Other 2", 1, 1, {{1, 2}})};
-  settings_test::write_bytes(path(), shell::encode_machine_database(one));
-  settings_test::write_bytes(folder.file("elsewhere.dbs"), shell::encode_machine_database(two));
-  settings_test::write_bytes(folder.file("libpath.lps"), "a\r\nb\r\nc\r\n");
-  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  format_fixtures::write_bytes(path(), formats::encode_machine_database(one));
+  format_fixtures::write_bytes(folder.file("elsewhere.dbs"), formats::encode_machine_database(two));
+  format_fixtures::write_bytes(folder.file("libpath.lps"), "a\r\nb\r\nc\r\n");
+  ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
   EXPECT_EQ(table.count, 1);
   // Line 4 taken whole, blanks in the path included.
-  settings_test::write_bytes(folder.file("libpath.lps"), "a\r\n\r\nc d\r\n" + folder.file("elsewhere.dbs") + "\r\n");
-  ASSERT_EQ(shell::load_machine_database(folder.dir(), table), 0);
+  format_fixtures::write_bytes(folder.file("libpath.lps"), "a\r\n\r\nc d\r\n" + folder.file("elsewhere.dbs") + "\r\n");
+  ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
   EXPECT_EQ(table.count, 2);
 }
 
 TEST(MissingMachineTable, HoldsOneFallbackEntry) {
   MachineTable t;
-  shell::set_missing_machine_table(t);
+  formats::set_missing_machine_table(t);
   EXPECT_EQ(t.count, 1);
   EXPECT_EQ(t.labels(1), "Missing machine database");
   EXPECT_EQ(t.types(1), 1);

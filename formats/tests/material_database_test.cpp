@@ -1,22 +1,21 @@
-// The material database loader: binary and text forms, truncated and damaged files, capacities, the
+// The material database reader: binary and text forms, truncated and damaged files, capacities, the
 // library path file, and the table kept as it was after a failure.
 #include <gtest/gtest.h>
 
-#include "settings_test_support.hpp"
-#include "shell/library_paths.hpp"
-#include "shell/material_database.hpp"
+#include "fixtures.hpp"
+#include "formats/library_paths.hpp"
+#include "formats/material_database.hpp"
 
 namespace {
 
-using settings_test::fixture_materials;
-using settings_test::ProgramFolder;
-using shell::MaterialDatabaseForm;
-using shell::MaterialTable;
+using format_fixtures::fixture_materials;
+using format_fixtures::ProgramFolder;
+using formats::MaterialDatabaseForm;
+using formats::MaterialTable;
 
+// A load as the program does it: the database libpath.lps names; 0 read, -1 failed.
 int load(const ProgramFolder& f, MaterialTable& t) {
-  int status = 0;
-  shell::load_material_database(status, f.dir(), t);
-  return status;
+  return formats::read_material_database(formats::library_path(f.dir(), 3), t) ? 0 : -1;
 }
 
 // Every value of fixture material i stands in entry e of the table.
@@ -52,8 +51,8 @@ class MaterialDatabase : public ::testing::TestWithParam<MaterialDatabaseForm> {
   ProgramFolder folder{"kalven_materials"};
   MaterialTable table;
   std::string path() const { return folder.file("Material.dbs"); }
-  void write(const shell::MaterialDatabaseContent& c) {
-    ASSERT_TRUE(shell::write_material_database(path(), c, GetParam()));
+  void write(const formats::MaterialDatabaseContent& c) {
+    ASSERT_TRUE(formats::write_material_database(path(), c, GetParam()));
   }
 };
 
@@ -71,14 +70,14 @@ TEST_P(MaterialDatabase, TwoGroupsLoadInGroupOrder) {
   EXPECT_EQ(table.group_names(2), "Indented group");  // held left-aligned
   EXPECT_EQ(table.material_names(5), "Indented material");
   for (int i = 1; i <= 4; ++i) expect_material(table, i, i);
-  EXPECT_EQ(shell::find_material(table, 103), 3);
-  EXPECT_EQ(shell::find_material(table, 99), 0);
+  EXPECT_EQ(formats::find_material(table, 103), 3);
+  EXPECT_EQ(formats::find_material(table, 99), 0);
 }
 
 TEST_P(MaterialDatabase, EmptyFileLoadsNothingSuccessfully) {
   table.group_count = 4;
   table.material_count = 9;
-  settings_test::write_bytes(path(), "");
+  format_fixtures::write_bytes(path(), "");
   EXPECT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.group_count, 0);
   EXPECT_EQ(table.material_count, 0);
@@ -88,16 +87,11 @@ TEST_P(MaterialDatabase, MissingFileFailsAndKeepsTheTable) {
   write(fixture_materials({2}));
   ASSERT_EQ(load(folder, table), 0);
   std::filesystem::remove(path());
-  int status = 0;
-  shell::load_material_database(status, folder.dir(), table);
-  EXPECT_EQ(status, -1);
+  EXPECT_EQ(load(folder, table), -1);
   EXPECT_EQ(table.material_count, 2);
   expect_material(table, 2, 2);
-  // The loader only ever writes -1: a status that comes in non-zero stays as it was on success.
   write(fixture_materials({1}));
-  status = 7;
-  shell::load_material_database(status, folder.dir(), table);
-  EXPECT_EQ(status, 7);
+  EXPECT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 1);
 }
 
@@ -106,19 +100,19 @@ TEST_P(MaterialDatabase, CountsBeyondTheCapacitiesAreRefused) {
   ASSERT_EQ(load(folder, table), 0);
   struct Case {
     const char* what;
-    void (*change)(shell::MaterialDatabaseContent&);
+    void (*change)(formats::MaterialDatabaseContent&);
   };
   const Case cases[] = {
       {"51 groups",
-       [](shell::MaterialDatabaseContent& c) {
+       [](formats::MaterialDatabaseContent& c) {
          c.groups.resize(51, {0, "Empty"});
        }},
       {"51 points",
-       [](shell::MaterialDatabaseContent& c) {
+       [](formats::MaterialDatabaseContent& c) {
          c.materials[0].curves[4].resize(51, {1.0, 2.0});
        }},
-      {"51 rows of curve 11", [](shell::MaterialDatabaseContent& c) { c.materials[1].curve_11.resize(51); }},
-      {"a negative group count", [](shell::MaterialDatabaseContent& c) { c.groups[0].count = -1; }},
+      {"51 rows of curve 11", [](formats::MaterialDatabaseContent& c) { c.materials[1].curve_11.resize(51); }},
+      {"a negative group count", [](formats::MaterialDatabaseContent& c) { c.groups[0].count = -1; }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -159,16 +153,14 @@ std::vector<std::size_t> record_starts(const std::string& bytes) {
 }
 
 TEST_F(MaterialFile, BinaryFileEndingInsideTheSixthMaterialKeepsFive) {
-  const std::string full = shell::encode_material_database_binary(fixture_materials({4, 4}));
+  const std::string full = formats::encode_material_database_binary(fixture_materials({4, 4}));
   // Records: version, header, 2 groups, then 42 per material of fixture (curve 11 has two rows).
   const auto starts = record_starts(full);
   const std::size_t per_material = 1 + 1 + 20 + 1 + 2 + 7;
   ASSERT_EQ(starts.size(), 4 + 8 * per_material);
   const std::size_t cut = starts[4 + 5 * per_material + 10];  // inside material 6, at a record start
-  settings_test::write_bytes(path(), full.substr(0, cut));
-  int status = 0;
-  shell::load_material_database(status, folder.dir(), table);
-  EXPECT_EQ(status, 0);
+  format_fixtures::write_bytes(path(), full.substr(0, cut));
+  EXPECT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 5);
   EXPECT_EQ(table.group_last_material(1), 4);
   EXPECT_EQ(table.group_last_material(2), 5);  // the last group ends at the count, whatever it said
@@ -176,14 +168,12 @@ TEST_F(MaterialFile, BinaryFileEndingInsideTheSixthMaterialKeepsFive) {
 }
 
 TEST_F(MaterialFile, ARecordCutInTheMiddleIsAReadErrorAndTheTableStays) {
-  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({2})));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(fixture_materials({2})));
   ASSERT_EQ(load(folder, table), 0);
-  const std::string full = shell::encode_material_database_binary(fixture_materials({3, 3}));
+  const std::string full = formats::encode_material_database_binary(fixture_materials({3, 3}));
   const auto starts = record_starts(full);
-  settings_test::write_bytes(path(), full.substr(0, starts[40] + 9));
-  int status = 0;
-  shell::load_material_database(status, folder.dir(), table);
-  EXPECT_EQ(status, -1);
+  format_fixtures::write_bytes(path(), full.substr(0, starts[40] + 9));
+  EXPECT_EQ(load(folder, table), -1);
   EXPECT_EQ(table.group_count, 1);
   EXPECT_EQ(table.material_count, 2);
   expect_material(table, 2, 2);
@@ -192,21 +182,21 @@ TEST_F(MaterialFile, ARecordCutInTheMiddleIsAReadErrorAndTheTableStays) {
 TEST_F(MaterialFile, BinaryHeaderAboveCapacityIsRefused) {
   auto c = fixture_materials({1});
   c.header_material_count = 401;
-  settings_test::write_bytes(path(), shell::encode_material_database_binary(c));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(c));
   EXPECT_EQ(load(folder, table), -1);
 }
 
 TEST_F(MaterialFile, TextFormIgnoresTheHeaderCountAndStopsAt400) {
   auto c = fixture_materials({2});
   c.header_material_count = 0;
-  settings_test::write_bytes(path(), shell::encode_material_database_text(c));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_text(c));
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 2);
 
-  shell::MaterialDatabaseContent big;
+  formats::MaterialDatabaseContent big;
   big.groups = {{401, "All"}};
-  for (int i = 1; i <= 401; ++i) big.materials.push_back(settings_test::fixture_material(i));
-  settings_test::write_bytes(path(), shell::encode_material_database_text(big));
+  for (int i = 1; i <= 401; ++i) big.materials.push_back(format_fixtures::fixture_material(i));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_text(big));
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 400);
   EXPECT_EQ(table.group_last_material(1), 400);
@@ -220,7 +210,7 @@ TEST_F(MaterialFile, TextLayoutReadsFixedColumnsAndFreeFormatValues) {
   for (int k = 1; k <= 10; ++k) text += k == 1 ? "2\r\n1 20.0 50.5\r\n2 400\r\n45.25\r\n" : "0\r\nignored\r\n";
   text += "1\r\n1 1 2 3 4 5\r\n";
   text += "1 2 3 4\r\n1 2 3 4\r\n1 2 3\r\n1 2 3 4 5 6\r\n1 2 3 4\r\n1 2 3\r\n1 2 3 4 5 6 7\r\n";
-  settings_test::write_bytes(path(), text);
+  format_fixtures::write_bytes(path(), text);
   ASSERT_EQ(load(folder, table), 0);
   ASSERT_EQ(table.material_count, 1);
   EXPECT_EQ(table.group_names(1), "Steels");
@@ -235,7 +225,7 @@ TEST_F(MaterialFile, TextLayoutReadsFixedColumnsAndFreeFormatValues) {
 }
 
 TEST_F(MaterialFile, TextEndingInsideItsGroupLinesHasNoMaterials) {
-  settings_test::write_bytes(path(), "9.9\r\n3 4 0\r\n     2    First\r\n");
+  format_fixtures::write_bytes(path(), "9.9\r\n3 4 0\r\n     2    First\r\n");
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.group_count, 3);
   EXPECT_EQ(table.material_count, 0);
@@ -243,28 +233,29 @@ TEST_F(MaterialFile, TextEndingInsideItsGroupLinesHasNoMaterials) {
 }
 
 TEST_F(MaterialFile, DamagedTextIsAReadError) {
-  settings_test::write_bytes(path(), "9.9\r\n1 1 0\r\n     1    G\r\n   313    M\r\n1 2 x 4\r\n");
+  format_fixtures::write_bytes(path(), "9.9\r\n1 1 0\r\n     1    G\r\n   313    M\r\n1 2 x 4\r\n");
   EXPECT_EQ(load(folder, table), -1);
 }
 
 TEST_F(MaterialFile, LibraryPathFileNamesTheDatabase) {
   const std::string other = folder.file("other.dbs");
-  settings_test::write_bytes(other, shell::encode_material_database_binary(fixture_materials({1})));
-  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({3})));
+  format_fixtures::write_bytes(other, formats::encode_material_database_binary(fixture_materials({1})));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(fixture_materials({3})));
   // Two lines only: the default file.
-  settings_test::write_bytes(folder.file("libpath.lps"), "/a/Electrodes\r\n/a/Workpieces\r\n");
+  format_fixtures::write_bytes(folder.file("libpath.lps"), "/a/Electrodes\r\n/a/Workpieces\r\n");
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 3);
   // Line 3 names another file; an empty line 1 does not shift the lines.
-  settings_test::write_bytes(folder.file("libpath.lps"), "\r\n/a/Workpieces\r\n" + other + "   \r\n/a/Machine.dbs\r\n");
+  format_fixtures::write_bytes(folder.file("libpath.lps"),
+                               "\r\n/a/Workpieces\r\n" + other + "   \r\n/a/Machine.dbs\r\n");
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_count, 1);
 }
 
 TEST_F(MaterialFile, ALoadClearsTheValuesTheDataFileTakes) {
-  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({3})));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(fixture_materials({3})));
   ASSERT_EQ(load(folder, table), 0);
-  settings_test::write_bytes(path(), shell::encode_material_database_binary(fixture_materials({1})));
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(fixture_materials({1})));
   ASSERT_EQ(load(folder, table), 0);
   EXPECT_EQ(table.material_numbers(2), 0);
   EXPECT_EQ(table.curve_point_counts(1, 2), 0);
