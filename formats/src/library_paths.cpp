@@ -33,6 +33,8 @@ LibraryPaths default_library_paths(const std::string& program_directory) {
 }
 
 Outcome read_library_paths(const std::filesystem::path& file, LibraryPaths& paths) {
+  // Only a regular file: opening a named pipe would wait for a writer for ever.
+  if (!sysio::is_file(file)) return failed(Status::missing, file.string());
   sysio::ListReader in;
   if (!sysio::ListReader::open(file, in)) return failed(Status::missing, file.string());
   for (int k = 1; k <= 4; ++k) {

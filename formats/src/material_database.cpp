@@ -97,9 +97,29 @@ Got read_binary_material(RecordReader& b, MaterialTable& t, int i) {
   return b.reals(&t.property_record_8(1, i), 7);
 }
 
+// Group g of `n` materials: its end is the running sum of the group sizes, taken in 64 bits and held
+// within the table's capacity. False (why set) for a size the table cannot hold.
+bool add_group(MaterialTable& t, int g, int n, std::string& why) {
+  const std::int64_t end = (g == 1 ? 0 : std::int64_t(t.group_last_material(g - 1))) + n;
+  if (n < 0 || end > M) {
+    why = "group " + sysio::i0(g) + " holds " + sysio::i0(n) + " materials";
+    return false;
+  }
+  t.group_last_material(g) = static_cast<int>(end);
+  return true;
+}
+
+// A file that announced materials and ended before the first of them was read whole is cut off,
+// not an empty database.
+bool cut_before_materials(std::int64_t announced, int read, std::string& why) {
+  if (announced <= 0 || read > 0) return false;
+  why = "the file ends before its first material";
+  return true;
+}
+
 enum class BinaryRead { loaded, not_binary, failed };
 
-BinaryRead read_binary(const std::filesystem::path& path, MaterialTable& t) {
+BinaryRead read_binary(const std::filesystem::path& path, MaterialTable& t, std::string& why) {
   RecordReader b;
   if (!sysio::UnfReader::open(path, b.in)) return BinaryRead::not_binary;
   double version = 0;
@@ -107,26 +127,35 @@ BinaryRead read_binary(const std::filesystem::path& path, MaterialTable& t) {
   int groups = 0, materials = 0, third = 0;
   if (b.next() != Got::ok || !b.i32(groups) || !b.i32(materials) || !b.i32(third)) return BinaryRead::not_binary;
   // Counts the table cannot hold are refused before anything is stored.
-  if (groups < 0 || groups > G || materials < 0 || materials > M) return BinaryRead::failed;
+  if (groups < 0 || groups > G || materials < 0 || materials > M) {
+    why = "header counts beyond the table";
+    return BinaryRead::failed;
+  }
   t.group_count = groups;
   int read = 0;
   for (int g = 1; g <= groups; ++g) {
     const Got s = b.next();
     if (s == Got::eof) {
-      finish(t, 0);
-      return BinaryRead::loaded;
+      why = "the file ends inside its group records";
+      return BinaryRead::failed;
     }
     int n = 0;
-    if (s == Got::error || !b.i32(n) || !b.text(t.group_names(g), material_name_width)) return BinaryRead::failed;
-    if (n < 0) return BinaryRead::failed;
-    t.group_last_material(g) = g == 1 ? n : t.group_last_material(g - 1) + n;
+    if (s == Got::error || !b.i32(n) || !b.text(t.group_names(g), material_name_width)) {
+      why = "group record " + sysio::i0(g) + " cannot be read";
+      return BinaryRead::failed;
+    }
+    if (!add_group(t, g, n, why)) return BinaryRead::failed;
   }
   for (int i = 1; i <= materials; ++i) {
     const Got s = read_binary_material(b, t, i);
     if (s == Got::eof) break;
-    if (s == Got::error) return BinaryRead::failed;
+    if (s == Got::error) {
+      why = "material " + sysio::i0(i) + " cannot be read";
+      return BinaryRead::failed;
+    }
     read = i;
   }
+  if (cut_before_materials(materials, read, why)) return BinaryRead::failed;
   finish(t, read);
   return BinaryRead::loaded;
 }
@@ -213,40 +242,42 @@ Got read_text_material(Text& x, MaterialTable& t, int i) {
   return x.reals(&t.property_record_8(1, i), 7);
 }
 
-bool read_text(const std::filesystem::path& path, MaterialTable& t) {
+bool read_text(const std::filesystem::path& path, MaterialTable& t, std::string& why) {
   Text x;
   if (!sysio::ListReader::open(path, x.in)) return false;
+  const auto bad = [&](const char* what) {
+    why = std::string(what) + " (line " + sysio::i0(x.in.line_number()) + ")";
+    return false;
+  };
   double version = 0;
   Got g = x.reals(&version, 1);
-  if (g == Got::error) return false;
+  if (g == Got::error) return bad("no version");
   int header[3] = {0, 0, 0};
   if (g == Got::ok) g = x.ints(header, 3);
-  if (g == Got::error) return false;
+  if (g == Got::error) return bad("no header");
   if (g == Got::eof) {  // ended before the header: nothing at all
     t.group_count = 0;
     finish(t, 0);
     return true;
   }
   // The header's material count is not used by this form: materials run to the end of the file.
-  if (header[0] < 0 || header[0] > G) return false;
+  if (header[0] < 0 || header[0] > G) return bad("a group count beyond the table");
   t.group_count = header[0];
   for (int gr = 1; gr <= t.group_count; ++gr) {
     int n = 0;
     g = x.fixed(n, t.group_names(gr));
-    if (g == Got::eof) {
-      finish(t, 0);
-      return true;
-    }
-    if (g == Got::error || n < 0) return false;
-    t.group_last_material(gr) = gr == 1 ? n : t.group_last_material(gr - 1) + n;
+    if (g == Got::eof) return bad("the file ends inside its group lines");
+    if (g == Got::error) return bad("a group line cannot be read");
+    if (!add_group(t, gr, n, why)) return false;
   }
   int read = 0;
   for (int i = 1; i <= M; ++i) {
     g = read_text_material(x, t, i);
     if (g == Got::eof) break;
-    if (g == Got::error) return false;
+    if (g == Got::error) return bad("a material cannot be read");
     read = i;
   }
+  if (cut_before_materials(t.group_count >= 1 ? t.group_last_material(t.group_count) : 0, read, why)) return false;
   finish(t, read);
   return true;
 }
@@ -284,14 +315,15 @@ Outcome read_material_database(const std::filesystem::path& path, MaterialTable&
   static MaterialTable scratch;
   scratch = table;
   clear_for_load(scratch);
-  BinaryRead o = read_binary(path, scratch);
+  std::string why = "not a readable material database";
+  BinaryRead o = read_binary(path, scratch, why);
   if (o == BinaryRead::not_binary) {
     // A file that is not in the binary form is read again from its start as text.
     scratch = table;
     clear_for_load(scratch);
-    o = read_text(path, scratch) ? BinaryRead::loaded : BinaryRead::failed;
+    o = read_text(path, scratch, why) ? BinaryRead::loaded : BinaryRead::failed;
   }
-  if (o != BinaryRead::loaded) return failed(Status::damaged, "not a readable material database");
+  if (o != BinaryRead::loaded) return failed(Status::damaged, why);
   std::swap(table, scratch);
   return {};
 }
@@ -441,8 +473,34 @@ std::string encode_material_database(const MaterialDatabaseContent& c, MaterialD
   return form == MaterialDatabaseForm::binary ? encode_material_database_binary(c) : encode_material_database_text(c);
 }
 
+namespace {
+
+// What one name or number of a group or material line cannot carry in the given form, or empty.
+std::string unfit(int number, const std::string& name, MaterialDatabaseForm form) {
+  if (name.size() > std::size_t(material_name_width)) return "a name longer than 128 characters";
+  if (form == MaterialDatabaseForm::text) {
+    std::string probe;
+    if (!sysio::put_i(probe, number, 6)) return "the number " + sysio::i0(number) + " is wider than columns 1-6";
+    if (!sysio::put_a(probe, name, -1)) return "a name holding a line break";
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome check_material_database(const MaterialDatabaseContent& c, MaterialDatabaseForm form) {
+  for (std::size_t g = 0; g < c.groups.size(); ++g)
+    if (const std::string why = unfit(c.groups[g].count, c.groups[g].name, form); !why.empty())
+      return failed(Status::too_large, "group " + sysio::i0(std::int64_t(g + 1)) + ": " + why);
+  for (std::size_t i = 0; i < c.materials.size(); ++i)
+    if (const std::string why = unfit(c.materials[i].number, c.materials[i].name, form); !why.empty())
+      return failed(Status::too_large, "material " + sysio::i0(std::int64_t(i + 1)) + ": " + why);
+  return {};
+}
+
 Outcome write_material_database(const std::filesystem::path& path, const MaterialDatabaseContent& c,
                                 MaterialDatabaseForm form) {
+  if (Outcome o = check_material_database(c, form); !o) return o;
   const sysio::IoStatus st = sysio::write_file_atomically(path, encode_material_database(c, form));
   if (!st) return failed(Status::write_failed, st.message());
   return {};

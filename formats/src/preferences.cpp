@@ -47,6 +47,8 @@ std::string preferences_file(const std::string& program_directory) {
 
 Outcome read_preferences(const std::filesystem::path& path, Preferences& p, int* records_read) {
   if (records_read) *records_read = -1;
+  // Only a regular file: opening a named pipe would wait for a writer for ever.
+  if (!sysio::is_file(path)) return failed(Status::missing, path.string());
   sysio::DirectReader in;
   if (!sysio::DirectReader::open(path, in)) return failed(Status::missing, path.string());
   double version = 0;

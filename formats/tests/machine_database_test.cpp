@@ -125,16 +125,75 @@ TEST_F(MachineDatabase, DamagedFilesAreStatusTwoAndKeepTheTable) {
   EXPECT_EQ(load_machine_database(folder.dir(), table), 2);
 }
 
-TEST_F(MachineDatabase, AnImpossibleRowCountDoesNotSizeTheTable) {
+// Machine C's records: name 136, value groups 48 and 32, header 24, rows 24 each, closing values 56.
+constexpr std::size_t name_and_groups = 136 + 48 + 32;
+
+TEST_F(MachineDatabase, ALastMachineCutOffAfterItsHeaderStillRaisesMaxRows) {
   MachineDatabaseContent c;
-  c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 1, 1, {{3, 4}})};
-  std::string bytes = formats::encode_machine_database(c);
-  const std::size_t second_header = 16 + 2 * (136 + 48 + 32) + 24 + 24 + 56 + 4;
-  bytes.replace(second_header, 4, std::string("\x00\x00\x00\x40", 4));  // 2^30 rows
-  format_fixtures::write_bytes(path(), bytes);
-  ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
-  EXPECT_EQ(table.count, 1);
-  EXPECT_EQ(table.max_rows, 1);
+  c.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 0, 1, {{3, 4}, {5, 6}}),
+                fixture_machine("C", 1, 1, {{7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}, {19, 20}})};
+  const std::string full = formats::encode_machine_database(c);
+  const std::size_t c_start = full.size() - (name_and_groups + 24 + 7 * 24 + 56);
+  for (std::size_t rows_kept : {0, 3}) {
+    SCOPED_TRACE(rows_kept);
+    format_fixtures::write_bytes(path(), full.substr(0, c_start + name_and_groups + 24 + rows_kept * 24));
+    ASSERT_EQ(load_machine_database(folder.dir(), table), 0);
+    EXPECT_EQ(table.count, 2);
+    EXPECT_EQ(table.max_rows, 7);
+    EXPECT_EQ(table.table(1, 7, 2), 8.0f);  // rows beyond B's own read (8, 80)
+    EXPECT_EQ(table.table(2, 2, 2), 6.0f);
+  }
+}
+
+// Each file below is damaged: status 2, and the table of the last good load stays.
+TEST_F(MachineDatabase, DamagedFileTable) {
+  MachineDatabaseContent good;
+  good.machines = {fixture_machine("Good", 1, 1, {{1, 2}})};
+  ASSERT_EQ(load(good), 0);
+
+  MachineDatabaseContent two;
+  two.machines = {fixture_machine("A", 1, 1, {{1, 2}}), fixture_machine("B", 1, 1, {{3, 4}, {5, 6}, {7, 8}})};
+  const std::string full = formats::encode_machine_database(two);
+  const std::size_t b_header = 16 + name_and_groups + 24 + 24 + 56 + name_and_groups;
+  const auto with_rows = [&](std::uint32_t n) {
+    std::string s = full;
+    for (int k = 0; k < 4; ++k) s[b_header + 4 + k] = static_cast<char>(n >> (8 * k));
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      // The last row record of B ends 10 bytes early, inside its two reals.
+      {"a row record cut inside its data", full.substr(0, b_header + 24 + 2 * 24 + 14)},
+      {"a row count larger than the whole file", with_rows(1000)},
+      {"a row count of 2^30", with_rows(1u << 30)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    format_fixtures::write_bytes(path(), k.bytes);
+    EXPECT_EQ(load_machine_database(folder.dir(), table), 2);
+    EXPECT_EQ(table.count, 1);
+    EXPECT_EQ(table.max_rows, 1);
+    EXPECT_EQ(table.labels(1), "001 - [AC] - Good");
+  }
+}
+
+TEST_F(MachineDatabase, TheTableHoldsOnlyTheRowsTheFileHolds) {
+  // One machine of 20000 rows and 2000 without rows: about 1 MB of file. Sized as the largest row
+  // count times the machines the table would take 320 MB.
+  MachineDatabaseContent c;
+  c.machines.push_back(fixture_machine("Big", 1, 1, std::vector<std::pair<double, double>>(20000, {1.5, 42.0})));
+  for (int i = 0; i < 2000; ++i) c.machines.push_back(fixture_machine("Empty", 1, 1, {}));
+  ASSERT_EQ(load(c), 0);
+  EXPECT_EQ(table.count, 2001);
+  EXPECT_EQ(table.max_rows, 20000);
+  EXPECT_EQ(table.table.stored_rows(), 20000);
+  EXPECT_EQ(table.table(2, 20000, 1), 42.0f);
+  EXPECT_EQ(table.table(1, 20000, 2001), 8.0f);
+  EXPECT_EQ(table.table(2, 1, 2), 80.0f);
+  EXPECT_EQ(table.table.rows(1)[2 * 19999 + 1], 42.0f);
 }
 
 TEST_F(MachineDatabase, AnglesInDegreesBecomePercent) {

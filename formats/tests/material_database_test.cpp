@@ -126,6 +126,15 @@ TEST_P(MaterialDatabase, CountsBeyondTheCapacitiesAreRefused) {
   }
 }
 
+TEST_P(MaterialDatabase, GroupsAnnouncingNoMaterialsAreAnEmptyDatabase) {
+  formats::MaterialDatabaseContent c;
+  c.groups = {{0, "Empty"}, {0, "Also empty"}};
+  write(c);
+  ASSERT_EQ(load(folder, table), 0);
+  EXPECT_EQ(table.group_count, 2);
+  EXPECT_EQ(table.material_count, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, MaterialDatabase,
                          ::testing::Values(MaterialDatabaseForm::binary, MaterialDatabaseForm::text),
                          [](const auto& info) {
@@ -194,7 +203,7 @@ TEST_F(MaterialFile, TextFormIgnoresTheHeaderCountAndStopsAt400) {
   EXPECT_EQ(table.material_count, 2);
 
   formats::MaterialDatabaseContent big;
-  big.groups = {{401, "All"}};
+  big.groups = {{400, "All"}};
   for (int i = 1; i <= 401; ++i) big.materials.push_back(format_fixtures::fixture_material(i));
   format_fixtures::write_bytes(path(), formats::encode_material_database_text(big));
   ASSERT_EQ(load(folder, table), 0);
@@ -224,17 +233,108 @@ TEST_F(MaterialFile, TextLayoutReadsFixedColumnsAndFreeFormatValues) {
   EXPECT_EQ(table.property_record_8(7, 1), 7.0);
 }
 
-TEST_F(MaterialFile, TextEndingInsideItsGroupLinesHasNoMaterials) {
-  format_fixtures::write_bytes(path(), "9.9\r\n3 4 0\r\n     2    First\r\n");
-  ASSERT_EQ(load(folder, table), 0);
-  EXPECT_EQ(table.group_count, 3);
-  EXPECT_EQ(table.material_count, 0);
-  EXPECT_EQ(table.group_last_material(3), 0);
-}
-
 TEST_F(MaterialFile, DamagedTextIsAReadError) {
   format_fixtures::write_bytes(path(), "9.9\r\n1 1 0\r\n     1    G\r\n   313    M\r\n1 2 x 4\r\n");
   EXPECT_EQ(load(folder, table), -1);
+}
+
+// The first n lines of a text file.
+std::string first_lines(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n; ++k) at = text.find("\r\n", at) + 2;
+  return text.substr(0, at);
+}
+
+TEST_F(MaterialFile, DamagedFilesAreRefusedAndTheTableStays) {
+  format_fixtures::write_bytes(path(), formats::encode_material_database_binary(fixture_materials({2})));
+  ASSERT_EQ(load(folder, table), 0);
+
+  // Two groups of 2 and 1 materials: records version, header, two groups, then 32 per material.
+  const std::string binary = formats::encode_material_database_binary(fixture_materials({2, 1}));
+  const auto starts = record_starts(binary);
+  const std::string text = formats::encode_material_database_text(fixture_materials({2, 1}));
+  const auto groups_of = [](std::vector<formats::MaterialGroupRecord> groups) {
+    auto c = fixture_materials({1});
+    c.groups = std::move(groups);
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"binary, cut right after the first group record", binary.substr(0, starts[3])},
+      {"binary, cut right after the last group record", binary.substr(0, starts[4])},
+      {"binary, cut between two records of the first material", binary.substr(0, starts[4 + 5])},
+      {"binary, group sizes whose sum overflows 32 bits",
+       formats::encode_material_database_binary(groups_of({{1, "A"}, {2147483647, "B"}}))},
+      {"binary, groups holding more than 400 materials",
+       formats::encode_material_database_binary(groups_of({{300, "A"}, {101, "B"}}))},
+      {"text, cut inside the group lines", first_lines(text, 3)},
+      {"text, cut right after the group lines", first_lines(text, 4)},
+      {"text, groups holding more than 400 materials",
+       formats::encode_material_database_text(groups_of({{1, "A"}, {999999, "B"}}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    format_fixtures::write_bytes(path(), c.bytes);
+    const formats::Outcome o = formats::read_material_database(path(), table);
+    EXPECT_EQ(o.status, formats::Status::damaged);
+    EXPECT_FALSE(o.detail.empty());
+    EXPECT_EQ(table.group_count, 1);
+    EXPECT_EQ(table.material_count, 2);
+    expect_material(table, 2, 2);
+  }
+}
+
+TEST_F(MaterialFile, TheWriterRefusesWhatAFormCannotCarryAndKeepsTheOldFile) {
+  using Change = void (*)(formats::MaterialDatabaseContent&);
+  struct Case {
+    MaterialDatabaseForm form;
+    Change change;
+    const char* message;  // in the outcome's detail
+  };
+  const Case refused[] = {
+      {MaterialDatabaseForm::text, [](formats::MaterialDatabaseContent& c) { c.materials[1].number = 1000000; },
+       "material 2: the number 1000000 is wider than columns 1-6"},
+      {MaterialDatabaseForm::text, [](formats::MaterialDatabaseContent& c) { c.groups[0].count = -100000; },
+       "group 1: the number -100000 is wider than columns 1-6"},
+      {MaterialDatabaseForm::text, [](formats::MaterialDatabaseContent& c) { c.materials[0].name = "Two\r\nlines"; },
+       "material 1: a name holding a line break"},
+      {MaterialDatabaseForm::text,
+       [](formats::MaterialDatabaseContent& c) { c.materials[0].name = std::string(129, 'm'); },
+       "material 1: a name longer than 128 characters"},
+      {MaterialDatabaseForm::binary,
+       [](formats::MaterialDatabaseContent& c) { c.materials[1].name = std::string(129, 'm'); },
+       "material 2: a name longer than 128 characters"},
+      {MaterialDatabaseForm::binary,
+       [](formats::MaterialDatabaseContent& c) { c.groups[0].name = std::string(129, 'g'); },
+       "group 1: a name longer than 128 characters"},
+  };
+  for (const Case& k : refused) {
+    SCOPED_TRACE(k.message);
+    format_fixtures::write_bytes(path(), "old");
+    auto c = fixture_materials({2});
+    k.change(c);
+    const formats::Outcome o = formats::write_material_database(path(), c, k.form);
+    EXPECT_EQ(o.status, formats::Status::too_large);
+    EXPECT_EQ(o.detail, k.message);
+    EXPECT_EQ(format_fixtures::read_bytes(path()), "old");
+  }
+  // The widest values each form carries are written and read back whole.
+  for (MaterialDatabaseForm form : {MaterialDatabaseForm::binary, MaterialDatabaseForm::text}) {
+    auto c = fixture_materials({2});
+    c.groups[0].name = std::string(128, 'g');
+    c.materials[0].number = 999999;
+    c.materials[1].number = -99999;
+    c.materials[1].name = std::string(128, 'm');
+    ASSERT_TRUE(formats::write_material_database(path(), c, form));
+    ASSERT_EQ(load(folder, table), 0);
+    EXPECT_EQ(table.group_names(1), std::string(128, 'g'));
+    EXPECT_EQ(table.material_numbers(1), 999999);
+    EXPECT_EQ(table.material_numbers(2), -99999);
+    EXPECT_EQ(table.material_names(2), std::string(128, 'm'));
+  }
 }
 
 TEST_F(MaterialFile, LibraryPathFileNamesTheDatabase) {

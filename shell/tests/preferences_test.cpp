@@ -142,6 +142,27 @@ TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
   EXPECT_EQ(shell::preferences().frequency, 50.0f);
 }
 
+TEST_F(PreferencesDialog, LoadKeepsTheNumbersWhenADatabaseIsDamaged) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.workpiece_material = 999;
+  p.machine = 3;
+  write_prefs(p);
+  // Material.dbs cut right after its group records; Machine.dbs whose only machine counts more rows
+  // than the file holds. Read as empty databases these would reset both numbers to 1.
+  const std::string materials = settings_test::read_bytes(folder.file("Material.dbs"));
+  settings_test::write_bytes(folder.file("Material.dbs"), materials.substr(0, 16 + 20 + 3 * 140));
+  formats::MachineDatabaseContent k;
+  k.machines = {settings_test::fixture_machine("Inverter", 0, 1, {{1, 2}})};
+  std::string machines = formats::encode_machine_database(k);
+  machines[16 + 136 + 48 + 32 + 4] = '\x70';  // 112 rows
+  settings_test::write_bytes(folder.file("Machine.dbs"), machines);
+  shell::run_preferences_dialog(app, 16);
+  EXPECT_EQ(shell::preferences().workpiece_material, 999);
+  EXPECT_EQ(shell::preferences().machine, 3);
+  EXPECT_TRUE(hl::boxes().empty());
+}
+
 TEST_F(PreferencesDialog, OpensWithTheDatabasesAndTheFile) {
   write_databases(folder);
   shell::Preferences p;

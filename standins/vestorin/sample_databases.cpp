@@ -149,15 +149,27 @@ formats::MachineDatabaseContent sample_machines() {
   return c;
 }
 
+namespace {
+
+// The reason a database was not written, naming the file.
+std::string reason(const formats::Outcome& o, const std::filesystem::path& file) {
+  if (o.status == formats::Status::too_large) return file.string() + ": not written, " + o.detail;
+  return o.detail;
+}
+
+}  // namespace
+
 bool write_sample_databases(const std::filesystem::path& folder, std::string* error) {
-  const auto m = formats::write_material_database(folder / "Material.dbs", sample_materials());
+  // Written through the checked writers: a value the file cannot carry is refused, never cut.
+  const std::filesystem::path materials = folder / "Material.dbs", machines = folder / "Machine.dbs";
+  const auto m = formats::write_material_database(materials, sample_materials());
   if (!m) {
-    if (error) *error = m.detail;
+    if (error) *error = reason(m, materials);
     return false;
   }
-  const auto k = formats::write_machine_database(folder / "Machine.dbs", sample_machines());
+  const auto k = formats::write_machine_database(machines, sample_machines());
   if (!k) {
-    if (error) *error = k.detail;
+    if (error) *error = reason(k, machines);
     return false;
   }
   return true;

@@ -29,7 +29,7 @@ LibraryPaths default_library_paths(const std::string& program_directory);
 
 // Reads the lines over `paths`, each taken whole (a trailing CR and trailing blanks removed, cut at
 // 256 characters). An empty line keeps what `paths` held; the first line that cannot be read, or the
-// end of the file, ends the reading and the later entries keep theirs. missing: no file.
+// end of the file, ends the reading and the later entries keep theirs. missing: no regular file.
 Outcome read_library_paths(const std::filesystem::path& file, LibraryPaths& paths);
 
 // Line n of the program folder's libpath.lps; nullopt when the file is missing or unreadable,

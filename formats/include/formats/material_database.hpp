@@ -50,6 +50,10 @@ struct MaterialTable {
 // copy that replaces the table only when the file was read without error; after a failure (missing,
 // damaged) the table is as it was. A read exchanges the table's arrays with the scratch copy: keep no
 // pointers into them across a read.
+// The end of the file inside a material drops that material. Damaged: a read error, counts beyond the
+// table (groups, group sizes summed in 64 bits, materials, curve points), the end of the file inside
+// the group records, and a file that announced materials but holds none whole. An empty file, or one
+// that ends before its header, is an empty database.
 Outcome read_material_database(const std::filesystem::path& path, MaterialTable& table);
 
 // Position (1-based) of material number `m` among entries 1..material_count, or 0.
@@ -92,7 +96,12 @@ enum class MaterialDatabaseForm { binary, text };
 std::string encode_material_database_binary(const MaterialDatabaseContent& c);
 std::string encode_material_database_text(const MaterialDatabaseContent& c);
 std::string encode_material_database(const MaterialDatabaseContent& c, MaterialDatabaseForm form);
-// Replaces the file atomically; write_failed (detail: why) leaves the old file as it was.
+// Whether the content can be written in the form without losing anything: too_large (detail: which
+// entry and why) for a name longer than 128 characters, and in the text form for a group count or
+// material number wider than its six columns or a name holding a line break. The encoders write
+// such content cut or as asterisks, which the reader then refuses.
+Outcome check_material_database(const MaterialDatabaseContent& c, MaterialDatabaseForm form);
+// Checks, then replaces the file atomically: too_large or write_failed leave the old file as it was.
 Outcome write_material_database(const std::filesystem::path& path, const MaterialDatabaseContent& c,
                                 MaterialDatabaseForm form = MaterialDatabaseForm::binary);
 

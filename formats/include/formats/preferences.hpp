@@ -46,8 +46,9 @@ std::string preferences_file(const std::string& program_directory);
 
 // Reads records 1 to 25 in order into `p`. A record that cannot be read ends the reading there: the
 // fields read so far keep their new values (the settings are independent of each other), and the
-// outcome is damaged with the offset of that record. missing: the file cannot be opened, `p` as it
-// was. `records_read`, when given, receives the number of records read (-1 when missing).
+// outcome is damaged with the offset of that record. missing: no regular file, or one that cannot be
+// opened; `p` as it was. `records_read`, when given, receives the number of records read (-1 when
+// missing).
 Outcome read_preferences(const std::filesystem::path& path, Preferences& p, int* records_read = nullptr);
 
 // The 200 bytes of the file: record 1 the data version, records 2 to 25 the fields.
