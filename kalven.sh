@@ -12,6 +12,9 @@ packages=(build-essential cmake ninja-build pkg-config git
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           xvfb xauth fonts-dejavu-core python3 python3-pil)
 
+# The benchmarks' comparison with VTK needs Debian's VTK for Python (bench only).
+bench_packages=(python3-vtk9 python3-numpy)
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
@@ -33,6 +36,7 @@ build() {  # build <dir> <build type> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+[ "$mode" = bench ] && packages+=("${bench_packages[@]}")
 install_missing
 case "$mode" in
   run)
@@ -53,6 +57,10 @@ case "$mode" in
   bench)
     build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
     for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
+    /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
+    # Boundary-face nodes beside VTK's surface filters on the same blocks.
+    /usr/bin/python3 bench/vtk_surface_anchor.py
     ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac

@@ -2,6 +2,7 @@
 // (1k to 1M hexahedra); t(8x) / t(x) between consecutive sizes shows the scaling. Run on one
 // core, for example: taskset -c 3 bench_geometry --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true
+// bench/vtk_anchor.py prints node_merge/lex beside VTK's merge of the same points.
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #endif
 
 #include "core/hexahedron.hpp"
-#include "work_room.hpp"
+#include "kernel_tools.hpp"
 
 namespace core {
 
@@ -171,25 +171,271 @@ inline std::uint64_t key_hash(i32 a, i32 b, i32 o) {
   return h;
 }
 
-// Work arrays kept between calls: the routine runs after every change of the model, and fresh
-// memory of this size costs more in page faults than the work itself.
 struct FaceRecord {
   i32 first, third, face;
 };
 
+// Work arrays kept between calls: the routine runs after every change of the model.
 struct FaceWork {
-  std::vector<i32> start, cursor, bucket_start, bucket_cursor;
+  std::vector<i32> part_bound, bucket_bound, list_bound;
+  std::vector<std::size_t> candidate_bound;
   std::vector<FaceRecord> records;
   std::vector<i32> record_object;
   std::vector<i32> sorted_third, sorted_face, sorted_object;  // face: (element - 1) * 6 + face - 1
   std::vector<std::uint64_t> survivor;                        // one bit per face
   std::vector<OwnerSlot> table;
   std::vector<std::uint64_t> node_role;  // two bits per node number
-  std::vector<std::size_t> owner_part, owner_cursor;
   std::vector<i32> slot_owner;
   std::vector<std::uint16_t> candidate_diagonals;
   std::vector<FullKey> scratch;
 };
+
+struct NodeRange {
+  i32 lowest, highest;
+  long long size;
+};
+
+NodeRange node_range(const i32* connectivity, std::size_t elements) {
+  i32 lowest = connectivity[0], highest = connectivity[0];
+  for (std::size_t k = 1; k < 8 * elements; ++k) {
+    lowest = std::min(lowest, connectivity[k]);
+    highest = std::max(highest, connectivity[k]);
+  }
+  return {lowest, highest, static_cast<long long>(highest) - lowest + 1};
+}
+
+// Partitions of 4096 consecutive first nodes: every pass then touches memory in order or within
+// the cache.
+constexpr int partition_shift = 12;
+
+// The faces as records (first node, third node, face) grouped by partition of their first node,
+// in face order within each, with the faces' objects alongside. Returns the partition bounds.
+const i32* partition_faces(const i32* connectivity, const i32* object_ids, std::size_t elements, const NodeRange& nodes,
+                           FaceWork& work) {
+  const std::size_t partitions = (static_cast<std::size_t>(nodes.size) >> partition_shift) + 1;
+  auto partition_of = [&](i32 first) { return static_cast<std::size_t>(first - nodes.lowest) >> partition_shift; };
+  i32* bound = filled_room(work.part_bound, partitions + 1, 0);
+  for (std::size_t e = 0; e < elements; ++e)
+    for (int f = 0; f < 6; ++f) {
+      i32 first, third;
+      face_key(connectivity + 8 * e, f, first, third);
+      ++bound[partition_of(first)];
+    }
+  counts_to_ends(bound, partitions);
+  FaceRecord* records = room(work.records, 6 * elements);
+  i32* record_object = object_ids ? room(work.record_object, 6 * elements) : nullptr;
+  for (std::size_t e = elements; e-- > 0;)
+    for (int f = 6; f-- > 0;) {
+      i32 first, third;
+      face_key(connectivity + 8 * e, f, first, third);
+      const std::size_t at = static_cast<std::size_t>(--bound[partition_of(first)]);
+      records[at] = {first, third, static_cast<i32>(6 * e) + f};
+      if (record_object) record_object[at] = object_ids[e];
+    }
+  return bound;
+}
+
+// Pairs the faces of one partition (first nodes base .. base + buckets - 1, in face order):
+// bucketed by first node while the partition is in the cache, then paired bucket by bucket.
+void pair_partition(const FaceRecord* records, const i32* objects, std::size_t size, i32 base, std::size_t buckets,
+                    std::uint64_t* survivor, FaceWork& work) {
+  // Three entries of padding for the four-wide compares of the pairing.
+  i32* third = room(work.sorted_third, size + 3);
+  i32* face = room(work.sorted_face, size);
+  i32* object = objects ? room(work.sorted_object, size + 3) : nullptr;
+  const i32* bound = bucket_items(
+      work.bucket_bound, buckets, size,
+      [&](std::size_t r) { return static_cast<std::size_t>(records[r].first - base); },
+      [&](std::size_t r, std::size_t at) {
+        third[at] = records[r].third;
+        face[at] = records[r].face;
+        if (object) object[at] = objects[r];
+      });
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::size_t lo = static_cast<std::size_t>(bound[b]), hi = static_cast<std::size_t>(bound[b + 1]);
+    if (lo == hi || base + static_cast<long long>(b) == 0) continue;  // first node 0: dropped
+    if (object)
+      pair_bucket<true>(third + lo, face + lo, object + lo, hi - lo, survivor, work.scratch);
+    else
+      pair_bucket<false>(third + lo, face + lo, nullptr, hi - lo, survivor, work.scratch);
+  }
+}
+
+// Marks the unpaired faces when node numbers are dense enough to bucket by first node.
+void pair_faces_by_first_node(const i32* connectivity, const i32* object_ids, std::size_t elements,
+                              const NodeRange& nodes, std::uint64_t* survivor, FaceWork& work) {
+  const i32* part = partition_faces(connectivity, object_ids, elements, nodes, work);
+  const std::size_t partitions = (static_cast<std::size_t>(nodes.size) >> partition_shift) + 1;
+  for (std::size_t q = 0; q < partitions; ++q) {
+    const std::size_t lo = static_cast<std::size_t>(part[q]), hi = static_cast<std::size_t>(part[q + 1]);
+    if (lo == hi) continue;
+    const i32 base = nodes.lowest + static_cast<i32>(q << partition_shift);
+    const std::size_t buckets =
+        std::min<std::size_t>(std::size_t{1} << partition_shift, static_cast<std::size_t>(nodes.highest - base) + 1);
+    pair_partition(work.records.data() + lo, object_ids ? work.record_object.data() + lo : nullptr, hi - lo, base,
+                   buckets, survivor, work);
+  }
+}
+
+// Marks the unpaired faces by one sort of all keys, for sparse node numbers.
+void pair_faces_by_sorting(const i32* connectivity, const i32* object_ids, std::size_t elements,
+                           std::uint64_t* survivor) {
+  std::vector<FullKey> all;
+  all.reserve(6 * elements);
+  for (std::size_t e = 0; e < elements; ++e) {
+    const i32* el = connectivity + 8 * e;
+    for (int f = 0; f < 6; ++f) {
+      i32 first, third;
+      face_key(el, f, first, third);
+      if (first == 0) continue;
+      all.push_back({first, third, object_ids ? object_ids[e] : 0, static_cast<i32>(6 * e) + f});
+    }
+  }
+  mark_odd_keys(all, survivor);
+}
+
+// Writes the unpaired faces in face order, rotated, each with its producing element (0-based)
+// in owners until the owner is known. Returns their count.
+i32 list_remaining_faces(const i32* connectivity, std::size_t face_total, const std::uint64_t* survivor, i32* faces,
+                         i32* owners) {
+  i32 count = 0;
+  for (std::size_t w = 0; w <= face_total / 64; ++w) {
+    for (std::uint64_t bits = survivor[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const std::size_t e = i / 6;
+      rotated_face(connectivity + 8 * e, static_cast<int>(i % 6), faces + 4 * static_cast<std::size_t>(count));
+      owners[count] = static_cast<i32>(e);
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The remaining faces listed by first node (ascending face order within a node), with two bits
+// per node (starts a remaining face, is the third node of one) that pass over the diagonals which
+// cannot name one, and the owner found so far of every listed face. The remaining keys are unique
+// (per object), so a diagonal names at most one remaining face; the first element to name it is
+// its owner.
+struct FaceLists {
+  const std::uint64_t* role;
+  const i32* bound;  // node v's faces: listed[bound[v - lowest]] .. listed[bound[v - lowest + 1] - 1]
+  const OwnerSlot* listed;
+  i32* slot_owner;
+  i32 lowest;
+  i32 unowned;
+};
+
+FaceLists list_faces_by_first_node(const i32* faces, const i32* producers, const i32* object_ids, i32 count,
+                                   const NodeRange& nodes, FaceWork& work) {
+  const std::size_t size = static_cast<std::size_t>(nodes.size);
+  std::uint64_t* role = filled_room(work.node_role, size / 32 + 1, std::uint64_t{0});
+  auto set_role = [&](std::size_t v, unsigned r) { role[v >> 5] |= std::uint64_t{r} << ((v & 31) * 2); };
+  auto node_of = [&](i32 s, int k) {
+    return static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s) + static_cast<std::size_t>(k)] -
+                                    nodes.lowest);
+  };
+  i32* bound = filled_room(work.list_bound, size + 1, 0);
+  for (i32 s = 0; s < count; ++s) {
+    set_role(node_of(s, 0), 1u);
+    set_role(node_of(s, 2), 2u);
+    ++bound[node_of(s, 0)];
+  }
+  counts_to_ends(bound, size);
+  OwnerSlot* listed = room(work.table, static_cast<std::size_t>(count));
+  for (i32 s = count; s-- > 0;) {
+    const i32 o = object_ids ? object_ids[producers[s]] : 0;
+    listed[--bound[node_of(s, 0)]] = {faces[4 * static_cast<std::size_t>(s)],
+                                      faces[4 * static_cast<std::size_t>(s) + 2], o, s};
+  }
+  i32* slot_owner = filled_room(work.slot_owner, static_cast<std::size_t>(count), 0);
+  return {role, bound, listed, slot_owner, nodes.lowest, count};
+}
+
+// The diagonals of an element whose ends may be the first and third node of a remaining face, as
+// one bit per diagonal. count_one(lo, pass) sees every diagonal. The tests are written without
+// branches, which would mispredict.
+template <typename CountOne>
+inline unsigned candidate_mask(const FaceLists& lists, const i32* el, CountOne&& count_one) {
+  unsigned starts = 0, ends = 0;
+  for (int k = 0; k < 8; ++k) {
+    const std::size_t v = static_cast<std::size_t>(el[k] - lists.lowest);
+    const unsigned r = static_cast<unsigned>(lists.role[v >> 5] >> ((v & 31) * 2)) & 3u;
+    starts |= (r & 1u) << k;
+    ends |= (r >> 1) << k;
+  }
+  unsigned mask = 0;
+  if (starts != 0 && ends != 0) {
+    for (int d = 0; d < 12; ++d) {
+      const int pa = tables.diag[d][0], pb = tables.diag[d][1];
+      const i32 a = el[pa], b = el[pb];
+      const bool a_low = a <= b;
+      const unsigned pass = (starts >> (a_low ? pa : pb)) & (ends >> (a_low ? pb : pa)) & 1u;
+      count_one(a_low ? a : b, pass);
+      mask |= pass << d;
+    }
+  }
+  return mask;
+}
+
+// Element e (0-based) names the face with key (lo, hi, o), if one remains.
+inline void claim(FaceLists& lists, i32 lo, i32 hi, i32 o, std::size_t e) {
+  const std::size_t v = static_cast<std::size_t>(lo - lists.lowest);
+  for (i32 k = lists.bound[v]; k < lists.bound[v + 1]; ++k)
+    if (lists.listed[k].third == hi && lists.listed[k].object == o) {
+      if (lists.slot_owner[k] == 0) {
+        lists.slot_owner[k] = static_cast<i32>(e + 1);
+        --lists.unowned;
+      }
+      break;
+    }
+}
+
+// Neighbouring elements have nearby node numbers: each candidate is looked up at once, within
+// the cache.
+void claim_in_element_order(const i32* connectivity, const i32* object_ids, std::size_t elements, FaceLists& lists) {
+  for (std::size_t e = 0; e < elements && lists.unowned > 0; ++e) {
+    const i32* el = connectivity + 8 * e;
+    unsigned mask = candidate_mask(lists, el, [](i32, unsigned) {});
+    const i32 o = object_ids ? object_ids[e] : 0;
+    for (; mask != 0; mask &= mask - 1) {
+      const int d = __builtin_ctz(mask);
+      const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+      claim(lists, std::min(a, b), std::max(a, b), o, e);
+    }
+  }
+}
+
+// Otherwise looking up at once would miss the cache twice per diagonal. The candidates go to
+// partitions of consecutive first nodes, each in ascending element order, and each partition is
+// matched against its part of the lists while that part stays in the cache.
+void claim_by_partition(const i32* connectivity, const i32* object_ids, std::size_t elements, const NodeRange& nodes,
+                        FaceLists& lists, FaceWork& work) {
+  const std::size_t partitions = (static_cast<std::size_t>(nodes.size) >> partition_shift) + 1;
+  auto partition_of = [&](i32 lo) { return static_cast<std::size_t>(lo - nodes.lowest) >> partition_shift; };
+  std::size_t* bound = filled_room(work.candidate_bound, partitions + 1, std::size_t{0});
+  std::uint16_t* diagonals = room(work.candidate_diagonals, elements);
+  for (std::size_t e = 0; e < elements; ++e)
+    diagonals[e] = static_cast<std::uint16_t>(
+        candidate_mask(lists, connectivity + 8 * e, [&](i32 lo, unsigned pass) { bound[partition_of(lo)] += pass; }));
+  counts_to_ends(bound, partitions);
+  const std::size_t candidates = bound[partitions];
+  FaceRecord* found = room(work.records, candidates);
+  i32* found_object = object_ids ? room(work.record_object, candidates) : nullptr;
+  for (std::size_t e = elements; e-- > 0;) {
+    const i32* el = connectivity + 8 * e;
+    for (unsigned mask = diagonals[e]; mask != 0; mask &= mask - 1) {
+      const int d = __builtin_ctz(mask);
+      const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+      const i32 lo = std::min(a, b), hi = std::max(a, b);
+      const std::size_t at = --bound[partition_of(lo)];
+      found[at] = {lo, hi, static_cast<i32>(e)};
+      if (found_object) found_object[at] = object_ids[e];
+    }
+  }
+  for (std::size_t r = 0; r < candidates; ++r)
+    claim(lists, found[r].first, found[r].third, found_object ? found_object[r] : 0,
+          static_cast<std::size_t>(found[r].face));
+}
 
 // Whether consecutive elements mostly have nearby node numbers: first nodes less than `window`
 // apart, judged on up to 1024 evenly spread pairs.
@@ -206,6 +452,56 @@ bool local_numbering(const i32* connectivity, std::size_t elements, long long wi
   return 2 * near > pairs;
 }
 
+// Owners through the per-node lists, for dense node numbers.
+void find_owners_by_lists(const i32* connectivity, const i32* object_ids, std::size_t elements, const NodeRange& nodes,
+                          const i32* faces, i32 count, i32* owners, FaceWork& work) {
+  FaceLists lists = list_faces_by_first_node(faces, owners, object_ids, count, nodes, work);
+  // A window of 1/256 of the node range (64 to 4096 nodes) keeps the lists touched by nearby
+  // elements within the cache.
+  if (local_numbering(connectivity, elements, std::clamp<long long>(nodes.size >> 8, 64, 1ll << partition_shift)))
+    claim_in_element_order(connectivity, object_ids, elements, lists);
+  else
+    claim_by_partition(connectivity, object_ids, elements, nodes, lists, work);
+  for (i32 k = 0; k < count; ++k) owners[lists.listed[k].face] = lists.slot_owner[k];
+}
+
+// Owners through an open-addressing table of the remaining keys, for sparse node numbers.
+void find_owners_by_hash(const i32* connectivity, const i32* object_ids, std::size_t elements, const i32* faces,
+                         i32 count, i32* owners, FaceWork& work) {
+  std::size_t table_size = 16;
+  while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
+  const std::size_t mask = table_size - 1;
+  OwnerSlot* table = filled_room(work.table, table_size, OwnerSlot{0, 0, 0, -1});
+  for (i32 s = 0; s < count; ++s) {
+    const i32 first = faces[4 * static_cast<std::size_t>(s)];
+    const i32 third = faces[4 * static_cast<std::size_t>(s) + 2];
+    const i32 o = object_ids ? object_ids[owners[s]] : 0;
+    std::size_t h = key_hash(first, third, o) & mask;
+    while (table[h].face >= 0) h = (h + 1) & mask;
+    table[h] = {first, third, o, s};
+    owners[s] = 0;
+  }
+  i32 unowned = count;
+  for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
+    const i32* el = connectivity + 8 * e;
+    const i32 o = object_ids ? object_ids[e] : 0;
+    for (int d = 0; d < 12; ++d) {
+      const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
+      const i32 lo = std::min(a, b), hi = std::max(a, b);
+      for (std::size_t h = key_hash(lo, hi, o) & mask; table[h].face >= 0; h = (h + 1) & mask) {
+        const OwnerSlot& slot = table[h];
+        if (slot.first == lo && slot.third == hi && slot.object == o) {
+          if (owners[slot.face] == 0) {
+            owners[slot.face] = static_cast<i32>(e + 1);
+            --unowned;
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces, i32* owners) {
@@ -213,268 +509,20 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
   thread_local FaceWork work;
   const std::size_t elements = static_cast<std::size_t>(element_count);
   const std::size_t face_total = 6 * elements;
-
-  i32 lowest = connectivity[0], highest = connectivity[0];
-  for (std::size_t k = 1; k < 8 * elements; ++k) {
-    lowest = std::min(lowest, connectivity[k]);
-    highest = std::max(highest, connectivity[k]);
-  }
-  const long long range = static_cast<long long>(highest) - lowest + 1;
+  const NodeRange nodes = node_range(connectivity, elements);
   // Buckets by first node when the node numbers are dense enough; otherwise one sort.
-  const bool bucketed = range <= static_cast<long long>(2 * face_total + 1024);
-
-  std::uint64_t* survivor = room(work.survivor, face_total / 64 + 1);
-  std::fill(survivor, survivor + face_total / 64 + 1, 0);
-  if (bucketed) {
-    // Two levels, so that every pass touches memory in order or within the cache: faces go to
-    // partitions of 4096 consecutive first nodes, then each partition is bucketed by first node
-    // and paired while it is hot.
-    constexpr int shift = 12;
-    const std::size_t partitions = (static_cast<std::size_t>(range) >> shift) + 1;
-    i32* part_start = room(work.start, partitions + 1);
-    std::fill(part_start, part_start + partitions + 1, 0);
-    for (std::size_t e = 0; e < elements; ++e) {
-      const i32* el = connectivity + 8 * e;
-      for (int f = 0; f < 6; ++f) {
-        i32 first, third;
-        face_key(el, f, first, third);
-        ++part_start[(static_cast<std::size_t>(first - lowest) >> shift) + 1];
-      }
-    }
-    for (std::size_t q = 0; q < partitions; ++q) part_start[q + 1] += part_start[q];
-    i32* cursor = room(work.cursor, partitions);
-    std::copy(part_start, part_start + partitions, cursor);
-    FaceRecord* records = room(work.records, face_total);
-    i32* record_object = object_ids ? room(work.record_object, face_total) : nullptr;
-    for (std::size_t e = 0; e < elements; ++e) {
-      const i32* el = connectivity + 8 * e;
-      for (int f = 0; f < 6; ++f) {
-        i32 first, third;
-        face_key(el, f, first, third);
-        const std::size_t at = static_cast<std::size_t>(cursor[static_cast<std::size_t>(first - lowest) >> shift]++);
-        records[at] = {first, third, static_cast<i32>(6 * e) + f};
-        if (record_object) record_object[at] = object_ids[e];
-      }
-    }
-    i32* start = room(work.bucket_start, (std::size_t{1} << shift) + 1);
-    for (std::size_t q = 0; q < partitions; ++q) {
-      const std::size_t lo = static_cast<std::size_t>(part_start[q]), hi = static_cast<std::size_t>(part_start[q + 1]);
-      if (lo == hi) continue;
-      const i32 base = lowest + static_cast<i32>(q << shift);
-      const std::size_t buckets =
-          std::min<std::size_t>(std::size_t{1} << shift, static_cast<std::size_t>(highest - base) + 1);
-      std::fill(start, start + buckets + 1, 0);
-      for (std::size_t r = lo; r < hi; ++r) ++start[static_cast<std::size_t>(records[r].first - base) + 1];
-      for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-      // Three entries of padding for the four-wide compares of the pairing.
-      i32* sorted_third = room(work.sorted_third, hi - lo + 3);
-      i32* sorted_face = room(work.sorted_face, hi - lo);
-      i32* sorted_object = object_ids ? room(work.sorted_object, hi - lo + 3) : nullptr;
-      i32* fill = room(work.bucket_cursor, buckets);
-      std::copy(start, start + buckets, fill);
-      for (std::size_t r = lo; r < hi; ++r) {
-        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(records[r].first - base)]++);
-        sorted_third[at] = records[r].third;
-        sorted_face[at] = records[r].face;
-        if (sorted_object) sorted_object[at] = record_object[r];
-      }
-      for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t blo = static_cast<std::size_t>(start[b]), bhi = static_cast<std::size_t>(start[b + 1]);
-        if (blo == bhi || base + static_cast<long long>(b) == 0) continue;  // first node 0: dropped
-        if (sorted_object)
-          pair_bucket<true>(sorted_third + blo, sorted_face + blo, sorted_object + blo, bhi - blo, survivor,
-                            work.scratch);
-        else
-          pair_bucket<false>(sorted_third + blo, sorted_face + blo, nullptr, bhi - blo, survivor, work.scratch);
-      }
-    }
-  } else {
-    std::vector<FullKey> all;
-    all.reserve(face_total);
-    for (std::size_t e = 0; e < elements; ++e) {
-      const i32* el = connectivity + 8 * e;
-      for (int f = 0; f < 6; ++f) {
-        i32 first, third;
-        face_key(el, f, first, third);
-        if (first == 0) continue;
-        all.push_back({first, third, object_ids ? object_ids[e] : 0, static_cast<i32>(6 * e) + f});
-      }
-    }
-    mark_odd_keys(all, survivor);
-  }
-
-  // Remaining faces in face order.
-  i32 count = 0;
-  for (std::size_t w = 0; w <= face_total / 64; ++w) {
-    for (std::uint64_t bits = survivor[w]; bits != 0; bits &= bits - 1) {
-      const std::size_t i = 64 * w + static_cast<std::size_t>(__builtin_ctzll(bits));
-      const std::size_t e = i / 6;
-      rotated_face(connectivity + 8 * e, static_cast<int>(i % 6), faces + 4 * static_cast<std::size_t>(count));
-      owners[count] = static_cast<i32>(e);  // the producing element (0-based) until the owner is known
-      ++count;
-    }
-  }
+  const bool bucketed = nodes.size <= static_cast<long long>(2 * face_total + 1024);
+  std::uint64_t* survivor = filled_room(work.survivor, face_total / 64 + 1, std::uint64_t{0});
+  if (bucketed)
+    pair_faces_by_first_node(connectivity, object_ids, elements, nodes, survivor, work);
+  else
+    pair_faces_by_sorting(connectivity, object_ids, elements, survivor);
+  const i32 count = list_remaining_faces(connectivity, face_total, survivor, faces, owners);
   if (count == 0) return 0;
-
-  // Owners: one ascending scan of the elements' diagonals; the remaining keys are unique (per
-  // object), so a diagonal names at most one remaining face, and the first element to name it
-  // is its owner.
-  i32 unowned = count;
-  auto claim = [&](i32 s, std::size_t e) {
-    if (owners[s] == 0) {
-      owners[s] = static_cast<i32>(e + 1);
-      --unowned;
-    }
-  };
-  if (bucketed) {
-    // The remaining faces listed by first node (ascending face order within a node), and two
-    // bits per node (starts a remaining face, is the third node of one) to pass over the
-    // diagonals that cannot name one.
-    const std::size_t nodes = static_cast<std::size_t>(range);
-    const std::size_t role_words = nodes / 32 + 1;
-    std::uint64_t* role = room(work.node_role, role_words);
-    std::fill(role, role + role_words, 0);
-    auto set_role = [&](std::size_t v, unsigned r) { role[v >> 5] |= std::uint64_t{r} << ((v & 31) * 2); };
-    i32* list_start = room(work.start, nodes + 3);
-    std::fill(list_start, list_start + nodes + 3, 0);
-    for (i32 s = 0; s < count; ++s) {
-      const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
-      set_role(v, 1u);
-      set_role(static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s) + 2] - lowest), 2u);
-      ++list_start[v + 2];
-    }
-    for (std::size_t v = 0; v < nodes; ++v) list_start[v + 2] += list_start[v + 1];
-    list_start[nodes + 2] = count;
-    // Filled from the back, each list_start[v + 2] steps down from the end to the start of v's
-    // list, so that node v's faces end up at list_start[v + 2] .. list_start[v + 3], ascending.
-    OwnerSlot* listed = room(work.table, static_cast<std::size_t>(count));
-    for (i32 s = count; s-- > 0;) {
-      const std::size_t v = static_cast<std::size_t>(faces[4 * static_cast<std::size_t>(s)] - lowest);
-      const i32 o = object_ids ? object_ids[owners[s]] : 0;
-      listed[--list_start[v + 2]] = {faces[4 * static_cast<std::size_t>(s)], faces[4 * static_cast<std::size_t>(s) + 2],
-                                     o, s};
-    }
-
-    // The candidates: diagonals whose ends may be the first and third node of a remaining face,
-    // as one bit per diagonal. count(lo, pass) sees every diagonal. The tests are written without
-    // branches, which would mispredict.
-    auto candidate_mask = [&](const i32* el, auto&& count_one) {
-      unsigned starts = 0, ends = 0;
-      for (int k = 0; k < 8; ++k) {
-        const std::size_t v = static_cast<std::size_t>(el[k] - lowest);
-        const unsigned r = static_cast<unsigned>(role[v >> 5] >> ((v & 31) * 2)) & 3u;
-        starts |= (r & 1u) << k;
-        ends |= (r >> 1) << k;
-      }
-      unsigned mask = 0;
-      if (starts != 0 && ends != 0) {
-        for (int d = 0; d < 12; ++d) {
-          const int pa = tables.diag[d][0], pb = tables.diag[d][1];
-          const i32 a = el[pa], b = el[pb];
-          const bool a_low = a <= b;
-          const unsigned pass = (starts >> (a_low ? pa : pb)) & (ends >> (a_low ? pb : pa)) & 1u;
-          count_one(a_low ? a : b, pass);
-          mask |= pass << d;
-        }
-      }
-      return mask;
-    };
-    // The first element to name a face is its owner: slot_owner[k] for listed[k].
-    i32* slot_owner = room(work.slot_owner, static_cast<std::size_t>(count));
-    std::fill(slot_owner, slot_owner + count, 0);
-    auto claim_slot = [&](i32 lo, i32 hi, i32 o, std::size_t e) {
-      const std::size_t v = static_cast<std::size_t>(lo - lowest);
-      for (i32 k = list_start[v + 2]; k < list_start[v + 3]; ++k)
-        if (listed[k].third == hi && listed[k].object == o) {
-          if (slot_owner[k] == 0) {
-            slot_owner[k] = static_cast<i32>(e + 1);
-            --unowned;
-          }
-          break;
-        }
-    };
-    constexpr int shift = 12;
-    // A window of 1/256 of the node range (64 to 4096 nodes) keeps the lists touched by nearby
-    // elements within the cache.
-    if (local_numbering(connectivity, elements, std::clamp<long long>(range >> 8, 64, 1ll << shift))) {
-      // Neighbouring elements have nearby node numbers, so looking each candidate up at once
-      // stays within the cache.
-      for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
-        const i32* el = connectivity + 8 * e;
-        unsigned mask = candidate_mask(el, [](i32, unsigned) {});
-        if (mask == 0) continue;
-        const i32 o = object_ids ? object_ids[e] : 0;
-        for (; mask != 0; mask &= mask - 1) {
-          const int d = __builtin_ctz(mask);
-          const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
-          claim_slot(std::min(a, b), std::max(a, b), o, e);
-        }
-      }
-    } else {
-      // Otherwise looking up at once would miss the cache twice per diagonal. The candidates go
-      // to partitions of consecutive first nodes, each in ascending element order, and each
-      // partition is matched against its part of the lists while that part stays in the cache.
-      const std::size_t partitions = (nodes >> shift) + 1;
-      std::size_t* part_start = room(work.owner_part, partitions + 1);
-      std::fill(part_start, part_start + partitions + 1, 0);
-      std::uint16_t* diagonals = room(work.candidate_diagonals, elements);
-      for (std::size_t e = 0; e < elements; ++e)
-        diagonals[e] = static_cast<std::uint16_t>(candidate_mask(connectivity + 8 * e, [&](i32 lo, unsigned pass) {
-          part_start[(static_cast<std::size_t>(lo - lowest) >> shift) + 1] += pass;
-        }));
-      for (std::size_t q = 0; q < partitions; ++q) part_start[q + 1] += part_start[q];
-      const std::size_t candidates = part_start[partitions];
-      FaceRecord* found = room(work.records, candidates);
-      i32* found_object = object_ids ? room(work.record_object, candidates) : nullptr;
-      std::size_t* cursor = room(work.owner_cursor, partitions);
-      std::copy(part_start, part_start + partitions, cursor);
-      for (std::size_t e = 0; e < elements; ++e) {
-        const i32* el = connectivity + 8 * e;
-        for (unsigned mask = diagonals[e]; mask != 0; mask &= mask - 1) {
-          const int d = __builtin_ctz(mask);
-          const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
-          const i32 lo = std::min(a, b), hi = std::max(a, b);
-          const std::size_t at = cursor[static_cast<std::size_t>(lo - lowest) >> shift]++;
-          found[at] = {lo, hi, static_cast<i32>(e)};
-          if (found_object) found_object[at] = object_ids[e];
-        }
-      }
-      for (std::size_t r = 0; r < candidates; ++r)
-        claim_slot(found[r].first, found[r].third, found_object ? found_object[r] : 0,
-                   static_cast<std::size_t>(found[r].face));
-    }
-    for (i32 k = 0; k < count; ++k) owners[listed[k].face] = slot_owner[k];
-  } else {
-    std::size_t table_size = 16;
-    while (table_size < 2 * static_cast<std::size_t>(count)) table_size *= 2;
-    const std::size_t mask = table_size - 1;
-    OwnerSlot* table = room(work.table, table_size);
-    std::fill(table, table + table_size, OwnerSlot{0, 0, 0, -1});
-    for (i32 s = 0; s < count; ++s) {
-      const i32 first = faces[4 * static_cast<std::size_t>(s)];
-      const i32 third = faces[4 * static_cast<std::size_t>(s) + 2];
-      const i32 o = object_ids ? object_ids[owners[s]] : 0;
-      std::size_t h = key_hash(first, third, o) & mask;
-      while (table[h].face >= 0) h = (h + 1) & mask;
-      table[h] = {first, third, o, s};
-      owners[s] = 0;
-    }
-    for (std::size_t e = 0; e < elements && unowned > 0; ++e) {
-      const i32* el = connectivity + 8 * e;
-      const i32 o = object_ids ? object_ids[e] : 0;
-      for (int d = 0; d < 12; ++d) {
-        const i32 a = el[tables.diag[d][0]], b = el[tables.diag[d][1]];
-        const i32 lo = std::min(a, b), hi = std::max(a, b);
-        for (std::size_t h = key_hash(lo, hi, o) & mask; table[h].face >= 0; h = (h + 1) & mask) {
-          const OwnerSlot& slot = table[h];
-          if (slot.first == lo && slot.third == hi && slot.object == o) {
-            claim(slot.face, e);
-            break;
-          }
-        }
-      }
-    }
-  }
+  if (bucketed)
+    find_owners_by_lists(connectivity, object_ids, elements, nodes, faces, count, owners, work);
+  else
+    find_owners_by_hash(connectivity, object_ids, elements, faces, count, owners, work);
   return count;
 }
 

@@ -254,6 +254,25 @@ TEST(NodeMerge, LargeClustersOfCoincidingNodes) {
               "clusters");
 }
 
+TEST(NodeMerge, CoincidingNodesOnBothSidesOfACellBorder) {
+  // The grid follows the element spacing with the lattice nodes in the middle of their cells, so
+  // the cell borders lie halfway between them. Nodes placed just either side of those borders (on
+  // one, two or three axes at once) coincide with partners in the neighbouring cells; a later
+  // node near two earlier keepers in different cells must still take the lower one.
+  fixtures::Mesh m = fixtures::block({6, 6, 6, 1, false, false, 1.0f, 21});
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> cell(0, 5);
+  const float sides[] = {-0.0006f, 0.0004f, -0.0001f, 0.0009f};
+  for (int k = 0; k < 300; ++k) {
+    float p[3] = {static_cast<float>(cell(rng)), static_cast<float>(cell(rng)), static_cast<float>(cell(rng))};
+    const int axes = 1 + k % 3;  // a face, an edge or a corner of the cell
+    for (int a = 0; a < axes; ++a) p[(a + k) % 3] += 0.5f + sides[static_cast<std::size_t>(rng() % 4)];
+    m.xyz.insert(m.xyz.end(), p, p + 3);
+  }
+  expect_same(literal_merge(m.conn, m.xyz, pairs_for(m.nodes())), fast_merge(m.conn, m.xyz, pairs_for(m.nodes())),
+              "cell borders");
+}
+
 TEST(NodeMerge, NodesWithoutElementsAndOneNode) {
   // No elements: the grid takes its cell size from the nodes' box.
   std::vector<float> xyz;

@@ -87,6 +87,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
     mode_bits_ = o.mode_bits_;
     keep_mode_ = o.keep_mode_;
     new_mode_ = o.new_mode_;
+    synced_ = o.synced_;
     buffer_ = std::move(o.buffer_);
     written_ = o.written_;
     error_ = std::move(o.error_);
@@ -169,6 +170,7 @@ IoStatus AtomicFile::write(std::span<const std::byte> bytes) {
 IoStatus AtomicFile::write(std::string_view text) {
   if (!error_.ok()) return error_;
   if (!open_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
+  if (synced_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "already synced");
   if (mode_ == WriteMode::Replace && buffer_.size() + text.size() > kBufferSize) {
     IoStatus st = flush();
     if (!st.ok()) return st;
@@ -192,19 +194,31 @@ IoStatus AtomicFile::flush() {
   return io_ok();
 }
 
+IoStatus AtomicFile::sync() {
+  if (!open_) return io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
+  if (mode_ != WriteMode::Replace || synced_) return error_;
+  const std::string shown = target_.string();
+  IoStatus st = flush();
+  if (st.ok() && (keep_mode_ || new_mode_) && ::fchmod(fd_, mode_bits_) != 0) st = io_from_errno(errno, shown);
+  if (st.ok() && ::fsync(fd_) != 0) st = io_from_errno(errno, shown);
+  if (st.ok()) {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) st = io_from_errno(errno, shown);
+  }
+  if (!st.ok()) return error_ = st;
+  synced_ = true;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  return st;
+}
+
 IoStatus AtomicFile::commit() {
   if (!open_) return io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
   const std::string shown = target_.string();
   IoStatus st = error_;
   if (st.ok() && mode_ == WriteMode::Replace) {
-    st = flush();
-    if (st.ok() && (keep_mode_ || new_mode_) && ::fchmod(fd_, mode_bits_) != 0) st = io_from_errno(errno, shown);
-    if (st.ok() && ::fsync(fd_) != 0) st = io_from_errno(errno, shown);
-    if (st.ok()) {
-      int rc = ::close(fd_);
-      fd_ = -1;
-      if (rc != 0) st = io_from_errno(errno, shown);
-    }
+    st = sync();
     if (st.ok() && g_faults.fail_commit) st = io_from_errno(g_faults.sys_errno, shown);
     if (st.ok() && ::rename(temp_.c_str(), target_.c_str()) != 0) st = io_from_errno(errno, shown);
     if (st.ok()) {

@@ -103,6 +103,36 @@ TEST_F(AtomicFileTest, UncommittedWriterRemovesItsTemporaryFile) {
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
 }
 
+TEST_F(AtomicFileTest, SyncedFilesAreRenamedOnlyAtCommit) {
+  // Several outputs made durable first, then renamed one after the other; a file dropped after its
+  // sync leaves its old target and no temporary file.
+  fs::path second = dir / "other.txt";
+  sysio::AtomicFile a, b;
+  ASSERT_TRUE(sysio::AtomicFile::create(target, a).ok());
+  ASSERT_TRUE(sysio::AtomicFile::create(second, b).ok());
+  ASSERT_TRUE(a.write(std::string_view("new a")).ok());
+  ASSERT_TRUE(b.write(std::string_view("new b")).ok());
+  ASSERT_TRUE(a.sync().ok());
+  ASSERT_TRUE(b.sync().ok());
+  EXPECT_EQ(read(target), kOld);  // nothing renamed yet
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(a.write(std::string_view("late")).ok());  // no writes after the sync
+  ASSERT_TRUE(b.commit().ok());
+  a.discard();
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(read(second), "new b");
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "other.txt"}));
+
+  sysio::test_hooks::set_write_faults({2, false, ENOSPC});
+  sysio::AtomicFile c;
+  ASSERT_TRUE(sysio::AtomicFile::create(target, c).ok());
+  ASSERT_TRUE(c.write(std::string_view("too long")).ok());  // still buffered
+  EXPECT_EQ(c.sync().kind, IoKind::NoSpace);
+  EXPECT_EQ(c.commit().kind, IoKind::NoSpace);
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "other.txt"}));
+}
+
 TEST_F(AtomicFileTest, FileSizeLimitLeavesOldFile) {
   // A small RLIMIT_FSIZE makes the kernel refuse the write (EFBIG) as a full disk would.
   pid_t pid = ::fork();

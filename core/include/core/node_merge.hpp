@@ -7,7 +7,7 @@
 // through a merged node. The kept nodes then close up in their order, and element node numbers
 // follow (a merged node's number becomes its keeper's new number).
 //
-// The search uses a uniform grid over the nodes only as a filter; the tolerance test above
+// The search uses a uniform grid over the kept nodes only as a filter; the tolerance test above
 // decides. Nodes with a non-finite or very large coordinate stay outside the grid and are
 // compared among themselves.
 

@@ -33,7 +33,11 @@ class AtomicFile {
   IoStatus write(std::span<const std::byte> bytes);  // buffered (1 MiB); errors are sticky
   IoStatus write(std::string_view text);
   IoStatus commit();  // flush, fsync, rename, fsync the folder
-  void discard();     // drop everything, keep the old file
+  // Replace mode: flush, fsync and close the temporary file without renaming it, so that several
+  // files can be made durable first and then renamed one after the other by commit(). Errors are
+  // sticky; commit() after a failed sync() fails the same way and removes the temporary file.
+  IoStatus sync();
+  void discard();  // drop everything, keep the old file
   // Permission bits for a target that does not exist yet (an existing target keeps its own).
   void set_new_file_mode(unsigned bits);
   bool is_open() const { return open_; }
@@ -50,6 +54,7 @@ class AtomicFile {
   unsigned mode_bits_ = 0666;
   bool keep_mode_ = false;
   bool new_mode_ = false;
+  bool synced_ = false;
   std::string buffer_;
   std::int64_t written_ = 0;
   IoStatus error_;

@@ -53,6 +53,13 @@ class TextBuffer {
   }
   void write_text(std::string_view line);
   const std::string& text() const { return sink_.out; }
+  void reserve(std::size_t bytes) { sink_.out.reserve(bytes); }  // room for the text to come
+  // The text, taken out without a copy; the buffer is empty afterwards.
+  std::string release() {
+    std::string s = std::move(sink_.out);
+    sink_.out.clear();
+    return s;
+  }
   std::int64_t records() const { return sink_.records; }
   bool has_field_error() const { return sink_.error_record != 0; }
   std::int64_t error_record() const { return sink_.error_record; }

@@ -1,0 +1,50 @@
+// Triangle surface files ("*.tri.msh"): a header line, a block of numbered vertices and a block of
+// numbered triangles, in two written variants:
+//  - converted: every line from column 1, vertices I7,3(1X,E12.4), triangles I7,3(1X,I7);
+//  - extracted: every line after one blank, vertices TR1,I5,TR3,3(E12.4,TR2), triangles
+//    TR1,I5,TR3,4(I5,TR2) with the object number of each triangle as the fifth field.
+// Both are read alike; the element layout (0: four numbers per triangle line, 1: a fifth, the
+// object number) comes from the caller.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/one_based.hpp"
+#include "formats/outcome.hpp"
+#include "sysio/atomic_file.hpp"
+
+namespace formats::tri_surface {
+
+enum class Variant { converted, extracted };
+
+struct Surface {
+  core::OneBased<double, 2> vertices;  // 3 x N: x, y, z in mm
+  core::OneBased<int, 2> triangles;    // 3 x T: vertex numbers
+  core::OneBased<int, 1> objects;      // T object numbers (1 when the layout has none)
+  int vertex_count() const { return vertices.exists() ? vertices.extent(2) : 0; }
+  int triangle_count() const { return triangles.exists() ? triangles.extent(2) : 0; }
+};
+
+// Reads a surface. The first line is not interpreted; the vertex block starts after the line that
+// is "Coordinates" or "coordinates" once blanks around it are ignored, the triangle block after
+// "Elements" or "elements". Each block is read in free form (a short line continues on the next)
+// up to the first record that does not read as numbers; that line is not looked at again.
+// Coordinates are read as single-precision reals, and one whose magnitude is below 0.001 becomes 0.
+// Damaged: a missing block start, fewer than 4 triangles, vertex numbers outside 1..N or repeated,
+// triangle numbers outside 1..T or repeated, corners outside 1..N, a layout other than 0 or 1.
+// On any failure `out` is left as it was.
+Outcome read(const std::filesystem::path& path, int element_layout, Surface& out);
+Outcome read_text(std::string_view text, int element_layout, Surface& out);
+
+// The exact bytes of the variant (CR LF ends). Refused with Status::too_large before anything is
+// produced when a number does not fit its field (I7 or I5), a coordinate is not finite, or an
+// object number does not fit I5 (extracted variant).
+Outcome encode(const Surface& s, Variant v, std::string& out);
+
+// encode, then the file: replaced atomically (default) or written in place with checked writes.
+Outcome write(const std::filesystem::path& path, const Surface& s, Variant v,
+              sysio::WriteMode mode = sysio::WriteMode::Replace);
+
+}  // namespace formats::tri_surface

@@ -1,0 +1,232 @@
+// The control file byte for byte, its record-by-record reading with partial results, and the
+// dash-joined lists.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "formats/remesh_control.hpp"
+#include "sysio/atomic_file.hpp"
+
+namespace {
+
+namespace rc = formats::remesh_control;
+using formats::Status;
+
+std::string pad256(const std::string& s) { return s + std::string(256 - s.size(), ' '); }
+
+// The file as the main program writes it after the wizard's reset, in the remesh step with the
+// automatic increase of cells off (the count written negated).
+rc::Control reset_values() {
+  rc::Control c;
+  c.target_path = "work/case_fem_5.rst";
+  c.cell_count = -1000;
+  return c;
+}
+
+const std::string reset_bytes = pad256("work/case_fem_5.rst") + "\r\n" +
+                                "   0   1   0   0\r\n"
+                                "   0   1\r\n"
+                                "   0   0   0\r\n"
+                                "   0      0.4500000E+02\r\n"
+                                "   0   0   0   0\r\n"
+                                "   -1000  45.0   3   3\r\n"
+                                "       0       0   0   0\r\n"
+                                "  60.0      0.1000000E-01\r\n"
+                                "   0   0\r\n"
+                                "   0   0\r\n"
+                                "   0   0\r\n"
+                                "   0   0\r\n"
+                                "   0   0\r\n"
+                                "   0   0   0   0\r\n"
+                                "   0   0   0   0\r\n"
+                                "   0.0   0.0   0.0   0.0\r\n"
+                                "   0.0   0.0   0.0   0.0\r\n"
+                                "     0.0000     0.0000     0.0000\r\n"
+                                "     0.0000     0.0000     0.0000\r\n" +
+                                pad256("none") + "\r\n" + pad256("none") + "\r\n" + pad256("none") + "\r\n";
+
+TEST(RemeshControl, EncodesTheResetValuesByteForByte) {
+  std::string out;
+  ASSERT_TRUE(rc::encode(reset_values(), out));
+  EXPECT_EQ(out, reset_bytes);
+}
+
+TEST(RemeshControl, ReadsBackEveryItem) {
+  rc::Control c = reset_values();
+  c.object_count = 3;
+  c.symmetry_angle = 22.5;
+  c.box_centre_x = -12.5;
+  c.refinement_centre_2_z = 123.4567;
+  c.object_list_1 = "2-5-7";
+  c.object_list_2 = "1840-2312-2312";
+  c.remeshed_objects = "1-3";
+  c.status_boundary = 5;
+  c.reserved_16c = 9;
+  std::string bytes;
+  ASSERT_TRUE(rc::encode(c, bytes));
+  rc::Control back = rc::start_values();
+  ASSERT_TRUE(rc::read_text(bytes, back));
+  std::string again;
+  ASSERT_TRUE(rc::encode(back, again));
+  EXPECT_EQ(again, bytes);
+  EXPECT_EQ(back.target_path, "work/case_fem_5.rst");
+  EXPECT_EQ(back.object_list_2, "1840-2312-2312");
+  EXPECT_EQ(back.reserved_16c, 9);
+  EXPECT_DOUBLE_EQ(back.refinement_centre_2_z, 123.4567);
+}
+
+TEST(RemeshControl, SinglePrecisionReadsRealsAsFloats) {
+  rc::Control back;
+  ASSERT_TRUE(rc::read_text(reset_bytes, back, rc::Precision::single));
+  EXPECT_EQ(back.reprojection_tolerance, double(0.01f));
+  ASSERT_TRUE(rc::read_text(reset_bytes, back, rc::Precision::dual));
+  EXPECT_EQ(back.reprojection_tolerance, 0.01);
+}
+
+TEST(RemeshControl, AFailedReadKeepsTheRecordsBeforeItAndNamesTheRecord) {
+  std::string no_record_20 = reset_bytes;
+  // Cut the file after record 19.
+  std::size_t at = 0;
+  for (int r = 0; r < 19; ++r) at = no_record_20.find("\r\n", at) + 2;
+  no_record_20.resize(at);
+  std::string stars_17 = reset_bytes;
+  stars_17.replace(stars_17.find("   0.0   0.0   0.0   0.0"), 24, "   0.0 *****   0.0   0.0");
+  std::string text_in_8 = reset_bytes;
+  text_in_8.replace(text_in_8.find("       0       0   0   0"), 24, "       7       x   0   0");
+
+  struct Case {
+    const char* name;
+    std::string text;
+    int record;
+  } cases[] = {
+      {"record 20 missing", no_record_20, 20},
+      {"asterisks in record 17", stars_17, 17},
+      {"a word in record 8", text_in_8, 8},
+      {"empty file", "", 1},
+  };
+  for (const Case& k : cases) {
+    rc::Control c = rc::start_values();
+    formats::Outcome o = rc::read_text(k.text, c);
+    EXPECT_EQ(o.status, Status::damaged) << k.name;
+    EXPECT_EQ(o.line, k.record) << k.name;
+    EXPECT_NE(o.detail.find("record " + std::to_string(k.record)), std::string::npos) << k.name << ": " << o.detail;
+    if (k.record > 8) {
+      EXPECT_EQ(c.cell_count, -1000) << k.name;  // records before the fault keep their values
+      EXPECT_EQ(c.object_list_1, "error") << k.name;
+    }
+  }
+  // Inside the failing record, the items before the bad one are stored as a read would store them.
+  rc::Control c = rc::start_values();
+  rc::read_text(text_in_8, c);
+  EXPECT_EQ(c.generated_node_count, 7);
+  EXPECT_EQ(c.generated_element_count, -1);
+  rc::read_text(stars_17, c);
+  EXPECT_EQ(c.reserved_17, 0.0);
+  EXPECT_EQ(c.box_centre_x, -1.0);
+}
+
+TEST(RemeshControl, StartValuesAreWrittenAsTheyAre) {
+  std::string out;
+  ASSERT_TRUE(rc::encode(rc::start_values(), out));
+  EXPECT_EQ(out.substr(0, 258), pad256("error") + "\r\n");
+  EXPECT_NE(out.find("\r\n  -1  -1  -1  -1\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n  -1     -0.1000000E+01\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n  -1.0  -1.0  -1.0  -1.0\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n    -1.0000    -1.0000    -1.0000\r\n"), std::string::npos);
+}
+
+TEST(RemeshControl, RefusesWhatItsFieldsCannotHold) {
+  struct Case {
+    const char* name;
+    void (*change)(rc::Control&);
+    int record;
+  } cases[] = {
+      {"object count 1000 in I3", [](rc::Control& c) { c.object_count = 1000; }, 2},
+      {"cell count in I7", [](rc::Control& c) { c.cell_count = 12345678; }, 7},
+      {"box centre 1000 in F5.1", [](rc::Control& c) { c.box_centre_y = 1000.0; }, 17},
+      {"angle not finite", [](rc::Control& c) { c.symmetry_angle = 1.0 / 0.0; }, 5},
+      {"path of 257 bytes", [](rc::Control& c) { c.target_path = std::string(257, 'p'); }, 1},
+      {"list of 257 bytes", [](rc::Control& c) { c.object_list_2 = std::string(257, '1'); }, 22},
+  };
+  for (const Case& k : cases) {
+    rc::Control c = reset_values();
+    k.change(c);
+    std::string out = "old";
+    formats::Outcome o = rc::encode(c, out);
+    EXPECT_EQ(o.status, Status::too_large) << k.name;
+    EXPECT_EQ(o.line, k.record) << k.name;
+    EXPECT_TRUE(out.empty()) << k.name;
+  }
+  // 999.9 is the last value F5.1 holds.
+  rc::Control c = reset_values();
+  c.box_centre_y = 999.9;
+  std::string out;
+  EXPECT_TRUE(rc::encode(c, out));
+}
+
+TEST(RemeshControl, WriteIsInPlaceAndRefusalLeavesTheOldFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("rc_write_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path file = dir / rc::file_name;
+  ASSERT_TRUE(rc::write(file, reset_values()));
+  std::string text;
+  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  EXPECT_EQ(text, reset_bytes);
+  rc::Control bad = reset_values();
+  bad.selected_object = -1000;
+  EXPECT_EQ(rc::write(file, bad).status, Status::too_large);
+  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  EXPECT_EQ(text, reset_bytes);
+  rc::Control c;
+  EXPECT_EQ(rc::read(dir / "missing.dat", c).status, Status::missing);
+  fs::remove_all(dir);
+}
+
+TEST(DashLists, ReadAndWriteAsTheWizardDoes) {
+  std::vector<int> v;
+  ASSERT_TRUE(rc::read_dash_list("1840-2312-2312", 3, v));
+  EXPECT_EQ(v, (std::vector<int>{1840, 2312, 2312}));
+  ASSERT_TRUE(rc::read_dash_list("  7-8-9", 2, v));  // entries beyond the count are not read
+  EXPECT_EQ(v, (std::vector<int>{7, 8}));
+  EXPECT_FALSE(rc::read_dash_list("7-8", 3, v));
+  EXPECT_FALSE(rc::read_dash_list("7-x-9", 3, v));
+  EXPECT_FALSE(rc::read_dash_list("none", 1, v));
+  ASSERT_TRUE(rc::read_dash_list("none", -1, v));
+  EXPECT_TRUE(v.empty());
+  EXPECT_EQ(rc::join_dash_list({}), "none");
+  EXPECT_EQ(rc::join_dash_list({2, 5}), "2-5");
+
+  // The remeshed-objects set: read into flags, written ascending.
+  struct Case {
+    const char* list;
+    int add, remove;
+    const char* expected;
+  } cases[] = {
+      {"none", 4, 0, "4"},
+      {"1-3", 2, 0, "1-2-3"},
+      {"12-3", 0, 0, "3-12"},
+      {"5", 0, 5, "none"},
+  };
+  for (const Case& k : cases) {
+    std::vector<bool> flags;
+    ASSERT_TRUE(rc::read_flag_list(k.list, 12, flags)) << k.list;
+    if (k.add) flags[std::size_t(k.add)] = true;
+    if (k.remove) flags[std::size_t(k.remove)] = false;
+    EXPECT_EQ(rc::join_flag_list(flags), k.expected) << k.list;
+  }
+  std::vector<bool> flags;
+  EXPECT_FALSE(rc::read_flag_list("3-13", 12, flags));
+  // A long list is read in one linear pass.
+  std::string long_list;
+  for (int k = 1; k <= 20000; ++k) {
+    if (k > 1) long_list += '-';
+    long_list += std::to_string(k);
+  }
+  ASSERT_TRUE(rc::read_dash_list(long_list, -1, v));
+  EXPECT_EQ(v.size(), 20000u);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Triangle surface files: both written variants byte for byte, and the reading rules with their
+// damaged cases.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "formats/tri_surface.hpp"
+#include "sysio/atomic_file.hpp"
+
+namespace {
+
+namespace ts = formats::tri_surface;
+using formats::Status;
+
+// Four triangles over five vertices; vertex 5 carries the values of the field examples.
+ts::Surface small_surface() {
+  ts::Surface s;
+  const double v[5][3] = {{0, 0, 0}, {1.5, 0, 0}, {0, -2.0, 0}, {12.34567, 1.25, -0.003}, {1e5, 0, 0}};
+  s.vertices.create({3, 5}, 0.0);
+  for (int k = 1; k <= 5; ++k)
+    for (int a = 1; a <= 3; ++a) s.vertices(a, k) = v[k - 1][a - 1];
+  const int t[4][3] = {{1, 2, 3}, {3, 2, 4}, {4, 5, 1}, {5, 4, 3}};
+  s.triangles.create({3, 4}, 0);
+  s.objects.create({4}, 1);
+  for (int k = 1; k <= 4; ++k)
+    for (int j = 1; j <= 3; ++j) s.triangles(j, k) = t[k - 1][j - 1];
+  s.objects(3) = 2;
+  s.objects(4) = 7;
+  return s;
+}
+
+const char* converted_bytes =
+    "MESH    dimension 3 ElemType Triangle  Nnode 3\r\n"
+    "Coordinates\r\n"
+    "      1   0.0000E+00   0.0000E+00   0.0000E+00\r\n"
+    "      2   0.1500E+01   0.0000E+00   0.0000E+00\r\n"
+    "      3   0.0000E+00  -0.2000E+01   0.0000E+00\r\n"
+    "      4   0.1235E+02   0.1250E+01  -0.3000E-02\r\n"
+    "      5   0.1000E+06   0.0000E+00   0.0000E+00\r\n"
+    "end coordinates\r\n"
+    "Elements\r\n"
+    "      1       1       2       3\r\n"
+    "      2       3       2       4\r\n"
+    "      3       4       5       1\r\n"
+    "      4       5       4       3\r\n"
+    "end elements\r\n";
+
+const char* extracted_bytes =
+    " MESH    dimension 3 ElemType Triangle  Nnode 3\r\n"
+    " Coordinates\r\n"
+    "     1     0.0000E+00    0.0000E+00    0.0000E+00\r\n"
+    "     2     0.1500E+01    0.0000E+00    0.0000E+00\r\n"
+    "     3     0.0000E+00   -0.2000E+01    0.0000E+00\r\n"
+    "     4     0.1235E+02    0.1250E+01   -0.3000E-02\r\n"
+    "     5     0.1000E+06    0.0000E+00    0.0000E+00\r\n"
+    " end coordinates\r\n"
+    " Elements\r\n"
+    "     1       1      2      3      1\r\n"
+    "     2       3      2      4      1\r\n"
+    "     3       4      5      1      2\r\n"
+    "     4       5      4      3      7\r\n"
+    " end elements\r\n";
+
+TEST(TriSurface, EncodesBothVariantsByteForByte) {
+  std::string out;
+  ASSERT_TRUE(ts::encode(small_surface(), ts::Variant::converted, out));
+  EXPECT_EQ(out, converted_bytes);
+  ASSERT_TRUE(ts::encode(small_surface(), ts::Variant::extracted, out));
+  EXPECT_EQ(out, extracted_bytes);
+}
+
+TEST(TriSurface, RefusesNumbersItsFieldsCannotHold) {
+  ts::Surface s = small_surface();
+  s.objects(2) = 100000;
+  std::string out = "old";
+  EXPECT_EQ(ts::encode(s, ts::Variant::extracted, out).status, Status::too_large);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(ts::encode(s, ts::Variant::converted, out));  // no object numbers in this variant
+
+  ts::Surface big;
+  big.vertices.create({3, 100000}, 0.0);
+  big.triangles.create({3, 4}, 1);
+  big.objects.create({4}, 1);
+  EXPECT_EQ(ts::encode(big, ts::Variant::extracted, out).status, Status::too_large);
+  EXPECT_TRUE(ts::encode(big, ts::Variant::converted, out));
+
+  ts::Surface nan = small_surface();
+  nan.vertices(2, 3) = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ts::encode(nan, ts::Variant::converted, out).status, Status::too_large);
+}
+
+TEST(TriSurface, ReadsBothVariantsBack) {
+  for (int layout : {0, 1}) {
+    ts::Surface s;
+    ASSERT_TRUE(ts::read_text(layout == 0 ? converted_bytes : extracted_bytes, layout, s)) << layout;
+    ASSERT_EQ(s.vertex_count(), 5);
+    ASSERT_EQ(s.triangle_count(), 4);
+    EXPECT_EQ(s.vertices(1, 4), double(12.35f));
+    EXPECT_EQ(s.vertices(3, 4), double(-0.003f));
+    EXPECT_EQ(s.triangles(3, 2), 4);
+    EXPECT_EQ(s.objects(4), layout == 0 ? 1 : 7);
+  }
+}
+
+// A surface text around a vertex block and an element block.
+std::string surface(const std::string& vertices, const std::string& elements, const std::string& header = "MESH",
+                    const std::string& start = "Coordinates", const std::string& end = "end coordinates",
+                    const std::string& elements_start = "Elements") {
+  return header + "\n" + start + "\n" + vertices + end + "\n" + elements_start + "\n" + elements + "end elements\n";
+}
+
+const std::string four_vertices = "1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n";
+const std::string four_triangles = "1 1 2 3\n2 1 2 4\n3 1 3 4\n4 2 3 4\n";
+
+TEST(TriSurface, ReadingRules) {
+  // Rows that load, with what must hold afterwards.
+  {
+    ts::Surface s;  // lower-case block words between blanks, CR LF, a tab in a line
+    ASSERT_TRUE(ts::read_text(surface("1 0 0 0\r\n2\t1 0 0\r\n3 0 1 0\r\n4 0 0 1\r\n", four_triangles, "MESH",
+                                      "   coordinates  ", "end coordinates", " elements"),
+                              0, s));
+    EXPECT_EQ(s.vertex_count(), 4);
+  }
+  {
+    ts::Surface s;  // vertex lines in any order are stored by their own numbers; a line continues
+    ASSERT_TRUE(ts::read_text(surface("3 0 1 0\n1 0 0\n0\n4 0 0 1\n2 1 0 0\n", four_triangles), 0, s));
+    EXPECT_EQ(s.vertex_count(), 4);
+    EXPECT_EQ(s.vertices(2, 3), 1.0);
+    EXPECT_EQ(s.vertices(1, 2), 1.0);
+  }
+  {
+    ts::Surface s;  // 0.001 stays, 0.0009 and -0.0009 become 0
+    ASSERT_TRUE(ts::read_text(surface("1 0.001 0.0009 -0.0009\n2 1 0 0\n3 0 1 0\n4 0 0 1\n", four_triangles), 0, s));
+    EXPECT_EQ(s.vertices(1, 1), double(0.001f));
+    EXPECT_EQ(s.vertices(2, 1), 0.0);
+    EXPECT_EQ(s.vertices(3, 1), 0.0);
+  }
+  {
+    ts::Surface s;  // values after the fourth on a vertex line are ignored; a header reading
+                    // "Coordinates" is not the block start
+    ASSERT_TRUE(
+        ts::read_text(surface("1 0 0 0 9 9\n2 1 0 0\n3 0 1 0\n4 0 0 1\n", four_triangles, "Coordinates"), 0, s));
+  }
+
+  // Rows that are damaged, with the reason.
+  struct Case {
+    const char* name;
+    std::string text;
+    int layout;
+  } cases[] = {
+      {"three triangles", surface(four_vertices, "1 1 2 3\n2 1 2 4\n3 1 3 4\n"), 0},
+      {"capital COORDINATES", surface(four_vertices, four_triangles, "MESH", "COORDINATES"), 0},
+      {"Coordinates: with a colon", surface(four_vertices, four_triangles, "MESH", "Coordinates:"), 0},
+      {"Elements straight after the last vertex", "MESH\nCoordinates\n" + four_vertices + "Elements\n" + four_triangles,
+       0},
+      {"no Elements line", "MESH\nCoordinates\n" + four_vertices + "end coordinates\n", 0},
+      {"empty file", "", 0},
+      {"vertex number outside 1..N", surface("1 0 0 0\n2 1 0 0\n3 0 1 0\n5 0 0 1\n", four_triangles), 0},
+      {"vertex number repeated", surface("1 0 0 0\n2 1 0 0\n2 0 1 0\n4 0 0 1\n", four_triangles), 0},
+      {"triangle number repeated", surface(four_vertices, "1 1 2 3\n1 1 2 4\n3 1 3 4\n4 2 3 4\n"), 0},
+      {"triangle number outside 1..T", surface(four_vertices, "1 1 2 3\n2 1 2 4\n3 1 3 4\n9 2 3 4\n"), 0},
+      {"corner outside 1..N", surface(four_vertices, "1 1 2 3\n2 1 2 4\n3 1 3 4\n4 2 3 5\n"), 0},
+      {"corner 0", surface(four_vertices, "1 0 2 3\n2 1 2 4\n3 1 3 4\n4 2 3 4\n"), 0},
+      {"layout 1 without object numbers", surface(four_vertices, four_triangles), 1},
+      {"layout 2", surface(four_vertices, four_triangles), 2},
+  };
+  for (const Case& k : cases) {
+    ts::Surface s = small_surface();
+    formats::Outcome o = ts::read_text(k.text, k.layout, s);
+    EXPECT_EQ(o.status, Status::damaged) << k.name;
+    EXPECT_FALSE(o.detail.empty()) << k.name;
+    EXPECT_EQ(s.vertex_count(), 5) << k.name;  // the caller's record is untouched
+  }
+}
+
+TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tri_write_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(ts::write(dir / "obj1_srf.tri.msh", small_surface(), ts::Variant::extracted));
+  std::string text;
+  ASSERT_TRUE(sysio::read_file(dir / "obj1_srf.tri.msh", text).ok());
+  EXPECT_EQ(text, extracted_bytes);
+  ts::Surface s;
+  EXPECT_EQ(ts::read(dir / "none.tri.msh", 1, s).status, Status::missing);
+  fs::remove_all(dir);
+}
+
+}  // namespace
