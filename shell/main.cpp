@@ -16,9 +16,9 @@ void register_subsystem_handlers(shell::AppState& app) { (void)app; }
 int main(int argc, char** argv) {
   kit::start_qt(argc, argv);
 #ifdef KALVEN_RESOURCE_FOLDER
-  kit::use_resources(kit::resource_set::from_folder(KALVEN_RESOURCE_FOLDER));
+  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCE_FOLDER));
 #else
-  kit::use_resources(kit::resource_set::embedded());
+  kit::use_resources(kit::ResourceSet::embedded());
 #endif
   // The application state is large: it lives for the whole run, not on the stack.
   static shell::AppState app;

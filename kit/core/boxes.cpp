@@ -55,10 +55,10 @@ std::string absolute(const std::string& p) {
   return a.lexically_normal().string();
 }
 
-std::optional<std::string> ask(chooser_kind kind, std::string_view filter, std::string_view title,
-                               std::string_view initial, int filter_index, folder_rule rule) {
+std::optional<std::string> ask(ChooserKind kind, std::string_view filter, std::string_view title,
+                               std::string_view initial, int filter_index, FolderRule rule) {
   if (!core::be()) return std::nullopt;
-  chooser_request r;
+  ChooserRequest r;
   r.kind = kind;
   r.filter = std::string(filter);
   r.title = std::string(title);
@@ -73,7 +73,7 @@ std::optional<std::string> ask(chooser_kind kind, std::string_view filter, std::
 }  // namespace
 
 int message_box(int buttons, int icon, std::string_view text, std::string_view title, int default_button) {
-  box_request r;
+  BoxRequest r;
   r.buttons = buttons == bb_yes_no ? bb_yes_no : bb_ok;
   r.icon = icon;
   r.text = normalise_newlines(text);
@@ -86,11 +86,11 @@ int message_box(int buttons, int icon, std::string_view text, std::string_view t
 }
 
 std::optional<std::string> choose_open_file(std::string_view filter, std::string_view title, std::string_view initial,
-                                            int filter_index, folder_rule rule) {
-  auto a = ask(chooser_kind::open_file, filter, title, initial, filter_index, rule);
+                                            int filter_index, FolderRule rule) {
+  auto a = ask(ChooserKind::open_file, filter, title, initial, filter_index, rule);
   if (!a) return a;
   std::string path = absolute(*a);
-  if (rule == folder_rule::make_current) {
+  if (rule == FolderRule::make_current) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
@@ -101,7 +101,7 @@ std::optional<std::string> choose_open_file(std::string_view filter, std::string
 
 std::optional<std::string> choose_save_file(std::string_view filter, std::string_view title, std::string_view initial,
                                             int filter_index) {
-  auto a = ask(chooser_kind::save_file, filter, title, initial, filter_index, folder_rule::keep);
+  auto a = ask(ChooserKind::save_file, filter, title, initial, filter_index, FolderRule::keep);
   if (!a) return a;
   std::string path = absolute(*a);
   std::filesystem::path p(path);
@@ -117,7 +117,7 @@ std::optional<std::string> choose_save_file(std::string_view filter, std::string
 }
 
 std::optional<std::string> choose_folder(std::string_view title, std::string_view start) {
-  auto a = ask(chooser_kind::folder, "", title, start, 1, folder_rule::keep);
+  auto a = ask(ChooserKind::folder, "", title, start, 1, FolderRule::keep);
   if (!a) return a;
   return absolute(*a);
 }

@@ -7,20 +7,20 @@
 
 namespace kit::core {
 
-state& st() {
-  static state s;
+State& st() {
+  static State s;
   return s;
 }
 
-backend* be() { return st().be.get(); }
+Backend* be() { return st().be.get(); }
 
 namespace {
 
-menu_node instantiate(const menu_entry_def& e) {
-  menu_node n;
-  n.kind = e.kind == menu_entry_kind::item    ? menu_node_kind::item
-           : e.kind == menu_entry_kind::popup ? menu_node_kind::popup
-                                              : menu_node_kind::separator;
+MenuNode instantiate(const MenuEntryDef& e) {
+  MenuNode n;
+  n.kind = e.kind == MenuEntryKind::item    ? MenuNodeKind::item
+           : e.kind == MenuEntryKind::popup ? MenuNodeKind::popup
+                                            : MenuNodeKind::separator;
   n.id = e.id;
   n.text = e.text;
   n.enabled = !e.greyed;
@@ -32,11 +32,11 @@ menu_node instantiate(const menu_entry_def& e) {
 }  // namespace
 
 void reset_models() {
-  state& s = st();
-  s.resources = resource_set{};
+  State& s = st();
+  s.resources = ResourceSet{};
   s.dialogs.clear();
   s.menus.clear();
-  s.window = main_window_model{};
+  s.window = MainWindowModel{};
   s.queue.clear();
   s.enabled.clear();
   for (int t : {msg_key, msg_menu, msg_button, msg_mouse_down, msg_expose, msg_resize, msg_close}) s.enabled[t] = true;
@@ -46,14 +46,14 @@ void reset_models() {
   s.folder_changes.clear();
 }
 
-dialog_model* dialog(int id) {
+DialogModel* dialog(int id) {
   auto& d = st().dialogs;
   auto it = d.find(id);
   return it == d.end() ? nullptr : &it->second;
 }
 
-field_model* field(int dialog_id, int id, const char* op) {
-  dialog_model* d = dialog(dialog_id);
+FieldModel* field(int dialog_id, int id, const char* op) {
+  DialogModel* d = dialog(dialog_id);
   if (d) {
     auto it = d->index.find(id);
     if (it != d->index.end()) return &d->fields[it->second];
@@ -74,26 +74,26 @@ void append_bounded(std::vector<T>& v, T item) {
 }  // namespace
 
 void log_miss(std::string op, int dialog_id, int field_id) {
-  append_bounded(st().misses, field_miss{std::move(op), dialog_id, field_id});
+  append_bounded(st().misses, FieldMiss{std::move(op), dialog_id, field_id});
 }
 
-void record_put(field_model& f, std::string text) { append_bounded(f.puts, std::move(text)); }
+void record_put(FieldModel& f, std::string text) { append_bounded(f.puts, std::move(text)); }
 
 std::string strip_trailing(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
 }
 
-void notify_field(int dialog_id, int field_id, field_change c) {
+void notify_field(int dialog_id, int field_id, FieldChange c) {
   if (be()) be()->field_changed(dialog_id, field_id, c);
 }
-void notify_dialog(int dialog_id, dialog_change c) {
+void notify_dialog(int dialog_id, DialogChange c) {
   if (be()) be()->dialog_changed(dialog_id, c);
 }
-void notify_window(window_change c) {
+void notify_window(WindowChange c) {
   if (be()) be()->window_changed(c);
 }
-void notify_menu(int menu, int item, menu_change c) {
+void notify_menu(int menu, int item, MenuChange c) {
   if (be()) be()->menu_changed(menu, item, c);
 }
 
@@ -101,20 +101,20 @@ void notify_menu(int menu, int item, menu_change c) {
 
 namespace kit {
 
-void install_backend(std::unique_ptr<backend> b) {
+void install_backend(std::unique_ptr<Backend> b) {
   core::reset_models();
   reset_pictures();
   core::st().be = std::move(b);
 }
 
-backend* current_backend() { return core::be(); }
+Backend* current_backend() { return core::be(); }
 
-void use_resources(const resource_set& set) {
-  core::state& s = core::st();
+void use_resources(const ResourceSet& set) {
+  core::State& s = core::st();
   s.resources = set;
   s.menus.clear();
   for (const auto& [id, def] : set.menus) {
-    menu_model m;
+    MenuModel m;
     m.id = id;
     for (const auto& e : def.entries) m.entries.push_back(core::instantiate(e));
     s.menus[id] = std::move(m);
@@ -124,47 +124,47 @@ void use_resources(const resource_set& set) {
 void stop() {
   core::st().be.reset();
   core::reset_models();
-  set_target_hooks(target_hooks{});  // they belong to the backend just removed
+  set_target_hooks(TargetHooks{});  // they belong to the backend just removed
   reset_pictures();
 }
 
 namespace model {
 
-const resource_set& resources() { return core::st().resources; }
-std::map<int, dialog_model>& dialogs() { return core::st().dialogs; }
-dialog_model* find_dialog(int id) { return core::dialog(id); }
-field_model* find_field(int dialog_id, int id) {
-  dialog_model* d = core::dialog(dialog_id);
+const ResourceSet& resources() { return core::st().resources; }
+std::map<int, DialogModel>& dialogs() { return core::st().dialogs; }
+DialogModel* find_dialog(int id) { return core::dialog(id); }
+FieldModel* find_field(int dialog_id, int id) {
+  DialogModel* d = core::dialog(dialog_id);
   if (!d) return nullptr;
   auto it = d->index.find(id);
   return it == d->index.end() ? nullptr : &d->fields[it->second];
 }
-std::map<int, menu_model>& menus() { return core::st().menus; }
+std::map<int, MenuModel>& menus() { return core::st().menus; }
 
 namespace {
-menu_node* find_in(std::vector<menu_node>& nodes, int id) {
+MenuNode* find_in(std::vector<MenuNode>& nodes, int id) {
   for (auto& n : nodes) {
-    if (n.kind != menu_node_kind::separator && n.id == id) return &n;
-    if (menu_node* m = find_in(n.children, id)) return m;
+    if (n.kind != MenuNodeKind::separator && n.id == id) return &n;
+    if (MenuNode* m = find_in(n.children, id)) return m;
   }
   return nullptr;
 }
 }  // namespace
 
-menu_node* find_menu_node(int id, int* menu_id) {
+MenuNode* find_menu_node(int id, int* menu_id) {
   if (id == 0) return nullptr;
   auto& menus = core::st().menus;
   // The main window's menu first: ids are unique over all menus in a clean resource set.
   int main = core::st().window.menu_id;
   if (auto it = menus.find(main); it != menus.end()) {
-    if (menu_node* n = find_in(it->second.entries, id)) {
+    if (MenuNode* n = find_in(it->second.entries, id)) {
       if (menu_id) *menu_id = main;
       return n;
     }
   }
   for (auto& [mid, m] : menus) {
     if (mid == main) continue;
-    if (menu_node* n = find_in(m.entries, id)) {
+    if (MenuNode* n = find_in(m.entries, id)) {
       if (menu_id) *menu_id = mid;
       return n;
     }
@@ -172,16 +172,16 @@ menu_node* find_menu_node(int id, int* menu_id) {
   return nullptr;
 }
 
-main_window_model& main_window() { return core::st().window; }
-std::deque<message>& queue() { return core::st().queue; }
+MainWindowModel& main_window() { return core::st().window; }
+std::deque<Message>& queue() { return core::st().queue; }
 const std::map<int, bool>& enabled_types() { return core::st().enabled; }
-std::vector<field_miss>& misses() { return core::st().misses; }
+std::vector<FieldMiss>& misses() { return core::st().misses; }
 int current_dialog_id() { return core::st().current; }
 std::vector<std::string>& folder_changes() { return core::st().folder_changes; }
 
-size2 pane_size(int pane) {
-  size2 c = core::be() ? core::be()->client_size() : size2{0, 0};
-  const main_window_model& w = core::st().window;
+Size2 pane_size(int pane) {
+  Size2 c = core::be() ? core::be()->client_size() : Size2{0, 0};
+  const MainWindowModel& w = core::st().window;
   if (pane == 0) return c;
   if (!w.split) return {0, 0};
   int first = static_cast<int>((static_cast<long long>(c.w) * w.share_percent + 50) / 100);

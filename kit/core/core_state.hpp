@@ -13,43 +13,43 @@
 
 namespace kit::core {
 
-struct state {
-  std::unique_ptr<backend> be;
-  resource_set resources;
-  std::map<int, dialog_model> dialogs;
-  std::map<int, menu_model> menus;
-  main_window_model window;
-  std::deque<message> queue;
+struct State {
+  std::unique_ptr<Backend> be;
+  ResourceSet resources;
+  std::map<int, DialogModel> dialogs;
+  std::map<int, MenuModel> menus;
+  MainWindowModel window;
+  std::deque<Message> queue;
   std::map<int, bool> enabled;
-  std::vector<field_miss> misses;
+  std::vector<FieldMiss> misses;
   int current = 0;                          // current dialog, 0: none
   std::vector<std::string> folder_changes;  // current folders set by open choosers
 };
 
-state& st();
+State& st();
 void reset_models();  // everything but the backend
-backend* be();        // nullptr before start
+Backend* be();        // nullptr before start
 
 // Logs a put/get/state on a missing field (the log keeps its latest entries only).
 void log_miss(std::string op, int dialog, int field);
 // Appends to a field's put history (the latest entries only).
-void record_put(field_model&, std::string text);
+void record_put(FieldModel&, std::string text);
 
 // Loaded dialog / field, or nullptr. The field lookup logs a miss under `op` when it fails.
-dialog_model* dialog(int id);
-field_model* field(int dialog, int id, const char* op);
+DialogModel* dialog(int id);
+FieldModel* field(int dialog, int id, const char* op);
 
 // Notifications to the backend (no-ops without one).
-void notify_field(int dialog, int field, field_change);
-void notify_dialog(int dialog, dialog_change);
-void notify_window(window_change);
-void notify_menu(int menu, int item, menu_change);
+void notify_field(int dialog, int field, FieldChange);
+void notify_dialog(int dialog, DialogChange);
+void notify_window(WindowChange);
+void notify_menu(int menu, int item, MenuChange);
 
 // Field helpers shared by the API and the backend side.
-void set_edit_text(field_model&, std::string text);  // edit text, not blank; becomes the accepted text
-bool text_in_range(const field_model&, const std::string& text);
-void check_radio(dialog_model&, field_model& radio, int dialog_id);  // unchecks the rest of its group
-void push(message m);                                                // with enable flags and coalescing
+void set_edit_text(FieldModel&, std::string text);  // edit text, not blank; becomes the accepted text
+bool text_in_range(const FieldModel&, const std::string& text);
+void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
+void push(Message m);                                              // with enable flags and coalescing
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);
 

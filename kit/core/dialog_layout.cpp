@@ -11,17 +11,17 @@ using namespace layout_units;
 
 int text_w(const std::string& s) { return static_cast<int>(s.size()) * char_w; }
 
-bool is_form_control(const control_def& c) {
+bool is_form_control(const ControlDef& c) {
   switch (c.kind) {
-    case control_kind::int_edit:
-    case control_kind::spin:
-    case control_kind::real_edit:
-    case control_kind::text:
-    case control_kind::combo:
-    case control_kind::list:
-    case control_kind::multilist:
-    case control_kind::trackbar:
-    case control_kind::progress:
+    case ControlKind::int_edit:
+    case ControlKind::spin:
+    case ControlKind::real_edit:
+    case ControlKind::text:
+    case ControlKind::combo:
+    case ControlKind::list:
+    case ControlKind::multilist:
+    case ControlKind::trackbar:
+    case ControlKind::progress:
       return !c.caption.empty();
     default:
       return false;
@@ -29,13 +29,13 @@ bool is_form_control(const control_def& c) {
 }
 
 // The size of a leaf control (its caption excluded for form controls).
-size2 leaf_size(const control_def& c) {
+Size2 leaf_size(const ControlDef& c) {
   int longest = 0;
   for (const auto& it : c.items) longest = std::max(longest, text_w(it));
   switch (c.kind) {
-    case control_kind::int_edit:
-    case control_kind::text:
-    case control_kind::real_edit: {
+    case ControlKind::int_edit:
+    case ControlKind::text:
+    case ControlKind::real_edit: {
       int w = c.width;
       if (w == 0) {
         auto f = parse_display_format(c.fmt);
@@ -44,38 +44,38 @@ size2 leaf_size(const control_def& c) {
       int h = c.lines > 1 ? c.lines * line_h + 4 : edit_h;
       return {w, h};
     }
-    case control_kind::spin:
+    case ControlKind::spin:
       return {c.width ? c.width : 50, edit_h};
-    case control_kind::label:
+    case ControlKind::label:
       return {text_w(c.caption), line_h};
-    case control_kind::check:
-    case control_kind::radio:
+    case ControlKind::check:
+    case ControlKind::radio:
       return {12 + text_w(c.caption), check_h};
-    case control_kind::combo:
+    case ControlKind::combo:
       return {c.width ? c.width : std::max(60, longest + 20), edit_h};
-    case control_kind::list:
-    case control_kind::multilist:
+    case ControlKind::list:
+    case ControlKind::multilist:
       return {c.width ? c.width : std::max(60, longest + 8), (c.rows > 0 ? c.rows : 4) * line_h + 4};
-    case control_kind::trackbar:
+    case ControlKind::trackbar:
       return {c.width ? c.width : 100, 15};
-    case control_kind::progress:
+    case ControlKind::progress:
       return {c.width ? c.width : 100, 10};
-    case control_kind::picture:
+    case ControlKind::picture:
       return {c.size_w, c.size_h};
-    case control_kind::button:
+    case ControlKind::button:
       return {c.width ? c.width : std::max(button_min_w, text_w(c.caption) + 10), button_h};
-    case control_kind::separator:
+    case ControlKind::separator:
       return {0, 4};
     default:
       return {0, 0};
   }
 }
 
-struct engine {
-  std::vector<control_layout>& out;
+struct Engine {
+  std::vector<ControlLayout>& out;
 
   // Lays out `body` as a vertical stack at (x, y) within `avail` width; returns the size used.
-  size2 stack(const std::vector<control_def>& body, int x, int y, int avail) {
+  Size2 stack(const std::vector<ControlDef>& body, int x, int y, int avail) {
     int cy = y, used_w = 0;
     std::size_t i = 0;
     bool first = true;
@@ -90,8 +90,8 @@ struct engine {
         cap_w += gap;
         for (std::size_t k = i; k < j; ++k) {
           if (k > i) cy += gap;
-          size2 s = leaf_size(body[k]);
-          control_layout cl{&body[k], {x + cap_w, cy, s.w, s.h}, {x, cy, cap_w - gap, line_h}};
+          Size2 s = leaf_size(body[k]);
+          ControlLayout cl{&body[k], {x + cap_w, cy, s.w, s.h}, {x, cy, cap_w - gap, line_h}};
           out.push_back(cl);
           cy += s.h;
           used_w = std::max(used_w, cap_w + s.w);
@@ -99,7 +99,7 @@ struct engine {
         i = j;
         continue;
       }
-      size2 s = block(body[i], x, cy, avail);
+      Size2 s = block(body[i], x, cy, avail);
       cy += s.h;
       used_w = std::max(used_w, s.w);
       ++i;
@@ -107,27 +107,27 @@ struct engine {
     return {used_w, cy - y};
   }
 
-  size2 block(const control_def& c, int x, int y, int avail) {
+  Size2 block(const ControlDef& c, int x, int y, int avail) {
     switch (c.kind) {
-      case control_kind::group: {
+      case ControlKind::group: {
         std::size_t at = out.size();
         out.push_back({&c, {}, {}});
-        size2 in = stack(c.children, x + group_pad, y + group_top, std::max(0, avail - 2 * group_pad));
+        Size2 in = stack(c.children, x + group_pad, y + group_top, std::max(0, avail - 2 * group_pad));
         int w = std::max(in.w + 2 * group_pad, text_w(c.caption) + 2 * group_pad);
         int h = in.h + group_top + group_pad;
         out[at].box = {x, y, w, h};
         return {w, h};
       }
-      case control_kind::radiogroup:
-      case control_kind::column:
+      case ControlKind::radiogroup:
+      case ControlKind::column:
         return stack(c.children, x, y, avail);
-      case control_kind::row: {
+      case ControlKind::row: {
         // Measure first (children laid out at 0), then shift into place.
         std::size_t at = out.size();
         int cx = 0, h = 0;
         for (std::size_t k = 0; k < c.children.size(); ++k) {
           if (k) cx += gap;
-          size2 s = block(c.children[k], x + cx, y, avail);
+          Size2 s = block(c.children[k], x + cx, y, avail);
           cx += s.w;
           h = std::max(h, s.h);
         }
@@ -141,12 +141,12 @@ struct engine {
         }
         return {cx, h};
       }
-      case control_kind::grid: {
+      case ControlKind::grid: {
         int n = std::max(1, c.grid_columns);
-        std::vector<size2> sizes;
+        std::vector<Size2> sizes;
         for (const auto& cell : c.children) {
-          std::vector<control_layout> scratch;
-          engine e{scratch};
+          std::vector<ControlLayout> scratch;
+          Engine e{scratch};
           sizes.push_back(e.block(cell, 0, 0, avail));
         }
         std::vector<int> col_w(static_cast<std::size_t>(n), 0);
@@ -170,11 +170,11 @@ struct engine {
         w += gap * (n - 1);
         return {w, cy - y};
       }
-      case control_kind::empty_cell:
+      case ControlKind::empty_cell:
         return {0, 0};
       default: {
-        size2 s = leaf_size(c);
-        if (c.kind == control_kind::separator) s.w = avail;
+        Size2 s = leaf_size(c);
+        if (c.kind == ControlKind::separator) s.w = avail;
         out.push_back({&c, {x, y, s.w, s.h}, {}});
         return s;
       }
@@ -186,13 +186,13 @@ struct engine {
 
 namespace {
 
-dialog_layout layout_with(const dialog_def& d, int inner) {
-  dialog_layout result;
-  engine e{result.controls};
+DialogLayout layout_with(const DialogDef& d, int inner) {
+  DialogLayout result;
+  Engine e{result.controls};
   bool columns =
-      std::any_of(d.body.begin(), d.body.end(), [](const control_def& c) { return c.kind == control_kind::column; });
+      std::any_of(d.body.begin(), d.body.end(), [](const ControlDef& c) { return c.kind == ControlKind::column; });
   if (!columns) {
-    size2 s = e.stack(d.body, margin, margin, inner);
+    Size2 s = e.stack(d.body, margin, margin, inner);
     result.natural = {s.w + 2 * margin, s.h + 2 * margin};
     return result;
   }
@@ -200,16 +200,16 @@ dialog_layout layout_with(const dialog_def& d, int inner) {
   // across the whole width.
   int cx = 0, h = 0;
   for (const auto& c : d.body) {
-    if (c.kind != control_kind::column) continue;
-    size2 s = e.stack(c.children, cx + margin, margin, std::max(0, c.width - 2 * margin));
+    if (c.kind != ControlKind::column) continue;
+    Size2 s = e.stack(c.children, cx + margin, margin, std::max(0, c.width - 2 * margin));
     h = std::max(h, s.h);
     cx += c.width;
   }
   int cy = margin + h, w = cx;
   for (const auto& c : d.body) {
-    if (c.kind == control_kind::column) continue;
+    if (c.kind == ControlKind::column) continue;
     cy += gap;
-    size2 s = e.block(c, margin, cy, std::max(inner, cx - 2 * margin));
+    Size2 s = e.block(c, margin, cy, std::max(inner, cx - 2 * margin));
     cy += s.h;
     w = std::max(w, s.w + 2 * margin);
   }
@@ -219,7 +219,7 @@ dialog_layout layout_with(const dialog_def& d, int inner) {
 
 }  // namespace
 
-dialog_layout layout_dialog(const dialog_def& d) {
+DialogLayout layout_dialog(const DialogDef& d) {
   // Without a width, a first pass finds the natural width, so that right-aligned rows have an edge to go to.
   int inner = d.width > 0 ? d.width - 2 * margin : layout_with(d, 0).natural.w - 2 * margin;
   return layout_with(d, std::max(0, inner));

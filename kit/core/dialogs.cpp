@@ -8,14 +8,14 @@ namespace kit::core {
 
 namespace {
 
-void add_fields(dialog_model& d, const std::vector<control_def>& body, int group_first, int& group_pos, int column_x,
+void add_fields(DialogModel& d, const std::vector<ControlDef>& body, int group_first, int& group_pos, int column_x,
                 bool top) {
   int next_column = 0;  // columns sit side by side at x = 0, W1, W1 + W2, ...
-  for (const control_def& c : body) {
-    if (c.kind == control_kind::radiogroup) {
+  for (const ControlDef& c : body) {
+    if (c.kind == ControlKind::radiogroup) {
       int first = 0;
-      for (const control_def& r : c.children)
-        if (r.kind == control_kind::radio && r.id > 0) {
+      for (const ControlDef& r : c.children)
+        if (r.kind == ControlKind::radio && r.id > 0) {
           first = r.id;
           break;
         }
@@ -23,18 +23,18 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
       add_fields(d, c.children, first, pos, column_x, false);
       continue;
     }
-    if (c.kind == control_kind::column && top) {
+    if (c.kind == ControlKind::column && top) {
       add_fields(d, c.children, group_first, group_pos, next_column, false);
       next_column += c.width;
       continue;
     }
-    if (c.kind == control_kind::row || c.kind == control_kind::grid || c.kind == control_kind::column ||
-        c.kind == control_kind::empty_cell) {
+    if (c.kind == ControlKind::row || c.kind == ControlKind::grid || c.kind == ControlKind::column ||
+        c.kind == ControlKind::empty_cell) {
       add_fields(d, c.children, group_first, group_pos, column_x, false);
       continue;
     }
     if (c.id > 0 && !d.index.count(c.id)) {
-      field_model f;
+      FieldModel f;
       f.id = c.id;
       f.kind = c.kind;
       f.def = &c;
@@ -46,78 +46,78 @@ void add_fields(dialog_model& d, const std::vector<control_def>& body, int group
       f.lo = c.lo;
       f.hi = c.hi;
       switch (c.kind) {
-        case control_kind::int_edit:
-        case control_kind::spin:
-        case control_kind::real_edit:
-        case control_kind::text:
+        case ControlKind::int_edit:
+        case ControlKind::spin:
+        case ControlKind::real_edit:
+        case ControlKind::text:
           if (c.value_text) f.text = *c.value_text;
           f.accepted = f.text;
-          if (c.kind == control_kind::real_edit) {
+          if (c.kind == ControlKind::real_edit) {
             f.format = parse_display_format(c.fmt.empty() ? "free" : c.fmt);
-            if (!f.format) f.format = display_format{'g', 0, 0};
+            if (!f.format) f.format = DisplayFormat{'g', 0, 0};
           }
           break;
-        case control_kind::check:
+        case ControlKind::check:
           f.value = c.checked ? 1 : 0;
           break;
-        case control_kind::radio:
+        case ControlKind::radio:
           ++group_pos;
           f.group_first = group_first ? group_first : c.id;
           f.radio_value = c.value_number ? static_cast<int>(*c.value_number) : (group_first ? group_pos : 1);
           f.value = c.checked ? 1 : 0;
           break;
-        case control_kind::combo:
-        case control_kind::list:
+        case ControlKind::combo:
+        case ControlKind::list:
           for (const auto& it : c.items) f.items.push_back(strip_trailing(it));
           f.value = (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) ? c.select : 0;
           break;
-        case control_kind::multilist:
+        case ControlKind::multilist:
           for (const auto& it : c.items) f.items.push_back(strip_trailing(it));
           f.flags.assign(c.items.size(), 0);
           if (c.select >= 1 && c.select <= static_cast<int>(c.items.size())) f.flags[c.select - 1] = 1;
           break;
-        case control_kind::trackbar:
+        case ControlKind::trackbar:
           if (!f.lo) f.lo = 0;
           if (!f.hi) f.hi = 100;
           f.value = c.value_number ? static_cast<int>(*c.value_number) : static_cast<int>(*f.lo);
           break;
-        case control_kind::progress:
+        case ControlKind::progress:
           f.value = c.value_number ? static_cast<int>(*c.value_number) : 0;
           break;
-        case control_kind::picture:
+        case ControlKind::picture:
           f.value = c.bitmap;
           break;
         default:
           break;
       }
-      if (c.kind == control_kind::radio) {
+      if (c.kind == ControlKind::radio) {
         // A radio checked in the resource unchecks the earlier ones of its group.
         if (f.value)
           for (auto& o : d.fields)
-            if (o.kind == control_kind::radio && o.group_first == f.group_first) o.value = 0;
+            if (o.kind == ControlKind::radio && o.group_first == f.group_first) o.value = 0;
       }
       d.index[c.id] = d.fields.size();
       d.fields.push_back(std::move(f));
     }
-    if (c.kind == control_kind::group) add_fields(d, c.children, group_first, group_pos, column_x, false);
+    if (c.kind == ControlKind::group) add_fields(d, c.children, group_first, group_pos, column_x, false);
   }
 }
 
 }  // namespace
 
-void set_edit_text(field_model& f, std::string text) {
+void set_edit_text(FieldModel& f, std::string text) {
   f.text = std::move(text);
   f.blank = false;
   f.accepted = f.text;
 }
 
-bool text_in_range(const field_model& f, const std::string& text) {
+bool text_in_range(const FieldModel& f, const std::string& text) {
   double v = 0;
-  if (f.kind == control_kind::int_edit || f.kind == control_kind::spin) {
+  if (f.kind == ControlKind::int_edit || f.kind == ControlKind::spin) {
     auto n = parse_fortran_integer(text);
     if (!n) return true;  // not a number: kept, the program reads nullopt
     v = static_cast<double>(*n);
-  } else if (f.kind == control_kind::real_edit) {
+  } else if (f.kind == ControlKind::real_edit) {
     auto r = parse_fortran_real(text);
     if (!r) return true;
     v = *r;
@@ -129,13 +129,13 @@ bool text_in_range(const field_model& f, const std::string& text) {
   return true;
 }
 
-void check_radio(dialog_model& d, field_model& radio, int dialog_id) {
+void check_radio(DialogModel& d, FieldModel& radio, int dialog_id) {
   for (auto& f : d.fields) {
-    if (f.kind != control_kind::radio || f.group_first != radio.group_first) continue;
+    if (f.kind != ControlKind::radio || f.group_first != radio.group_first) continue;
     int v = f.id == radio.id ? 1 : 0;
     if (f.value != v) {
       f.value = v;
-      notify_field(dialog_id, f.id, field_change::value);
+      notify_field(dialog_id, f.id, FieldChange::value);
     }
   }
 }
@@ -147,21 +147,21 @@ namespace kit {
 using core::notify_field;
 
 void load_dialog(int id) {
-  core::state& s = core::st();
+  core::State& s = core::st();
   if (s.dialogs.count(id)) return;  // loaded once; values persist for the run
   auto it = s.resources.dialogs.find(id);
   if (it == s.resources.dialogs.end()) {
     core::log_miss("load_dialog", id, 0);
     return;
   }
-  dialog_model& d = s.dialogs[id];
+  DialogModel& d = s.dialogs[id];
   d.id = id;
   d.def = it->second;
   d.title = d.def.title;
   d.width = d.def.width;
   int pos = 0;
   core::add_fields(d, d.def.body, 0, pos, 0, true);
-  core::notify_dialog(id, dialog_change::loaded);
+  core::notify_dialog(id, DialogChange::loaded);
 }
 
 void select_dialog(int id) { core::st().current = core::dialog(id) ? id : 0; }
@@ -169,15 +169,15 @@ int current_dialog() { return core::st().current; }
 
 namespace {
 
-bool is_edit(const field_model& f) { return kind_is_edit(f.kind); }
-bool is_list(const field_model& f) {
-  return f.kind == control_kind::combo || f.kind == control_kind::list || f.kind == control_kind::multilist;
+bool is_edit(const FieldModel& f) { return kind_is_edit(f.kind); }
+bool is_list(const FieldModel& f) {
+  return f.kind == ControlKind::combo || f.kind == ControlKind::list || f.kind == ControlKind::multilist;
 }
 
 // The field for an operation that only applies to some kinds; a wrong kind is logged like a missing field.
 template <class Pred>
-field_model* field_of(int dialog, int id, const char* op, Pred ok) {
-  field_model* f = core::field(dialog, id, op);
+FieldModel* field_of(int dialog, int id, const char* op, Pred ok) {
+  FieldModel* f = core::field(dialog, id, op);
   if (f && !ok(*f)) {
     core::log_miss(std::string(op) + " on " + kind_name(f->kind), dialog, id);
     return nullptr;
@@ -185,22 +185,22 @@ field_model* field_of(int dialog, int id, const char* op, Pred ok) {
   return f;
 }
 
-void record(field_model& f, std::string text) { core::record_put(f, std::move(text)); }
+void record(FieldModel& f, std::string text) { core::record_put(f, std::move(text)); }
 
 // The program's own text in an edit field: recorded, shown, not an edit of the user, reported.
-void put_edit_text(int dialog, int id, field_model& f, std::string text) {
+void put_edit_text(int dialog, int id, FieldModel& f, std::string text) {
   record(f, text);
   core::set_edit_text(f, std::move(text));
   f.dirty = false;
-  notify_field(dialog, id, field_change::value);
+  notify_field(dialog, id, FieldChange::value);
 }
 
 }  // namespace
 
-bool dialog_ref::exists() const { return core::dialog(id) != nullptr; }
+bool DialogRef::exists() const { return core::dialog(id) != nullptr; }
 
-void dialog_ref::show(int x, int y, show_mode mode) const {
-  dialog_model* d = core::dialog(id);
+void DialogRef::show(int x, int y, ShowMode mode) const {
+  DialogModel* d = core::dialog(id);
   if (!d) {
     core::log_miss("show_dialog", id, 0);
     return;
@@ -210,55 +210,55 @@ void dialog_ref::show(int x, int y, show_mode mode) const {
   d->y = y;
   d->mode = mode;
   ++d->show_count;
-  core::notify_dialog(id, dialog_change::shown);
+  core::notify_dialog(id, DialogChange::shown);
 }
 
-void dialog_ref::hide() const {
-  dialog_model* d = core::dialog(id);
+void DialogRef::hide() const {
+  DialogModel* d = core::dialog(id);
   if (!d) {
     core::log_miss("hide_dialog", id, 0);
     return;
   }
   d->shown = false;
-  core::notify_dialog(id, dialog_change::hidden);
+  core::notify_dialog(id, DialogChange::hidden);
 }
 
-bool dialog_ref::shown() const {
-  dialog_model* d = core::dialog(id);
+bool DialogRef::shown() const {
+  DialogModel* d = core::dialog(id);
   return d && d->shown;
 }
 
-void dialog_ref::set_width(int dlu) const {
-  dialog_model* d = core::dialog(id);
+void DialogRef::set_width(int dlu) const {
+  DialogModel* d = core::dialog(id);
   if (!d) return;
   d->width = dlu;
-  core::notify_dialog(id, dialog_change::width);
+  core::notify_dialog(id, DialogChange::width);
 }
 
-void dialog_ref::set_title(std::string_view t) const {
-  dialog_model* d = core::dialog(id);
+void DialogRef::set_title(std::string_view t) const {
+  DialogModel* d = core::dialog(id);
   if (!d) return;
   d->title = core::strip_trailing(t);
-  core::notify_dialog(id, dialog_change::title);
+  core::notify_dialog(id, DialogChange::title);
 }
 
-bool dialog_ref::has_field(int field) const { return model::find_field(id, field) != nullptr; }
+bool DialogRef::has_field(int field) const { return model::find_field(id, field) != nullptr; }
 
-void dialog_ref::set_field_state(int field, int state) const {
-  field_model* f = core::field(id, field, "set_field_state");
+void DialogRef::set_field_state(int field, int state) const {
+  FieldModel* f = core::field(id, field, "set_field_state");
   if (!f || state < fs_disabled || state > fs_hidden) return;
   f->state = state;
-  notify_field(id, field, field_change::state);
+  notify_field(id, field, FieldChange::state);
 }
 
-std::optional<int> dialog_ref::field_state(int field) const {
-  field_model* f = model::find_field(id, field);
+std::optional<int> DialogRef::field_state(int field) const {
+  FieldModel* f = model::find_field(id, field);
   if (!f) return std::nullopt;
   return f->state;
 }
 
-void dialog_ref::clear_field(int field) const {
-  field_model* f = core::field(id, field, "clear_field");
+void DialogRef::clear_field(int field) const {
+  FieldModel* f = core::field(id, field, "clear_field");
   if (!f) return;
   if (is_edit(*f)) {
     f->text.clear();
@@ -269,19 +269,19 @@ void dialog_ref::clear_field(int field) const {
     f->items.clear();
     f->flags.clear();
     f->value = 0;
-  } else if (f->kind == control_kind::check || f->kind == control_kind::radio) {
+  } else if (f->kind == ControlKind::check || f->kind == ControlKind::radio) {
     f->value = 0;
-  } else if (f->kind == control_kind::label || f->kind == control_kind::group) {
+  } else if (f->kind == ControlKind::label || f->kind == ControlKind::group) {
     f->caption.clear();
   } else {
     f->value = 0;
   }
   record(*f, "<clear>");
-  notify_field(id, field, is_list(*f) ? field_change::items : field_change::value);
+  notify_field(id, field, is_list(*f) ? FieldChange::items : FieldChange::value);
 }
 
-void dialog_ref::put_string(int field, std::string_view s) const {
-  field_model* f = core::field(id, field, "put_string");
+void DialogRef::put_string(int field, std::string_view s) const {
+  FieldModel* f = core::field(id, field, "put_string");
   if (!f) return;
   std::string t = core::strip_trailing(s);
   if (is_edit(*f)) {
@@ -289,100 +289,99 @@ void dialog_ref::put_string(int field, std::string_view s) const {
   } else {
     record(*f, t);
     f->caption = std::move(t);
-    notify_field(id, field, field_change::caption);
+    notify_field(id, field, FieldChange::caption);
   }
 }
 
-std::optional<std::string> dialog_ref::get_string(int field) const {
-  field_model* f = core::field(id, field, "get_string");
+std::optional<std::string> DialogRef::get_string(int field) const {
+  FieldModel* f = core::field(id, field, "get_string");
   if (!f) return std::nullopt;
   if (is_edit(*f)) return f->blank ? std::string() : f->text;
-  if (f->kind == control_kind::combo || f->kind == control_kind::list) {
+  if (f->kind == ControlKind::combo || f->kind == ControlKind::list) {
     if (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) return f->items[f->value - 1];
     return std::string();
   }
   return f->caption;
 }
 
-void dialog_ref::put_integer(int field, int v) const {
-  field_model* f = field_of(id, field, "put_integer", is_edit);
+void DialogRef::put_integer(int field, int v) const {
+  FieldModel* f = field_of(id, field, "put_integer", is_edit);
   if (!f) return;
   put_edit_text(id, field, *f, std::to_string(v));
 }
 
-std::optional<int> dialog_ref::get_integer(int field) const {
-  field_model* f = field_of(id, field, "get_integer", is_edit);
+std::optional<int> DialogRef::get_integer(int field) const {
+  FieldModel* f = field_of(id, field, "get_integer", is_edit);
   if (!f || f->blank) return std::nullopt;
   auto v = parse_fortran_integer(f->text);
   if (!v) return std::nullopt;
   return static_cast<int>(*v);
 }
 
-void dialog_ref::put_real(int field, double v) const {
-  field_model* f = field_of(id, field, "put_real", is_edit);
+void DialogRef::put_real(int field, double v) const {
+  FieldModel* f = field_of(id, field, "put_real", is_edit);
   if (!f) return;
   put_edit_text(id, field, *f, format_real_for_display(v, f->format));
 }
 
-std::optional<double> dialog_ref::get_real(int field) const {
-  field_model* f = field_of(id, field, "get_real", is_edit);
+std::optional<double> DialogRef::get_real(int field) const {
+  FieldModel* f = field_of(id, field, "get_real", is_edit);
   if (!f || f->blank) return std::nullopt;
   return parse_fortran_real(f->text);
 }
 
-void dialog_ref::put_check(int field, int on) const {
-  field_model* f = field_of(id, field, "put_check", [](const field_model& m) { return m.kind == control_kind::check; });
+void DialogRef::put_check(int field, int on) const {
+  FieldModel* f = field_of(id, field, "put_check", [](const FieldModel& m) { return m.kind == ControlKind::check; });
   if (!f) return;
   f->value = on ? 1 : 0;
   record(*f, std::to_string(f->value));
-  notify_field(id, field, field_change::value);
+  notify_field(id, field, FieldChange::value);
 }
 
-std::optional<int> dialog_ref::get_check(int field) const {
-  field_model* f = field_of(id, field, "get_check", [](const field_model& m) { return m.kind == control_kind::check; });
+std::optional<int> DialogRef::get_check(int field) const {
+  FieldModel* f = field_of(id, field, "get_check", [](const FieldModel& m) { return m.kind == ControlKind::check; });
   if (!f) return std::nullopt;
   return f->value;
 }
 
-void dialog_ref::put_radio(int button) const {
-  field_model* f =
-      field_of(id, button, "put_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
+void DialogRef::put_radio(int button) const {
+  FieldModel* f = field_of(id, button, "put_radio", [](const FieldModel& m) { return m.kind == ControlKind::radio; });
   if (!f) return;
   record(*f, "1");
   core::check_radio(*core::dialog(id), *f, id);
 }
 
-void dialog_ref::put_radio_index(int first, int index) const {
-  field_model* f =
-      field_of(id, first, "put_radio_index", [](const field_model& m) { return m.kind == control_kind::radio; });
+void DialogRef::put_radio_index(int first, int index) const {
+  FieldModel* f =
+      field_of(id, first, "put_radio_index", [](const FieldModel& m) { return m.kind == ControlKind::radio; });
   if (!f) return;
   record(*f, "index " + std::to_string(index));
   int group = f->group_first;
   for (auto& o : core::dialog(id)->fields) {
-    if (o.kind != control_kind::radio || o.group_first != group) continue;
+    if (o.kind != ControlKind::radio || o.group_first != group) continue;
     int v = (index > 0 && o.radio_value == index) ? 1 : 0;
     if (o.value != v) {
       o.value = v;
-      notify_field(id, o.id, field_change::value);
+      notify_field(id, o.id, FieldChange::value);
     }
   }
 }
 
-std::optional<int> dialog_ref::get_radio(int first) const {
-  field_model* f = field_of(id, first, "get_radio", [](const field_model& m) { return m.kind == control_kind::radio; });
+std::optional<int> DialogRef::get_radio(int first) const {
+  FieldModel* f = field_of(id, first, "get_radio", [](const FieldModel& m) { return m.kind == ControlKind::radio; });
   if (!f) return std::nullopt;
   for (const auto& o : core::dialog(id)->fields)
-    if (o.kind == control_kind::radio && o.group_first == f->group_first && o.value) return o.radio_value;
+    if (o.kind == ControlKind::radio && o.group_first == f->group_first && o.value) return o.radio_value;
   return 0;
 }
 
-void dialog_ref::put_list(int field, std::span<const std::string> items, int selected) const {
-  field_model* f = field_of(id, field, "put_list", is_list);
+void DialogRef::put_list(int field, std::span<const std::string> items, int selected) const {
+  FieldModel* f = field_of(id, field, "put_list", is_list);
   if (!f) return;
   f->items.clear();
   for (const auto& s : items) f->items.push_back(core::strip_trailing(s));
   int n = static_cast<int>(f->items.size());
-  if (f->kind == control_kind::multilist) {
+  if (f->kind == ControlKind::multilist) {
     f->flags.assign(f->items.size(), 0);
     if (selected >= 1 && selected <= n) f->flags[selected - 1] = 1;
     f->value = 0;
@@ -390,35 +389,35 @@ void dialog_ref::put_list(int field, std::span<const std::string> items, int sel
     f->value = (selected >= 1 && selected <= n) ? selected : 0;
   }
   record(*f, "items " + std::to_string(n) + " select " + std::to_string(f->value));
-  notify_field(id, field, field_change::items);
+  notify_field(id, field, FieldChange::items);
 }
 
-void dialog_ref::put_choice(int field, int index) const {
-  field_model* f = field_of(id, field, "put_choice", [](const field_model& m) {
-    return m.kind == control_kind::combo || m.kind == control_kind::list;
+void DialogRef::put_choice(int field, int index) const {
+  FieldModel* f = field_of(id, field, "put_choice", [](const FieldModel& m) {
+    return m.kind == ControlKind::combo || m.kind == ControlKind::list;
   });
   if (!f) return;
   f->value = (index >= 1 && index <= static_cast<int>(f->items.size())) ? index : 0;
   record(*f, "select " + std::to_string(f->value));
-  notify_field(id, field, field_change::value);
+  notify_field(id, field, FieldChange::value);
 }
 
-std::optional<int> dialog_ref::get_list(int field) const {
-  field_model* f = field_of(id, field, "get_list", [](const field_model& m) {
-    return m.kind == control_kind::combo || m.kind == control_kind::list;
+std::optional<int> DialogRef::get_list(int field) const {
+  FieldModel* f = field_of(id, field, "get_list", [](const FieldModel& m) {
+    return m.kind == ControlKind::combo || m.kind == ControlKind::list;
   });
   if (!f) return std::nullopt;
   return f->value;
 }
 
-void dialog_ref::put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) const {
-  field_model* f = field_of(id, field, "put_list_flags", is_list);
+void DialogRef::put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) const {
+  FieldModel* f = field_of(id, field, "put_list_flags", is_list);
   if (!f) return;
   f->items.clear();
   for (const auto& s : items) f->items.push_back(core::strip_trailing(s));
   f->flags.assign(f->items.size(), 0);
   for (std::size_t i = 0; i < f->flags.size() && i < flags.size(); ++i) f->flags[i] = flags[i] ? 1 : 0;
-  if (f->kind != control_kind::multilist) {
+  if (f->kind != ControlKind::multilist) {
     // A single-selection list takes the first flagged item.
     f->value = 0;
     for (std::size_t i = 0; i < f->flags.size(); ++i)
@@ -430,13 +429,13 @@ void dialog_ref::put_list_flags(int field, std::span<const std::string> items, s
   std::string t = "flags";
   for (int v : f->flags) t += ' ' + std::to_string(v);
   record(*f, t);
-  notify_field(id, field, field_change::items);
+  notify_field(id, field, FieldChange::items);
 }
 
-std::optional<std::vector<int>> dialog_ref::get_list_flags(int field) const {
-  field_model* f = field_of(id, field, "get_list_flags", is_list);
+std::optional<std::vector<int>> DialogRef::get_list_flags(int field) const {
+  FieldModel* f = field_of(id, field, "get_list_flags", is_list);
   if (!f) return std::nullopt;
-  if (f->kind != control_kind::multilist) {
+  if (f->kind != ControlKind::multilist) {
     std::vector<int> v(f->items.size(), 0);
     if (f->value >= 1 && f->value <= static_cast<int>(v.size())) v[f->value - 1] = 1;
     return v;
@@ -445,57 +444,57 @@ std::optional<std::vector<int>> dialog_ref::get_list_flags(int field) const {
 }
 
 namespace {
-bool is_trackbar(const field_model& m) { return m.kind == control_kind::trackbar; }
+bool is_trackbar(const FieldModel& m) { return m.kind == ControlKind::trackbar; }
 }  // namespace
 
-void dialog_ref::set_trackbar_range(int field, int lo, int hi) const {
-  field_model* f = field_of(id, field, "set_trackbar_range", is_trackbar);
+void DialogRef::set_trackbar_range(int field, int lo, int hi) const {
+  FieldModel* f = field_of(id, field, "set_trackbar_range", is_trackbar);
   if (!f) return;
   if (hi < lo) std::swap(lo, hi);
   f->lo = lo;
   f->hi = hi;
   f->value = std::clamp(f->value, lo, hi);
-  notify_field(id, field, field_change::range);
+  notify_field(id, field, FieldChange::range);
 }
 
-void dialog_ref::put_trackbar(int field, int pos) const {
-  field_model* f = field_of(id, field, "put_trackbar", is_trackbar);
+void DialogRef::put_trackbar(int field, int pos) const {
+  FieldModel* f = field_of(id, field, "put_trackbar", is_trackbar);
   if (!f) return;
   f->value = std::clamp(pos, static_cast<int>(*f->lo), static_cast<int>(*f->hi));
   record(*f, std::to_string(f->value));
-  notify_field(id, field, field_change::value);
+  notify_field(id, field, FieldChange::value);
 }
 
-std::optional<int> dialog_ref::get_trackbar(int field) const {
-  field_model* f = field_of(id, field, "get_trackbar", is_trackbar);
+std::optional<int> DialogRef::get_trackbar(int field) const {
+  FieldModel* f = field_of(id, field, "get_trackbar", is_trackbar);
   if (!f) return std::nullopt;
   return f->value;
 }
 
-void dialog_ref::put_progress(int field, int percent) const {
-  field_model* f =
-      field_of(id, field, "put_progress", [](const field_model& m) { return m.kind == control_kind::progress; });
+void DialogRef::put_progress(int field, int percent) const {
+  FieldModel* f =
+      field_of(id, field, "put_progress", [](const FieldModel& m) { return m.kind == ControlKind::progress; });
   if (!f) return;
   f->value = std::clamp(percent, 0, 100);
   record(*f, std::to_string(f->value));
-  notify_field(id, field, field_change::progress);
+  notify_field(id, field, FieldChange::progress);
 }
 
-void dialog_ref::put_picture(int field, int bitmap_id) const {
-  field_model* f =
-      field_of(id, field, "put_picture", [](const field_model& m) { return m.kind == control_kind::picture; });
+void DialogRef::put_picture(int field, int bitmap_id) const {
+  FieldModel* f =
+      field_of(id, field, "put_picture", [](const FieldModel& m) { return m.kind == ControlKind::picture; });
   if (!f) return;
   f->value = bitmap_id;
   record(*f, "bitmap " + std::to_string(bitmap_id));
-  notify_field(id, field, field_change::value);
+  notify_field(id, field, FieldChange::value);
 }
 
 // ---- the current dialog ----
 namespace {
-dialog_ref cur() { return dialog_ref{core::st().current}; }
+DialogRef cur() { return DialogRef{core::st().current}; }
 }  // namespace
 
-void show_dialog(int x, int y, show_mode m) { cur().show(x, y, m); }
+void show_dialog(int x, int y, ShowMode m) { cur().show(x, y, m); }
 void hide_dialog() { cur().hide(); }
 void set_dialog_width(int dlu) { cur().set_width(dlu); }
 void set_dialog_title(std::string_view t) { cur().set_title(t); }

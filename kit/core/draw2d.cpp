@@ -12,21 +12,21 @@ namespace kit {
 
 namespace gfx {
 
-state& st() {
-  static state s;
+State& st() {
+  static State s;
   return s;
 }
 
-target_picture& picture_of(const target& t) { return st().pictures[t]; }
+TargetPicture& picture_of(const Target& t) { return st().pictures[t]; }
 
-void touched(const target& t, target_picture& p) {
+void touched(const Target& t, TargetPicture& p) {
   ++p.revision;
   if (st().hooks.changed) st().hooks.changed(t);
 }
 
 namespace {
 
-void fill_rect(raster& r, pixel_box b, std::uint32_t colour) {
+void fill_rect(Raster& r, PixelBox b, std::uint32_t colour) {
   b.x0 = std::max(b.x0, 0);
   b.y0 = std::max(b.y0, 0);
   b.x1 = std::min(b.x1, r.w);
@@ -36,7 +36,7 @@ void fill_rect(raster& r, pixel_box b, std::uint32_t colour) {
   }
 }
 
-void blit(raster& dst, const raster& src, int x0, int y0) {
+void blit(Raster& dst, const Raster& src, int x0, int y0) {
   for (int y = 0; y < src.h; ++y) {
     const int dy = y0 + y;
     if (dy < 0 || dy >= dst.h) continue;
@@ -53,16 +53,16 @@ void blit(raster& dst, const raster& src, int x0, int y0) {
 
 // Without a rendering backend a picture is its base (or white) with clears and bitmap puts applied;
 // lines, text and 3D frames leave no pixels (the headless backend records them as data instead).
-raster render_target(const target& t) {
+Raster render_target(const Target& t) {
   if (st().hooks.render) return st().hooks.render(t);
-  const size2 s = target_size(t);
-  raster r = make_raster(std::max(s.w, 0), std::max(s.h, 0));
-  const target_picture* p = find_picture(t);
+  const Size2 s = target_size(t);
+  Raster r = make_raster(std::max(s.w, 0), std::max(s.h, 0));
+  const TargetPicture* p = find_picture(t);
   if (!p) return r;
   if (p->base && p->base->w == r.w && p->base->h == r.h) r = *p->base;
-  for (const item2d& it : p->items) {
-    if (it.kind == item_kind::clear) fill_rect(r, area_pixels(it.area, s), 0xFFFFFF);
-    if (it.kind == item_kind::bitmap && it.pixels && it.x.size() == 1 && it.y.size() == 1) {
+  for (const Item2d& it : p->items) {
+    if (it.kind == ItemKind::clear) fill_rect(r, area_pixels(it.area, s), 0xFFFFFF);
+    if (it.kind == ItemKind::bitmap && it.pixels && it.x.size() == 1 && it.y.size() == 1) {
       blit(r, *it.pixels, static_cast<int>(it.x[0]), static_cast<int>(it.y[0]));
     }
   }
@@ -73,36 +73,36 @@ raster render_target(const target& t) {
 
 using gfx::st;
 
-void set_target_hooks(target_hooks h) { st().hooks = std::move(h); }
-const target_hooks& get_target_hooks() { return st().hooks; }
+void set_target_hooks(TargetHooks h) { st().hooks = std::move(h); }
+const TargetHooks& get_target_hooks() { return st().hooks; }
 
 namespace {
 
 // Sizes as the headless backend has them: the main area and panes from the window model, picture
 // fields from their size in dialog units.
-size2 model_size(const target& t) {
+Size2 model_size(const Target& t) {
   switch (t.kind) {
-    case target::main_area:
+    case Target::main_area:
       return model::pane_size(0);
-    case target::pane:
+    case Target::pane:
       return model::pane_size(t.id);
-    case target::picture: {
-      const field_model* f = model::find_field(t.dialog, t.id);
+    case Target::picture: {
+      const FieldModel* f = model::find_field(t.dialog, t.id);
       if (!f || !f->def) return {0, 0};
       std::array<double, 2> unit{1.5, 1.625};
-      if (backend* b = current_backend()) unit = b->dialog_unit_pixels();
+      if (Backend* b = current_backend()) unit = b->dialog_unit_pixels();
       return {static_cast<int>(std::lround(f->def->size_w * unit[0])),
               static_cast<int>(std::lround(f->def->size_h * unit[1]))};
     }
-    case target::bitmap:
+    case Target::bitmap:
       break;
   }
   return {0, 0};
 }
 
-item2d new_item(item_kind kind) {
-  const gfx::state& g = st();
-  item2d it;
+Item2d new_item(ItemKind kind) {
+  const gfx::State& g = st();
+  Item2d it;
   it.kind = kind;
   it.area = g.area;
   it.units = g.units;
@@ -112,36 +112,36 @@ item2d new_item(item_kind kind) {
   return it;
 }
 
-void add_item(item2d it) {
-  const target t = st().current;
-  target_picture& p = gfx::picture_of(t);
+void add_item(Item2d it) {
+  const Target t = st().current;
+  TargetPicture& p = gfx::picture_of(t);
   p.items.push_back(std::move(it));
   gfx::touched(t, p);
 }
 
 // An item of the points common to x and y; fewer than `fewest` draw nothing.
-void add_points_item(item_kind kind, std::span<const double> x, std::span<const double> y, std::size_t fewest) {
+void add_points_item(ItemKind kind, std::span<const double> x, std::span<const double> y, std::size_t fewest) {
   const std::size_t n = std::min(x.size(), y.size());
   if (n < fewest) return;
-  item2d it = new_item(kind);
+  Item2d it = new_item(kind);
   it.x.assign(x.begin(), x.begin() + n);
   it.y.assign(y.begin(), y.begin() + n);
   add_item(std::move(it));
 }
 
-bool covers_whole(const box& a) {
+bool covers_whole(const Box& a) {
   return std::min(a.x1, a.x2) <= 0 && std::min(a.y1, a.y2) <= 0 && std::max(a.x1, a.x2) >= 1 &&
          std::max(a.y1, a.y2) >= 1;
 }
 
 }  // namespace
 
-void select_target(target t) { st().current = t; }
-target current_target() { return st().current; }
-size2 target_size() { return target_size(st().current); }
+void select_target(Target t) { st().current = t; }
+Target current_target() { return st().current; }
+Size2 target_size() { return target_size(st().current); }
 
-size2 target_size(const target& t) {
-  if (t.kind == target::bitmap) {
+Size2 target_size(const Target& t) {
+  if (t.kind == Target::bitmap) {
     auto it = st().bitmaps.find(t.id);
     if (it == st().bitmaps.end()) return {0, 0};
     return {it->second.w, it->second.h};
@@ -157,35 +157,33 @@ void set_line_width(int px) { st().line_width = std::max(px, 1); }
 void set_font(int family, double width, double height) { st().font = {family, width, height}; }
 
 void clear_area() {
-  const target t = st().current;
-  target_picture& p = gfx::picture_of(t);
+  const Target t = st().current;
+  TargetPicture& p = gfx::picture_of(t);
   if (covers_whole(st().area)) {
     // A whole clear starts the picture afresh (and drops a 3D frame); the list never grows without end.
     p.items.clear();
     p.frame.reset();
     p.base.reset();
   }
-  p.items.push_back(new_item(item_kind::clear));
+  p.items.push_back(new_item(ItemKind::clear));
   gfx::touched(t, p);
 }
 
 void draw_line(double x1, double y1, double x2, double y2) {
-  item2d it = new_item(item_kind::line);
+  Item2d it = new_item(ItemKind::line);
   it.x = {x1, x2};
   it.y = {y1, y2};
   add_item(std::move(it));
 }
 
 void draw_polyline(std::span<const double> x, std::span<const double> y) {
-  add_points_item(item_kind::polyline, x, y, 2);
+  add_points_item(ItemKind::polyline, x, y, 2);
 }
 
-void fill_polygon(std::span<const double> x, std::span<const double> y) {
-  add_points_item(item_kind::polygon, x, y, 3);
-}
+void fill_polygon(std::span<const double> x, std::span<const double> y) { add_points_item(ItemKind::polygon, x, y, 3); }
 
-void draw_text(double x, double y, std::string_view text, justify j, int angle_deg) {
-  item2d it = new_item(item_kind::text);
+void draw_text(double x, double y, std::string_view text, Justify j, int angle_deg) {
+  Item2d it = new_item(ItemKind::text);
   it.x = {x};
   it.y = {y};
   // Texts come from blank-padded fields: trailing blanks carry no ink and would shift centred text.
@@ -197,7 +195,7 @@ void draw_text(double x, double y, std::string_view text, justify j, int angle_d
 }
 
 void draw_marker(double x, double y, int symbol) {
-  item2d it = new_item(item_kind::marker);
+  Item2d it = new_item(ItemKind::marker);
   it.x = {x};
   it.y = {y};
   it.symbol = symbol;
@@ -207,48 +205,48 @@ void draw_marker(double x, double y, int symbol) {
 bool draw_picture_file(const std::string& path) {
   auto bytes = read_file_bytes(path);
   if (!bytes || bytes->empty()) return false;
-  item2d it = new_item(item_kind::picture);
+  Item2d it = new_item(ItemKind::picture);
   it.text = path;
-  std::optional<raster> pixels = decode_image(*bytes);
+  std::optional<Raster> pixels = decode_image(*bytes);
   if (!pixels && st().hooks.decode) pixels = st().hooks.decode(*bytes);
-  std::optional<size2> size = pixels ? size2{pixels->w, pixels->h} : image_size(*bytes);
+  std::optional<Size2> size = pixels ? Size2{pixels->w, pixels->h} : image_size(*bytes);
   if (!size || size->w <= 0 || size->h <= 0) return false;
   it.image = *size;
-  if (pixels) it.pixels = std::make_shared<const raster>(std::move(*pixels));
+  if (pixels) it.pixels = std::make_shared<const Raster>(std::move(*pixels));
   it.file = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
   add_item(std::move(it));
   return true;
 }
 
 int create_bitmap(int w, int h) {
-  gfx::state& g = st();
+  gfx::State& g = st();
   const int id = g.next_bitmap++;
   g.bitmaps[id] = {std::max(w, 0), std::max(h, 0)};
   return id;
 }
 
 int capture_bitmap() {
-  raster r = gfx::render_target(st().current);
+  Raster r = gfx::render_target(st().current);
   const int id = create_bitmap(r.w, r.h);
-  target_picture& p = gfx::picture_of({target::bitmap, id, 0});
-  p.base = std::make_shared<const raster>(std::move(r));
+  TargetPicture& p = gfx::picture_of({Target::bitmap, id, 0});
+  p.base = std::make_shared<const Raster>(std::move(r));
   return id;
 }
 
 void put_bitmap(int b, int x, int y) {
   if (!bitmap_exists(b)) return;
-  item2d it = new_item(item_kind::bitmap);
-  raster r = gfx::render_target({target::bitmap, b, 0});
+  Item2d it = new_item(ItemKind::bitmap);
+  Raster r = gfx::render_target({Target::bitmap, b, 0});
   it.image = {r.w, r.h};
-  it.pixels = std::make_shared<const raster>(std::move(r));
+  it.pixels = std::make_shared<const Raster>(std::move(r));
   it.x = {static_cast<double>(x)};
   it.y = {static_cast<double>(y)};
   // A put that covers the whole target hides everything under it: drop that, so that repeated
   // puts (exports, animation frames) do not pile up pictures.
-  const target t = st().current;
-  const size2 ts = target_size(t);
+  const Target t = st().current;
+  const Size2 ts = target_size(t);
   if (x <= 0 && y <= 0 && x + it.image.w >= ts.w && y + it.image.h >= ts.h) {
-    target_picture& p = gfx::picture_of(t);
+    TargetPicture& p = gfx::picture_of(t);
     p.items.clear();
     p.frame.reset();
     p.base.reset();
@@ -258,24 +256,24 @@ void put_bitmap(int b, int x, int y) {
 
 void destroy_bitmap(int b) {
   st().bitmaps.erase(b);
-  st().pictures.erase({target::bitmap, b, 0});
+  st().pictures.erase({Target::bitmap, b, 0});
 }
 
 bool bitmap_exists(int b) { return st().bitmaps.count(b) > 0; }
 
-const target_picture* find_picture(const target& t) {
+const TargetPicture* find_picture(const Target& t) {
   auto it = st().pictures.find(t);
   return it == st().pictures.end() ? nullptr : &it->second;
 }
 
-pixel_box area_pixels(const box& a, size2 s) {
+PixelBox area_pixels(const Box& a, Size2 s) {
   const double lx = std::min(a.x1, a.x2), hx = std::max(a.x1, a.x2);
   const double ly = std::min(a.y1, a.y2), hy = std::max(a.y1, a.y2);
   return {static_cast<int>(std::lround(lx * s.w)), static_cast<int>(std::lround((1 - hy) * s.h)),
           static_cast<int>(std::lround(hx * s.w)), static_cast<int>(std::lround((1 - ly) * s.h))};
 }
 
-std::array<double, 2> user_to_pixel(const item2d& it, double x, double y, size2 s) {
+std::array<double, 2> user_to_pixel(const Item2d& it, double x, double y, Size2 s) {
   const double ux = it.units.x2 - it.units.x1, uy = it.units.y2 - it.units.y1;
   const double fx = ux != 0 ? (x - it.units.x1) / ux : 0;
   const double fy = uy != 0 ? (y - it.units.y1) / uy : 0;
@@ -285,9 +283,9 @@ std::array<double, 2> user_to_pixel(const item2d& it, double x, double y, size2 
 }
 
 void reset_pictures() {
-  gfx::state& g = st();
-  target_hooks hooks = std::move(g.hooks);
-  g = gfx::state{};
+  gfx::State& g = st();
+  TargetHooks hooks = std::move(g.hooks);
+  g = gfx::State{};
   g.hooks = std::move(hooks);
 }
 

@@ -10,44 +10,44 @@
 
 namespace kit::gfx {
 
-struct target_less {
-  bool operator()(const target& a, const target& b) const {
+struct TargetLess {
+  bool operator()(const Target& a, const Target& b) const {
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.id != b.id) return a.id < b.id;
     return a.dialog < b.dialog;
   }
 };
 
-struct bitmap_rec {
+struct BitmapRec {
   int w = 0, h = 0;
 };
 
-struct state {
+struct State {
   // 2D
-  target current{};
-  box area;
-  box units;
+  Target current{};
+  Box area;
+  Box units;
   std::uint32_t colour = 0;
   int line_width = 1;
-  font2d font;
-  std::map<target, target_picture, target_less> pictures;
-  std::map<int, bitmap_rec> bitmaps;
+  Font2d font;
+  std::map<Target, TargetPicture, TargetLess> pictures;
+  std::map<int, BitmapRec> bitmaps;
   int next_bitmap = 1;
-  target_hooks hooks;
+  TargetHooks hooks;
   // 3D
-  target gl{};
-  std::shared_ptr<scene_data> scene = std::make_shared<scene_data>();
-  mat4 transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  camera3d camera;
-  lights3d lights;
+  Target gl{};
+  std::shared_ptr<SceneData> scene = std::make_shared<SceneData>();
+  Mat4 transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Camera3d camera;
+  Lights3d lights;
 };
 
-state& st();
+State& st();
 // The picture of a target, created on first use.
-target_picture& picture_of(const target&);
+TargetPicture& picture_of(const Target&);
 // Marks a picture changed and tells the backend.
-void touched(const target&, target_picture&);
+void touched(const Target&, TargetPicture&);
 // Pixels of a target as shown now (through the backend's render hook, else the kit's own compositing).
-raster render_target(const target&);
+Raster render_target(const Target&);
 
 }  // namespace kit::gfx

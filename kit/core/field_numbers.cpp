@@ -19,7 +19,7 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string format_real_for_display(double v, const std::optional<display_format>& fmt) {
+std::string format_real_for_display(double v, const std::optional<DisplayFormat>& fmt) {
   if (!fmt || fmt->kind == 'g') return sysio::list_value(static_cast<float>(v));  // reads back to the same float
   std::string s = fmt->kind == 'f' ? sysio::f(v, fmt->w, fmt->d) : sysio::e(v, fmt->w, fmt->d);
   if (s.find('*') != std::string::npos) {

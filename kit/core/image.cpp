@@ -8,8 +8,8 @@
 
 namespace kit {
 
-raster make_raster(int w, int h, std::uint32_t packed) {
-  raster r;
+Raster make_raster(int w, int h, std::uint32_t packed) {
+  Raster r;
   r.w = std::max(w, 0);
   r.h = std::max(h, 0);
   r.rgb.resize(3 * static_cast<std::size_t>(r.w) * r.h);
@@ -21,13 +21,13 @@ raster make_raster(int w, int h, std::uint32_t packed) {
   return r;
 }
 
-std::uint32_t pixel_at(const raster& r, int x, int y) {
+std::uint32_t pixel_at(const Raster& r, int x, int y) {
   if (x < 0 || y < 0 || x >= r.w || y >= r.h) return 0;
   const std::size_t i = 3 * (static_cast<std::size_t>(y) * r.w + x);
   return rgb(r.rgb[i], r.rgb[i + 1], r.rgb[i + 2]);
 }
 
-void set_pixel(raster& r, int x, int y, std::uint32_t packed) {
+void set_pixel(Raster& r, int x, int y, std::uint32_t packed) {
   if (x < 0 || y < 0 || x >= r.w || y >= r.h) return;
   const std::size_t i = 3 * (static_cast<std::size_t>(y) * r.w + x);
   r.rgb[i] = static_cast<std::uint8_t>(red_of(packed));
@@ -58,28 +58,28 @@ bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> byt
   return wrote && flushed && closed;
 }
 
-bool write_image_file(const std::string& path, image_format format, const raster& r) {
+bool write_image_file(const std::string& path, ImageFormat format, const Raster& r) {
   switch (format) {
-    case image_format::bmp:
+    case ImageFormat::bmp:
       return write_file_bytes(path, encode_bmp(r));
-    case image_format::pcx:
+    case ImageFormat::pcx:
       return write_file_bytes(path, encode_pcx(r));
-    case image_format::png:
+    case ImageFormat::png:
       return write_file_bytes(path, encode_png(r));
-    case image_format::eps:
+    case ImageFormat::eps:
       return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2));
   }
   return false;
 }
 
-bool save_target_image(const std::string& path, image_format format) {
-  if (format == image_format::eps) return false;  // EPS is made from a PNG: write_eps_from_png
-  const raster r = gfx::render_target(current_target());
+bool save_target_image(const std::string& path, ImageFormat format) {
+  if (format == ImageFormat::eps) return false;  // EPS is made from a PNG: write_eps_from_png
+  const Raster r = gfx::render_target(current_target());
   if (r.w <= 0 || r.h <= 0) return false;
   return write_image_file(path, format, r);
 }
 
-std::optional<size2> png_size(const std::string& path) {
+std::optional<Size2> png_size(const std::string& path) {
   auto bytes = read_file_bytes(path);
   if (!bytes) return std::nullopt;
   return png_size(*bytes);
@@ -93,14 +93,14 @@ bool write_eps_from_png(const std::string& eps, const std::string& png, int page
   return write_file_bytes(eps, encode_eps(*r, page_w, page_h));
 }
 
-std::optional<raster> decode_image(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_image(std::span<const std::uint8_t> b) {
   if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decode_png(b);
   if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return decode_bmp(b);
   if (b.size() >= 128 && b[0] == 0x0A && b[2] == 1) return decode_pcx(b);
   return std::nullopt;
 }
 
-std::optional<size2> image_size(std::span<const std::uint8_t> b) {
+std::optional<Size2> image_size(std::span<const std::uint8_t> b) {
   auto u16 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8); };
   auto s32 = [&](std::size_t i) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[i]) | (std::uint32_t{b[i + 1]} << 8) |
@@ -109,12 +109,12 @@ std::optional<size2> image_size(std::span<const std::uint8_t> b) {
   if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P') return png_size(b);
   if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
     const std::int32_t w = s32(18), h = s32(22);
-    if (w > 0 && h != 0) return size2{w, h < 0 ? -h : h};
+    if (w > 0 && h != 0) return Size2{w, h < 0 ? -h : h};
     return std::nullopt;
   }
   if (b.size() >= 128 && b[0] == 0x0A) {
     const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1;
-    if (w > 0 && h > 0) return size2{w, h};
+    if (w > 0 && h > 0) return Size2{w, h};
   }
   return std::nullopt;
 }

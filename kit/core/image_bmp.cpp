@@ -22,7 +22,7 @@ std::uint32_t get16(std::span<const std::uint8_t> b, std::size_t i) { return b[i
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_bmp(const raster& r) {
+std::vector<std::uint8_t> encode_bmp(const Raster& r) {
   const std::uint32_t row = (3u * r.w + 3u) & ~3u;
   const std::uint32_t image = row * r.h;
   std::vector<std::uint8_t> o;
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> encode_bmp(const raster& r) {
   return o;
 }
 
-std::optional<raster> decode_bmp(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_bmp(std::span<const std::uint8_t> b) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
   const std::uint32_t offset = get32(b, 10);
   const std::int32_t w = static_cast<std::int32_t>(get32(b, 18));
@@ -65,7 +65,7 @@ std::optional<raster> decode_bmp(std::span<const std::uint8_t> b) {
   const int h = h_signed < 0 ? -h_signed : h_signed;
   const std::size_t row = (3u * w + 3u) & ~3u;
   if (offset > b.size() || b.size() - offset < row * h) return std::nullopt;
-  raster r = make_raster(w, h);
+  Raster r = make_raster(w, h);
   for (int y = 0; y < h; ++y) {
     const int file_row = h_signed > 0 ? h - 1 - y : y;
     const std::uint8_t* p = &b[offset + row * file_row];

@@ -7,7 +7,7 @@
 
 namespace kit {
 
-std::vector<std::uint8_t> encode_eps(const raster& r, int page_w, int page_h) {
+std::vector<std::uint8_t> encode_eps(const Raster& r, int page_w, int page_h) {
   if (page_w < 0) page_w = 0;
   if (page_h < 0) page_h = 0;
   std::string s;

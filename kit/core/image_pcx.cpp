@@ -17,7 +17,7 @@ void put16(std::vector<std::uint8_t>& o, unsigned v) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_pcx(const raster& r) {
+std::vector<std::uint8_t> encode_pcx(const Raster& r) {
   const int bpl = (r.w + 1) & ~1;  // bytes per plane line, even
   std::vector<std::uint8_t> o(128, 0);
   o[0] = 0x0A;  // manufacturer
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> encode_pcx(const raster& r) {
   return o;
 }
 
-std::optional<raster> decode_pcx(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_pcx(std::span<const std::uint8_t> b) {
   if (b.size() < 128 || b[0] != 0x0A || b[2] != 1 || b[3] != 8 || b[65] != 3) return std::nullopt;
   auto u16 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8); };
   const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1, bpl = u16(66);
@@ -75,7 +75,7 @@ std::optional<raster> decode_pcx(std::span<const std::uint8_t> b) {
     for (int k = 0; k < run && data.size() < total; ++k) data.push_back(c);
   }
   if (data.size() < total) return std::nullopt;
-  raster r = make_raster(w, h);
+  Raster r = make_raster(w, h);
   for (int y = 0; y < h; ++y) {
     for (int plane = 0; plane < 3; ++plane) {
       const std::uint8_t* line = &data[(static_cast<std::size_t>(y) * 3 + plane) * bpl];

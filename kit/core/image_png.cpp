@@ -45,7 +45,7 @@ int paeth(int a, int b, int c) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const raster& r) {
+std::vector<std::uint8_t> encode_png(const Raster& r) {
   std::vector<std::uint8_t> o(signature, signature + 8);
   std::vector<std::uint8_t> ihdr;
   put32be(ihdr, r.w);
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> encode_png(const raster& r) {
   return o;
 }
 
-std::optional<size2> png_size(std::span<const std::uint8_t> b) {
+std::optional<Size2> png_size(std::span<const std::uint8_t> b) {
   if (b.size() < 24) return std::nullopt;
   for (int i = 0; i < 8; ++i) {
     if (b[i] != signature[i]) return std::nullopt;
@@ -76,10 +76,10 @@ std::optional<size2> png_size(std::span<const std::uint8_t> b) {
   if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return std::nullopt;
   const std::uint32_t w = get32be(b, 16), h = get32be(b, 20);
   if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
-  return size2{static_cast<int>(w), static_cast<int>(h)};
+  return Size2{static_cast<int>(w), static_cast<int>(h)};
 }
 
-std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_png(std::span<const std::uint8_t> b) {
   const auto size = png_size(b);
   if (!size || b.size() < 33) return std::nullopt;
   const int w = size->w, h = size->h;
@@ -169,7 +169,7 @@ std::optional<raster> decode_png(std::span<const std::uint8_t> b) {
       cur[x] = static_cast<std::uint8_t>(cur[x] + add);
     }
   }
-  raster r = make_raster(w, h);
+  Raster r = make_raster(w, h);
   auto over_white = [](int v, int alpha) { return (v * alpha + 255 * (255 - alpha) + 127) / 255; };
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* p = &raw[y * (stride + 1) + 1];

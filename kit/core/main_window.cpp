@@ -8,53 +8,53 @@
 namespace kit {
 
 void open_main_window(std::string_view title, int menu_id) {
-  main_window_model& w = core::st().window;
+  MainWindowModel& w = core::st().window;
   w.open = true;
   w.title = core::strip_trailing(title);
   w.menu_id = menu_id;
-  core::notify_window(window_change::opened);
+  core::notify_window(WindowChange::opened);
 }
 
 void close_main_window() {
-  main_window_model& w = core::st().window;
+  MainWindowModel& w = core::st().window;
   if (!w.open) return;
   w.open = false;
-  core::notify_window(window_change::closed);
+  core::notify_window(WindowChange::closed);
 }
 
 void set_title(std::string_view t) {
   core::st().window.title = core::strip_trailing(t);
-  core::notify_window(window_change::title);
+  core::notify_window(WindowChange::title);
 }
 
 void set_status_text(std::string_view t) {
   core::st().window.status = core::strip_trailing(t);
-  core::notify_window(window_change::status);
+  core::notify_window(WindowChange::status);
 }
 
-size2 client_size() { return core::be() ? core::be()->client_size() : size2{0, 0}; }
+Size2 client_size() { return core::be() ? core::be()->client_size() : Size2{0, 0}; }
 
 std::array<int, 2> split_main_window(int first_share_percent) {
-  main_window_model& w = core::st().window;
+  MainWindowModel& w = core::st().window;
   w.split = true;
   w.share_percent = std::clamp(first_share_percent, 0, 100);
   w.panes = {w.next_pane, w.next_pane + 1};
   w.next_pane += 2;
-  core::notify_window(window_change::split);
+  core::notify_window(WindowChange::split);
   return w.panes;
 }
 
 void close_pane(int pane) {
-  main_window_model& w = core::st().window;
+  MainWindowModel& w = core::st().window;
   if (!w.split || pane <= 0 || (pane != w.panes[0] && pane != w.panes[1])) return;
   w.split = false;
   w.panes = {0, 0};
-  core::notify_window(window_change::unsplit);
+  core::notify_window(WindowChange::unsplit);
 }
 
 void set_cursor(int shape) {
   core::st().window.cursor = shape;
-  core::notify_window(window_change::cursor);
+  core::notify_window(WindowChange::cursor);
 }
 
 }  // namespace kit

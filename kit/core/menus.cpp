@@ -8,15 +8,15 @@ namespace kit {
 
 namespace {
 
-struct place {
-  std::vector<menu_node>* list = nullptr;
+struct Place {
+  std::vector<MenuNode>* list = nullptr;
   std::size_t index = 0;
   int menu = 0;
 };
 
-bool locate_in(std::vector<menu_node>& nodes, int id, place& out) {
+bool locate_in(std::vector<MenuNode>& nodes, int id, Place& out) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].kind != menu_node_kind::separator && nodes[i].id == id) {
+    if (nodes[i].kind != MenuNodeKind::separator && nodes[i].id == id) {
       out.list = &nodes;
       out.index = i;
       return true;
@@ -26,7 +26,7 @@ bool locate_in(std::vector<menu_node>& nodes, int id, place& out) {
   return false;
 }
 
-bool locate(int id, place& out) {
+bool locate(int id, Place& out) {
   if (id == 0) return false;
   int menu = 0;
   if (!model::find_menu_node(id, &menu)) return false;  // the same search order as every other call
@@ -36,9 +36,9 @@ bool locate(int id, place& out) {
 
 // Changes the entry `id` (an unknown id changes nothing) and tells the backend what changed.
 template <class Change>
-void change_menu_node(int id, menu_change what, Change change) {
+void change_menu_node(int id, MenuChange what, Change change) {
   int menu = 0;
-  menu_node* n = model::find_menu_node(id, &menu);
+  MenuNode* n = model::find_menu_node(id, &menu);
   if (!n) return;
   change(*n);
   core::notify_menu(menu, id, what);
@@ -47,42 +47,42 @@ void change_menu_node(int id, menu_change what, Change change) {
 }  // namespace
 
 void set_menu_enabled(int id, bool on) {
-  change_menu_node(id, menu_change::enabled, [&](menu_node& n) { n.enabled = on; });
+  change_menu_node(id, MenuChange::enabled, [&](MenuNode& n) { n.enabled = on; });
 }
 
 void set_menu_checked(int id, bool on) {
-  change_menu_node(id, menu_change::checked, [&](menu_node& n) { n.checked = on; });
+  change_menu_node(id, MenuChange::checked, [&](MenuNode& n) { n.checked = on; });
 }
 
 void set_menu_text(int id, std::string_view text) {
-  change_menu_node(id, menu_change::text, [&](menu_node& n) { n.text = core::strip_trailing(text); });
+  change_menu_node(id, MenuChange::text, [&](MenuNode& n) { n.text = core::strip_trailing(text); });
 }
 
-void insert_menu_item(int anchor, menu_place where, int id, std::string_view text) {
+void insert_menu_item(int anchor, MenuPlace where, int id, std::string_view text) {
   if (id == 0 || model::find_menu_node(id)) return;  // ids stay unique: a present id is not inserted twice
-  menu_node n;
-  n.kind = menu_node_kind::item;
+  MenuNode n;
+  n.kind = MenuNodeKind::item;
   n.id = id;
   n.text = core::strip_trailing(text);
   int menu = 0;
-  if (where == menu_place::end_of_popup) {
-    menu_node* popup = model::find_menu_node(anchor, &menu);
-    if (!popup || popup->kind != menu_node_kind::popup) return;
+  if (where == MenuPlace::end_of_popup) {
+    MenuNode* popup = model::find_menu_node(anchor, &menu);
+    if (!popup || popup->kind != MenuNodeKind::popup) return;
     popup->children.push_back(std::move(n));
   } else {
-    place p;
+    Place p;
     if (!locate(anchor, p)) return;
     menu = p.menu;
     p.list->insert(p.list->begin() + static_cast<std::ptrdiff_t>(p.index) + 1, std::move(n));
   }
-  core::notify_menu(menu, id, menu_change::inserted);
+  core::notify_menu(menu, id, MenuChange::inserted);
 }
 
 void delete_menu_item(int id) {
-  place p;
+  Place p;
   if (!locate(id, p)) return;
   p.list->erase(p.list->begin() + static_cast<std::ptrdiff_t>(p.index));
-  core::notify_menu(p.menu, id, menu_change::deleted);
+  core::notify_menu(p.menu, id, MenuChange::deleted);
 }
 
 bool menu_has_item(int id) { return model::find_menu_node(id) != nullptr; }

@@ -3,8 +3,8 @@
 
 namespace kit::core {
 
-void push(message m) {
-  state& s = st();
+void push(Message m) {
+  State& s = st();
   auto en = s.enabled.find(m.type);
   if (en == s.enabled.end() || !en->second) return;  // dropped where it arises
   auto& q = s.queue;
@@ -21,9 +21,9 @@ void push(message m) {
     }
   }
   if (m.type == msg_field && m.id == m.entered && !q.empty()) {
-    const message& t = q.back();
-    field_model* f = model::find_field(m.dialog, m.id);
-    if (f && f->kind == control_kind::trackbar && t.type == msg_field && t.dialog == m.dialog && t.id == m.id &&
+    const Message& t = q.back();
+    FieldModel* f = model::find_field(m.dialog, m.id);
+    if (f && f->kind == ControlKind::trackbar && t.type == msg_field && t.dialog == m.dialog && t.id == m.id &&
         t.entered == m.entered) {
       q.back() = m;
       return;
@@ -34,9 +34,9 @@ void push(message m) {
 
 namespace {
 
-message pop() {
-  state& s = st();
-  message m = s.queue.front();
+Message pop() {
+  State& s = st();
+  Message m = s.queue.front();
   s.queue.pop_front();
   if ((m.type == msg_button || m.type == msg_field) && dialog(m.dialog)) s.current = m.dialog;
   if (be()) be()->delivered(m);
@@ -49,19 +49,19 @@ message pop() {
 
 namespace kit {
 
-message next_message() {
-  core::state& s = core::st();
+Message next_message() {
+  core::State& s = core::st();
   while (s.queue.empty()) {
-    if (!core::be()) return message{};
+    if (!core::be()) return Message{};
     core::be()->wait_for_messages();
   }
   return core::pop();
 }
 
-message poll_message() {
-  core::state& s = core::st();
+Message poll_message() {
+  core::State& s = core::st();
   if (core::be()) core::be()->process_events();
-  if (s.queue.empty()) return message{};
+  if (s.queue.empty()) return Message{};
   return core::pop();
 }
 

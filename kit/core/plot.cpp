@@ -12,15 +12,15 @@ namespace kit::plot {
 
 namespace {
 
-struct plot_state {
+struct PlotState {
   double left = 0, bottom = 0, right = 1, top = 1;
   double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
-  font numbers{101, 0.0145, 0.032};
+  Font numbers{101, 0.0145, 0.032};
   int widest_y_label = 0;  // characters of the widest y number drawn by axes()
 };
 
-plot_state& ps() {
-  static plot_state s;
+PlotState& ps() {
+  static PlotState s;
   return s;
 }
 
@@ -28,8 +28,8 @@ constexpr double tick_length = 0.015;  // fraction of the area height (and the s
 
 // Pixels across per pixel up, so that tick marks and gaps look alike in both directions.
 double aspect() {
-  const size2 s = target_size();
-  const box& a = gfx::st().area;
+  const Size2 s = target_size();
+  const Box& a = gfx::st().area;
   const double w = s.w * std::fabs(a.x2 - a.x1), h = s.h * std::fabs(a.y2 - a.y1);
   return (w > 0 && h > 0) ? h / w : 1.0;
 }
@@ -38,11 +38,11 @@ double aspect() {
 double rescale(double v, double a0, double a1, double b0, double b1) { return b0 + (v - a0) / (a1 - a0) * (b1 - b0); }
 
 double from_area_x(double f) {
-  const plot_state& p = ps();
+  const PlotState& p = ps();
   return rescale(f, p.left, p.right, p.xmin, p.xmax);
 }
 double from_area_y(double f) {
-  const plot_state& p = ps();
+  const PlotState& p = ps();
   return rescale(f, p.bottom, p.top, p.ymin, p.ymax);
 }
 
@@ -53,7 +53,7 @@ double tick_step(const std::vector<double>& t, double lo, double hi) {
 }  // namespace
 
 void begin(double left, double bottom, double right, double top, double xmin, double xmax, double ymin, double ymax) {
-  plot_state& p = ps();
+  PlotState& p = ps();
   if (right == left) right = left + 1;
   if (top == bottom) top = bottom + 1;
   if (xmax == xmin) {
@@ -77,11 +77,11 @@ void begin(double left, double bottom, double right, double top, double xmin, do
 }
 
 double to_area_x(double x) {
-  const plot_state& p = ps();
+  const PlotState& p = ps();
   return rescale(x, p.xmin, p.xmax, p.left, p.right);
 }
 double to_area_y(double y) {
-  const plot_state& p = ps();
+  const PlotState& p = ps();
   return rescale(y, p.ymin, p.ymax, p.bottom, p.top);
 }
 
@@ -119,8 +119,8 @@ std::string tick_label(double value, double step) {
   return buf;
 }
 
-void axes(font numbers) {
-  plot_state& p = ps();
+void axes(Font numbers) {
+  PlotState& p = ps();
   p.numbers = numbers;
   const double a = aspect();
   const double tx = tick_length * a;  // tick length across, in area fractions of the width
@@ -132,7 +132,7 @@ void axes(font numbers) {
   const double xstep = tick_step(xt, p.xmin, p.xmax);
   for (double v : xt) {
     draw_line(v, p.ymin, v, from_area_y(p.bottom - tick_length));
-    draw_text(v, from_area_y(p.bottom - tick_length - 0.6 * numbers.height), tick_label(v, xstep), justify::centre);
+    draw_text(v, from_area_y(p.bottom - tick_length - 0.6 * numbers.height), tick_label(v, xstep), Justify::centre);
   }
   const auto yt = ticks(p.ymin, p.ymax, 8);
   const double ystep = tick_step(yt, p.ymin, p.ymax);
@@ -141,7 +141,7 @@ void axes(font numbers) {
     const std::string label = tick_label(v, ystep);
     p.widest_y_label = std::max(p.widest_y_label, static_cast<int>(label.size()));
     draw_line(p.xmin, v, from_area_x(p.left - tx), v);
-    draw_text(from_area_x(p.left - 1.5 * tx), v, label, justify::right);
+    draw_text(from_area_x(p.left - 1.5 * tx), v, label, Justify::right);
   }
 }
 
@@ -163,21 +163,21 @@ void marker(double x, double y, std::uint32_t colour) {
   draw_marker(x, y, 2);
 }
 
-void title_x(std::string_view text, font f) {
-  const plot_state& p = ps();
+void title_x(std::string_view text, Font f) {
+  const PlotState& p = ps();
   set_font(f.family, f.width, f.height);
   double y = p.bottom - tick_length - 1.2 * p.numbers.height - 0.6 * f.height;
   y = std::max(y, 0.55 * f.height);
-  draw_text(from_area_x((p.left + p.right) / 2), from_area_y(y), text, justify::centre);
+  draw_text(from_area_x((p.left + p.right) / 2), from_area_y(y), text, Justify::centre);
 }
 
-void title_y(std::string_view text, font f) {
-  const plot_state& p = ps();
+void title_y(std::string_view text, Font f) {
+  const PlotState& p = ps();
   const double a = aspect();
   set_font(f.family, f.width, f.height);
   double x = p.left - 1.5 * tick_length * a - p.widest_y_label * p.numbers.width - 0.7 * f.height * a;
   x = std::max(x, 0.55 * f.height * a);
-  draw_text(from_area_x(x), from_area_y((p.bottom + p.top) / 2), text, justify::centre, 90);
+  draw_text(from_area_x(x), from_area_y((p.bottom + p.top) / 2), text, Justify::centre, 90);
 }
 
 }  // namespace kit::plot

@@ -10,21 +10,21 @@ namespace kit {
 
 namespace {
 
-struct dialog_walk {
-  const dialog_def& d;
-  std::vector<resource_error>& out;
-  const resource_set& set;
+struct DialogWalk {
+  const DialogDef& d;
+  std::vector<ResourceError>& out;
+  const ResourceSet& set;
   std::map<int, int> ids;  // id -> line
   int defaults = 0;
-  std::vector<const control_def*> buttons;
+  std::vector<const ControlDef*> buttons;
 
   void err(int line, std::string reason) {
     out.push_back({d.file, line, "dialog " + std::to_string(d.id) + ": " + std::move(reason)});
   }
 
-  void check_format(const control_def& c) {
+  void check_format(const ControlDef& c) {
     if (c.fmt.empty()) return;
-    if (c.kind != control_kind::real_edit) {
+    if (c.kind != ControlKind::real_edit) {
       err(c.line, std::string("fmt on a ") + kind_name(c.kind) + " control " + std::to_string(c.id));
       return;
     }
@@ -42,30 +42,29 @@ struct dialog_walk {
     }
   }
 
-  void walk(const std::vector<control_def>& body, bool in_radiogroup) {
-    for (const control_def& c : body) {
+  void walk(const std::vector<ControlDef>& body, bool in_radiogroup) {
+    for (const ControlDef& c : body) {
       if (c.id > 0) {
         auto [it, fresh] = ids.emplace(c.id, c.line);
         if (!fresh)
           err(c.line, "id " + std::to_string(c.id) + " used twice (first on line " + std::to_string(it->second) + ")");
       }
-      if (c.kind == control_kind::radio && !in_radiogroup)
+      if (c.kind == ControlKind::radio && !in_radiogroup)
         err(c.line, "radio " + std::to_string(c.id) + " outside a radiogroup");
-      if (c.kind == control_kind::radiogroup) {
-        for (const control_def& r : c.children)
-          if (r.kind != control_kind::radio)
-            err(r.line, std::string("a ") + kind_name(r.kind) + " inside a radiogroup");
+      if (c.kind == ControlKind::radiogroup) {
+        for (const ControlDef& r : c.children)
+          if (r.kind != ControlKind::radio) err(r.line, std::string("a ") + kind_name(r.kind) + " inside a radiogroup");
         if (c.children.empty()) err(c.line, "empty radiogroup");
       }
-      if (c.kind == control_kind::button) buttons.push_back(&c);
+      if (c.kind == ControlKind::button) buttons.push_back(&c);
       if (c.is_default) {
-        if (c.kind != control_kind::button) err(c.line, "default on a control that is not a button");
+        if (c.kind != ControlKind::button) err(c.line, "default on a control that is not a button");
         if (++defaults == 2) err(c.line, "more than one default button");
       }
       if (c.lo && c.hi && *c.lo > *c.hi) err(c.line, "range of " + std::to_string(c.id) + " is empty");
       check_format(c);
       if (c.select != 0) {
-        bool listy = c.kind == control_kind::combo || c.kind == control_kind::list || c.kind == control_kind::multilist;
+        bool listy = c.kind == ControlKind::combo || c.kind == ControlKind::list || c.kind == ControlKind::multilist;
         if (!listy)
           err(c.line, "select on a control that is not a list");
         else if (c.select < 0 || c.select > static_cast<int>(c.items.size()))
@@ -73,15 +72,15 @@ struct dialog_walk {
       }
       if (c.bitmap != 0 && !set.bitmaps.count(c.bitmap))
         err(c.line, "bitmap " + std::to_string(c.bitmap) + " has no file");
-      walk(c.children, c.kind == control_kind::radiogroup);
+      walk(c.children, c.kind == ControlKind::radiogroup);
     }
   }
 };
 
-void menu_ids(const std::vector<menu_entry_def>& entries, const menu_def& m, std::map<int, std::string>& seen,
-              std::vector<resource_error>& out) {
+void menu_ids(const std::vector<MenuEntryDef>& entries, const MenuDef& m, std::map<int, std::string>& seen,
+              std::vector<ResourceError>& out) {
   for (const auto& e : entries) {
-    if (e.kind != menu_entry_kind::separator) {
+    if (e.kind != MenuEntryKind::separator) {
       std::string where = "menu " + std::to_string(m.id) + " line " + std::to_string(e.line);
       auto [it, fresh] = seen.emplace(e.id, where);
       if (!fresh)
@@ -93,13 +92,13 @@ void menu_ids(const std::vector<menu_entry_def>& entries, const menu_def& m, std
 
 }  // namespace
 
-std::vector<resource_error> lint(const resource_set& set) {
-  std::vector<resource_error> out = set.errors;
-  std::map<int, std::pair<int, const control_def*>> buttons;  // id -> dialog, control
+std::vector<ResourceError> lint(const ResourceSet& set) {
+  std::vector<ResourceError> out = set.errors;
+  std::map<int, std::pair<int, const ControlDef*>> buttons;  // id -> dialog, control
   for (const auto& [id, d] : set.dialogs) {
-    dialog_walk w{d, out, set, {}, 0, {}};
+    DialogWalk w{d, out, set, {}, 0, {}};
     w.walk(d.body, false);
-    for (const control_def* b : w.buttons) {
+    for (const ControlDef* b : w.buttons) {
       auto [it, fresh] = buttons.emplace(b->id, std::make_pair(id, b));
       if (!fresh && it->second.first != id)
         out.push_back({d.file, b->line,

@@ -12,16 +12,16 @@ namespace kit {
 
 namespace {
 
-enum class tok_kind { word, number, string };
-struct token {
-  tok_kind kind;
+enum class TokKind { word, number, string };
+struct Token {
+  TokKind kind;
   std::string text;
   double number = 0;
 };
 
-struct line_tokens {
+struct LineTokens {
   int line = 0;
-  std::vector<token> toks;
+  std::vector<Token> toks;
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -34,8 +34,8 @@ bool looks_numeric(std::string_view w) {
 }
 
 // Splits the text into lines of tokens; comment-only and blank lines are dropped.
-std::vector<line_tokens> tokenize(std::string_view text, const std::string& file, std::vector<resource_error>& errs) {
-  std::vector<line_tokens> out;
+std::vector<LineTokens> tokenize(std::string_view text, const std::string& file, std::vector<ResourceError>& errs) {
+  std::vector<LineTokens> out;
   int line_no = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -43,7 +43,7 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
     if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = text.substr(pos, eol - pos);
     ++line_no;
-    line_tokens lt;
+    LineTokens lt;
     lt.line = line_no;
     std::size_t i = 0;
     bool bad = false;
@@ -78,7 +78,7 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
           bad = true;
           break;
         }
-        lt.toks.push_back({tok_kind::string, std::move(s)});
+        lt.toks.push_back({TokKind::string, std::move(s)});
         continue;
       }
       std::size_t j = i;
@@ -86,7 +86,7 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
       std::string w(line.substr(i, j - i));
       i = j;
       if (looks_numeric(w)) {
-        token t{tok_kind::number, w};
+        Token t{TokKind::number, w};
         const char* b = w.data();
         if (*b == '+') ++b;
         auto r = std::from_chars(b, w.data() + w.size(), t.number);
@@ -99,7 +99,7 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
       } else {
         std::transform(w.begin(), w.end(), w.begin(),
                        [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-        lt.toks.push_back({tok_kind::word, std::move(w)});
+        lt.toks.push_back({TokKind::word, std::move(w)});
       }
     }
     if (!bad && !lt.toks.empty()) out.push_back(std::move(lt));
@@ -109,21 +109,21 @@ std::vector<line_tokens> tokenize(std::string_view text, const std::string& file
   return out;
 }
 
-struct parser {
-  const std::vector<line_tokens>& lines;
+struct Parser {
+  const std::vector<LineTokens>& lines;
   std::string file;
-  std::vector<resource_error>& errs;
+  std::vector<ResourceError>& errs;
   std::size_t at = 0;
 
   void error(int line, std::string reason) { errs.push_back({file, line, std::move(reason)}); }
 
-  static bool is_int(const token& t) {
-    return t.kind == tok_kind::number && std::isfinite(t.number) && t.number == std::floor(t.number) &&
+  static bool is_int(const Token& t) {
+    return t.kind == TokKind::number && std::isfinite(t.number) && t.number == std::floor(t.number) &&
            std::fabs(t.number) <= 2147483647.0;
   }
 
   // Reads an integer token at toks[i]; reports and returns false when absent.
-  bool take_int(const line_tokens& lt, std::size_t& i, int& v, const char* what) {
+  bool take_int(const LineTokens& lt, std::size_t& i, int& v, const char* what) {
     if (i >= lt.toks.size() || !is_int(lt.toks[i])) {
       error(lt.line, std::string("expected an integer after ") + what);
       return false;
@@ -135,12 +135,12 @@ struct parser {
 
   // The next statement of a block. nullptr at the block's "end" (`ended` set) or when the lines run out
   // (`ended` clear). A line that does not start with a word is reported and passed over.
-  const line_tokens* next_statement(bool& ended) {
+  const LineTokens* next_statement(bool& ended) {
     ended = false;
     while (at < lines.size()) {
-      const line_tokens& lt = lines[at++];
+      const LineTokens& lt = lines[at++];
       const auto& t = lt.toks;
-      if (t[0].kind != tok_kind::word) {
+      if (t[0].kind != TokKind::word) {
         error(lt.line, "expected a statement");
         continue;
       }
@@ -155,15 +155,15 @@ struct parser {
   }
 
   // ---- menus ----
-  void menu_block(std::vector<menu_entry_def>& into, int open_line, bool top) {
+  void menu_block(std::vector<MenuEntryDef>& into, int open_line, bool top) {
     bool ended = false;
-    while (const line_tokens* statement = next_statement(ended)) {
-      const line_tokens& lt = *statement;
+    while (const LineTokens* statement = next_statement(ended)) {
+      const LineTokens& lt = *statement;
       const auto& t = lt.toks;
       const std::string& kw = t[0].text;
       if (kw == "separator") {
-        menu_entry_def e;
-        e.kind = menu_entry_kind::separator;
+        MenuEntryDef e;
+        e.kind = MenuEntryKind::separator;
         e.line = lt.line;
         if (t.size() > 1) error(lt.line, "text after separator");
         into.push_back(e);
@@ -173,56 +173,56 @@ struct parser {
         error(lt.line, "unknown menu statement \"" + kw + "\"");
         continue;
       }
-      menu_entry_def e;
-      e.kind = kw == "item" ? menu_entry_kind::item : menu_entry_kind::popup;
+      MenuEntryDef e;
+      e.kind = kw == "item" ? MenuEntryKind::item : MenuEntryKind::popup;
       e.line = lt.line;
       std::size_t i = 1;
       if (!take_int(lt, i, e.id, kw.c_str())) {
-        if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);  // keep the block structure
+        if (e.kind == MenuEntryKind::popup) menu_block(e.children, lt.line, false);  // keep the block structure
         continue;
       }
-      if (i < t.size() && t[i].kind == tok_kind::string) {
+      if (i < t.size() && t[i].kind == TokKind::string) {
         e.text = t[i].text;
         ++i;
       } else {
         error(lt.line, "expected the text of " + kw + " " + std::to_string(e.id));
       }
       for (; i < t.size(); ++i) {
-        if (t[i].kind == tok_kind::word && t[i].text == "greyed")
+        if (t[i].kind == TokKind::word && t[i].text == "greyed")
           e.greyed = true;
-        else if (t[i].kind == tok_kind::word && t[i].text == "checked")
+        else if (t[i].kind == TokKind::word && t[i].text == "checked")
           e.checked = true;
         else
           error(lt.line, "unknown menu attribute \"" + t[i].text + "\"");
       }
-      if (e.kind == menu_entry_kind::popup) menu_block(e.children, lt.line, false);
+      if (e.kind == MenuEntryKind::popup) menu_block(e.children, lt.line, false);
       into.push_back(std::move(e));
     }
     if (!ended) error(open_line, top ? "menu without end" : "popup without end");
   }
 
   // ---- dialogs ----
-  static bool kind_from_word(const std::string& w, control_kind& k) {
-    static const std::pair<const char*, control_kind> table[] = {{"int", control_kind::int_edit},
-                                                                 {"spin", control_kind::spin},
-                                                                 {"real", control_kind::real_edit},
-                                                                 {"text", control_kind::text},
-                                                                 {"label", control_kind::label},
-                                                                 {"check", control_kind::check},
-                                                                 {"radiogroup", control_kind::radiogroup},
-                                                                 {"radio", control_kind::radio},
-                                                                 {"combo", control_kind::combo},
-                                                                 {"list", control_kind::list},
-                                                                 {"multilist", control_kind::multilist},
-                                                                 {"trackbar", control_kind::trackbar},
-                                                                 {"progress", control_kind::progress},
-                                                                 {"picture", control_kind::picture},
-                                                                 {"button", control_kind::button},
-                                                                 {"group", control_kind::group},
-                                                                 {"separator", control_kind::separator},
-                                                                 {"row", control_kind::row},
-                                                                 {"grid", control_kind::grid},
-                                                                 {"column", control_kind::column}};
+  static bool kind_from_word(const std::string& w, ControlKind& k) {
+    static const std::pair<const char*, ControlKind> table[] = {{"int", ControlKind::int_edit},
+                                                                {"spin", ControlKind::spin},
+                                                                {"real", ControlKind::real_edit},
+                                                                {"text", ControlKind::text},
+                                                                {"label", ControlKind::label},
+                                                                {"check", ControlKind::check},
+                                                                {"radiogroup", ControlKind::radiogroup},
+                                                                {"radio", ControlKind::radio},
+                                                                {"combo", ControlKind::combo},
+                                                                {"list", ControlKind::list},
+                                                                {"multilist", ControlKind::multilist},
+                                                                {"trackbar", ControlKind::trackbar},
+                                                                {"progress", ControlKind::progress},
+                                                                {"picture", ControlKind::picture},
+                                                                {"button", ControlKind::button},
+                                                                {"group", ControlKind::group},
+                                                                {"separator", ControlKind::separator},
+                                                                {"row", ControlKind::row},
+                                                                {"grid", ControlKind::grid},
+                                                                {"column", ControlKind::column}};
     for (const auto& [name, kind] : table) {
       if (w == name) {
         k = kind;
@@ -232,31 +232,31 @@ struct parser {
     return false;
   }
 
-  static bool needs_id(control_kind k) {
+  static bool needs_id(ControlKind k) {
     switch (k) {
-      case control_kind::label:
-      case control_kind::group:
-      case control_kind::separator:
-      case control_kind::radiogroup:
-      case control_kind::row:
-      case control_kind::grid:
-      case control_kind::column:
-      case control_kind::empty_cell:
+      case ControlKind::label:
+      case ControlKind::group:
+      case ControlKind::separator:
+      case ControlKind::radiogroup:
+      case ControlKind::row:
+      case ControlKind::grid:
+      case ControlKind::column:
+      case ControlKind::empty_cell:
         return false;
       default:
         return true;
     }
   }
 
-  static bool is_block(control_kind k) {
-    return k == control_kind::group || k == control_kind::radiogroup || k == control_kind::row ||
-           k == control_kind::grid || k == control_kind::column;
+  static bool is_block(ControlKind k) {
+    return k == ControlKind::group || k == ControlKind::radiogroup || k == ControlKind::row || k == ControlKind::grid ||
+           k == ControlKind::column;
   }
 
-  void attributes(const line_tokens& lt, std::size_t i, control_def& c) {
+  void attributes(const LineTokens& lt, std::size_t i, ControlDef& c) {
     const auto& t = lt.toks;
     auto number = [&](std::size_t& j, double& v, const std::string& what) {
-      if (j >= t.size() || t[j].kind != tok_kind::number) {
+      if (j >= t.size() || t[j].kind != TokKind::number) {
         error(lt.line, "expected a number after " + what);
         return false;
       }
@@ -265,21 +265,21 @@ struct parser {
     };
     auto integer = [&](std::size_t& j, int& v, const std::string& what) { return take_int(lt, j, v, what.c_str()); };
     while (i < t.size()) {
-      if (t[i].kind != tok_kind::word) {
-        error(lt.line, "unexpected " + std::string(t[i].kind == tok_kind::string ? "string" : "number") + " \"" +
+      if (t[i].kind != TokKind::word) {
+        error(lt.line, "unexpected " + std::string(t[i].kind == TokKind::string ? "string" : "number") + " \"" +
                            t[i].text + "\"");
         ++i;
         continue;
       }
       const std::string a = t[i++].text;
       if (a == "value") {
-        if (i < t.size() && t[i].kind == tok_kind::string) {
+        if (i < t.size() && t[i].kind == TokKind::string) {
           c.value_text = t[i++].text;
         } else if (i < t.size() && is_int(t[i])) {
           c.value_number = static_cast<long long>(t[i].number);
           c.value_text = t[i].text;
           ++i;
-        } else if (i < t.size() && t[i].kind == tok_kind::number) {
+        } else if (i < t.size() && t[i].kind == TokKind::number) {
           c.value_text = t[i++].text;
         } else {
           error(lt.line, "expected a value after value");
@@ -289,8 +289,8 @@ struct parser {
       } else if (a == "select") {
         integer(i, c.select, a);
       } else if (a == "items") {
-        if (i >= t.size() || t[i].kind != tok_kind::string) error(lt.line, "expected strings after items");
-        while (i < t.size() && t[i].kind == tok_kind::string) c.items.push_back(t[i++].text);
+        if (i >= t.size() || t[i].kind != TokKind::string) error(lt.line, "expected strings after items");
+        while (i < t.size() && t[i].kind == TokKind::string) c.items.push_back(t[i++].text);
       } else if (a == "range") {
         double lo = 0, hi = 0;
         if (number(i, lo, a) && number(i, hi, a)) {
@@ -304,7 +304,7 @@ struct parser {
         double v = 0;
         if (number(i, v, a)) c.hi = v;
       } else if (a == "fmt") {
-        if (i < t.size() && t[i].kind == tok_kind::word) {
+        if (i < t.size() && t[i].kind == TokKind::word) {
           c.fmt = t[i++].text;
           if (!parse_display_format(c.fmt)) error(lt.line, "bad format \"" + c.fmt + "\"");
         } else {
@@ -338,17 +338,17 @@ struct parser {
     }
   }
 
-  void dialog_block(std::vector<control_def>& into, int open_line, control_kind parent, bool top) {
+  void dialog_block(std::vector<ControlDef>& into, int open_line, ControlKind parent, bool top) {
     bool ended = false;
-    while (const line_tokens* statement = next_statement(ended)) {
-      const line_tokens& lt = *statement;
+    while (const LineTokens* statement = next_statement(ended)) {
+      const LineTokens& lt = *statement;
       const auto& t = lt.toks;
       const std::string& kw = t[0].text;
-      control_def c;
+      ControlDef c;
       c.line = lt.line;
       if (kw == "-") {
-        if (parent != control_kind::grid) error(lt.line, "'-' outside a grid");
-        c.kind = control_kind::empty_cell;
+        if (parent != ControlKind::grid) error(lt.line, "'-' outside a grid");
+        c.kind = ControlKind::empty_cell;
         if (t.size() > 1) error(lt.line, "text after '-'");
         into.push_back(std::move(c));
         continue;
@@ -358,15 +358,15 @@ struct parser {
         continue;
       }
       std::size_t i = 1;
-      if (c.kind == control_kind::grid) {
+      if (c.kind == ControlKind::grid) {
         if (!take_int(lt, i, c.grid_columns, "grid") || c.grid_columns < 1) {
           error(lt.line, "grid needs a column count of at least 1");
           c.grid_columns = std::max(c.grid_columns, 1);
         }
-      } else if (c.kind == control_kind::column) {
+      } else if (c.kind == ControlKind::column) {
         if (!top) error(lt.line, "column outside the top level of a dialog");
         take_int(lt, i, c.width, "column");
-      } else if (c.kind == control_kind::row || c.kind == control_kind::radiogroup) {
+      } else if (c.kind == ControlKind::row || c.kind == ControlKind::radiogroup) {
         // no id, no caption
       } else {
         if (i < t.size() && is_int(t[i])) {
@@ -375,7 +375,7 @@ struct parser {
         } else if (needs_id(c.kind)) {
           error(lt.line, std::string("missing id of ") + kind_name(c.kind));
         }
-        if (i < t.size() && t[i].kind == tok_kind::string) c.caption = t[i++].text;
+        if (i < t.size() && t[i].kind == TokKind::string) c.caption = t[i++].text;
       }
       attributes(lt, i, c);
       if (is_block(c.kind)) dialog_block(c.children, lt.line, c.kind, false);
@@ -384,13 +384,13 @@ struct parser {
     if (!ended) error(open_line, top ? "dialog without end" : "block without end");
   }
 
-  void run(resource_set& into) {
+  void run(ResourceSet& into) {
     while (at < lines.size()) {
-      const line_tokens& lt = lines[at++];
+      const LineTokens& lt = lines[at++];
       const auto& t = lt.toks;
       std::size_t i = 1;
-      if (t[0].kind == tok_kind::word && t[0].text == "menu") {
-        menu_def m;
+      if (t[0].kind == TokKind::word && t[0].text == "menu") {
+        MenuDef m;
         m.file = file;
         m.line = lt.line;
         bool ok = take_int(lt, i, m.id, "menu");
@@ -399,17 +399,17 @@ struct parser {
         if (!ok) continue;
         if (into.menus.count(m.id)) error(lt.line, "menu " + std::to_string(m.id) + " defined twice");
         into.menus[m.id] = std::move(m);
-      } else if (t[0].kind == tok_kind::word && t[0].text == "dialog") {
-        dialog_def d;
+      } else if (t[0].kind == TokKind::word && t[0].text == "dialog") {
+        DialogDef d;
         d.file = file;
         d.line = lt.line;
         bool ok = take_int(lt, i, d.id, "dialog");
-        if (i < t.size() && t[i].kind == tok_kind::string)
+        if (i < t.size() && t[i].kind == TokKind::string)
           d.title = t[i++].text;
         else if (ok)
           error(lt.line, "expected the dialog title");
         while (i < t.size()) {
-          if (t[i].kind == tok_kind::word && t[i].text == "width") {
+          if (t[i].kind == TokKind::word && t[i].text == "width") {
             ++i;
             take_int(lt, i, d.width, "width");
           } else {
@@ -417,7 +417,7 @@ struct parser {
             ++i;
           }
         }
-        dialog_block(d.body, lt.line, control_kind::column, true);
+        dialog_block(d.body, lt.line, ControlKind::column, true);
         if (!ok) continue;
         if (into.dialogs.count(d.id)) error(lt.line, "dialog " + std::to_string(d.id) + " defined twice");
         into.dialogs[d.id] = std::move(d);
@@ -428,8 +428,8 @@ struct parser {
   }
 };
 
-std::vector<embedded_file>& embedded_registry() {
-  static std::vector<embedded_file> files;
+std::vector<EmbeddedFile>& embedded_registry() {
+  static std::vector<EmbeddedFile> files;
   return files;
 }
 
@@ -441,79 +441,77 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p, bool& ok) {
 
 }  // namespace
 
-const char* kind_name(control_kind k) {
+const char* kind_name(ControlKind k) {
   switch (k) {
-    case control_kind::int_edit:
+    case ControlKind::int_edit:
       return "int";
-    case control_kind::spin:
+    case ControlKind::spin:
       return "spin";
-    case control_kind::real_edit:
+    case ControlKind::real_edit:
       return "real";
-    case control_kind::text:
+    case ControlKind::text:
       return "text";
-    case control_kind::label:
+    case ControlKind::label:
       return "label";
-    case control_kind::check:
+    case ControlKind::check:
       return "check";
-    case control_kind::radiogroup:
+    case ControlKind::radiogroup:
       return "radiogroup";
-    case control_kind::radio:
+    case ControlKind::radio:
       return "radio";
-    case control_kind::combo:
+    case ControlKind::combo:
       return "combo";
-    case control_kind::list:
+    case ControlKind::list:
       return "list";
-    case control_kind::multilist:
+    case ControlKind::multilist:
       return "multilist";
-    case control_kind::trackbar:
+    case ControlKind::trackbar:
       return "trackbar";
-    case control_kind::progress:
+    case ControlKind::progress:
       return "progress";
-    case control_kind::picture:
+    case ControlKind::picture:
       return "picture";
-    case control_kind::button:
+    case ControlKind::button:
       return "button";
-    case control_kind::group:
+    case ControlKind::group:
       return "group";
-    case control_kind::separator:
+    case ControlKind::separator:
       return "separator";
-    case control_kind::row:
+    case ControlKind::row:
       return "row";
-    case control_kind::grid:
+    case ControlKind::grid:
       return "grid";
-    case control_kind::column:
+    case ControlKind::column:
       return "column";
-    case control_kind::empty_cell:
+    case ControlKind::empty_cell:
       return "-";
   }
   return "?";
 }
 
-bool kind_is_edit(control_kind k) {
-  return k == control_kind::int_edit || k == control_kind::spin || k == control_kind::real_edit ||
-         k == control_kind::text;
+bool kind_is_edit(ControlKind k) {
+  return k == ControlKind::int_edit || k == ControlKind::spin || k == ControlKind::real_edit || k == ControlKind::text;
 }
 
-bool kind_takes_focus(control_kind k) {
-  return kind_is_edit(k) || k == control_kind::check || k == control_kind::radio || k == control_kind::combo ||
-         k == control_kind::list || k == control_kind::multilist || k == control_kind::trackbar ||
-         k == control_kind::button;
+bool kind_takes_focus(ControlKind k) {
+  return kind_is_edit(k) || k == ControlKind::check || k == ControlKind::radio || k == ControlKind::combo ||
+         k == ControlKind::list || k == ControlKind::multilist || k == ControlKind::trackbar ||
+         k == ControlKind::button;
 }
 
-bool kind_is_layout(control_kind k) {
-  return k == control_kind::radiogroup || k == control_kind::group || k == control_kind::row ||
-         k == control_kind::grid || k == control_kind::column || k == control_kind::empty_cell ||
-         k == control_kind::separator;
+bool kind_is_layout(ControlKind k) {
+  return k == ControlKind::radiogroup || k == ControlKind::group || k == ControlKind::row || k == ControlKind::grid ||
+         k == ControlKind::column || k == ControlKind::empty_cell || k == ControlKind::separator;
 }
 
-std::optional<display_format> parse_display_format(std::string_view s) {
-  if (s == "free") return display_format{'g', 0, 0};
+std::optional<DisplayFormat> parse_display_format(std::string_view s) {
+  if (s == "free") return DisplayFormat{'g', 0, 0};
   if (s.size() < 4) return std::nullopt;
   char k = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
   if (k != 'f' && k != 'e') return std::nullopt;
   std::size_t dot = s.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  display_format f{k, 0, 0};
+  DisplayFormat f{k, 0, 0};
   auto a = std::from_chars(s.data() + 1, s.data() + dot, f.w);
   auto b = std::from_chars(s.data() + dot + 1, s.data() + s.size(), f.d);
   if (a.ec != std::errc() || a.ptr != s.data() + dot || b.ec != std::errc() || b.ptr != s.data() + s.size())
@@ -524,15 +522,15 @@ std::optional<display_format> parse_display_format(std::string_view s) {
   return f;
 }
 
-void parse_resources(std::string_view text, std::string_view file_name, resource_set& into) {
+void parse_resources(std::string_view text, std::string_view file_name, ResourceSet& into) {
   std::string file(file_name);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark left by an editor
   auto lines = tokenize(text, file, into.errors);
-  parser p{lines, file, into.errors};
+  Parser p{lines, file, into.errors};
   p.run(into);
 }
 
-void add_resource_file(std::string_view rel, std::vector<std::uint8_t> bytes, resource_set& into) {
+void add_resource_file(std::string_view rel, std::vector<std::uint8_t> bytes, ResourceSet& into) {
   std::string path(rel);
   std::replace(path.begin(), path.end(), '\\', '/');
   auto ends_with = [&](std::string_view suffix) {
@@ -556,8 +554,8 @@ void add_resource_file(std::string_view rel, std::vector<std::uint8_t> bytes, re
   }
 }
 
-resource_set resource_set::from_folder(const std::filesystem::path& folder) {
-  resource_set set;
+ResourceSet ResourceSet::from_folder(const std::filesystem::path& folder) {
+  ResourceSet set;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     set.errors.push_back({folder.string(), 0, "resource folder not found"});
@@ -585,16 +583,16 @@ resource_set resource_set::from_folder(const std::filesystem::path& folder) {
   return set;
 }
 
-void register_embedded_files(const embedded_file* files, std::size_t count) {
+void register_embedded_files(const EmbeddedFile* files, std::size_t count) {
   auto& reg = embedded_registry();
   reg.insert(reg.end(), files, files + count);
 }
 
-resource_set resource_set::embedded() {
-  resource_set set;
-  std::vector<embedded_file> files = embedded_registry();
+ResourceSet ResourceSet::embedded() {
+  ResourceSet set;
+  std::vector<EmbeddedFile> files = embedded_registry();
   std::sort(files.begin(), files.end(),
-            [](const embedded_file& a, const embedded_file& b) { return std::string_view(a.path) < b.path; });
+            [](const EmbeddedFile& a, const EmbeddedFile& b) { return std::string_view(a.path) < b.path; });
   for (const auto& f : files) add_resource_file(f.path, std::vector<std::uint8_t>(f.data, f.data + f.size), set);
   return set;
 }

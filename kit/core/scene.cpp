@@ -16,14 +16,14 @@ namespace {
 constexpr double deg_to_rad = 3.14159265358979323846 / 180.0;
 constexpr std::int64_t reserve_limit = 4'000'000;  // hints beyond this are not reserved up front
 
-scene_data& building() { return *st().scene; }
+SceneData& building() { return *st().scene; }
 
-void changed(scene_data& s) { ++s.revision; }
+void changed(SceneData& s) { ++s.revision; }
 
 // T <- T * M, M given row-major in double; the product is rounded to float.
 void post_multiply(const double m[4][4]) {
-  mat4& t = st().transform;
-  mat4 out{};
+  Mat4& t = st().transform;
+  Mat4 out{};
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       double sum = 0;
@@ -34,8 +34,8 @@ void post_multiply(const double m[4][4]) {
   t = out;
 }
 
-void append_vertex(scene_data& s, double x, double y, double z) {
-  const mat4& t = st().transform;
+void append_vertex(SceneData& s, double x, double y, double z) {
+  const Mat4& t = st().transform;
   double out[3];
   for (int r = 0; r < 3; ++r) {
     out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
@@ -51,7 +51,7 @@ void append_vertex(scene_data& s, double x, double y, double z) {
   s.z.push_back(static_cast<float>(out[2]));
 }
 
-bool append_facet(scene_data& s, std::span<const int> corners) {
+bool append_facet(SceneData& s, std::span<const int> corners) {
   const int nv = vertex_count(s);
   bool ok = corners.size() >= 3;
   for (int c : corners) ok = ok && c >= 1 && c <= nv;
@@ -70,7 +70,7 @@ std::size_t hint(std::int64_t n) { return static_cast<std::size_t>(std::clamp<st
 }  // namespace
 
 void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials) {
-  auto s = std::make_shared<scene_data>();
+  auto s = std::make_shared<SceneData>();
   s->requested_vertices = vertices;
   s->requested_facets = facets;
   s->requested_materials = materials;
@@ -88,7 +88,7 @@ void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materia
 void close_scene() { building().closed = true; }
 
 int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z) {
-  scene_data& s = building();
+  SceneData& s = building();
   const int first = vertex_count(s) + 1;
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
   for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
@@ -98,7 +98,7 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
 
 void define_material(int n, std::uint32_t colour) {
   if (n < 1) return;
-  scene_data& s = building();
+  SceneData& s = building();
   if (static_cast<int>(s.material_colour.size()) < n) {
     s.material_colour.resize(n, undefined_material_colour);
     s.material_defined.resize(n, 0);
@@ -111,7 +111,7 @@ void define_material(int n, std::uint32_t colour) {
 void use_material(int n) { building().current_material = n; }
 
 int material_count() {
-  const scene_data& s = building();
+  const SceneData& s = building();
   for (int m = static_cast<int>(s.material_defined.size()); m >= 1; --m) {
     if (s.material_defined[m - 1]) return m;
   }
@@ -119,13 +119,13 @@ int material_count() {
 }
 
 void add_facet(std::span<const int> corners) {
-  scene_data& s = building();
+  SceneData& s = building();
   append_facet(s, corners);
   changed(s);
 }
 
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {
-  scene_data& s = building();
+  SceneData& s = building();
   const std::size_t m1 = std::min(r.size(), z.size());
   if (m1 == 0 || segments < 2) return;
   float rmax = 0;
@@ -165,9 +165,9 @@ void revolve(std::span<const float> r, std::span<const float> z, int segments) {
   changed(s);
 }
 
-mat4 get_transform() { return st().transform; }
-void set_transform(const mat4& m) { st().transform = m; }
-void reset_transform() { st().transform = mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+Mat4 get_transform() { return st().transform; }
+void set_transform(const Mat4& m) { st().transform = m; }
+void reset_transform() { st().transform = Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 void translate(float dx, float dy, float dz) {
   const double m[4][4] = {{1, 0, 0, dx}, {0, 1, 0, dy}, {0, 0, 1, dz}, {0, 0, 0, 1}};
@@ -190,9 +190,9 @@ void rotate(float degrees, float ax, float ay, float az) {
   post_multiply(m);
 }
 
-void set_lights(vec3 light1, vec3 light2) { st().lights = {light1, light2}; }
+void set_lights(Vec3 light1, Vec3 light2) { st().lights = {light1, light2}; }
 
-void set_camera(vec3 eye, vec3 target_point, vec3 up) {
+void set_camera(Vec3 eye, Vec3 target_point, Vec3 up) {
   const double len = std::sqrt(double{up[0]} * up[0] + double{up[1]} * up[1] + double{up[2]} * up[2]);
   if (len > 0) {
     for (float& u : up) u = static_cast<float>(u / len);
@@ -200,20 +200,20 @@ void set_camera(vec3 eye, vec3 target_point, vec3 up) {
   st().camera = {eye, target_point, up};
 }
 
-camera3d current_camera() { return st().camera; }
-lights3d current_lights() { return st().lights; }
-std::shared_ptr<const scene_data> current_scene() { return st().scene; }
+Camera3d current_camera() { return st().camera; }
+Lights3d current_lights() { return st().lights; }
+std::shared_ptr<const SceneData> current_scene() { return st().scene; }
 
-void select_gl_target(target t) { st().gl = t; }
+void select_gl_target(Target t) { st().gl = t; }
 void release_gl_target() {}
-target current_gl_target() { return st().gl; }
+Target current_gl_target() { return st().gl; }
 
 namespace {
 
-void draw_into(const target& t, int style, bool hd) {
-  gfx::state& g = st();
-  target_picture& p = gfx::picture_of(t);
-  frame3d f;
+void draw_into(const Target& t, int style, bool hd) {
+  gfx::State& g = st();
+  TargetPicture& p = gfx::picture_of(t);
+  Frame3d f;
   f.scene = g.scene;
   f.scene_revision = g.scene->revision;
   f.style = style;
@@ -231,37 +231,37 @@ void draw_scene(int style) { draw_into(st().gl, style, false); }
 void render_scene_hq(int style) { draw_into(st().current, style, true); }
 
 std::array<double, 2> pixel_to_normalised(int x, int y) {
-  const size2 s = target_size(st().gl);
+  const Size2 s = target_size(st().gl);
   if (s.w <= 0 || s.h <= 0) return {0.0, 0.0};
   return {(x + 0.5) / s.w, 1.0 - (y + 0.5) / s.h};
 }
 
-std::span<const int> facet_corners(const scene_data& s, int facet) {
+std::span<const int> facet_corners(const SceneData& s, int facet) {
   if (facet < 1 || facet > facet_count(s)) return {};
   const int b = s.facet_start[facet - 1], e = s.facet_start[facet];
   return std::span<const int>(s.corners).subspan(b, e - b);
 }
 
-std::uint32_t material_colour(const scene_data& s, int material) {
+std::uint32_t material_colour(const SceneData& s, int material) {
   if (material >= 1 && material <= static_cast<int>(s.material_defined.size()) && s.material_defined[material - 1]) {
     return s.material_colour[material - 1];
   }
   return undefined_material_colour;
 }
 
-vec3 vertex_at(const scene_data& s, int v) {
+Vec3 vertex_at(const SceneData& s, int v) {
   if (v < 1 || v > vertex_count(s)) return {0, 0, 0};
   return {s.x[v - 1], s.y[v - 1], s.z[v - 1]};
 }
 
 namespace {
 
-std::array<double, 3> newell(const scene_data& s, int facet) {
+std::array<double, 3> newell(const SceneData& s, int facet) {
   std::array<double, 3> n{0, 0, 0};
   const auto c = facet_corners(s, facet);
   for (std::size_t i = 0; i < c.size(); ++i) {
-    const vec3 a = vertex_at(s, c[i]);
-    const vec3 b = vertex_at(s, c[(i + 1) % c.size()]);
+    const Vec3 a = vertex_at(s, c[i]);
+    const Vec3 b = vertex_at(s, c[(i + 1) % c.size()]);
     n[0] += (double{a[1]} - b[1]) * (double{a[2]} + b[2]);
     n[1] += (double{a[2]} - b[2]) * (double{a[0]} + b[0]);
     n[2] += (double{a[0]} - b[0]) * (double{a[1]} + b[1]);
@@ -269,7 +269,7 @@ std::array<double, 3> newell(const scene_data& s, int facet) {
   return n;
 }
 
-vec3 unit(const std::array<double, 3>& n) {
+Vec3 unit(const std::array<double, 3>& n) {
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!(len > 1e-30)) return {0, 0, 0};
   return {static_cast<float>(n[0] / len), static_cast<float>(n[1] / len), static_cast<float>(n[2] / len)};
@@ -277,13 +277,13 @@ vec3 unit(const std::array<double, 3>& n) {
 
 }  // namespace
 
-vec3 facet_normal(const scene_data& s, int facet) { return unit(newell(s, facet)); }
+Vec3 facet_normal(const SceneData& s, int facet) { return unit(newell(s, facet)); }
 
-std::vector<float> vertex_normals(const scene_data& s) {
+std::vector<float> vertex_normals(const SceneData& s) {
   const int nv = vertex_count(s);
   std::vector<double> acc(3 * static_cast<std::size_t>(nv), 0.0);
   for (int f = 1; f <= facet_count(s); ++f) {
-    const vec3 n = facet_normal(s, f);
+    const Vec3 n = facet_normal(s, f);
     for (int v : facet_corners(s, f)) {
       for (int k = 0; k < 3; ++k) acc[3 * (v - 1) + k] += n[k];
     }
@@ -307,9 +307,9 @@ std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets) {
   return vertices * per_vertex + facets * per_facet;
 }
 
-std::array<double, 2> near_far(const frame3d& f) {
-  const scene_data empty;
-  const scene_data& s = f.scene ? *f.scene : empty;
+std::array<double, 2> near_far(const Frame3d& f) {
+  const SceneData empty;
+  const SceneData& s = f.scene ? *f.scene : empty;
   const int nv = vertex_count(s);
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (int v = 0; v < nv; ++v) {

@@ -7,23 +7,23 @@ namespace kit::headless {
 
 namespace {
 
-const char* kind_name(item_kind k) {
+const char* kind_name(ItemKind k) {
   switch (k) {
-    case item_kind::clear:
+    case ItemKind::clear:
       return "clear";
-    case item_kind::line:
+    case ItemKind::line:
       return "line";
-    case item_kind::polyline:
+    case ItemKind::polyline:
       return "polyline";
-    case item_kind::polygon:
+    case ItemKind::polygon:
       return "polygon";
-    case item_kind::text:
+    case ItemKind::text:
       return "text";
-    case item_kind::marker:
+    case ItemKind::marker:
       return "marker";
-    case item_kind::picture:
+    case ItemKind::picture:
       return "picture";
-    case item_kind::bitmap:
+    case ItemKind::bitmap:
       return "bitmap";
   }
   return "?";
@@ -31,25 +31,25 @@ const char* kind_name(item_kind k) {
 
 }  // namespace
 
-std::vector<const item2d*> items_of(const target& t, std::optional<item_kind> kind) {
-  std::vector<const item2d*> out;
-  const target_picture* p = find_picture(t);
+std::vector<const Item2d*> items_of(const Target& t, std::optional<ItemKind> kind) {
+  std::vector<const Item2d*> out;
+  const TargetPicture* p = find_picture(t);
   if (!p) return out;
-  for (const item2d& it : p->items) {
+  for (const Item2d& it : p->items) {
     if (!kind || it.kind == *kind) out.push_back(&it);
   }
   return out;
 }
 
-std::vector<std::string> texts_drawn(const target& t) {
+std::vector<std::string> texts_drawn(const Target& t) {
   std::vector<std::string> out;
-  for (const item2d* it : items_of(t, item_kind::text)) out.push_back(it->text);
+  for (const Item2d* it : items_of(t, ItemKind::text)) out.push_back(it->text);
   return out;
 }
 
-std::string describe_picture(const target& t) {
+std::string describe_picture(const Target& t) {
   std::string out;
-  const target_picture* p = find_picture(t);
+  const TargetPicture* p = find_picture(t);
   if (!p) return "(nothing drawn)\n";
   char buf[160];
   if (p->frame) {
@@ -58,7 +58,7 @@ std::string describe_picture(const target& t) {
                   p->frame->high_definition ? " high definition" : "");
     out += buf;
   }
-  for (const item2d& it : p->items) {
+  for (const Item2d& it : p->items) {
     std::snprintf(buf, sizeof buf, "%s colour %06x width %d points %zu", kind_name(it.kind),
                   static_cast<unsigned>(it.colour), it.line_width, it.x.size());
     out += buf;

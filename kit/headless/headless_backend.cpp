@@ -12,25 +12,25 @@ namespace kit::headless {
 
 namespace {
 
-struct hstate {
-  size2 client{1200, 800};
+struct HState {
+  Size2 client{1200, 800};
   std::deque<std::function<void()>> steps;
   int idle = 0;
   std::deque<int> box_answers;
   std::deque<std::optional<std::string>> file_answers;
   std::deque<std::optional<std::string>> folder_answers;
-  std::vector<box_record> boxes;
-  std::vector<chooser_record> choosers;
-  std::vector<popup_record> popups;
-  std::vector<message> delivered;
+  std::vector<BoxRecord> boxes;
+  std::vector<ChooserRecord> choosers;
+  std::vector<PopupRecord> popups;
+  std::vector<Message> delivered;
 };
 
-hstate& hs() {
-  static hstate s;
+HState& hs() {
+  static HState s;
   return s;
 }
 
-[[noreturn]] void fail(const std::string& what) { throw script_error(what); }
+[[noreturn]] void fail(const std::string& what) { throw ScriptError(what); }
 
 bool run_step() {
   auto& steps = hs().steps;
@@ -41,15 +41,15 @@ bool run_step() {
   return true;
 }
 
-struct headless_backend final : backend {
+struct HeadlessBackend final : Backend {
   const char* name() const override { return "headless"; }
-  size2 client_size() override { return hs().client; }
+  Size2 client_size() override { return hs().client; }
 
   void popup_menu(int menu_id, int window, int x, int y) override { hs().popups.push_back({menu_id, window, x, y}); }
 
   void wait_for_messages() override {
     while (model::queue().empty()) {
-      if (!run_step()) throw script_exhausted("the program waits for a message and the script has none left");
+      if (!run_step()) throw ScriptExhausted("the program waits for a message and the script has none left");
     }
   }
 
@@ -59,13 +59,13 @@ struct headless_backend final : backend {
       --hs().idle;
       return;
     }
-    if (!run_step()) throw script_exhausted("the program polls and the script has nothing left");
+    if (!run_step()) throw ScriptExhausted("the program polls and the script has nothing left");
   }
 
-  void delivered(const message& m) override { hs().delivered.push_back(m); }
+  void delivered(const Message& m) override { hs().delivered.push_back(m); }
 
-  int message_box(const box_request& r) override {
-    box_record rec;
+  int message_box(const BoxRequest& r) override {
+    BoxRecord rec;
     rec.title = r.title;
     rec.text = r.text;
     rec.buttons = r.buttons;
@@ -82,26 +82,26 @@ struct headless_backend final : backend {
     return rec.answer;
   }
 
-  std::optional<std::string> choose(const chooser_request& r) override {
-    chooser_record rec;
+  std::optional<std::string> choose(const ChooserRequest& r) override {
+    ChooserRecord rec;
     rec.kind = r.kind;
     rec.filter = r.filter;
     rec.title = r.title;
     rec.initial = r.initial;
     rec.filter_index = r.filter_index;
     rec.rule = r.rule;
-    auto& answers = r.kind == chooser_kind::folder ? hs().folder_answers : hs().file_answers;
+    auto& answers = r.kind == ChooserKind::folder ? hs().folder_answers : hs().file_answers;
     if (!answers.empty()) {
       rec.answer = answers.front();
       answers.pop_front();
     } else {
       rec.unscripted = true;
     }
-    if (rec.answer && r.kind == chooser_kind::open_file && !std::filesystem::is_regular_file(*rec.answer)) {
+    if (rec.answer && r.kind == ChooserKind::open_file && !std::filesystem::is_regular_file(*rec.answer)) {
       hs().choosers.push_back(rec);
       fail("the open chooser only takes an existing file: " + *rec.answer);
     }
-    if (rec.answer && r.kind == chooser_kind::folder && !std::filesystem::is_directory(*rec.answer)) {
+    if (rec.answer && r.kind == ChooserKind::folder && !std::filesystem::is_directory(*rec.answer)) {
       hs().choosers.push_back(rec);
       fail("the folder chooser only takes an existing folder: " + *rec.answer);
     }
@@ -115,45 +115,45 @@ struct headless_backend final : backend {
 // While a semi-modeless dialog is shown, the program's other windows take no input.
 void need_input_allowed(int dialog, const char* action) {
   for (const auto& [id, d] : model::dialogs())
-    if (d.shown && d.mode == show_mode::semi_modeless && id != dialog)
+    if (d.shown && d.mode == ShowMode::semi_modeless && id != dialog)
       fail(std::string(action) + ": dialog " + std::to_string(id) + " is shown semi-modeless");
 }
 
-dialog_model& shown_dialog(int dialog) {
-  dialog_model* d = model::find_dialog(dialog);
+DialogModel& shown_dialog(int dialog) {
+  DialogModel* d = model::find_dialog(dialog);
   if (!d) fail("dialog " + std::to_string(dialog) + " is not loaded");
   if (!d->shown) fail("dialog " + std::to_string(dialog) + " is not shown");
   need_input_allowed(dialog, "dialog input");
   return *d;
 }
 
-field_model& usable_field(int dialog, int id, const char* action) {
+FieldModel& usable_field(int dialog, int id, const char* action) {
   shown_dialog(dialog);
-  field_model* f = model::find_field(dialog, id);
+  FieldModel* f = model::find_field(dialog, id);
   if (!f) fail(std::string(action) + ": dialog " + std::to_string(dialog) + " has no control " + std::to_string(id));
   std::string where = std::string(action) + ": control " + std::to_string(id) + " of dialog " + std::to_string(dialog);
   if (f->state == fs_disabled) fail(where + " is disabled");
   if (f->state == fs_read_only) fail(where + " is read-only");
   if (f->state == fs_hidden) fail(where + " is hidden");
   if (f->offscreen) fail(where + " is off-screen");
-  const dialog_model* d = model::find_dialog(dialog);
+  const DialogModel* d = model::find_dialog(dialog);
   if (d->width > 0 && f->column_x >= d->width) fail(where + " lies beyond the dialog's visible width");
   return *f;
 }
 
-void need_kind(const field_model& f, std::initializer_list<control_kind> kinds, const char* action) {
-  for (control_kind k : kinds)
+void need_kind(const FieldModel& f, std::initializer_list<ControlKind> kinds, const char* action) {
+  for (ControlKind k : kinds)
     if (f.kind == k) return;
   fail(std::string(action) + ": control " + std::to_string(f.id) + " is a " + kind_name(f.kind));
 }
 
-message pointer_message(int type, int id, int x, int y, int window) {
+Message pointer_message(int type, int id, int x, int y, int window) {
   need_input_allowed(0, "main window input");
-  main_window_model& w = model::main_window();
+  MainWindowModel& w = model::main_window();
   if (window != 0 && (!w.split || (window != w.panes[0] && window != w.panes[1])))
     fail("window " + std::to_string(window) + " does not exist");
-  size2 s = model::pane_size(window);
-  message m;
+  Size2 s = model::pane_size(window);
+  Message m;
   m.type = type;
   m.id = id;
   m.window = window;
@@ -166,11 +166,11 @@ message pointer_message(int type, int id, int x, int y, int window) {
   return m;
 }
 
-bool menu_choosable(const std::vector<menu_node>& nodes, int id, bool& enabled) {
+bool menu_choosable(const std::vector<MenuNode>& nodes, int id, bool& enabled) {
   for (const auto& n : nodes) {
-    if (n.kind == menu_node_kind::separator) continue;
+    if (n.kind == MenuNodeKind::separator) continue;
     if (n.id == id) {
-      enabled = n.enabled && n.kind == menu_node_kind::item;
+      enabled = n.enabled && n.kind == MenuNodeKind::item;
       return true;
     }
     if (n.enabled && menu_choosable(n.children, id, enabled)) return true;
@@ -203,7 +203,7 @@ void menu(int id) {
 }
 
 void key(int code, int window) {
-  message m = pointer_message(msg_key, code, 0, 0, window);
+  Message m = pointer_message(msg_key, code, 0, 0, window);
   m.x = m.y = 0;
   m.gx = m.gy = 0;
   user::queue(m);
@@ -211,13 +211,13 @@ void key(int code, int window) {
 
 void close_request() {
   need_input_allowed(0, "close request");
-  message m;
+  Message m;
   m.type = msg_close;
   user::queue(m);
 }
 
 void expose() {
-  message m;
+  Message m;
   m.type = msg_expose;
   m.width = hs().client.w;
   m.height = hs().client.h;
@@ -226,7 +226,7 @@ void expose() {
 
 void resize(int w, int h) {
   hs().client = {w, h};
-  message m;
+  Message m;
   m.type = msg_resize;
   m.width = w;
   m.height = h;
@@ -243,7 +243,7 @@ void mouse_move(int x, int y, int window) { user::queue(pointer_message(msg_mous
 
 void wheel(int button, int window) {
   if (button != mb_wheel_towards && button != mb_wheel_away) fail("a wheel notch is button 4 or 5");
-  size2 s = model::pane_size(window);
+  Size2 s = model::pane_size(window);
   user::queue(pointer_message(msg_mouse_down, button, s.w / 2, s.h / 2, window));
 }
 
@@ -258,54 +258,54 @@ void double_click(int x, int y, int window) {
 }
 
 void click(int dialog, int id) {
-  field_model& f = usable_field(dialog, id, "click");
-  need_kind(f, {control_kind::button, control_kind::check, control_kind::radio}, "click");
-  if (f.kind == control_kind::button)
+  FieldModel& f = usable_field(dialog, id, "click");
+  need_kind(f, {ControlKind::button, ControlKind::check, ControlKind::radio}, "click");
+  if (f.kind == ControlKind::button)
     user::click_button(dialog, id);
-  else if (f.kind == control_kind::check)
+  else if (f.kind == ControlKind::check)
     user::set_check(dialog, id, f.value ? 0 : 1);
   else
     user::set_radio(dialog, id);
 }
 
 void type_text(int dialog, int field, std::string_view text) {
-  field_model& f = usable_field(dialog, field, "type_text");
+  FieldModel& f = usable_field(dialog, field, "type_text");
   if (!kind_is_edit(f.kind)) fail("type_text: control " + std::to_string(field) + " is a " + kind_name(f.kind));
   user::type_text(dialog, field, text);
 }
 
 void leave(int dialog, int field, int entered) {
   usable_field(dialog, field, "leave");
-  field_model& to = usable_field(dialog, entered, "leave to");
+  FieldModel& to = usable_field(dialog, entered, "leave to");
   if (!kind_takes_focus(to.kind)) fail("leave: control " + std::to_string(entered) + " takes no focus");
   user::focus(dialog, field);
   user::focus(dialog, entered);
 }
 
 void select(int dialog, int field, int index) {
-  field_model& f = usable_field(dialog, field, "select");
-  need_kind(f, {control_kind::combo, control_kind::list}, "select");
+  FieldModel& f = usable_field(dialog, field, "select");
+  need_kind(f, {ControlKind::combo, ControlKind::list}, "select");
   if (index < 1 || index > static_cast<int>(f.items.size()))
     fail("select: item " + std::to_string(index) + " of control " + std::to_string(field) + " does not exist");
   user::select(dialog, field, index);
 }
 
 void set_flags(int dialog, int field, std::vector<int> flags) {
-  field_model& f = usable_field(dialog, field, "set_flags");
-  need_kind(f, {control_kind::multilist}, "set_flags");
+  FieldModel& f = usable_field(dialog, field, "set_flags");
+  need_kind(f, {ControlKind::multilist}, "set_flags");
   if (flags.size() != f.items.size()) fail("set_flags: one flag per item");
   user::set_flags(dialog, field, flags);
 }
 
 void step_spin(int dialog, int field, int delta) {
-  field_model& f = usable_field(dialog, field, "step_spin");
-  need_kind(f, {control_kind::spin}, "step_spin");
+  FieldModel& f = usable_field(dialog, field, "step_spin");
+  need_kind(f, {ControlKind::spin}, "step_spin");
   user::step_spin(dialog, field, delta);
 }
 
 void move_trackbar(int dialog, int field, int pos) {
-  field_model& f = usable_field(dialog, field, "move_trackbar");
-  need_kind(f, {control_kind::trackbar}, "move_trackbar");
+  FieldModel& f = usable_field(dialog, field, "move_trackbar");
+  need_kind(f, {ControlKind::trackbar}, "move_trackbar");
   user::move_trackbar(dialog, field, pos);
 }
 
@@ -320,11 +320,11 @@ void answer_box(int answer) { hs().box_answers.push_back(answer); }
 void answer_file(std::optional<std::string> path) { hs().file_answers.push_back(std::move(path)); }
 void answer_folder(std::optional<std::string> path) { hs().folder_answers.push_back(std::move(path)); }
 
-const std::vector<box_record>& boxes() { return hs().boxes; }
-const std::vector<chooser_record>& choosers() { return hs().choosers; }
+const std::vector<BoxRecord>& boxes() { return hs().boxes; }
+const std::vector<ChooserRecord>& choosers() { return hs().choosers; }
 const std::vector<std::string>& folder_changes() { return model::folder_changes(); }
-const std::vector<popup_record>& popups() { return hs().popups; }
-const std::vector<message>& delivered() { return hs().delivered; }
+const std::vector<PopupRecord>& popups() { return hs().popups; }
+const std::vector<Message>& delivered() { return hs().delivered; }
 
 int unscripted_count() {
   int n = 0;
@@ -333,8 +333,8 @@ int unscripted_count() {
   return n;
 }
 
-const field_model& field(int dialog, int id) {
-  field_model* f = model::find_field(dialog, id);
+const FieldModel& field(int dialog, int id) {
+  FieldModel* f = model::find_field(dialog, id);
   if (!f) fail("dialog " + std::to_string(dialog) + " has no control " + std::to_string(id));
   return *f;
 }
@@ -347,9 +347,9 @@ std::vector<int> shown_dialogs() {
 }
 
 namespace {
-int parent_in(const std::vector<menu_node>& nodes, int id, int parent) {
+int parent_in(const std::vector<MenuNode>& nodes, int id, int parent) {
   for (const auto& n : nodes) {
-    if (n.kind != menu_node_kind::separator && n.id == id) return parent;
+    if (n.kind != MenuNodeKind::separator && n.id == id) return parent;
     if (int p = parent_in(n.children, id, n.id)) return p;
   }
   return 0;
@@ -363,20 +363,20 @@ int menu_parent(int id) {
 }
 
 std::vector<int> menu_children(int id) {
-  const std::vector<menu_node>* nodes = nullptr;
+  const std::vector<MenuNode>* nodes = nullptr;
   auto& menus = model::menus();
   if (auto it = menus.find(id); it != menus.end())
     nodes = &it->second.entries;
-  else if (menu_node* n = model::find_menu_node(id))
+  else if (MenuNode* n = model::find_menu_node(id))
     nodes = &n->children;
   std::vector<int> out;
   if (nodes)
-    for (const auto& n : *nodes) out.push_back(n.kind == menu_node_kind::separator ? 0 : n.id);
+    for (const auto& n : *nodes) out.push_back(n.kind == MenuNodeKind::separator ? 0 : n.id);
   return out;
 }
 
 void clear_records() {
-  hstate& s = hs();
+  HState& s = hs();
   s.boxes.clear();
   s.choosers.clear();
   s.popups.clear();
@@ -390,9 +390,9 @@ void clear_records() {
 namespace kit {
 
 void start_headless() {
-  headless::hs() = headless::hstate{};
-  set_target_hooks(target_hooks{});  // targets sized from the models, pictures kept as data
-  install_backend(std::make_unique<headless::headless_backend>());
+  headless::hs() = headless::HState{};
+  set_target_hooks(TargetHooks{});  // targets sized from the models, pictures kept as data
+  install_backend(std::make_unique<headless::HeadlessBackend>());
 }
 
 }  // namespace kit

@@ -3,9 +3,9 @@
 
 namespace kit::headless {
 
-scene_summary summarize_scene() {
+SceneSummary summarize_scene() {
   const auto s = current_scene();
-  scene_summary out;
+  SceneSummary out;
   out.vertices = vertex_count(*s);
   out.facets = facet_count(*s);
   out.materials = material_count();
@@ -17,8 +17,8 @@ scene_summary summarize_scene() {
   return out;
 }
 
-std::optional<frame3d> last_draw(const target& t) {
-  const target_picture* p = find_picture(t);
+std::optional<Frame3d> last_draw(const Target& t) {
+  const TargetPicture* p = find_picture(t);
   if (!p || !p->frame) return std::nullopt;
   return p->frame;
 }

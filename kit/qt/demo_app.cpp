@@ -62,7 +62,7 @@ dialog 9200 "Demo settings" width 180
 end
 )";
 
-struct demo_state {
+struct DemoState {
   float yaw = 30, pitch = 20, distance = 40;
   int style = rs_flat;
   int segments = 24;
@@ -76,8 +76,8 @@ struct demo_state {
   int last_x = 0, last_y = 0;
 };
 
-target view_target(const demo_state& s) {
-  return s.split ? target{target::pane, s.panes[0], 0} : target{target::main_area, 0, 0};
+Target view_target(const DemoState& s) {
+  return s.split ? Target{Target::pane, s.panes[0], 0} : Target{Target::main_area, 0, 0};
 }
 
 std::uint32_t colour_of(int c) {
@@ -91,8 +91,8 @@ std::uint32_t colour_of(int c) {
   }
 }
 
-void build_scene(demo_state& s) {
-  kit::dialog_ref d{dlg};
+void build_scene(DemoState& s) {
+  kit::DialogRef d{dlg};
   open_scene(2 * s.segments + 10, 2 * s.segments + 6, 2);
   define_material(1, colour_of(s.colour));
   define_material(2, rgb(90, 90, 90));
@@ -119,18 +119,18 @@ void build_scene(demo_state& s) {
   d.put_progress(f_progress, 100);
 }
 
-void draw(demo_state& s) {
+void draw(DemoState& s) {
   const double yaw = s.yaw * std::numbers::pi / 180, pitch = s.pitch * std::numbers::pi / 180;
-  vec3 eye{float(s.distance * std::cos(pitch) * std::sin(yaw)), float(s.distance * std::sin(pitch) + 1.5),
+  Vec3 eye{float(s.distance * std::cos(pitch) * std::sin(yaw)), float(s.distance * std::sin(pitch) + 1.5),
            float(s.distance * std::cos(pitch) * std::cos(yaw))};
   set_camera(eye, {0, 1.5f, 0}, {0, 1, 0});
-  vec3 l2 = s.second_light ? vec3{-20, 10, 5} : eye;
+  Vec3 l2 = s.second_light ? Vec3{-20, 10, 5} : eye;
   set_lights({eye[0] * 2, eye[1] * 2 + 5, eye[2] * 2}, l2);
   select_gl_target(view_target(s));
   draw_scene(s.style);
   if (s.split) {
     // Legend pane: colour bands with their numbers.
-    select_target({target::pane, s.panes[1], 0});
+    select_target({Target::pane, s.panes[1], 0});
     set_area(0, 0, 1, 1);
     clear_area();
     set_units(0, 0, 1, 10);
@@ -140,13 +140,13 @@ void draw(demo_state& s) {
       const double bx[] = {0.1, 0.4, 0.4, 0.1}, by[] = {k + 0.05, k + 0.05, k + 0.95, k + 0.95};
       fill_polygon(bx, by);
       set_colour(0);
-      draw_text(0.45, k + 0.5, std::to_string(100 * k), justify::left);
+      draw_text(0.45, k + 0.5, std::to_string(100 * k), Justify::left);
     }
   }
 }
 
-void draw_curve(const demo_state& s) {
-  select_target({target::picture, f_plot, dlg});
+void draw_curve(const DemoState& s) {
+  select_target({Target::picture, f_plot, dlg});
   set_area(0, 0, 1, 1);
   clear_area();
   plot::begin(0.12, 0.2, 0.97, 0.92, 0, 10, -1, 1);
@@ -159,13 +159,13 @@ void draw_curve(const demo_state& s) {
   plot::curve(x, y, 1, int(x.size()), rgb(200, 30, 30));
 }
 
-void set_style(demo_state& s, int style) {
+void set_style(DemoState& s, int style) {
   s.style = style;
   for (int id : {cmd_wire, cmd_unlit, cmd_flat, cmd_gouraud}) set_menu_checked(id, id - cmd_wire == style);
 }
 
-void read_dialog(demo_state& s) {
-  kit::dialog_ref d{dlg};
+void read_dialog(DemoState& s) {
+  kit::DialogRef d{dlg};
   if (auto t = d.get_real(f_angle)) s.tilt = float(*t);
   if (auto n = d.get_integer(f_segments)) s.segments = std::clamp(*n, 3, 64);
   if (auto c = d.get_list(f_colour); c && *c > 0) s.colour = *c;
@@ -173,7 +173,7 @@ void read_dialog(demo_state& s) {
   if (auto v = d.get_trackbar(f_speed)) s.speed = *v;
 }
 
-void status(const message& m) {
+void status(const Message& m) {
   std::string t = "message " + std::to_string(m.type) + "  id " + std::to_string(m.id);
   if (m.type == msg_field) t += "  entered " + std::to_string(m.entered);
   if (m.type >= msg_mouse_down && m.type <= msg_mouse_move)
@@ -184,15 +184,15 @@ void status(const message& m) {
 }  // namespace
 
 int run_demo() {
-  resource_set res;
+  ResourceSet res;
   parse_resources(demo_resources, "demo", res);
   use_resources(res);
   open_main_window("Kit demo", menu_main);
   enable_messages(msg_field, true);
   enable_messages(msg_double_click, true);
   load_dialog(dlg);
-  demo_state s;
-  kit::dialog_ref d{dlg};
+  DemoState s;
+  kit::DialogRef d{dlg};
   d.put_check(f_lights, 1);
   d.put_trackbar(f_speed, s.speed);
   set_style(s, rs_flat);
@@ -202,7 +202,7 @@ int run_demo() {
   set_status_text("Arrow keys or left drag turn the model, the wheel zooms, right click shows a menu");
 
   for (;;) {
-    message m = next_message();
+    Message m = next_message();
     switch (m.type) {
       case msg_close:
         close_main_window();
@@ -218,7 +218,7 @@ int run_demo() {
         if (m.id == key_down) s.pitch = std::max(-85.f, s.pitch - s.speed);
         if (m.id == 'h' || m.id == 'H') {
           int b = create_bitmap(target_size(view_target(s)).w, target_size(view_target(s)).h);
-          select_target({target::bitmap, b, 0});
+          select_target({Target::bitmap, b, 0});
           render_scene_hq(s.style);
           select_target(view_target(s));
           put_bitmap(b, 0, 0);

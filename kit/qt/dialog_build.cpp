@@ -43,29 +43,29 @@ QString trimmed_item(const std::string& s) {
 int px_x(double dlu) { return int(std::lround(dlu * state().dlu[0])); }
 int px_y(double dlu) { return int(std::lround(dlu * state().dlu[1])); }
 
-bool is_value_kind(control_kind k) {
+bool is_value_kind(ControlKind k) {
   switch (k) {
-    case control_kind::int_edit:
-    case control_kind::spin:
-    case control_kind::real_edit:
-    case control_kind::text:
-    case control_kind::combo:
-    case control_kind::list:
-    case control_kind::multilist:
-    case control_kind::trackbar:
-    case control_kind::progress:
+    case ControlKind::int_edit:
+    case ControlKind::spin:
+    case ControlKind::real_edit:
+    case ControlKind::text:
+    case ControlKind::combo:
+    case ControlKind::list:
+    case ControlKind::multilist:
+    case ControlKind::trackbar:
+    case ControlKind::progress:
       return true;
     default:
       return false;
   }
 }
 
-bool captioned_value(const control_def& c) { return is_value_kind(c.kind) && !c.caption.empty() && !c.offscreen; }
+bool captioned_value(const ControlDef& c) { return is_value_kind(c.kind) && !c.caption.empty() && !c.offscreen; }
 
 // Enter fires the dialog's default button and Esc does nothing; multi-line edits keep Enter.
-class dialog_keys : public QObject {
+class DialogKeys : public QObject {
  public:
-  explicit dialog_keys(int dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
+  explicit DialogKeys(int dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -101,10 +101,10 @@ class dialog_keys : public QObject {
   int dialog_;
 };
 
-struct builder {
+struct Builder {
   int dialog;
-  dialog_widgets& dw;
-  dialog_keys* keys;
+  DialogWidgets& dw;
+  DialogKeys* keys;
 
   void tag(QWidget* w, int field) {
     w->setProperty("kit_dialog", dialog);
@@ -112,9 +112,9 @@ struct builder {
     w->installEventFilter(keys);
   }
 
-  void enroll(const control_def& c, QWidget* w, QLabel* caption) {
+  void enroll(const ControlDef& c, QWidget* w, QLabel* caption) {
     if (c.id <= 0) return;
-    field_widgets fw;
+    FieldWidgets fw;
     fw.kind = c.kind;
     fw.widget = w;
     fw.caption = caption;
@@ -122,7 +122,7 @@ struct builder {
     dw.fields.emplace(c.id, fw);
   }
 
-  int edit_width(const control_def& c) {
+  int edit_width(const ControlDef& c) {
     if (c.width > 0) return px_x(c.width);
     QFontMetricsF fm(state().dialog_font);
     int chars = 0;
@@ -131,14 +131,14 @@ struct builder {
     return 0;
   }
 
-  QWidget* make_control(const control_def& c, QWidget* parent) {
+  QWidget* make_control(const ControlDef& c, QWidget* parent) {
     const int d = dialog, id = c.id;
     QWidget* w = nullptr;
     switch (c.kind) {
-      case control_kind::int_edit:
-      case control_kind::real_edit:
-      case control_kind::text: {
-        if (c.kind == control_kind::text && c.lines > 1) {
+      case ControlKind::int_edit:
+      case ControlKind::real_edit:
+      case ControlKind::text: {
+        if (c.kind == ControlKind::text && c.lines > 1) {
           auto* e = new QPlainTextEdit(parent);
           e->setTabChangesFocus(true);
           QFontMetrics fm(state().dialog_font);
@@ -160,8 +160,8 @@ struct builder {
         if (int wd = edit_width(c)) w->setFixedWidth(wd);
         break;
       }
-      case control_kind::spin: {
-        auto* s = new spin_edit(d, id, parent);
+      case ControlKind::spin: {
+        auto* s = new SpinEdit(d, id, parent);
         QObject::connect(s->edit(), &QLineEdit::textEdited, s, [d, id](const QString& t) {
           std::string v = ss(t);
           feed([&] { user::type_text(d, id, v); });
@@ -174,20 +174,20 @@ struct builder {
         w = s;
         break;
       }
-      case control_kind::label: {
+      case ControlKind::label: {
         auto* l = new QLabel(qs(c.caption), parent);
         l->setTextFormat(Qt::PlainText);
         w = l;
         break;
       }
-      case control_kind::check: {
+      case ControlKind::check: {
         auto* b = new QCheckBox(qs(c.caption), parent);
         QObject::connect(b, &QCheckBox::clicked, b,
                          [d, id](bool on) { feed([&] { user::set_check(d, id, on ? 1 : 0); }); });
         w = b;
         break;
       }
-      case control_kind::radio: {
+      case ControlKind::radio: {
         auto* b = new QRadioButton(qs(c.caption), parent);
         b->setAutoExclusive(false);  // the kit keeps each group exclusive
         QObject::connect(b, &QRadioButton::clicked, b, [b, d, id](bool) {
@@ -200,7 +200,7 @@ struct builder {
         w = b;
         break;
       }
-      case control_kind::combo: {
+      case ControlKind::combo: {
         auto* b = new QComboBox(parent);
         b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         b->setMinimumContentsLength(c.width > 0 ? 0 : 16);
@@ -210,10 +210,10 @@ struct builder {
         w = b;
         break;
       }
-      case control_kind::list:
-      case control_kind::multilist: {
+      case ControlKind::list:
+      case ControlKind::multilist: {
         auto* l = new QListWidget(parent);
-        const bool multi = c.kind == control_kind::multilist;
+        const bool multi = c.kind == ControlKind::multilist;
         l->setSelectionMode(multi ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
         QFontMetrics fm(state().dialog_font);
         int rows = c.rows > 0 ? c.rows : 4;
@@ -234,7 +234,7 @@ struct builder {
         w = l;
         break;
       }
-      case control_kind::trackbar: {
+      case ControlKind::trackbar: {
         auto* s = new QSlider(Qt::Horizontal, parent);
         s->setRange(int(c.lo.value_or(0)), int(c.hi.value_or(100)));
         if (c.width > 0) s->setFixedWidth(px_x(c.width));
@@ -243,7 +243,7 @@ struct builder {
         w = s;
         break;
       }
-      case control_kind::progress: {
+      case ControlKind::progress: {
         auto* p = new QProgressBar(parent);
         p->setRange(0, 100);
         p->setTextVisible(false);
@@ -251,13 +251,13 @@ struct builder {
         w = p;
         break;
       }
-      case control_kind::picture: {
-        auto* p = new picture_view(d, id, parent);
+      case ControlKind::picture: {
+        auto* p = new PictureView(d, id, parent);
         p->setFixedSize(std::max(1, px_x(c.size_w)), std::max(1, px_y(c.size_h)));
         w = p;
         break;
       }
-      case control_kind::button: {
+      case ControlKind::button: {
         auto* b = new QPushButton(qs(c.caption), parent);
         b->setAutoDefault(false);  // Enter is the kit's: the default button of the resource
         b->setDefault(false);
@@ -265,7 +265,7 @@ struct builder {
         w = b;
         break;
       }
-      case control_kind::separator: {
+      case ControlKind::separator: {
         auto* f = new QFrame(parent);
         f->setFrameShape(QFrame::HLine);
         f->setFrameShadow(QFrame::Sunken);
@@ -278,14 +278,14 @@ struct builder {
       }
     }
     // A width in the resource holds for every kind (buttons and labels of the fixed layouts too).
-    if (c.width > 0 && c.kind != control_kind::picture) w->setFixedWidth(px_x(c.width));
+    if (c.width > 0 && c.kind != ControlKind::picture) w->setFixedWidth(px_x(c.width));
     if (!kind_takes_focus(c.kind)) w->setFocusPolicy(Qt::NoFocus);
     tag(w, id);
     return w;
   }
 
   // A value control with its caption to the left (inside rows and grids).
-  QWidget* captioned(const control_def& c, QWidget* parent) {
+  QWidget* captioned(const ControlDef& c, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
@@ -298,7 +298,7 @@ struct builder {
     return box;
   }
 
-  void body(QVBoxLayout* lay, QWidget* parent, const std::vector<control_def>& items) {
+  void body(QVBoxLayout* lay, QWidget* parent, const std::vector<ControlDef>& items) {
     QFormLayout* form = nullptr;
     for (const auto& c : items) {
       if (c.offscreen) {
@@ -327,9 +327,9 @@ struct builder {
     }
   }
 
-  QWidget* block(const control_def& c, QWidget* parent) {
+  QWidget* block(const ControlDef& c, QWidget* parent) {
     switch (c.kind) {
-      case control_kind::group: {
+      case ControlKind::group: {
         auto* g = new QGroupBox(qs(c.caption), parent);
         g->setFocusPolicy(Qt::NoFocus);
         auto* v = new QVBoxLayout(g);
@@ -338,14 +338,14 @@ struct builder {
         enroll(c, g, nullptr);
         return g;
       }
-      case control_kind::radiogroup: {
+      case ControlKind::radiogroup: {
         auto* box = new QWidget(parent);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         body(v, box, c.children);
         return box;
       }
-      case control_kind::row: {
+      case ControlKind::row: {
         auto* box = new QWidget(parent);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
@@ -362,7 +362,7 @@ struct builder {
         if (!c.right) h->addStretch(1);
         return box;
       }
-      case control_kind::grid: {
+      case ControlKind::grid: {
         auto* box = new QWidget(parent);
         auto* g = new QGridLayout(box);
         g->setContentsMargins(0, 0, 0, 0);
@@ -371,7 +371,7 @@ struct builder {
         for (const auto& k : c.children) {
           const int r = i / n, col = i % n;
           ++i;
-          if (k.kind == control_kind::empty_cell) continue;
+          if (k.kind == ControlKind::empty_cell) continue;
           if (k.offscreen) {
             QWidget* w = make_control(k, dw.canvas);
             w->hide();
@@ -382,7 +382,7 @@ struct builder {
         }
         return box;
       }
-      case control_kind::column: {
+      case ControlKind::column: {
         auto* box = new QWidget(parent);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
@@ -391,7 +391,7 @@ struct builder {
         if (c.width > 0) box->setFixedWidth(px_x(c.width));
         return box;
       }
-      case control_kind::empty_cell:
+      case ControlKind::empty_cell:
         return nullptr;
       default: {
         QWidget* w = make_control(c, parent);
@@ -402,18 +402,18 @@ struct builder {
   }
 
   // Top level: fixed-width columns side by side at x = 0, W1, W1 + W2, ...; the rest below them.
-  void top(const std::vector<control_def>& items) {
+  void top(const std::vector<ControlDef>& items) {
     auto* v = new QVBoxLayout(dw.canvas);
     const int m = px_x(7);
     v->setContentsMargins(m, px_y(7), m, px_y(7));
-    std::vector<const control_def*> columns;
+    std::vector<const ControlDef*> columns;
     for (const auto& c : items)
-      if (c.kind == control_kind::column) columns.push_back(&c);
+      if (c.kind == ControlKind::column) columns.push_back(&c);
     if (!columns.empty()) {
       auto* strip = new QWidget(dw.canvas);
       int x = 0, h = 0;
       std::vector<QWidget*> made;
-      for (const control_def* c : columns) {
+      for (const ControlDef* c : columns) {
         QWidget* col = block(*c, strip);
         col->adjustSize();
         int wd = c->width > 0 ? px_x(c->width) : col->sizeHint().width();
@@ -431,23 +431,23 @@ struct builder {
     v->addStretch(1);
   }
 
-  static std::vector<control_def> rest_of(const std::vector<control_def>& items) {
-    std::vector<control_def> r;
+  static std::vector<ControlDef> rest_of(const std::vector<ControlDef>& items) {
+    std::vector<ControlDef> r;
     for (const auto& c : items)
-      if (c.kind != control_kind::column) r.push_back(c);
+      if (c.kind != ControlKind::column) r.push_back(c);
     return r;
   }
 };
 
-dialog_widgets* find(int id) {
+DialogWidgets* find(int id) {
   auto& d = state().dialogs;
   auto it = d.find(id);
   return it == d.end() ? nullptr : &it->second;
 }
 
 void fit_window(int id) {
-  dialog_widgets* dw = find(id);
-  dialog_model* dm = model::find_dialog(id);
+  DialogWidgets* dw = find(id);
+  DialogModel* dm = model::find_dialog(id);
   if (!dw || !dm) return;
   dw->canvas->adjustSize();
   QSize natural = dw->canvas->sizeHint().expandedTo(dw->canvas->minimumSizeHint());
@@ -457,7 +457,7 @@ void fit_window(int id) {
   dw->window->setFixedSize(std::max(w, 1), natural.height());
 }
 
-void set_list_items(QWidget* w, const field_model& f) {
+void set_list_items(QWidget* w, const FieldModel& f) {
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     QSignalBlocker block(c);
     c->clear();
@@ -470,11 +470,11 @@ void set_list_items(QWidget* w, const field_model& f) {
   }
 }
 
-void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
+void mirror_value(QWidget* w, const FieldModel& f, PictureView* pic) {
   switch (f.kind) {
-    case control_kind::int_edit:
-    case control_kind::real_edit:
-    case control_kind::text: {
+    case ControlKind::int_edit:
+    case ControlKind::real_edit:
+    case ControlKind::text: {
       QString t = f.blank ? QString() : qs(f.text);
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QSignalBlocker block(e);
@@ -485,28 +485,28 @@ void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
       }
       break;
     }
-    case control_kind::spin: {
-      auto* s = static_cast<spin_edit*>(w);
+    case ControlKind::spin: {
+      auto* s = static_cast<SpinEdit*>(w);
       QSignalBlocker block(s->edit());
       QString t = f.blank ? QString() : qs(f.text);
       if (s->edit()->text() != t) s->edit()->setText(t);
       break;
     }
-    case control_kind::check:
-    case control_kind::radio: {
+    case ControlKind::check:
+    case ControlKind::radio: {
       auto* b = static_cast<QAbstractButton*>(w);
       QSignalBlocker block(b);
       b->setChecked(f.value != 0);
       b->setText(qs(f.caption));
       break;
     }
-    case control_kind::combo: {
+    case ControlKind::combo: {
       auto* c = static_cast<QComboBox*>(w);
       QSignalBlocker block(c);
       c->setCurrentIndex(f.value >= 1 && f.value <= c->count() ? f.value - 1 : -1);
       break;
     }
-    case control_kind::list: {
+    case ControlKind::list: {
       auto* l = static_cast<QListWidget*>(w);
       QSignalBlocker block(l);
       l->clearSelection();
@@ -515,36 +515,36 @@ void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
       }
       break;
     }
-    case control_kind::multilist: {
+    case ControlKind::multilist: {
       auto* l = static_cast<QListWidget*>(w);
       QSignalBlocker block(l);
       for (int i = 0; i < l->count(); ++i) l->item(i)->setSelected(i < int(f.flags.size()) && f.flags[i]);
       break;
     }
-    case control_kind::trackbar: {
+    case ControlKind::trackbar: {
       auto* s = static_cast<QSlider*>(w);
       QSignalBlocker block(s);
       s->setRange(int(f.lo.value_or(0)), int(f.hi.value_or(100)));
       s->setValue(f.value);
       break;
     }
-    case control_kind::progress:
+    case ControlKind::progress:
       static_cast<QProgressBar*>(w)->setValue(std::clamp(f.value, 0, 100));
       break;
-    case control_kind::picture:
+    case ControlKind::picture:
       if (pic) {
         pic->bitmap = f.value;
         pic->show_bitmap = f.value != 0;
         pic->update();
       }
       break;
-    case control_kind::label:
+    case ControlKind::label:
       static_cast<QLabel*>(w)->setText(qs(f.caption));
       break;
-    case control_kind::group:
+    case ControlKind::group:
       static_cast<QGroupBox*>(w)->setTitle(f.state == fs_hidden ? QString() : qs(f.caption));
       break;
-    case control_kind::button:
+    case ControlKind::button:
       static_cast<QPushButton*>(w)->setText(qs(f.caption));
       break;
     default:
@@ -554,7 +554,7 @@ void mirror_value(QWidget* w, const field_model& f, picture_view* pic) {
 
 // A group box is only a frame with a caption around controls that keep their own states: its
 // state greys or hides the frame and caption, never the controls inside.
-void mirror_group_state(QGroupBox* g, const field_model& f) {
+void mirror_group_state(QGroupBox* g, const FieldModel& f) {
   const bool hidden = f.state == fs_hidden;
   g->setFlat(hidden);
   g->setTitle(hidden ? QString() : qs(f.caption));
@@ -567,7 +567,7 @@ void mirror_group_state(QGroupBox* g, const field_model& f) {
   g->setPalette(pal);
 }
 
-void mirror_state(const field_widgets& fw, const field_model& f) {
+void mirror_state(const FieldWidgets& fw, const FieldModel& f) {
   QWidget* w = fw.widget;
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
     mirror_group_state(g, f);
@@ -587,7 +587,7 @@ void mirror_state(const field_widgets& fw, const field_model& f) {
   }
 }
 
-void mirror_caption(const field_widgets& fw, const field_model& f) {
+void mirror_caption(const FieldWidgets& fw, const FieldModel& f) {
   QString t = qs(f.caption);
   if (fw.caption)
     fw.caption->setText(t);
@@ -600,20 +600,20 @@ void mirror_caption(const field_widgets& fw, const field_model& f) {
 }
 
 void mirror_all(int id) {
-  dialog_widgets* dw = find(id);
-  dialog_model* dm = model::find_dialog(id);
+  DialogWidgets* dw = find(id);
+  DialogModel* dm = model::find_dialog(id);
   if (!dw || !dm) return;
   for (auto& [fid, fw] : dw->fields) {
-    const field_model* f = model::find_field(id, fid);
+    const FieldModel* f = model::find_field(id, fid);
     if (!f) continue;
-    if (f->kind == control_kind::combo || f->kind == control_kind::list || f->kind == control_kind::multilist)
+    if (f->kind == ControlKind::combo || f->kind == ControlKind::list || f->kind == ControlKind::multilist)
       set_list_items(fw.widget, *f);
-    mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget));
+    mirror_value(fw.widget, *f, qobject_cast<PictureView*>(fw.widget));
     mirror_state(fw, *f);
   }
 }
 
-QPoint dialog_position(const dialog_model& dm, QWidget* win) {
+QPoint dialog_position(const DialogModel& dm, QWidget* win) {
   auto& st = state();
   QWidget* anchor = st.window ? st.window->centralWidget() : nullptr;
   if (dm.x == default_position || dm.y == default_position) {
@@ -643,17 +643,16 @@ std::array<double, 2> measure_dialog_units(QFont& font) {
   return {x, y};
 }
 
-// ---- spin_edit ----
+// ---- SpinEdit ----
 
-spin_edit::spin_edit(int dialog, int field, QWidget* parent)
-    : QAbstractSpinBox(parent), dialog_(dialog), field_(field) {
+SpinEdit::SpinEdit(int dialog, int field, QWidget* parent) : QAbstractSpinBox(parent), dialog_(dialog), field_(field) {
   setKeyboardTracking(false);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setAccelerated(false);
 }
 
-void spin_edit::stepBy(int steps) {
+void SpinEdit::stepBy(int steps) {
   // The kit applies the step (and the range); the new value comes back as a field change.
   const int d = dialog_, f = field_;
   feed([&] { user::step_spin(d, f, steps); });
@@ -663,9 +662,9 @@ void spin_edit::stepBy(int steps) {
 
 void build_dialog(int id) {
   auto& st = state();
-  dialog_model* dm = model::find_dialog(id);
+  DialogModel* dm = model::find_dialog(id);
   if (!dm || st.dialogs.count(id)) return;
-  dialog_widgets& dw = st.dialogs[id];
+  DialogWidgets& dw = st.dialogs[id];
   // A tool window of the main window, with a title but no close box: a dialog closes through
   // its own buttons only.
   dw.window = new QWidget(st.window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -674,26 +673,26 @@ void build_dialog(int id) {
   dw.window->setProperty("kit_dialog", id);
   dw.canvas = new QWidget(dw.window);
   dw.canvas->setProperty("kit_dialog", id);
-  auto* keys = new dialog_keys(id, dw.window);
+  auto* keys = new DialogKeys(id, dw.window);
   dw.window->installEventFilter(keys);
-  builder b{id, dw, keys};
+  Builder b{id, dw, keys};
   b.top(dm->def.body);
   mirror_all(id);
   fit_window(id);
 }
 
-void dialog_changed(int id, dialog_change c) {
-  if (c == dialog_change::loaded) {
+void dialog_changed(int id, DialogChange c) {
+  if (c == DialogChange::loaded) {
     build_dialog(id);
     return;
   }
-  dialog_widgets* dw = find(id);
-  dialog_model* dm = model::find_dialog(id);
+  DialogWidgets* dw = find(id);
+  DialogModel* dm = model::find_dialog(id);
   if (!dw || !dm) return;
   switch (c) {
-    case dialog_change::shown: {
+    case DialogChange::shown: {
       if (!dw->window->isVisible()) {
-        dw->window->setWindowModality(dm->mode == show_mode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
+        dw->window->setWindowModality(dm->mode == ShowMode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
       }
       fit_window(id);
       dw->window->move(dialog_position(*dm, dw->window));
@@ -704,14 +703,14 @@ void dialog_changed(int id, dialog_change c) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       break;
     }
-    case dialog_change::hidden:
+    case DialogChange::hidden:
       dw->window->hide();
       dw->window->setWindowModality(Qt::NonModal);
       break;
-    case dialog_change::width:
+    case DialogChange::width:
       fit_window(id);
       break;
-    case dialog_change::title:
+    case DialogChange::title:
       dw->window->setWindowTitle(qs(dm->title));
       break;
     default:
@@ -719,31 +718,31 @@ void dialog_changed(int id, dialog_change c) {
   }
 }
 
-void field_changed(int dialog, int field, field_change c) {
-  dialog_widgets* dw = find(dialog);
-  const field_model* f = model::find_field(dialog, field);
+void field_changed(int dialog, int field, FieldChange c) {
+  DialogWidgets* dw = find(dialog);
+  const FieldModel* f = model::find_field(dialog, field);
   if (!dw || !f) return;
   auto it = dw->fields.find(field);
   if (it == dw->fields.end()) return;
-  const field_widgets& fw = it->second;
+  const FieldWidgets& fw = it->second;
   switch (c) {
-    case field_change::value:
-      mirror_value(fw.widget, *f, qobject_cast<picture_view*>(fw.widget));
+    case FieldChange::value:
+      mirror_value(fw.widget, *f, qobject_cast<PictureView*>(fw.widget));
       break;
-    case field_change::items:
+    case FieldChange::items:
       set_list_items(fw.widget, *f);
       mirror_value(fw.widget, *f, nullptr);
       break;
-    case field_change::state:
+    case FieldChange::state:
       mirror_state(fw, *f);
       break;
-    case field_change::caption:
+    case FieldChange::caption:
       mirror_caption(fw, *f);
       break;
-    case field_change::range:
+    case FieldChange::range:
       mirror_value(fw.widget, *f, nullptr);
       break;
-    case field_change::progress: {
+    case FieldChange::progress: {
       mirror_value(fw.widget, *f, nullptr);
       // The program's thread is busy: paint the bar (and a dialog just shown) now, but take
       // no user input meanwhile; whatever arrives stays queued.

@@ -16,7 +16,7 @@ std::array<std::uint8_t, 4> unpack(std::uint32_t c) {
   return {std::uint8_t(c & 255), std::uint8_t((c >> 8) & 255), std::uint8_t((c >> 16) & 255), 255};
 }
 
-std::uint32_t facet_colour(const scene_view& s, std::size_t f) {
+std::uint32_t facet_colour(const SceneView& s, std::size_t f) {
   if (f >= s.material.size()) return undefined_colour;
   int m = s.material[f];
   if (m < 1 || std::size_t(m) > s.colours.size()) return undefined_colour;
@@ -24,7 +24,7 @@ std::uint32_t facet_colour(const scene_view& s, std::size_t f) {
   return s.colours[m - 1];
 }
 
-bool facet_valid(const scene_view& s, std::size_t f, std::size_t nv) {
+bool facet_valid(const SceneView& s, std::size_t f, std::size_t nv) {
   int a = s.start[f], b = s.start[f + 1];
   if (b - a < 3) return false;
   for (int k = a; k < b; ++k)
@@ -33,7 +33,7 @@ bool facet_valid(const scene_view& s, std::size_t f, std::size_t nv) {
 }
 
 // Newell's normal of a polygon, normalised; zero for a degenerate one.
-std::array<float, 3> newell(const scene_view& s, int a, int b) {
+std::array<float, 3> newell(const SceneView& s, int a, int b) {
   double nx = 0, ny = 0, nz = 0;
   for (int k = a; k < b; ++k) {
     int i = s.corners[k] - 1, j = s.corners[k + 1 < b ? k + 1 : a] - 1;
@@ -56,7 +56,7 @@ void push_colour(std::vector<std::uint8_t>& v, const std::array<std::uint8_t, 4>
   v.insert(v.end(), c.begin(), c.end());
 }
 
-void bounding_sphere(const scene_view& s, render_arrays& out) {
+void bounding_sphere(const SceneView& s, RenderArrays& out) {
   if (s.x.empty()) return;
   float lo[3] = {s.x[0], s.y[0], s.z[0]}, hi[3] = {s.x[0], s.y[0], s.z[0]};
   for (std::size_t i = 1; i < s.x.size(); ++i) {
@@ -77,28 +77,28 @@ void bounding_sphere(const scene_view& s, render_arrays& out) {
 
 }  // namespace
 
-draw_style style_from_code(int code) {
+DrawStyle style_from_code(int code) {
   switch (code) {
     case 0:
-      return draw_style::wire;
+      return DrawStyle::wire;
     case 1:
     case 2:
-      return draw_style::unlit;
+      return DrawStyle::unlit;
     case 4:
-      return draw_style::gouraud;
+      return DrawStyle::gouraud;
     default:
-      return draw_style::flat;
+      return DrawStyle::flat;
   }
 }
 
-render_arrays build_render_arrays(const scene_view& s, draw_style style) {
-  render_arrays out;
+RenderArrays build_render_arrays(const SceneView& s, DrawStyle style) {
+  RenderArrays out;
   out.style = style;
   bounding_sphere(s, out);
   const std::size_t nv = std::min({s.x.size(), s.y.size(), s.z.size()});
   const std::size_t nf = s.start.empty() ? 0 : s.start.size() - 1;
 
-  if (style == draw_style::wire) {
+  if (style == DrawStyle::wire) {
     const std::size_t pieces = s.corners.size();
     out.pos.reserve(6 * pieces);
     out.rgba.reserve(8 * pieces);
@@ -125,7 +125,7 @@ render_arrays build_render_arrays(const scene_view& s, draw_style style) {
   // from both sides) the facet's own normal is used instead.
   std::vector<std::array<float, 3>> vn;
   std::vector<int> vcount;
-  if (style == draw_style::gouraud) {
+  if (style == DrawStyle::gouraud) {
     vn.assign(nv, {0, 0, 0});
     vcount.assign(nv, 0);
     for (std::size_t f = 0; f < nf; ++f) {
@@ -162,7 +162,7 @@ render_arrays build_render_arrays(const scene_view& s, draw_style style) {
       for (int i : tri) {
         push3(out.pos, s.x[i], s.y[i], s.z[i]);
         std::array<float, 3> n = fn[f];
-        if (style == draw_style::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
+        if (style == DrawStyle::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
         push3(out.nrm, n[0], n[1], n[2]);
         push_colour(out.rgba, c);
       }
@@ -171,7 +171,7 @@ render_arrays build_render_arrays(const scene_view& s, draw_style style) {
   return out;
 }
 
-std::array<double, 2> near_far(const render_arrays& a, const camera_lights& c) {
+std::array<double, 2> near_far(const RenderArrays& a, const CameraLights& c) {
   double dx = double(a.centre[0]) - c.eye[0], dy = double(a.centre[1]) - c.eye[1], dz = double(a.centre[2]) - c.eye[2];
   double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   double r = a.radius;
@@ -188,7 +188,7 @@ void clear_white(int w, int h) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h,
+void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int h,
                         const std::array<double, 2>* planes) {
   if (w <= 0 || h <= 0) return;
   clear_white(w, h);
@@ -210,8 +210,8 @@ void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, i
   glShadeModel(GL_SMOOTH);
   glFrontFace(GL_CCW);
 
-  const bool filled = a.style != draw_style::wire;
-  const bool lit = a.style == draw_style::flat || a.style == draw_style::gouraud;
+  const bool filled = a.style != DrawStyle::wire;
+  const bool lit = a.style == DrawStyle::flat || a.style == DrawStyle::gouraud;
   if (filled) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

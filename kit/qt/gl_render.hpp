@@ -13,7 +13,7 @@ namespace kit::qt {
 // A read-only view of a scene: vertex i (from 1) is x[i-1], y[i-1], z[i-1]; facet f (from 1) has
 // the corners corners[start[f-1] .. start[f]-1] (vertex numbers from 1) and material material[f-1];
 // material m (from 1) has the colour colours[m-1] when defined[m-1] is set.
-struct scene_view {
+struct SceneView {
   std::span<const float> x, y, z;
   std::span<const int> start;  // size facets + 1
   std::span<const int> corners;
@@ -22,12 +22,12 @@ struct scene_view {
   std::span<const std::uint8_t> defined;
 };
 
-enum class draw_style { wire, unlit, flat, gouraud };
-draw_style style_from_code(int code);  // 0 wire, 1 and 2 unlit, 3 flat, 4 gouraud (others: flat)
+enum class DrawStyle { wire, unlit, flat, gouraud };
+DrawStyle style_from_code(int code);  // 0 wire, 1 and 2 unlit, 3 flat, 4 gouraud (others: flat)
 
 // Triangles (filled styles) or line pieces (wire), with per-vertex normals and RGBA colours.
-struct render_arrays {
-  draw_style style = draw_style::flat;
+struct RenderArrays {
+  DrawStyle style = DrawStyle::flat;
   std::vector<float> pos;                // 3 per array vertex
   std::vector<float> nrm;                // 3 per array vertex (filled styles)
   std::vector<std::uint8_t> rgba;        // 4 per array vertex
@@ -35,20 +35,20 @@ struct render_arrays {
   float radius = 0;
 };
 
-render_arrays build_render_arrays(const scene_view& s, draw_style style);
+RenderArrays build_render_arrays(const SceneView& s, DrawStyle style);
 
-struct camera_lights {
+struct CameraLights {
   std::array<float, 3> eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
   std::array<float, 3> light1{0, 0, 10}, light2{0, 0, 10};
 };
 
 // Near and far planes for the bounding sphere seen from the eye.
-std::array<double, 2> near_far(const render_arrays& a, const camera_lights& c);
+std::array<double, 2> near_far(const RenderArrays& a, const CameraLights& c);
 
 // Draws into the current GL context's bound framebuffer of w x h pixels: white background,
 // the fixed perspective (tan of half the horizontal field = 1/6), two positional lights.
 // planes: near and far; null takes them from the arrays' bounding sphere.
-void draw_render_arrays(const render_arrays& a, const camera_lights& c, int w, int h,
+void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int h,
                         const std::array<double, 2>* planes = nullptr);
 
 // Clears the bound framebuffer to white.

@@ -21,13 +21,13 @@ namespace kit::qt {
 
 namespace {
 
-size2 last_reported{-1, -1};
+Size2 last_reported{-1, -1};
 
 void queue_window_message(int type) {
-  size2 s = main_client_size();
+  Size2 s = main_client_size();
   if (type == msg_resize && s == last_reported) return;
   last_reported = s;
-  message m;
+  Message m;
   m.type = type;
   m.width = s.w;
   m.height = s.h;
@@ -37,13 +37,13 @@ void queue_window_message(int type) {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 void restore_check(QAction* a, int id) {
-  const menu_node* n = model::find_menu_node(id);
+  const MenuNode* n = model::find_menu_node(id);
   QSignalBlocker block(a);
   a->setCheckable(n && n->checked);
   a->setChecked(n && n->checked);
 }
 
-void wire_item(QAction* a, const menu_node& n) {
+void wire_item(QAction* a, const MenuNode& n) {
   const int id = n.id;
   a->setEnabled(n.enabled);
   a->setCheckable(n.checked);
@@ -55,25 +55,25 @@ void wire_item(QAction* a, const menu_node& n) {
   });
 }
 
-void add_entries(QWidget* into, const std::vector<menu_node>& entries, bool record) {
+void add_entries(QWidget* into, const std::vector<MenuNode>& entries, bool record) {
   auto& st = state();
   auto* as_menu = qobject_cast<QMenu*>(into);
   auto* as_bar = qobject_cast<QMenuBar*>(into);
   for (const auto& n : entries) {
     switch (n.kind) {
-      case menu_node_kind::separator:
+      case MenuNodeKind::separator:
         if (as_menu)
           as_menu->addSeparator();
         else if (as_bar)
           as_bar->addSeparator();
         break;
-      case menu_node_kind::item: {
+      case MenuNodeKind::item: {
         QAction* a = as_menu ? as_menu->addAction(qs(n.text)) : as_bar->addAction(qs(n.text));
         wire_item(a, n);
         if (record) st.actions[n.id] = a;
         break;
       }
-      case menu_node_kind::popup: {
+      case MenuNodeKind::popup: {
         QMenu* m = as_menu ? as_menu->addMenu(qs(n.text)) : as_bar->addMenu(qs(n.text));
         m->menuAction()->setEnabled(n.enabled);
         if (record) {
@@ -123,7 +123,7 @@ void make_split() {
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
   for (int k = 0; k < 2; ++k) {
-    st.panes[k] = new gl_view(target{target::pane, mw.panes[k], 0}, mw.panes[k], box);
+    st.panes[k] = new GlView(Target{Target::pane, mw.panes[k], 0}, mw.panes[k], box);
     st.panes[k]->setCursor(model::main_window().cursor == cursor_up_arrow ? Qt::UpArrowCursor : Qt::ArrowCursor);
   }
   int share = std::clamp(mw.share_percent, 1, 99);
@@ -147,8 +147,8 @@ void remove_split() {
 void open_window() {
   auto& st = state();
   if (!st.window) {
-    st.window = new main_window;
-    st.main_view = new gl_view(target{target::main_area, 0, 0}, 0);
+    st.window = new MainWindow;
+    st.main_view = new GlView(Target{Target::main_area, 0, 0}, 0);
     track_resizes(st.main_view);
     st.window->setCentralWidget(st.main_view);
     st.status = new QLabel;
@@ -178,20 +178,20 @@ void open_window() {
 
 // ---- main_window ----
 
-main_window::main_window() {
+MainWindow::MainWindow() {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void main_window::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
   // The kit never closes the main window itself: the program decides on the request.
   e->ignore();
-  message m;
+  Message m;
   m.type = msg_close;
   feed([&] { user::queue(m); });
 }
 
-void main_window::changeEvent(QEvent* e) {
+void MainWindow::changeEvent(QEvent* e) {
   if (e->type() == QEvent::WindowStateChange) {
     auto& st = state();
     bool now_min = windowState() & Qt::WindowMinimized;
@@ -201,16 +201,16 @@ void main_window::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void main_window::showEvent(QShowEvent* e) { QMainWindow::showEvent(e); }
+void MainWindow::showEvent(QShowEvent* e) { QMainWindow::showEvent(e); }
 
-void main_window::keyPressEvent(QKeyEvent* e) {
+void MainWindow::keyPressEvent(QKeyEvent* e) {
   if (int code = key_code_of(e))
     queue_key(code, 0, state().main_view);
   else
     QMainWindow::keyPressEvent(e);
 }
 
-bool main_window::eventFilter(QObject* o, QEvent* e) {
+bool MainWindow::eventFilter(QObject* o, QEvent* e) {
   auto& st = state();
   if (e->type() == QEvent::Resize && st.exposed && o == centralWidget()) queue_window_message(msg_resize);
   return QMainWindow::eventFilter(o, e);
@@ -218,38 +218,38 @@ bool main_window::eventFilter(QObject* o, QEvent* e) {
 
 // ---- model mirroring ----
 
-void window_changed(window_change c) {
+void window_changed(WindowChange c) {
   auto& st = state();
   const auto& mw = model::main_window();
   switch (c) {
-    case window_change::opened:
+    case WindowChange::opened:
       open_window();
       break;
-    case window_change::closed:
+    case WindowChange::closed:
       if (st.window) st.window->hide();
       for (auto& [id, d] : st.dialogs) d.window->hide();
       break;
-    case window_change::title:
+    case WindowChange::title:
       if (st.window) st.window->setWindowTitle(qs(mw.title));
       break;
-    case window_change::status:
+    case WindowChange::status:
       if (st.status) st.status->setText(qs(mw.status));
       break;
-    case window_change::cursor:
+    case WindowChange::cursor:
       apply_cursor();
       break;
-    case window_change::split:
+    case WindowChange::split:
       if (!st.window) break;
       remove_split();
       make_split();
       break;
-    case window_change::unsplit:
+    case WindowChange::unsplit:
       if (st.window) remove_split();
       break;
   }
 }
 
-size2 main_client_size() {
+Size2 main_client_size() {
   auto& st = state();
   if (st.window) {
     if (QWidget* c = st.window->centralWidget()) return {c->width(), c->height()};
@@ -269,25 +269,25 @@ void apply_cursor() {
     if (p) p->setCursor(shape);
 }
 
-void menu_changed(int menu_id, int item_id, menu_change c) {
+void menu_changed(int menu_id, int item_id, MenuChange c) {
   auto& st = state();
   if (!st.window || menu_id != model::main_window().menu_id) return;  // floating menus are built when shown
-  if (c == menu_change::inserted || c == menu_change::deleted) {
+  if (c == MenuChange::inserted || c == MenuChange::deleted) {
     build_menu_bar();
     return;
   }
   auto it = st.actions.find(item_id);
-  const menu_node* n = model::find_menu_node(item_id);
+  const MenuNode* n = model::find_menu_node(item_id);
   if (it == st.actions.end() || !n) return;
   QAction* a = it->second;
   switch (c) {
-    case menu_change::enabled:
+    case MenuChange::enabled:
       a->setEnabled(n->enabled);
       break;
-    case menu_change::checked:
+    case MenuChange::checked:
       restore_check(a, item_id);
       break;
-    case menu_change::text:
+    case MenuChange::text:
       a->setText(qs(n->text));
       break;
     default:
@@ -298,7 +298,7 @@ void menu_changed(int menu_id, int item_id, menu_change c) {
 void show_popup_menu(int menu_id, int window, int x, int y) {
   auto it = model::menus().find(menu_id);
   if (it == model::menus().end()) return;
-  QWidget* where = view_of(window == 0 ? target{target::main_area, 0, 0} : target{target::pane, window, 0});
+  QWidget* where = view_of(window == 0 ? Target{Target::main_area, 0, 0} : Target{Target::pane, window, 0});
   // One floating menu at a time; it is kept until the next one so that a choice made while
   // it closes still finds its actions.
   static QPointer<QMenu> last;
@@ -310,22 +310,22 @@ void show_popup_menu(int menu_id, int window, int x, int y) {
   m->popup(global);
 }
 
-QWidget* view_of(const target& t) {
+QWidget* view_of(const Target& t) {
   auto& st = state();
   switch (t.kind) {
-    case target::main_area:
+    case Target::main_area:
       return st.main_view;
-    case target::pane:
+    case Target::pane:
       for (auto* p : st.panes)
         if (p && p->window == t.id) return p;
       return nullptr;
-    case target::picture: {
+    case Target::picture: {
       auto d = st.dialogs.find(t.dialog);
       if (d == st.dialogs.end()) return nullptr;
       auto f = d->second.fields.find(t.id);
       return f == d->second.fields.end() ? nullptr : f->second.widget;
     }
-    case target::bitmap:
+    case Target::bitmap:
       return nullptr;
   }
   return nullptr;

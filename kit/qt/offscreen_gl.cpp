@@ -14,13 +14,13 @@ namespace {
 
 // Owned by the application object, so that they go before its display connection does; the
 // pointers clear themselves then.
-struct offscreen_state {
+struct OffscreenState {
   QPointer<QOffscreenSurface> surface;
   QPointer<QOpenGLContext> context;
 };
 
-offscreen_state& state() {
-  static offscreen_state s;
+OffscreenState& state() {
+  static OffscreenState s;
   return s;
 }
 
@@ -47,7 +47,7 @@ bool make_current() {
 
 }  // namespace
 
-QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, int h, int samples,
+QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int h, int samples,
                         const std::array<double, 2>* planes) {
   if (w <= 0 || h <= 0) return {};
   // Any view context may be current; remember it so a paint in progress is not disturbed.

@@ -11,7 +11,7 @@ namespace kit::qt {
 
 // Renders the arrays at w x h pixels; samples > 0 multisamples (then resolves). The image is
 // RGB32, top row first. A null image when no GL context can be made.
-QImage render_offscreen(const render_arrays& a, const camera_lights& c, int w, int h, int samples = 0,
+QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int h, int samples = 0,
                         const std::array<double, 2>* planes = nullptr);
 
 // Drops the off-screen context (before the application object goes).

@@ -15,7 +15,7 @@
 
 namespace kit::qt {
 
-QImage raster_to_image(const raster& r) {
+QImage raster_to_image(const Raster& r) {
   QImage img(std::max(r.w, 0), std::max(r.h, 0), QImage::Format_RGB32);
   if (r.w <= 0 || r.h <= 0 || r.rgb.size() < std::size_t(r.w) * r.h * 3) {
     img.fill(Qt::white);
@@ -29,8 +29,8 @@ QImage raster_to_image(const raster& r) {
   return img;
 }
 
-raster image_to_raster(const QImage& src) {
-  raster r;
+Raster image_to_raster(const QImage& src) {
+  Raster r;
   if (src.isNull()) return r;
   QImage img = src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
   r.w = img.width();
@@ -50,28 +50,28 @@ raster image_to_raster(const QImage& src) {
 
 namespace {
 
-struct cache_entry {
+struct CacheEntry {
   // Identity by ownership, not address: a new scene may reuse a freed one's memory.
-  std::weak_ptr<const scene_data> scene;
+  std::weak_ptr<const SceneData> scene;
   std::uint64_t revision = 0;
-  draw_style style = draw_style::flat;
+  DrawStyle style = DrawStyle::flat;
   std::size_t vertices = 0, facets = 0;
-  std::shared_ptr<const render_arrays> arrays;
+  std::shared_ptr<const RenderArrays> arrays;
 };
 
-std::list<cache_entry>& cache() {
-  static std::list<cache_entry> c;
+std::list<CacheEntry>& cache() {
+  static std::list<CacheEntry> c;
   return c;
 }
 
 QColor colour_of(std::uint32_t packed) { return QColor(red_of(packed), green_of(packed), blue_of(packed)); }
 
-QRectF area_rect(const box& area, size2 size) {
-  pixel_box b = area_pixels(area, size);
+QRectF area_rect(const Box& area, Size2 size) {
+  PixelBox b = area_pixels(area, size);
   return QRectF(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
 }
 
-QFont font_for(const item2d& it, size2 size) {
+QFont font_for(const Item2d& it, Size2 size) {
   QRectF a = area_rect(it.area, size);
   QFont f = QApplication::font();
   f.setStyleHint(QFont::SansSerif);
@@ -84,21 +84,21 @@ QFont font_for(const item2d& it, size2 size) {
   return f;
 }
 
-QPointF to_pixel(const item2d& it, double x, double y, size2 size) {
+QPointF to_pixel(const Item2d& it, double x, double y, Size2 size) {
   auto p = user_to_pixel(it, x, y, size);
   return QPointF(p[0], p[1]);
 }
 
-void paint_item(QPainter& g, const item2d& it, size2 size) {
+void paint_item(QPainter& g, const Item2d& it, Size2 size) {
   QColor c = colour_of(it.colour);
   switch (it.kind) {
-    case item_kind::clear: {
-      pixel_box b = area_pixels(it.area, size);
+    case ItemKind::clear: {
+      PixelBox b = area_pixels(it.area, size);
       g.fillRect(QRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0), Qt::white);
       break;
     }
-    case item_kind::line:
-    case item_kind::polyline: {
+    case ItemKind::line:
+    case ItemKind::polyline: {
       QPen pen(c);
       pen.setWidth(std::max(1, it.line_width));
       pen.setCapStyle(Qt::FlatCap);
@@ -110,7 +110,7 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
       if (poly.size() >= 2) g.drawPolyline(poly);
       break;
     }
-    case item_kind::polygon: {
+    case ItemKind::polygon: {
       QPolygonF poly;
       for (std::size_t k = 0; k < std::min(it.x.size(), it.y.size()); ++k) poly << to_pixel(it, it.x[k], it.y[k], size);
       g.setPen(Qt::NoPen);
@@ -118,13 +118,13 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
       if (poly.size() >= 3) g.drawPolygon(poly);
       break;
     }
-    case item_kind::text: {
+    case ItemKind::text: {
       if (it.x.empty() || it.y.empty()) break;
       QFont f = font_for(it, size);
       QFontMetricsF fm(f);
       QString s = QString::fromUtf8(it.text.data(), qsizetype(it.text.size()));
       double w = fm.horizontalAdvance(s);
-      double dx = it.just == justify::left ? 0 : it.just == justify::centre ? -w / 2 : -w;
+      double dx = it.just == Justify::left ? 0 : it.just == Justify::centre ? -w / 2 : -w;
       double baseline = (fm.ascent() - fm.descent()) / 2;
       g.save();
       g.setRenderHint(QPainter::TextAntialiasing, true);
@@ -136,7 +136,7 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
       g.restore();
       break;
     }
-    case item_kind::marker: {
+    case ItemKind::marker: {
       if (it.x.empty() || it.y.empty()) break;
       QRectF a = area_rect(it.area, size);
       double d = std::max(3.0, 0.012 * a.height());
@@ -149,7 +149,7 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
       g.restore();
       break;
     }
-    case item_kind::picture: {
+    case ItemKind::picture: {
       QImage img;
       if (it.pixels)
         img = raster_to_image(*it.pixels);
@@ -162,7 +162,7 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
       g.restore();
       break;
     }
-    case item_kind::bitmap: {
+    case ItemKind::bitmap: {
       if (!it.pixels || it.x.empty() || it.y.empty()) break;
       g.drawImage(QPointF(std::floor(it.x[0]), std::floor(it.y[0])), raster_to_image(*it.pixels));
       break;
@@ -172,11 +172,11 @@ void paint_item(QPainter& g, const item2d& it, size2 size) {
 
 }  // namespace
 
-std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scene_data>& scene, int style) {
-  const scene_data& s = *scene;
-  draw_style ds = style_from_code(style);
+std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const SceneData>& scene, int style) {
+  const SceneData& s = *scene;
+  DrawStyle ds = style_from_code(style);
   auto& c = cache();
-  auto same = [&](const cache_entry& e) {
+  auto same = [&](const CacheEntry& e) {
     return !e.scene.expired() && !e.scene.owner_before(scene) && !scene.owner_before(e.scene);
   };
   for (auto it = c.begin(); it != c.end(); ++it) {
@@ -186,8 +186,8 @@ std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scen
       return c.front().arrays;
     }
   }
-  scene_view v{s.x, s.y, s.z, s.facet_start, s.corners, s.facet_material, s.material_colour, s.material_defined};
-  auto arrays = std::make_shared<const render_arrays>(build_render_arrays(v, ds));
+  SceneView v{s.x, s.y, s.z, s.facet_start, s.corners, s.facet_material, s.material_colour, s.material_defined};
+  auto arrays = std::make_shared<const RenderArrays>(build_render_arrays(v, ds));
   c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
   while (c.size() > 3) c.pop_back();
   return arrays;
@@ -195,8 +195,8 @@ std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scen
 
 void forget_arrays() { cache().clear(); }
 
-camera_lights camera_of(const frame3d& f) {
-  camera_lights c;
+CameraLights camera_of(const Frame3d& f) {
+  CameraLights c;
   c.eye = f.camera.eye;
   c.target = f.camera.target;
   c.up = f.camera.up;
@@ -205,7 +205,7 @@ camera_lights camera_of(const frame3d& f) {
   return c;
 }
 
-QImage render_frame(const frame3d& f, int w, int h) {
+QImage render_frame(const Frame3d& f, int w, int h) {
   if (w <= 0 || h <= 0) return {};
   if (!f.scene) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -221,12 +221,12 @@ QImage render_frame(const frame3d& f, int w, int h) {
   return img;
 }
 
-void paint_items(QPainter& g, const std::vector<item2d>& items, size2 size) {
+void paint_items(QPainter& g, const std::vector<Item2d>& items, Size2 size) {
   g.setRenderHint(QPainter::Antialiasing, false);
   for (const auto& it : items) paint_item(g, it, size);
 }
 
-QImage compose_picture(const target_picture* p, size2 size) {
+QImage compose_picture(const TargetPicture* p, Size2 size) {
   int w = std::max(size.w, 1), h = std::max(size.h, 1);
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::white);

@@ -14,22 +14,22 @@ class QPainter;
 
 namespace kit::qt {
 
-QImage raster_to_image(const raster&);
-raster image_to_raster(const QImage&);
+QImage raster_to_image(const Raster&);
+Raster image_to_raster(const QImage&);
 
 // The triangle or line arrays of a scene in a style, shared between frames of the same scene
 // revision (a small cache: the arrays of a large mesh are big).
-std::shared_ptr<const render_arrays> arrays_for(const std::shared_ptr<const scene_data>&, int style);
+std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const SceneData>&, int style);
 void forget_arrays();  // frees the cached arrays (backend stop)
-camera_lights camera_of(const frame3d&);
+CameraLights camera_of(const Frame3d&);
 
 // A 3D frame rendered off-screen at w x h (multisampled when it is a high-definition frame).
-QImage render_frame(const frame3d&, int w, int h);
+QImage render_frame(const Frame3d&, int w, int h);
 
 // The 2D items painted over whatever the painter's device holds, on a target of `size` pixels.
-void paint_items(QPainter&, const std::vector<item2d>& items, size2 size);
+void paint_items(QPainter&, const std::vector<Item2d>& items, Size2 size);
 
 // The whole picture: white or the base raster, then the 3D frame, then the items.
-QImage compose_picture(const target_picture* p, size2 size);
+QImage compose_picture(const TargetPicture* p, Size2 size);
 
 }  // namespace kit::qt

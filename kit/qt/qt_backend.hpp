@@ -31,27 +31,27 @@ namespace kit::qt {
 void feed(const std::function<void()>& user_call);
 
 // A view of one drawing target: shows its picture and repaints it without the program.
-class picture_cache {
+class PictureCache {
  public:
   // The picture as it should look at `size` (recomposed only when it changed).
-  const QImage& image(const target& t, QSize size);
+  const QImage& image(const Target& t, QSize size);
   void forget() { valid_ = false; }
 
  private:
   QImage image_;
   bool valid_ = false;
   std::uint64_t revision_ = 0;
-  const target_picture* picture_ = nullptr;
+  const TargetPicture* picture_ = nullptr;
   QSize size_;
 };
 
 // The main area or a pane: an OpenGL widget that draws its 3D frame directly and composes 2D
 // pictures from images; mouse, wheel and key input become messages of its window number.
-class gl_view : public QOpenGLWidget {
+class GlView : public QOpenGLWidget {
   Q_OBJECT
  public:
-  gl_view(target t, int window, QWidget* parent = nullptr);
-  target tgt;
+  GlView(Target t, int window, QWidget* parent = nullptr);
+  Target tgt;
   int window;
   void picture_changed();
 
@@ -66,16 +66,16 @@ class gl_view : public QOpenGLWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
-  picture_cache cache_;
+  PictureCache cache_;
   int wheel_rest_ = 0;
 };
 
 // A picture field of a dialog: a small 2D target without GL, or a bitmap resource.
-class picture_view : public QWidget {
+class PictureView : public QWidget {
   Q_OBJECT
  public:
-  picture_view(int dialog, int field, QWidget* parent);
-  target tgt;
+  PictureView(int dialog, int field, QWidget* parent);
+  Target tgt;
   int bitmap = 0;  // bitmap resource shown until the program draws into the field
   bool show_bitmap = false;
   void picture_changed();
@@ -84,15 +84,15 @@ class picture_view : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  picture_cache cache_;
+  PictureCache cache_;
 };
 
 // Spin field: text entirely under the kit's control (it may be blank or out of range); the
 // arrows ask the kit for a step instead of changing the value themselves.
-class spin_edit : public QAbstractSpinBox {
+class SpinEdit : public QAbstractSpinBox {
   Q_OBJECT
  public:
-  spin_edit(int dialog, int field, QWidget* parent);
+  SpinEdit(int dialog, int field, QWidget* parent);
   void stepBy(int steps) override;
   QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
   void fixup(QString&) const override {}
@@ -105,10 +105,10 @@ class spin_edit : public QAbstractSpinBox {
   int dialog_, field_;
 };
 
-class main_window : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  main_window();
+  MainWindow();
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -119,28 +119,28 @@ class main_window : public QMainWindow {
 };
 
 // The widgets of one control.
-struct field_widgets {
-  control_kind kind = control_kind::label;
+struct FieldWidgets {
+  ControlKind kind = ControlKind::label;
   QWidget* widget = nullptr;  // the control (group box for groups)
   QLabel* caption = nullptr;  // caption label of a value control
   bool offscreen = false;
 };
 
-struct dialog_widgets {
+struct DialogWidgets {
   QWidget* window = nullptr;  // top-level tool window, clips the canvas
   QWidget* canvas = nullptr;  // the laid-out content at its natural size
-  std::map<int, field_widgets> fields;
+  std::map<int, FieldWidgets> fields;
 };
 
-struct qt_state {
-  main_window* window = nullptr;
-  gl_view* main_view = nullptr;
+struct QtState {
+  MainWindow* window = nullptr;
+  GlView* main_view = nullptr;
   QWidget* splitter = nullptr;  // the two panes side by side while split
-  std::array<gl_view*, 2> panes{nullptr, nullptr};
+  std::array<GlView*, 2> panes{nullptr, nullptr};
   QLabel* status = nullptr;
   std::map<int, QAction*> actions;  // menu bar items and popups (popups: their menu action)
   std::map<int, QMenu*> popups;
-  std::map<int, dialog_widgets> dialogs;
+  std::map<int, DialogWidgets> dialogs;
   QEventLoop* waiting = nullptr;
   QFont dialog_font;
   std::array<double, 2> dlu{1.5, 1.625};
@@ -148,21 +148,21 @@ struct qt_state {
   bool minimised = false;
 };
 
-qt_state& state();
+QtState& state();
 
 // Main window and menus (main_window.cpp).
-void window_changed(window_change);
-size2 main_client_size();
-void menu_changed(int menu_id, int item_id, menu_change);
+void window_changed(WindowChange);
+Size2 main_client_size();
+void menu_changed(int menu_id, int item_id, MenuChange);
 void show_popup_menu(int menu_id, int window, int x, int y);
 void apply_cursor();
-QWidget* view_of(const target&);  // the widget showing a main area, pane or picture field
+QWidget* view_of(const Target&);  // the widget showing a main area, pane or picture field
 void destroy_main_window();
 
 // Dialogs (dialog_build.cpp).
 void build_dialog(int id);
-void dialog_changed(int id, dialog_change);
-void field_changed(int dialog, int field, field_change);
+void dialog_changed(int id, DialogChange);
+void field_changed(int dialog, int field, FieldChange);
 void destroy_dialogs();
 std::array<double, 2> measure_dialog_units(QFont& font);
 

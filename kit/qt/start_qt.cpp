@@ -21,8 +21,8 @@
 
 namespace kit::qt {
 
-qt_state& state() {
-  static qt_state s;
+QtState& state() {
+  static QtState s;
   return s;
 }
 
@@ -95,9 +95,9 @@ QString first_suffix(const std::string& filter, int index) {
   return {};
 }
 
-class qt_backend : public backend {
+class QtBackend : public Backend {
  public:
-  ~qt_backend() override {
+  ~QtBackend() override {
     set_target_hooks({});
     destroy_main_window();
     destroy_dialogs();
@@ -107,13 +107,13 @@ class qt_backend : public backend {
     if (st.waiting) st.waiting->quit();
   }
   const char* name() const override { return "qt"; }
-  void window_changed(window_change c) override { qt::window_changed(c); }
-  size2 client_size() override { return main_client_size(); }
+  void window_changed(WindowChange c) override { qt::window_changed(c); }
+  Size2 client_size() override { return main_client_size(); }
   std::array<double, 2> dialog_unit_pixels() override { return state().dlu; }
-  void menu_changed(int menu_id, int item_id, menu_change c) override { qt::menu_changed(menu_id, item_id, c); }
+  void menu_changed(int menu_id, int item_id, MenuChange c) override { qt::menu_changed(menu_id, item_id, c); }
   void popup_menu(int menu_id, int window, int x, int y) override { show_popup_menu(menu_id, window, x, y); }
-  void dialog_changed(int dialog, dialog_change c) override { qt::dialog_changed(dialog, c); }
-  void field_changed(int dialog, int field, field_change c) override { qt::field_changed(dialog, field, c); }
+  void dialog_changed(int dialog, DialogChange c) override { qt::dialog_changed(dialog, c); }
+  void field_changed(int dialog, int field, FieldChange c) override { qt::field_changed(dialog, field, c); }
 
   void wait_for_messages() override {
     auto& st = state();
@@ -129,7 +129,7 @@ class qt_backend : public backend {
   }
   void process_events() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-  int message_box(const box_request& r) override {
+  int message_box(const BoxRequest& r) override {
     auto& st = state();
     QMessageBox box(st.window);
     box.setWindowTitle(qs(r.title));
@@ -151,7 +151,7 @@ class qt_backend : public backend {
     return 1;
   }
 
-  std::optional<std::string> choose(const chooser_request& r) override {
+  std::optional<std::string> choose(const ChooserRequest& r) override {
     namespace fs = std::filesystem;
     auto& st = state();
     QFileDialog dlg(st.window, qs(r.title));
@@ -159,7 +159,7 @@ class qt_backend : public backend {
     std::error_code ec;
     fs::path initial = r.initial.empty() ? fs::current_path(ec) : fs::path(r.initial);
     if (initial.is_relative()) initial = fs::current_path(ec) / initial;
-    if (r.kind == chooser_kind::folder) {
+    if (r.kind == ChooserKind::folder) {
       dlg.setFileMode(QFileDialog::Directory);
       dlg.setOption(QFileDialog::ShowDirsOnly);
       if (fs::is_directory(initial, ec)) dlg.setDirectory(qs(initial.string()));
@@ -176,7 +176,7 @@ class qt_backend : public backend {
         if (fs::is_directory(initial.parent_path(), ec)) dlg.setDirectory(qs(initial.parent_path().string()));
         if (!initial.filename().empty()) dlg.selectFile(qs(initial.filename().string()));
       }
-      if (r.kind == chooser_kind::open_file) {
+      if (r.kind == ChooserKind::open_file) {
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
       } else {
@@ -198,15 +198,15 @@ class qt_backend : public backend {
   }
 };
 
-size2 hook_size(const target& t) {
-  if (t.kind == target::main_area) return main_client_size();
+Size2 hook_size(const Target& t) {
+  if (t.kind == Target::main_area) return main_client_size();
   if (QWidget* w = view_of(t)) {
-    if (t.kind == target::picture) return {w->width(), w->height()};
+    if (t.kind == Target::picture) return {w->width(), w->height()};
     if (w->isVisible()) return {w->width(), w->height()};
   }
-  if (t.kind == target::pane) return model::pane_size(t.id);
-  if (t.kind == target::picture) {
-    const field_model* f = model::find_field(t.dialog, t.id);
+  if (t.kind == Target::pane) return model::pane_size(t.id);
+  if (t.kind == Target::picture) {
+    const FieldModel* f = model::find_field(t.dialog, t.id);
     if (f && f->def) {
       auto u = state().dlu;
       return {int(std::lround(f->def->size_w * u[0])), int(std::lround(f->def->size_h * u[1]))};
@@ -215,10 +215,10 @@ size2 hook_size(const target& t) {
   return {0, 0};
 }
 
-raster hook_render(const target& t) {
-  size2 s = target_size(t);
+Raster hook_render(const Target& t) {
+  Size2 s = target_size(t);
   // A picture field still showing its bitmap resource gives that bitmap, as on screen.
-  if (auto* p = qobject_cast<picture_view*>(view_of(t)); p && p->show_bitmap && p->bitmap) {
+  if (auto* p = qobject_cast<PictureView*>(view_of(t)); p && p->show_bitmap && p->bitmap) {
     const auto& bitmaps = model::resources().bitmaps;
     if (auto it = bitmaps.find(p->bitmap); it != bitmaps.end()) {
       QImage img(std::max(s.w, 1), std::max(s.h, 1), QImage::Format_RGB32);
@@ -234,15 +234,15 @@ raster hook_render(const target& t) {
   return image_to_raster(compose_picture(find_picture(t), s));
 }
 
-void hook_changed(const target& t) {
+void hook_changed(const Target& t) {
   QWidget* w = view_of(t);
-  if (auto* g = qobject_cast<gl_view*>(w))
+  if (auto* g = qobject_cast<GlView*>(w))
     g->picture_changed();
-  else if (auto* p = qobject_cast<picture_view*>(w))
+  else if (auto* p = qobject_cast<PictureView*>(w))
     p->picture_changed();
 }
 
-std::optional<raster> hook_decode(std::span<const std::uint8_t> bytes) {
+std::optional<Raster> hook_decode(std::span<const std::uint8_t> bytes) {
   QImage img = QImage::fromData(bytes.data(), int(bytes.size()));
   if (img.isNull()) return std::nullopt;
   return image_to_raster(img);
@@ -275,7 +275,7 @@ void start_qt(int& argc, char** argv) {
   }
   auto& st = qt::state();
   st.dlu = qt::measure_dialog_units(st.dialog_font);
-  install_backend(std::make_unique<qt::qt_backend>());
+  install_backend(std::make_unique<qt::QtBackend>());
   set_target_hooks({qt::hook_size, qt::hook_render, qt::hook_changed, qt::hook_decode});
 }
 
@@ -298,7 +298,7 @@ QWidget* field_widget(int dialog, int field) {
 }
 
 QWidget* view_widget(int window) {
-  return view_of(window == 0 ? target{target::main_area, 0, 0} : target{target::pane, window, 0});
+  return view_of(window == 0 ? Target{Target::main_area, 0, 0} : Target{Target::pane, window, 0});
 }
 
 void process_pending_events() {

@@ -12,8 +12,8 @@
 
 namespace kit::qt {
 
-const QImage& picture_cache::image(const target& t, QSize size) {
-  const target_picture* p = find_picture(t);
+const QImage& PictureCache::image(const Target& t, QSize size) {
+  const TargetPicture* p = find_picture(t);
   std::uint64_t rev = p ? p->revision : 0;
   if (!valid_ || p != picture_ || rev != revision_ || size != size_) {
     image_ = compose_picture(p, {size.width(), size.height()});
@@ -40,8 +40,8 @@ int button_of(Qt::MouseButton b) {
   }
 }
 
-message pointer_message(int type, int id, int window, QPoint pos, QSize size) {
-  message m;
+Message pointer_message(int type, int id, int window, QPoint pos, QSize size) {
+  Message m;
   m.type = type;
   m.id = id;
   m.window = window;
@@ -85,28 +85,28 @@ int key_code_of(const QKeyEvent* e) {
 
 void queue_key(int code, int window, QWidget* source) {
   // Keys carry the window and its size, no pointer position.
-  message m = pointer_message(msg_key, code, window, QPoint(), source ? source->size() : QSize());
+  Message m = pointer_message(msg_key, code, window, QPoint(), source ? source->size() : QSize());
   m.gx = m.gy = 0;
   feed([&] { user::queue(m); });
 }
 
-// ---- gl_view ----
+// ---- GlView ----
 
-gl_view::gl_view(target t, int w, QWidget* parent) : QOpenGLWidget(parent), tgt(t), window(w) {
+GlView::GlView(Target t, int w, QWidget* parent) : QOpenGLWidget(parent), tgt(t), window(w) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(1, 1);
 }
 
-void gl_view::picture_changed() {
+void GlView::picture_changed() {
   cache_.forget();
   update();
 }
 
-void gl_view::initializeGL() {}
+void GlView::initializeGL() {}
 
-void gl_view::paintGL() {
-  const target_picture* p = find_picture(tgt);
+void GlView::paintGL() {
+  const TargetPicture* p = find_picture(tgt);
   const int dpr_w = int(std::lround(width() * devicePixelRatioF()));
   const int dpr_h = int(std::lround(height() * devicePixelRatioF()));
   if (p && p->frame && p->frame->scene && !p->base && p->items.empty() && !p->frame->high_definition) {
@@ -124,7 +124,7 @@ void gl_view::paintGL() {
   g.drawImage(0, 0, img);
 }
 
-void gl_view::mousePressEvent(QMouseEvent* e) {
+void GlView::mousePressEvent(QMouseEvent* e) {
   int b = button_of(e->button());
   if (!b) return;
   setFocus(Qt::MouseFocusReason);
@@ -132,14 +132,14 @@ void gl_view::mousePressEvent(QMouseEvent* e) {
   feed([&] { user::queue(m); });
 }
 
-void gl_view::mouseReleaseEvent(QMouseEvent* e) {
+void GlView::mouseReleaseEvent(QMouseEvent* e) {
   int b = button_of(e->button());
   if (!b) return;
   auto m = pointer_message(msg_mouse_up, b, window, e->position().toPoint(), size());
   feed([&] { user::queue(m); });
 }
 
-void gl_view::mouseDoubleClickEvent(QMouseEvent* e) {
+void GlView::mouseDoubleClickEvent(QMouseEvent* e) {
   int b = button_of(e->button());
   if (!b) return;
   // The second press of a left double click becomes the double click when that type is on;
@@ -149,12 +149,12 @@ void gl_view::mouseDoubleClickEvent(QMouseEvent* e) {
   feed([&] { user::queue(m); });
 }
 
-void gl_view::mouseMoveEvent(QMouseEvent* e) {
+void GlView::mouseMoveEvent(QMouseEvent* e) {
   auto m = pointer_message(msg_mouse_move, 0, window, e->position().toPoint(), size());
   feed([&] { user::queue(m); });
 }
 
-void gl_view::wheelEvent(QWheelEvent* e) {
+void GlView::wheelEvent(QWheelEvent* e) {
   // One message per notch of 120 units: away from the user is button 5, towards is 4.
   wheel_rest_ += e->angleDelta().y();
   QPoint pos = e->position().toPoint();
@@ -171,28 +171,28 @@ void gl_view::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
-void gl_view::keyPressEvent(QKeyEvent* e) {
+void GlView::keyPressEvent(QKeyEvent* e) {
   if (int code = key_code_of(e))
     queue_key(code, window, this);
   else
     QOpenGLWidget::keyPressEvent(e);
 }
 
-// ---- picture_view ----
+// ---- PictureView ----
 
-picture_view::picture_view(int dialog, int field, QWidget* parent)
-    : QWidget(parent), tgt{target::picture, field, dialog} {
+PictureView::PictureView(int dialog, int field, QWidget* parent)
+    : QWidget(parent), tgt{Target::picture, field, dialog} {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void picture_view::picture_changed() {
+void PictureView::picture_changed() {
   show_bitmap = false;
   cache_.forget();
   update();
 }
 
-void picture_view::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent*) {
   QPainter g(this);
   if (show_bitmap && bitmap) {
     g.fillRect(rect(), Qt::white);

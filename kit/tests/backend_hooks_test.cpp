@@ -8,35 +8,35 @@
 
 namespace {
 
-struct recorder final : kit::backend {
+struct Recorder final : kit::Backend {
   std::vector<std::string>* log;
-  explicit recorder(std::vector<std::string>* l) : log(l) {}
+  explicit Recorder(std::vector<std::string>* l) : log(l) {}
   const char* name() const override { return "recorder"; }
-  kit::size2 client_size() override { return {640, 480}; }
-  void window_changed(kit::window_change c) override { log->push_back("window " + std::to_string(int(c))); }
-  void menu_changed(int menu, int item, kit::menu_change c) override {
+  kit::Size2 client_size() override { return {640, 480}; }
+  void window_changed(kit::WindowChange c) override { log->push_back("window " + std::to_string(int(c))); }
+  void menu_changed(int menu, int item, kit::MenuChange c) override {
     log->push_back("menu " + std::to_string(menu) + " " + std::to_string(item) + " " + std::to_string(int(c)));
   }
   void popup_menu(int menu, int, int, int) override { log->push_back("popup " + std::to_string(menu)); }
-  void dialog_changed(int d, kit::dialog_change c) override {
+  void dialog_changed(int d, kit::DialogChange c) override {
     log->push_back("dialog " + std::to_string(d) + " " + std::to_string(int(c)));
   }
-  void field_changed(int d, int f, kit::field_change c) override {
+  void field_changed(int d, int f, kit::FieldChange c) override {
     log->push_back("field " + std::to_string(d) + " " + std::to_string(f) + " " + std::to_string(int(c)));
   }
   void wait_for_messages() override { kit::user::menu(1); }
-  int message_box(const kit::box_request& r) override {
+  int message_box(const kit::BoxRequest& r) override {
     log->push_back("box " + r.text);
     return 1;
   }
-  std::optional<std::string> choose(const kit::chooser_request&) override { return std::nullopt; }
+  std::optional<std::string> choose(const kit::ChooserRequest&) override { return std::nullopt; }
 };
 
 class Hooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::install_backend(std::make_unique<recorder>(&log));
-    kit::resource_set set;
+    kit::install_backend(std::make_unique<Recorder>(&log));
+    kit::ResourceSet set;
     kit::parse_resources(R"(menu 10
   popup 11 "File"
     item 12 "Open"
@@ -68,12 +68,12 @@ using V = std::vector<std::string>;
 TEST_F(Hooks, ProgramChangesReachTheBackend) {
   kit::open_main_window("T", 10);
   kit::set_menu_enabled(12, false);
-  kit::insert_menu_item(11, kit::menu_place::end_of_popup, 13, "Close");
+  kit::insert_menu_item(11, kit::MenuPlace::end_of_popup, 13, "Close");
   kit::delete_menu_item(12);
   kit::popup_menu(10, 0, 1, 1);
   EXPECT_EQ(take(), (V{"window 0", "menu 10 12 0", "menu 10 13 3", "menu 10 12 4", "popup 10"}));
   kit::load_dialog(20);
-  kit::dialog_ref d{20};
+  kit::DialogRef d{20};
   d.show();
   d.put_real(21, 2);
   d.set_field_state(21, kit::fs_disabled);
@@ -90,7 +90,7 @@ TEST_F(Hooks, ProgramChangesReachTheBackend) {
 
 TEST_F(Hooks, UserChangesAreEchoedOnlyWhereTheKitChangedThem) {
   kit::load_dialog(20);
-  kit::dialog_ref{20}.show();
+  kit::DialogRef{20}.show();
   take();
   kit::user::type_text(20, 21, "5");  // the widget shows it already
   kit::user::focus(20, 22);           // accepted: nothing to echo

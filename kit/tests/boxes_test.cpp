@@ -59,7 +59,7 @@ TEST_F(Boxes, OpenChooserReturnsAnAbsolutePathAndMovesTheCurrentFolder) {
 
   fs::current_path(dir);
   h::answer_file((dir / "cases" / "weld.i3d").string());
-  p = kit::choose_open_file("Batch files|*.fil|", "Open", "", 1, kit::folder_rule::keep);
+  p = kit::choose_open_file("Batch files|*.fil|", "Open", "", 1, kit::FolderRule::keep);
   ASSERT_TRUE(p);
   EXPECT_EQ(fs::current_path(), dir);  // keep: the current folder stays
 
@@ -67,15 +67,15 @@ TEST_F(Boxes, OpenChooserReturnsAnAbsolutePathAndMovesTheCurrentFolder) {
   EXPECT_FALSE(kit::choose_open_file("Data files|*.i3d|", "Open", ""));
   EXPECT_FALSE(kit::choose_open_file("Data files|*.i3d|", "Open", ""));  // unanswered: cancelled
   h::answer_file("cases/missing.i3d");
-  EXPECT_THROW(kit::choose_open_file("Data files|*.i3d|", "Open", ""), h::script_error);
+  EXPECT_THROW(kit::choose_open_file("Data files|*.i3d|", "Open", ""), h::ScriptError);
 
   const auto& c = h::choosers();
   ASSERT_EQ(c.size(), 5u);
-  EXPECT_EQ(c[0].kind, kit::chooser_kind::open_file);
+  EXPECT_EQ(c[0].kind, kit::ChooserKind::open_file);
   EXPECT_EQ(c[0].filter, "Data files|*.i3d|All|*.*|");
   EXPECT_EQ(c[0].title, "Open data file");
-  EXPECT_EQ(c[0].rule, kit::folder_rule::make_current);
-  EXPECT_EQ(c[1].rule, kit::folder_rule::keep);
+  EXPECT_EQ(c[0].rule, kit::FolderRule::make_current);
+  EXPECT_EQ(c[1].rule, kit::FolderRule::keep);
   EXPECT_FALSE(c[2].unscripted);
   EXPECT_TRUE(c[3].unscripted);
 }
@@ -83,12 +83,12 @@ TEST_F(Boxes, OpenChooserReturnsAnAbsolutePathAndMovesTheCurrentFolder) {
 TEST_F(Boxes, SaveChooserAddsTheFilterExtensionAndKeepsTheFolder) {
   fs::current_path(dir);
   const char* filter = "BMP|*.bmp|EPS|*.eps|PCX|*.pcx|PNG|*.png|";
-  struct save_case {
+  struct SaveCase {
     const char* answer;
     int index;
     fs::path want;
   };
-  const save_case cases[] = {
+  const SaveCase cases[] = {
       {"view", 4, dir / "view.png"},       {"view", 1, dir / "view.bmp"},
       {"view.PCX", 4, dir / "view.PCX"},   {"cases/out", 2, dir / "cases" / "out.eps"},
       {"/tmp/abs.png", 4, "/tmp/abs.png"},
@@ -112,8 +112,8 @@ TEST_F(Boxes, FolderChooser) {
   EXPECT_EQ(fs::path(*p), dir);
   EXPECT_EQ(fs::current_path(), start);
   h::answer_folder((dir / "nothing").string());
-  EXPECT_THROW(kit::choose_folder("Library folder", "/"), h::script_error);
-  EXPECT_EQ(h::choosers()[0].kind, kit::chooser_kind::folder);
+  EXPECT_THROW(kit::choose_folder("Library folder", "/"), h::ScriptError);
+  EXPECT_EQ(h::choosers()[0].kind, kit::ChooserKind::folder);
 }
 
 TEST_F(Boxes, FiltersSplitIntoDescriptionsAndExtensions) {

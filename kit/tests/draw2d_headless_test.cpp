@@ -17,7 +17,7 @@ class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    kit::resource_set r;
+    kit::ResourceSet r;
     kit::parse_resources("dialog 6051 \"Step\" width 730\n  picture 6205 size 490 200\nend\n", "dialogs/6051.dlg", r);
     ASSERT_TRUE(r.errors.empty());
     kit::use_resources(r);
@@ -29,29 +29,29 @@ class Headless : public ::testing::Test {
 
 TEST_F(Headless, TargetSizesFollowTheWindowAndTheResources) {
   kit::headless::set_client_size(1000, 700);
-  EXPECT_EQ(kit::target_size({kit::target::main_area, 0, 0}), (kit::size2{1000, 700}));
+  EXPECT_EQ(kit::target_size({kit::Target::main_area, 0, 0}), (kit::Size2{1000, 700}));
   const auto panes = kit::split_main_window(90);
-  EXPECT_EQ(kit::target_size({kit::target::pane, panes[0], 0}), (kit::size2{900, 700}));
-  EXPECT_EQ(kit::target_size({kit::target::pane, panes[1], 0}), (kit::size2{100, 700}));
+  EXPECT_EQ(kit::target_size({kit::Target::pane, panes[0], 0}), (kit::Size2{900, 700}));
+  EXPECT_EQ(kit::target_size({kit::Target::pane, panes[1], 0}), (kit::Size2{100, 700}));
   // Picture fields: their size in dialog units at 1.5 x 1.625 pixels.
-  EXPECT_EQ(kit::target_size({kit::target::picture, 6205, 6051}), (kit::size2{735, 325}));
-  EXPECT_EQ(kit::target_size({kit::target::picture, 6206, 6051}), (kit::size2{0, 0}));  // no such field
-  kit::select_gl_target({kit::target::pane, panes[0], 0});
+  EXPECT_EQ(kit::target_size({kit::Target::picture, 6205, 6051}), (kit::Size2{735, 325}));
+  EXPECT_EQ(kit::target_size({kit::Target::picture, 6206, 6051}), (kit::Size2{0, 0}));  // no such field
+  kit::select_gl_target({kit::Target::pane, panes[0], 0});
   const auto n = kit::pixel_to_normalised(449, 349);
   EXPECT_DOUBLE_EQ(n[0], 449.5 / 900);
   EXPECT_DOUBLE_EQ(n[1], 1 - 349.5 / 700);
 }
 
 TEST_F(Headless, ReadersOfTheRecords) {
-  const kit::target legend{kit::target::pane, kit::split_main_window(90)[1], 0};
+  const kit::Target legend{kit::Target::pane, kit::split_main_window(90)[1], 0};
   kit::select_target(legend);
   kit::clear_area();
   kit::set_colour(kit::rgb(255, 0, 0));
-  kit::draw_text(0.5, 0.9, "Temperature [K]   ", kit::justify::centre);
+  kit::draw_text(0.5, 0.9, "Temperature [K]   ", kit::Justify::centre);
   kit::draw_line(0, 0, 1, 1);
   kit::draw_text(0.5, 0.1, "293");
   EXPECT_EQ(kit::headless::texts_drawn(legend), (std::vector<std::string>{"Temperature [K]", "293"}));
-  EXPECT_EQ(kit::headless::items_of(legend, kit::item_kind::line).size(), 1u);
+  EXPECT_EQ(kit::headless::items_of(legend, kit::ItemKind::line).size(), 1u);
   EXPECT_EQ(kit::headless::items_of(legend).size(), 4u);
   const std::string d = kit::headless::describe_picture(legend);
   EXPECT_NE(d.find("line colour 0000ff width 1 points 2 (0, 0) (1, 1)"), std::string::npos) << d;
@@ -80,7 +80,7 @@ TEST_F(Headless, StopForgetsPicturesAndScene) {
   kit::draw_line(0, 0, 1, 1);
   kit::stop();
   kit::start_headless();
-  EXPECT_EQ(kit::find_picture({kit::target::main_area, 0, 0}), nullptr);
+  EXPECT_EQ(kit::find_picture({kit::Target::main_area, 0, 0}), nullptr);
   EXPECT_EQ(kit::headless::summarize_scene().vertices, 0);
 }
 
@@ -88,18 +88,18 @@ TEST_F(Headless, StopForgetsPicturesAndScene) {
 TEST(Artwork, ShippedPicturesDecode) {
   const std::filesystem::path dir = "../shell/resources/bitmaps";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no artwork folder";
-  struct expected_picture {
+  struct ExpectedPicture {
     const char* name;
     int w, h;
   };
-  for (const auto& e : {expected_picture{"2001.png", 300, 160}, expected_picture{"40027.png", 240, 195},
-                        expected_picture{"40028.png", 240, 195}, expected_picture{"40085.png", 90, 16},
-                        expected_picture{"40087.png", 90, 16}, expected_picture{"40088.png", 90, 16},
-                        expected_picture{"40089.png", 90, 16}, expected_picture{"6764.png", 336, 364},
-                        expected_picture{"6765.png", 336, 364}, expected_picture{"6766.png", 336, 364},
-                        expected_picture{"6767.png", 336, 364}, expected_picture{"6768.png", 336, 364},
-                        expected_picture{"6769.png", 336, 364}, expected_picture{"6796.png", 336, 260},
-                        expected_picture{"6797.png", 336, 260}, expected_picture{"KALVEN3D.dll", 800, 450}}) {
+  for (const auto& e : {ExpectedPicture{"2001.png", 300, 160}, ExpectedPicture{"40027.png", 240, 195},
+                        ExpectedPicture{"40028.png", 240, 195}, ExpectedPicture{"40085.png", 90, 16},
+                        ExpectedPicture{"40087.png", 90, 16}, ExpectedPicture{"40088.png", 90, 16},
+                        ExpectedPicture{"40089.png", 90, 16}, ExpectedPicture{"6764.png", 336, 364},
+                        ExpectedPicture{"6765.png", 336, 364}, ExpectedPicture{"6766.png", 336, 364},
+                        ExpectedPicture{"6767.png", 336, 364}, ExpectedPicture{"6768.png", 336, 364},
+                        ExpectedPicture{"6769.png", 336, 364}, ExpectedPicture{"6796.png", 336, 260},
+                        ExpectedPicture{"6797.png", 336, 260}, ExpectedPicture{"KALVEN3D.dll", 800, 450}}) {
     const auto bytes = kit::read_file_bytes((dir / e.name).string());
     ASSERT_TRUE(bytes) << e.name;
     const auto r = kit::decode_image(*bytes);

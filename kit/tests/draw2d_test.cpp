@@ -16,19 +16,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const kit::target main_area{kit::target::main_area, 0, 0};
-const kit::target pane2{kit::target::pane, 2, 0};
+const kit::Target main_area{kit::Target::main_area, 0, 0};
+const kit::Target pane2{kit::Target::pane, 2, 0};
 
 class Draw2d : public ::testing::Test {
  protected:
-  std::vector<kit::target> changes;
+  std::vector<kit::Target> changes;
   void SetUp() override {
     kit::reset_pictures();
-    kit::target_hooks h;
-    h.size = [](const kit::target& t) {
-      return t.kind == kit::target::pane ? kit::size2{100, 50} : kit::size2{200, 100};
+    kit::TargetHooks h;
+    h.size = [](const kit::Target& t) {
+      return t.kind == kit::Target::pane ? kit::Size2{100, 50} : kit::Size2{200, 100};
     };
-    h.changed = [this](const kit::target& t) { changes.push_back(t); };
+    h.changed = [this](const kit::Target& t) { changes.push_back(t); };
     kit::set_target_hooks(h);
     kit::select_target(main_area);
     kit::set_area(0, 0, 1, 1);
@@ -40,7 +40,7 @@ class Draw2d : public ::testing::Test {
     kit::set_target_hooks({});
     kit::reset_pictures();
   }
-  const std::vector<kit::item2d>& items(const kit::target& t) { return kit::find_picture(t)->items; }
+  const std::vector<kit::Item2d>& items(const kit::Target& t) { return kit::find_picture(t)->items; }
 };
 
 TEST_F(Draw2d, ItemsKeepTheSettingsInForceAndTheCoordinatesAsPassed) {
@@ -54,12 +54,12 @@ TEST_F(Draw2d, ItemsKeepTheSettingsInForceAndTheCoordinatesAsPassed) {
   const double px[3] = {1, 2, 3}, py[3] = {4, 5, 6};
   kit::draw_polyline(px, py);
   kit::fill_polygon(px, py);
-  kit::draw_text(0, 50, "Time [ms]   ", kit::justify::centre, 90);
+  kit::draw_text(0, 50, "Time [ms]   ", kit::Justify::centre, 90);
   kit::draw_marker(1, 2, 2);
   EXPECT_EQ(kit::find_picture(main_area), nullptr);  // nothing went to the main area
   const auto& it = items(pane2);
   ASSERT_EQ(it.size(), 5u);
-  EXPECT_EQ(it[0].kind, kit::item_kind::line);
+  EXPECT_EQ(it[0].kind, kit::ItemKind::line);
   EXPECT_EQ(it[0].x, std::vector<double>({-5, 5}));
   EXPECT_EQ(it[0].y, std::vector<double>({0, 100}));
   EXPECT_EQ(it[0].area.x1, 0.1);
@@ -69,14 +69,14 @@ TEST_F(Draw2d, ItemsKeepTheSettingsInForceAndTheCoordinatesAsPassed) {
   EXPECT_EQ(it[0].colour, kit::rgb(191, 0, 0));
   EXPECT_EQ(it[0].line_width, 2);
   EXPECT_EQ(it[0].font.height, 0.032);
-  EXPECT_EQ(it[1].kind, kit::item_kind::polyline);
+  EXPECT_EQ(it[1].kind, kit::ItemKind::polyline);
   EXPECT_EQ(it[1].y, std::vector<double>({4, 5, 6}));
-  EXPECT_EQ(it[2].kind, kit::item_kind::polygon);
-  EXPECT_EQ(it[3].kind, kit::item_kind::text);
+  EXPECT_EQ(it[2].kind, kit::ItemKind::polygon);
+  EXPECT_EQ(it[3].kind, kit::ItemKind::text);
   EXPECT_EQ(it[3].text, "Time [ms]");  // trailing blanks of a padded field carry no ink
-  EXPECT_EQ(it[3].just, kit::justify::centre);
+  EXPECT_EQ(it[3].just, kit::Justify::centre);
   EXPECT_EQ(it[3].angle, 90);
-  EXPECT_EQ(it[4].kind, kit::item_kind::marker);
+  EXPECT_EQ(it[4].kind, kit::ItemKind::marker);
   EXPECT_EQ(it[4].symbol, 2);
   EXPECT_EQ(changes.size(), 5u);
   EXPECT_EQ(kit::find_picture(pane2)->revision, 5u);
@@ -99,7 +99,7 @@ TEST_F(Draw2d, WholeClearStartsAfreshPartialClearIsAnItem) {
   kit::set_area(0, 0, 1, 1);
   kit::clear_area();
   ASSERT_EQ(items(main_area).size(), 1u);
-  EXPECT_EQ(items(main_area)[0].kind, kit::item_kind::clear);
+  EXPECT_EQ(items(main_area)[0].kind, kit::ItemKind::clear);
   // Degenerate polylines and polygons draw nothing.
   const double one[1] = {0};
   kit::draw_polyline(one, one);
@@ -112,7 +112,7 @@ TEST_F(Draw2d, TwoDimensionalDrawingOverAThreeDimensionalFrame) {
   kit::select_gl_target(main_area);
   kit::draw_line(0, 0, 1, 1);
   kit::draw_scene(kit::rs_flat);  // the frame covers the earlier 2D items
-  const kit::target_picture* p = kit::find_picture(main_area);
+  const kit::TargetPicture* p = kit::find_picture(main_area);
   ASSERT_TRUE(p->frame);
   EXPECT_TRUE(p->items.empty());
   kit::draw_text(0.5, 0.5, "over");
@@ -126,27 +126,27 @@ TEST_F(Draw2d, BitmapsCaptureAndPut) {
   const int b = kit::create_bitmap(4, 3);
   EXPECT_GT(b, 0);
   EXPECT_TRUE(kit::bitmap_exists(b));
-  kit::select_target({kit::target::bitmap, b, 0});
+  kit::select_target({kit::Target::bitmap, b, 0});
   EXPECT_EQ(kit::target_size().w, 4);
   EXPECT_EQ(kit::target_size().h, 3);
   // Capture a target whose picture the kit composes itself: a put bitmap shows in the capture.
-  kit::raster dot = kit::make_raster(2, 1, kit::rgb(1, 2, 3));
+  kit::Raster dot = kit::make_raster(2, 1, kit::rgb(1, 2, 3));
   kit::select_target(pane2);
   kit::clear_area();
   const int c = kit::capture_bitmap();
   EXPECT_NE(c, b);
-  EXPECT_EQ(kit::target_size({kit::target::bitmap, c, 0}).w, 100);
+  EXPECT_EQ(kit::target_size({kit::Target::bitmap, c, 0}).w, 100);
   kit::put_bitmap(b, 10, 20);
   const auto& it = items(pane2);
-  ASSERT_EQ(it.back().kind, kit::item_kind::bitmap);
+  ASSERT_EQ(it.back().kind, kit::ItemKind::bitmap);
   EXPECT_EQ(it.back().x[0], 10);
   EXPECT_EQ(it.back().y[0], 20);
   ASSERT_TRUE(it.back().pixels);
   EXPECT_EQ(it.back().pixels->w, 4);
   EXPECT_EQ(it.back().image.h, 3);
   // A captured bitmap keeps the pixels it was given, and a put shows them at the position.
-  kit::target_hooks h = kit::get_target_hooks();
-  h.render = [dot](const kit::target&) { return dot; };
+  kit::TargetHooks h = kit::get_target_hooks();
+  h.render = [dot](const kit::Target&) { return dot; };
   kit::set_target_hooks(h);
   const int d = kit::capture_bitmap();
   h.render = nullptr;
@@ -166,8 +166,8 @@ TEST_F(Draw2d, BitmapsCaptureAndPut) {
 }
 
 TEST_F(Draw2d, CaptureWithoutARendererComposesClearsAndPuts) {
-  kit::target_hooks h = kit::get_target_hooks();
-  h.render = [](const kit::target&) { return kit::make_raster(3, 2, kit::rgb(9, 8, 7)); };
+  kit::TargetHooks h = kit::get_target_hooks();
+  h.render = [](const kit::Target&) { return kit::make_raster(3, 2, kit::rgb(9, 8, 7)); };
   kit::set_target_hooks(h);
   const int src = kit::capture_bitmap();  // 3 x 2 of (9, 8, 7)
   h.render = nullptr;
@@ -205,11 +205,11 @@ TEST_F(Draw2d, PictureFiles) {
   ASSERT_TRUE(kit::write_file_bytes(junk, garbage));
   EXPECT_FALSE(kit::draw_picture_file(junk));
   const std::string pic = (dir / "KALVEN3D.dll").string();
-  ASSERT_TRUE(kit::write_image_file(pic, kit::image_format::png, kit::make_raster(8, 6, kit::rgb(0, 0, 128))));
+  ASSERT_TRUE(kit::write_image_file(pic, kit::ImageFormat::png, kit::make_raster(8, 6, kit::rgb(0, 0, 128))));
   kit::set_area(0.25, 0.25, 0.75, 1);
   EXPECT_TRUE(kit::draw_picture_file(pic));
   const auto& it = items(main_area).back();
-  EXPECT_EQ(it.kind, kit::item_kind::picture);
+  EXPECT_EQ(it.kind, kit::ItemKind::picture);
   EXPECT_EQ(it.text, pic);
   EXPECT_EQ(it.image.w, 8);
   EXPECT_EQ(it.image.h, 6);

@@ -12,8 +12,8 @@ class DialogEvents : public HeadlessKit {
  protected:
   void SetUp() override {
     HeadlessKit::SetUp();
-    kit::dialog_ref{6051}.show(15, 70);
-    kit::dialog_ref{1669}.show(247, 130);
+    kit::DialogRef{6051}.show(15, 70);
+    kit::DialogRef{1669}.show(247, 130);
   }
 };
 
@@ -35,9 +35,9 @@ TEST_F(DialogEvents, SpinArrowsReportInsideAndStopAtTheLimits) {
   h::step_spin(6051, 6097, 10);  // range 1..5
   h::step_spin(6051, 6097, 1);   // at the limit: nothing changes, nothing is said
   EXPECT_EQ(strs(drain()), (V{"10:6097>6097@6051", "10:6097>6097@6051"}));
-  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 5);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 5);
   h::step_spin(6051, 6097, -9);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 1);
   // A spin that has been stepped is dirty: leaving it reports once more.
   h::leave(6051, 6097, 6104);
   EXPECT_EQ(strs(drain()), (V{"10:6097>6097@6051", "10:6097>6104@6051"}));
@@ -45,16 +45,16 @@ TEST_F(DialogEvents, SpinArrowsReportInsideAndStopAtTheLimits) {
   h::type_text(6051, 6097, "9");
   h::leave(6051, 6097, 6104);
   EXPECT_EQ(strs(drain()), (V{"10:6097>6104@6051"}));
-  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 1);
   // A program put outside the range stays as given; the arrows go back inside.
-  kit::dialog_ref{6051}.put_integer(6097, -1);
+  kit::DialogRef{6051}.put_integer(6097, -1);
   h::step_spin(6051, 6097, 1);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6097), 1);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 1);
 }
 
 TEST_F(DialogEvents, CheckBoxClickThenLeave) {
   h::click(6051, 6103);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_check(6103), 1);
+  EXPECT_EQ(kit::DialogRef{6051}.get_check(6103), 1);
   h::leave(6051, 6103, 6104);
   h::click(6051, 6111);
   EXPECT_EQ(strs(drain()), (V{"10:6103>6103@6051", "10:6103>6104@6051", "3:6111@6051"}));
@@ -64,8 +64,8 @@ TEST_F(DialogEvents, RadioAndComboChangesAreReportedInside) {
   h::click(6051, 6209);
   h::select(6051, 6102, 3);
   EXPECT_EQ(strs(drain()), (V{"10:6209>6209@6051", "10:6209>6102@6051", "10:6102>6102@6051"}));
-  EXPECT_EQ(kit::dialog_ref{6051}.get_radio(6208), 2);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_list(6102), 3);
+  EXPECT_EQ(kit::DialogRef{6051}.get_radio(6208), 2);
+  EXPECT_EQ(kit::DialogRef{6051}.get_list(6102), 3);
 }
 
 TEST_F(DialogEvents, EnterFiresTheDefaultButtonWithoutALeaveMessage) {
@@ -75,40 +75,40 @@ TEST_F(DialogEvents, EnterFiresTheDefaultButtonWithoutALeaveMessage) {
   EXPECT_TRUE(f(6051, 6104).dirty);  // still dirty: the next focus move reports it
   h::click(6051, 6110);
   EXPECT_EQ(strs(drain()), (V{"10:6104>6110@6051", "3:6110@6051"}));
-  kit::dialog_ref{6051}.set_field_state(6111, kit::fs_disabled);
+  kit::DialogRef{6051}.set_field_state(6111, kit::fs_disabled);
   h::press_enter(6051);
   EXPECT_TRUE(drain().empty());
 }
 
 TEST_F(DialogEvents, EnterFiresAnOffscreenDefaultButton) {
-  kit::resource_set set = kit::model::resources();
+  kit::ResourceSet set = kit::model::resources();
   kit::parse_resources(
       "dialog 500 \"Name\"\n  text 501 \"Name:\"\n  button 502 \"OK\"\n"
       "  button 503 \"Dummy\" offscreen default\nend\n",
       "dialogs/500.dlg", set);
   kit::use_resources(set);
   kit::load_dialog(500);
-  kit::dialog_ref{500}.show();
+  kit::DialogRef{500}.show();
   h::type_text(500, 501, "Cap");
   h::press_enter(500);
   EXPECT_EQ(strs(drain()), (V{"3:503@500"}));
-  EXPECT_THROW(h::click(500, 503), h::script_error);  // off-screen: the user cannot click it
+  EXPECT_THROW(h::click(500, 503), h::ScriptError);  // off-screen: the user cannot click it
 }
 
 TEST_F(DialogEvents, OutOfRangeInputRevertsAndStillReportsTheLeave) {
-  kit::dialog_ref{6051}.put_real(6104, 12.5);
+  kit::DialogRef{6051}.put_real(6104, 12.5);
   h::type_text(6051, 6104, "123456");  // range 0..99999
   h::leave(6051, 6104, 6101);
   EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
-  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "12.50");
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "12.50");
   h::type_text(6051, 6104, "abc");  // not a number is kept: the program reads nullopt
   h::leave(6051, 6104, 6101);
   drain();
-  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "abc");
-  EXPECT_EQ(kit::dialog_ref{6051}.get_real(6104), std::nullopt);
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");
+  EXPECT_EQ(kit::DialogRef{6051}.get_real(6104), std::nullopt);
   h::type_text(6051, 6104, "-1");
   h::leave(6051, 6104, 6101);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6104), "abc");  // the last accepted text
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");  // the last accepted text
 }
 
 TEST_F(DialogEvents, FocusLeavingTheDialogSaysNothingUntilItComesBack) {
@@ -138,41 +138,41 @@ TEST_F(DialogEvents, TrackBarMovesAreCoalescedAtTheTail) {
   h::move_trackbar(6051, 6105, 8);
   EXPECT_EQ(strs(drain()), (V{"10:6105>6105@6051", "10:6105>6103@6051", "10:6103>6103@6051", "10:6103>6105@6051",
                               "10:6105>6105@6051"}));
-  EXPECT_EQ(kit::dialog_ref{6051}.get_trackbar(6105), 8);
+  EXPECT_EQ(kit::DialogRef{6051}.get_trackbar(6105), 8);
 }
 
 TEST_F(DialogEvents, ScriptRefusesWhatAUserCannotDo) {
-  EXPECT_THROW(h::click(6051, 6100), h::script_error);           // a disabled real field
-  EXPECT_THROW(h::type_text(6051, 6099, "1"), h::script_error);  // read-only
-  EXPECT_THROW(h::type_text(6051, 9999, "1"), h::script_error);  // no such control
-  EXPECT_THROW(h::click(6051, 6104), h::script_error);           // an edit is not clicked
-  EXPECT_THROW(h::select(6051, 6102, 4), h::script_error);       // three items
-  EXPECT_THROW(h::click(101, 1031), h::script_error);            // dialog not shown
-  EXPECT_THROW(h::press_enter(4242), h::script_error);
-  kit::dialog_ref{1669}.set_field_state(6474, kit::fs_hidden);
-  EXPECT_THROW(h::click(1669, 6474), h::script_error);
-  EXPECT_THROW(h::menu(40019), h::script_error);  // greyed
-  EXPECT_THROW(h::menu(6479), h::script_error);   // inside a greyed popup
-  EXPECT_THROW(h::menu(40006), h::script_error);  // a popup is not a command
-  EXPECT_THROW(h::menu(12345), h::script_error);
+  EXPECT_THROW(h::click(6051, 6100), h::ScriptError);           // a disabled real field
+  EXPECT_THROW(h::type_text(6051, 6099, "1"), h::ScriptError);  // read-only
+  EXPECT_THROW(h::type_text(6051, 9999, "1"), h::ScriptError);  // no such control
+  EXPECT_THROW(h::click(6051, 6104), h::ScriptError);           // an edit is not clicked
+  EXPECT_THROW(h::select(6051, 6102, 4), h::ScriptError);       // three items
+  EXPECT_THROW(h::click(101, 1031), h::ScriptError);            // dialog not shown
+  EXPECT_THROW(h::press_enter(4242), h::ScriptError);
+  kit::DialogRef{1669}.set_field_state(6474, kit::fs_hidden);
+  EXPECT_THROW(h::click(1669, 6474), h::ScriptError);
+  EXPECT_THROW(h::menu(40019), h::ScriptError);  // greyed
+  EXPECT_THROW(h::menu(6479), h::ScriptError);   // inside a greyed popup
+  EXPECT_THROW(h::menu(40006), h::ScriptError);  // a popup is not a command
+  EXPECT_THROW(h::menu(12345), h::ScriptError);
   EXPECT_TRUE(kit::model::queue().empty());
 }
 
 TEST_F(DialogEvents, ClippedColumnsAndSemiModelessDialogsTakeNoInput) {
-  kit::dialog_ref{6051}.set_width(232);  // only the first column is visible
-  EXPECT_THROW(h::click(6051, 6207), h::script_error);
-  kit::dialog_ref{6051}.set_width(730);
+  kit::DialogRef{6051}.set_width(232);  // only the first column is visible
+  EXPECT_THROW(h::click(6051, 6207), h::ScriptError);
+  kit::DialogRef{6051}.set_width(730);
   h::click(6051, 6207);
   EXPECT_EQ(strs(drain()), (V{"3:6207@6051"}));
 
   kit::open_main_window("T", 30001);
-  kit::dialog_ref{1669}.show(247, 130, kit::show_mode::semi_modeless);
-  EXPECT_THROW(h::click(6051, 6111), h::script_error);
-  EXPECT_THROW(h::menu(6149), h::script_error);
-  EXPECT_THROW(h::mouse_down(1, 5, 5), h::script_error);
-  EXPECT_THROW(h::close_request(), h::script_error);
+  kit::DialogRef{1669}.show(247, 130, kit::ShowMode::semi_modeless);
+  EXPECT_THROW(h::click(6051, 6111), h::ScriptError);
+  EXPECT_THROW(h::menu(6149), h::ScriptError);
+  EXPECT_THROW(h::mouse_down(1, 5, 5), h::ScriptError);
+  EXPECT_THROW(h::close_request(), h::ScriptError);
   h::click(1669, 6476);  // its own controls work
-  kit::dialog_ref{1669}.hide();
+  kit::DialogRef{1669}.hide();
   h::click(6051, 6111);
   h::menu(6149);
   EXPECT_EQ(strs(drain()), (V{"3:6476@1669", "3:6111@6051", "2:6149"}));
@@ -205,7 +205,7 @@ TEST_F(Events, MouseMovesAndResizesAreCoalesced) {
   ASSERT_EQ(strs(ms), (V{"6:0", "4:2", "6:0", "8:0", "1:104"}));
   EXPECT_EQ(ms[0].x, 2);
   EXPECT_EQ(ms[3].width, 900);  // the queued resize took the new size in its place
-  EXPECT_EQ(kit::client_size(), (kit::size2{900, 600}));
+  EXPECT_EQ(kit::client_size(), (kit::Size2{900, 600}));
 }
 
 TEST_F(Events, PointerMessagesCarryPixelsNormalisedPositionAndWindowSize) {
@@ -225,16 +225,16 @@ TEST_F(Events, PointerMessagesCarryPixelsNormalisedPositionAndWindowSize) {
   EXPECT_EQ(ms[0].width, 1080);
   EXPECT_EQ(ms[1].window, panes[1]);
   EXPECT_EQ(ms[1].width, 120);
-  EXPECT_THROW(h::mouse_down(1, 0, 0, 77), h::script_error);
-  EXPECT_THROW(h::wheel(3), h::script_error);
+  EXPECT_THROW(h::mouse_down(1, 0, 0, 77), h::ScriptError);
+  EXPECT_THROW(h::wheel(3), h::ScriptError);
 }
 
 TEST_F(Events, DoubleClickSequences) {
-  struct dc_case {
+  struct DcCase {
     bool up, dbl;
     V want;
   };
-  const dc_case cases[] = {
+  const DcCase cases[] = {
       {true, true, {"4:1", "5:1", "16:1", "5:1"}},
       {true, false, {"4:1", "5:1", "4:1", "5:1"}},
       {false, true, {"4:1", "16:1"}},
@@ -256,8 +256,8 @@ TEST_F(Events, WaitingRunsScriptStepsAndPollingUsesIdleCounts) {
   EXPECT_EQ(kit::poll_message().type, kit::msg_none);
   EXPECT_EQ(kit::poll_message().type, kit::msg_none);
   EXPECT_EQ(kit::poll_message().type, kit::msg_close);  // idle counts used up: the next step runs
-  EXPECT_THROW(kit::next_message(), h::script_exhausted);
-  EXPECT_THROW(kit::poll_message(), h::script_exhausted);
+  EXPECT_THROW(kit::next_message(), h::ScriptExhausted);
+  EXPECT_THROW(kit::poll_message(), h::ScriptExhausted);
   EXPECT_EQ(strs(h::delivered()), (V{"2:6149", "9:0"}));
 }
 

@@ -7,10 +7,10 @@
 namespace {
 
 using Fields = HeadlessKit;
-using kit::dialog_ref;
+using kit::DialogRef;
 
 TEST_F(Fields, StartValuesComeFromTheResource) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   EXPECT_EQ(d.get_integer(6097), 1);
   EXPECT_EQ(d.get_string(6101), "0.150");  // a real keeps its resource text until a put
   EXPECT_EQ(d.get_list(6102), 2);
@@ -23,7 +23,7 @@ TEST_F(Fields, StartValuesComeFromTheResource) {
   EXPECT_EQ(d.field_state(6097), kit::fs_enabled);
   EXPECT_EQ(d.get_string(6080), "ms");
   EXPECT_EQ(d.get_string(6039), "Weld program selection");
-  dialog_ref o{101};
+  DialogRef o{101};
   EXPECT_EQ(o.get_check(1014), 1);
   EXPECT_EQ(o.field_state(1022), kit::fs_hidden);
   EXPECT_EQ(o.get_radio(1011), 0);
@@ -33,31 +33,31 @@ TEST_F(Fields, StartValuesComeFromTheResource) {
 }
 
 TEST_F(Fields, RealsAreShownInTheFieldFormat) {
-  struct put_case {
+  struct PutCase {
     int field;
     double value;
     const char* text;
   };
-  const put_case cases[] = {
+  const PutCase cases[] = {
       {6104, 12.5, "12.50"},          {6104, 0.0, "0.00"},           {6104, -0.004, "-0.00"},
       {6104, 2.345, "2.35"},          {6104, 99999.0, "99999.00"},   {6104, 123456789.0, "123456789.00"},
       {6101, 12.3449, "0.1234E+02"},  {6101, 12.3451, "0.1235E+02"}, {6101, 0.0, "0.0000E+00"},
       {6101, -0.003f, "-0.3000E-02"}, {6101, 9.99996, "0.1000E+02"}, {6101, 1e120, "0.1000+121"},
   };
   for (const auto& c : cases) {
-    dialog_ref{6051}.put_real(c.field, c.value);
-    EXPECT_EQ(dialog_ref{6051}.get_string(c.field), c.text) << c.value;
+    DialogRef{6051}.put_real(c.field, c.value);
+    EXPECT_EQ(DialogRef{6051}.get_string(c.field), c.text) << c.value;
   }
   const std::pair<double, const char*> free_cases[] = {
       {0.15, "0.15"}, {1.0 / 3, "0.33333334"}, {100.0, "100"}, {-2.5e-7, "-2.5e-07"}, {1e10, "1e+10"}};
   for (const auto& [v, text] : free_cases) {
-    dialog_ref{101}.put_real(1004, v);
-    EXPECT_EQ(dialog_ref{101}.get_string(1004), text) << v;
+    DialogRef{101}.put_real(1004, v);
+    EXPECT_EQ(DialogRef{101}.get_string(1004), text) << v;
     // The shown text reads back to the same 32-bit value.
-    EXPECT_EQ(static_cast<float>(*dialog_ref{101}.get_real(1004)), static_cast<float>(v));
+    EXPECT_EQ(static_cast<float>(*DialogRef{101}.get_real(1004)), static_cast<float>(v));
   }
-  dialog_ref{101}.put_real(1021, 1.5);
-  EXPECT_EQ(dialog_ref{101}.get_string(1021), "1.5000");
+  DialogRef{101}.put_real(1021, 1.5);
+  EXPECT_EQ(DialogRef{101}.get_string(1021), "1.5000");
 }
 
 TEST_F(Fields, TypedNumbersReadAsFreeFormatOrNotANumber) {
@@ -93,7 +93,7 @@ TEST_F(Fields, TypedNumbersReadAsFreeFormatOrNotANumber) {
                                                              {"1e3", std::nullopt},
                                                              {"2147483647", 2147483647},
                                                              {"-2147483648", -2147483647 - 1}};
-  dialog_ref d{6051};
+  DialogRef d{6051};
   d.show(15, 70);
   for (const auto& [text, want] : reals) {
     d.put_string(6104, text);
@@ -110,7 +110,7 @@ TEST_F(Fields, TypedNumbersReadAsFreeFormatOrNotANumber) {
 }
 
 TEST_F(Fields, ClearedFieldsAreBlankAndNotNumbers) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   d.put_real(6104, 3.0);
   d.clear_field(6104);
   EXPECT_EQ(d.get_real(6104), std::nullopt);
@@ -123,7 +123,7 @@ TEST_F(Fields, ClearedFieldsAreBlankAndNotNumbers) {
 }
 
 TEST_F(Fields, MissingFieldsChangeNothingAndAreLogged) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   std::optional<double> keep = 7.0;
   d.put_real(9999, 1.0);
   if (auto v = d.get_real(9999)) keep = v;
@@ -134,7 +134,7 @@ TEST_F(Fields, MissingFieldsChangeNothingAndAreLogged) {
   kit::select_dialog(4242);  // not loaded: no dialog is current
   EXPECT_EQ(kit::current_dialog(), 0);
   kit::get_check(1014);
-  dialog_ref{4242}.put_string(1, "x");
+  DialogRef{4242}.put_string(1, "x");
   d.put_check(6104, 1);  // a check-box put on a real field
   const auto& m = kit::model::misses();
   ASSERT_EQ(m.size(), 7u);
@@ -155,8 +155,8 @@ TEST_F(Fields, CurrentDialogCallsAndDialogRefsAgree) {
   kit::select_dialog(101);
   EXPECT_EQ(kit::current_dialog(), 101);
   kit::put_string(1001, "Weld 1     ");  // blank-padded text: trailing blanks go
-  EXPECT_EQ(dialog_ref{101}.get_string(1001), "Weld 1");
-  dialog_ref{6051}.put_integer(6099, 4);  // another dialog, named, while 101 stays current
+  EXPECT_EQ(DialogRef{101}.get_string(1001), "Weld 1");
+  DialogRef{6051}.put_integer(6099, 4);  // another dialog, named, while 101 stays current
   EXPECT_EQ(kit::current_dialog(), 101);
   kit::select_dialog(6051);
   EXPECT_EQ(kit::get_integer(6099), 4);
@@ -167,7 +167,7 @@ TEST_F(Fields, CurrentDialogCallsAndDialogRefsAgree) {
 }
 
 TEST_F(Fields, StatesApplyToEveryKind) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   for (int id : {6097, 6080, 6039, 6208, 6111, 6231, 6205}) {
     for (int s : {kit::fs_disabled, kit::fs_read_only, kit::fs_hidden, kit::fs_enabled}) {
       d.set_field_state(id, s);
@@ -182,7 +182,7 @@ TEST_F(Fields, StatesApplyToEveryKind) {
 }
 
 TEST_F(Fields, RadioGroupsUseTheirValuesNotScreenOrder) {
-  dialog_ref d{101};
+  DialogRef d{101};
   d.put_radio(1013);  // "Second", value 2, third on screen
   EXPECT_EQ(d.get_radio(1011), 2);
   EXPECT_EQ(d.get_radio(1012), 2);  // any button of the group names it
@@ -198,7 +198,7 @@ TEST_F(Fields, RadioGroupsUseTheirValuesNotScreenOrder) {
 }
 
 TEST_F(Fields, ListsTrimItemsAndKeepSelections) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   std::vector<std::string> machines{"Machine A  ", "Machine B", " "};
   d.put_list(6231, machines, 2);
   EXPECT_EQ(f(6051, 6231).items, (std::vector<std::string>{"Machine A", "Machine B", ""}));
@@ -212,7 +212,7 @@ TEST_F(Fields, ListsTrimItemsAndKeepSelections) {
   EXPECT_EQ(d.get_list(6231), 0);
   EXPECT_EQ(d.get_string(6231), "");
 
-  dialog_ref o{101};
+  DialogRef o{101};
   EXPECT_EQ(f(101, 1005).items, (std::vector<std::string>{"Time", "Step", ""}));
   std::vector<std::string> items{"a", "b", "c"};
   std::vector<int> flags{1, 0, 5};
@@ -223,7 +223,7 @@ TEST_F(Fields, ListsTrimItemsAndKeepSelections) {
 }
 
 TEST_F(Fields, TrackBarsProgressAndPictures) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   d.put_trackbar(6105, 50);
   EXPECT_EQ(d.get_trackbar(6105), 10);  // held within its range
   d.set_trackbar_range(6105, 20, 40);
@@ -239,7 +239,7 @@ TEST_F(Fields, TrackBarsProgressAndPictures) {
 }
 
 TEST_F(Fields, ProgrammaticChangesQueueNoMessages) {
-  dialog_ref d{6051};
+  DialogRef d{6051};
   d.show(15, 70);
   d.put_real(6104, 1.0);
   d.put_check(6103, 1);
@@ -254,14 +254,14 @@ TEST_F(Fields, ProgrammaticChangesQueueNoMessages) {
 }
 
 TEST_F(Fields, ShowHideWidthTitle) {
-  dialog_ref d{1669};
+  DialogRef d{1669};
   d.show(15, 70);
-  d.show(247, 130, kit::show_mode::semi_modeless);
+  d.show(247, 130, kit::ShowMode::semi_modeless);
   const auto* m = kit::model::find_dialog(1669);
   EXPECT_TRUE(m->shown);
   EXPECT_EQ(m->show_count, 2);
   EXPECT_EQ(m->x, 247);
-  EXPECT_EQ(m->mode, kit::show_mode::semi_modeless);
+  EXPECT_EQ(m->mode, kit::ShowMode::semi_modeless);
   d.set_width(730);
   d.set_title("Batch File - run.fil   ");
   EXPECT_EQ(m->width, 730);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using V = std::vector<std::string>;
 
 // What the little program remembers between messages.
-struct program_state {
+struct ProgramState {
   double squeeze = 0;
   int program = 1;
   int time_unit = 1;
@@ -21,23 +21,23 @@ struct program_state {
   int exit_code = -1;
 };
 
-void run_program(program_state& s) {
+void run_program(ProgramState& s) {
   kit::open_main_window("KALVEN(R) 3D", 30001);
-  kit::insert_menu_item(40016, kit::menu_place::end_of_popup, 40018, "About KALVEN(R) 3D");
+  kit::insert_menu_item(40016, kit::MenuPlace::end_of_popup, 40018, "About KALVEN(R) 3D");
   kit::delete_menu_item(40000);
   for (int id : {101, 1669, 6051}) kit::load_dialog(id);
   kit::set_status_text("Right click:  Floating menu  -  Left button:  Pan");
   kit::enable_messages(kit::msg_field, true);
   kit::enable_messages(kit::msg_double_click, true);
   for (;;) {
-    kit::message m = kit::next_message();
+    kit::Message m = kit::next_message();
     switch (m.type) {
       case kit::msg_menu:
         if (m.id == 6149) {
           kit::select_dialog(6051);
           kit::put_real(6104, s.squeeze);
           kit::put_integer(6099, 3);
-          kit::dialog_ref{6051}.set_field_state(6097, kit::fs_enabled);
+          kit::DialogRef{6051}.set_field_state(6097, kit::fs_enabled);
           kit::show_dialog(15, 70);
         }
         break;
@@ -85,7 +85,7 @@ class Session : public ::testing::Test {
     dir = fs::temp_directory_path() / ("kit_session_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     kit::start_headless();
-    kit::use_resources(kit::resource_set::from_folder("tests/data/resources"));
+    kit::use_resources(kit::ResourceSet::from_folder("tests/data/resources"));
   }
   void TearDown() override {
     kit::stop();
@@ -96,7 +96,7 @@ class Session : public ::testing::Test {
 };
 
 TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
-  program_state s;
+  ProgramState s;
   s.squeeze = 10;
   h::then([] {
     EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");
@@ -135,7 +135,7 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
   EXPECT_EQ(line, "0 3 2");  // "abc" read as 0.0; programme 1 + 2; cycles
   EXPECT_EQ(h::field(6051, 6104).text, "0.00");
   EXPECT_EQ(h::field(6051, 6104).puts, (V{"10.00", "12.50", "0.00"}));
-  EXPECT_FALSE(kit::dialog_ref{6051}.shown());
+  EXPECT_FALSE(kit::DialogRef{6051}.shown());
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - weld.i3d");
   EXPECT_FALSE(kit::model::main_window().open);
   EXPECT_TRUE(kit::model::find_menu_node(40019)->enabled);
@@ -151,7 +151,7 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
   EXPECT_EQ(h::boxes()[0].answer, 2);
   EXPECT_EQ(h::boxes()[3].title, "Exit");
   ASSERT_EQ(h::choosers().size(), 1u);
-  EXPECT_EQ(h::choosers()[0].kind, kit::chooser_kind::save_file);
+  EXPECT_EQ(h::choosers()[0].kind, kit::ChooserKind::save_file);
   EXPECT_EQ(h::choosers()[0].title, "Save data file as...");
   EXPECT_EQ(h::choosers()[0].initial, "Untitled.i3d");
   EXPECT_EQ(h::unscripted_count(), 0);
@@ -160,9 +160,9 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
 }
 
 TEST_F(Session, AnExhaustedScriptEndsTheRunLoudly) {
-  program_state s;
+  ProgramState s;
   h::then([] { h::menu(6149); });
-  EXPECT_THROW(run_program(s), h::script_exhausted);
+  EXPECT_THROW(run_program(s), h::ScriptExhausted);
   EXPECT_EQ(s.exit_code, -1);
 }
 

@@ -18,7 +18,7 @@
 #include "kit/target_backend.hpp"
 
 namespace fs = std::filesystem;
-using bytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
@@ -30,8 +30,8 @@ fs::path temp_folder() {
   return p;
 }
 
-kit::raster pattern(int w, int h, unsigned seed) {
-  kit::raster r = kit::make_raster(w, h);
+kit::Raster pattern(int w, int h, unsigned seed) {
+  kit::Raster r = kit::make_raster(w, h);
   std::mt19937 gen(seed);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -45,11 +45,11 @@ kit::raster pattern(int w, int h, unsigned seed) {
 }
 
 TEST(Bmp, TwoByTwoGoldenBytes) {
-  kit::raster r = kit::make_raster(2, 2);
+  kit::Raster r = kit::make_raster(2, 2);
   kit::set_pixel(r, 0, 0, kit::rgb(255, 0, 0));
   kit::set_pixel(r, 1, 0, kit::rgb(0, 255, 0));
   kit::set_pixel(r, 0, 1, kit::rgb(0, 0, 255));
-  const bytes expected = {
+  const Bytes expected = {
       'B',  'M', 70,   0,    0,    0,    0, 0, 0,    0,    54, 0, 0, 0,                     // file header
       40,   0,   0,    0,    2,    0,    0, 0, 2,    0,    0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
       16,   0,   0,    0,    0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0,
@@ -61,10 +61,10 @@ TEST(Bmp, TwoByTwoGoldenBytes) {
   EXPECT_EQ(back->rgb, r.rgb);
 }
 
-bytes pcx_body(const bytes& file) { return bytes(file.begin() + 128, file.end()); }
+Bytes pcx_body(const Bytes& file) { return Bytes(file.begin() + 128, file.end()); }
 
 TEST(Pcx, HeaderFields) {
-  const bytes f = kit::encode_pcx(kit::make_raster(3, 2));
+  const Bytes f = kit::encode_pcx(kit::make_raster(3, 2));
   ASSERT_GE(f.size(), 128u);
   EXPECT_EQ(f[0], 0x0A);
   EXPECT_EQ(f[1], 5);
@@ -79,19 +79,19 @@ TEST(Pcx, HeaderFields) {
 }
 
 TEST(Pcx, RunLengthCases) {
-  struct run_case {
+  struct RunCase {
     const char* name;
-    kit::raster r;
-    bytes body;
+    kit::Raster r;
+    Bytes body;
   };
-  std::vector<run_case> cases;
+  std::vector<RunCase> cases;
   // Odd width: the pad byte (0) ends each plane line; 200 (>= 0xC0) is always written as a run.
   cases.push_back({"odd width and escaped byte",
                    kit::make_raster(3, 1, kit::rgb(10, 20, 200)),
                    {0xC3, 10, 0, 0xC3, 20, 0, 0xC3, 200, 0}});
   // A single byte >= 0xC0 becomes a run of one; a single small byte stays literal.
   {
-    kit::raster r = kit::make_raster(2, 1, kit::rgb(1, 2, 3));
+    kit::Raster r = kit::make_raster(2, 1, kit::rgb(1, 2, 3));
     kit::set_pixel(r, 0, 0, kit::rgb(0xC0, 0xBF, 0xFF));
     cases.push_back({"singles", r, {0xC1, 0xC0, 1, 0xBF, 2, 0xC1, 0xFF, 3}});
   }
@@ -101,7 +101,7 @@ TEST(Pcx, RunLengthCases) {
   cases.push_back(
       {"lines", kit::make_raster(2, 2, kit::rgb(5, 5, 5)), {0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5, 0xC2, 5}});
   for (const auto& c : cases) {
-    const bytes f = kit::encode_pcx(c.r);
+    const Bytes f = kit::encode_pcx(c.r);
     EXPECT_EQ(pcx_body(f), c.body) << c.name;
     auto back = kit::decode_pcx(f);
     ASSERT_TRUE(back) << c.name;
@@ -111,20 +111,20 @@ TEST(Pcx, RunLengthCases) {
 
 // A PNG put together by hand: each row with the given filter, the pixels of `r` with `channels`
 // bytes per pixel taken from `px`.
-bytes hand_png(int w, int h, int colour_type, int channels, const bytes& px, const std::vector<int>& filters,
-               const bytes& plte = {}) {
-  auto be32 = [](bytes& o, std::uint32_t v) {
+Bytes hand_png(int w, int h, int colour_type, int channels, const Bytes& px, const std::vector<int>& filters,
+               const Bytes& plte = {}) {
+  auto be32 = [](Bytes& o, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) o.push_back((v >> s) & 0xFF);
   };
-  auto chunk = [&](bytes& o, const char* type, const bytes& d) {
+  auto chunk = [&](Bytes& o, const char* type, const Bytes& d) {
     be32(o, static_cast<std::uint32_t>(d.size()));
-    bytes t(type, type + 4);
+    Bytes t(type, type + 4);
     t.insert(t.end(), d.begin(), d.end());
     o.insert(o.end(), t.begin(), t.end());
     be32(o, static_cast<std::uint32_t>(crc32(0, t.data(), static_cast<uInt>(t.size()))));
   };
   const int stride = w * channels;
-  bytes raw;
+  Bytes raw;
   for (int y = 0; y < h; ++y) {
     const int f = filters[y % filters.size()];
     raw.push_back(static_cast<std::uint8_t>(f));
@@ -145,11 +145,11 @@ bytes hand_png(int w, int h, int colour_type, int channels, const bytes& px, con
     }
   }
   uLongf n = compressBound(static_cast<uLong>(raw.size()));
-  bytes z(n);
+  Bytes z(n);
   compress2(z.data(), &n, raw.data(), static_cast<uLong>(raw.size()), 9);
   z.resize(n);
-  bytes o = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  bytes ihdr;
+  Bytes o = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes ihdr;
   be32(ihdr, w);
   be32(ihdr, h);
   ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(colour_type), 0, 0, 0});
@@ -157,16 +157,16 @@ bytes hand_png(int w, int h, int colour_type, int channels, const bytes& px, con
   if (!plte.empty()) chunk(o, "PLTE", plte);
   // Two IDAT chunks: the decoder must join them.
   const std::size_t half = z.size() / 2;
-  chunk(o, "IDAT", bytes(z.begin(), z.begin() + half));
-  chunk(o, "IDAT", bytes(z.begin() + half, z.end()));
+  chunk(o, "IDAT", Bytes(z.begin(), z.begin() + half));
+  chunk(o, "IDAT", Bytes(z.begin() + half, z.end()));
   chunk(o, "IEND", {});
   return o;
 }
 
 TEST(Png, RoundTripThroughOurDecoder) {
   for (auto [w, h] : {std::pair{1, 1}, std::pair{37, 5}, std::pair{300, 2}}) {
-    const kit::raster r = pattern(w, h, 7);
-    const bytes f = kit::encode_png(r);
+    const kit::Raster r = pattern(w, h, 7);
+    const Bytes f = kit::encode_png(r);
     const auto size = kit::png_size(f);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->w, w);
@@ -182,12 +182,12 @@ TEST(Png, RoundTripThroughOurDecoder) {
 
 TEST(Png, DecoderUndoesEveryFilterAndColourType) {
   const int w = 5, h = 6;
-  const kit::raster r = pattern(w, h, 3);
+  const kit::Raster r = pattern(w, h, 3);
   const auto rgb = kit::decode_png(hand_png(w, h, 2, 3, r.rgb, {0, 1, 2, 3, 4, 4}));
   ASSERT_TRUE(rgb);
   EXPECT_EQ(rgb->rgb, r.rgb);
   // RGBA: alpha laid over white.
-  bytes rgba;
+  Bytes rgba;
   for (int i = 0; i < w * h; ++i) {
     rgba.insert(rgba.end(),
                 {r.rgb[3 * i], r.rgb[3 * i + 1], r.rgb[3 * i + 2], static_cast<std::uint8_t>(i == 0 ? 0 : 255)});
@@ -205,15 +205,15 @@ TEST(Png, DecoderUndoesEveryFilterAndColourType) {
 }
 
 TEST(Png, DamagedFilesAreRefused) {
-  const bytes good = kit::encode_png(pattern(4, 4, 1));
-  bytes bad_crc = good;
+  const Bytes good = kit::encode_png(pattern(4, 4, 1));
+  Bytes bad_crc = good;
   bad_crc[45] ^= 0x55;  // inside the IDAT data
   EXPECT_FALSE(kit::decode_png(bad_crc));
-  EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.end() - 12)));  // no IEND
-  EXPECT_FALSE(kit::decode_png(bytes(good.begin(), good.begin() + 20)));
-  EXPECT_FALSE(kit::png_size(bytes{'B', 'M'}));
+  EXPECT_FALSE(kit::decode_png(Bytes(good.begin(), good.end() - 12)));  // no IEND
+  EXPECT_FALSE(kit::decode_png(Bytes(good.begin(), good.begin() + 20)));
+  EXPECT_FALSE(kit::png_size(Bytes{'B', 'M'}));
   // Headers promising far more pixels than the data can hold are refused without a huge allocation.
-  bytes huge = good;
+  Bytes huge = good;
   huge[16] = 0x00;
   huge[17] = 0x00;
   huge[18] = 0x7F;
@@ -226,7 +226,7 @@ TEST(Png, DamagedFilesAreRefused) {
   for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<std::uint8_t>(ihdr_crc >> (24 - 8 * k));
   ASSERT_EQ(kit::png_size(huge)->w, 32767);
   EXPECT_FALSE(kit::decode_png(huge));
-  bytes pcx = kit::encode_pcx(kit::make_raster(2, 2));
+  Bytes pcx = kit::encode_pcx(kit::make_raster(2, 2));
   pcx[8] = 0xFF;
   pcx[9] = 0xFF;
   pcx[10] = 0xFF;
@@ -234,18 +234,18 @@ TEST(Png, DamagedFilesAreRefused) {
   pcx[66] = 0xFF;
   pcx[67] = 0xFF;
   EXPECT_FALSE(kit::decode_pcx(pcx));
-  bytes interlaced = good;
+  Bytes interlaced = good;
   interlaced[28] = 1;
   EXPECT_FALSE(kit::decode_png(interlaced));
 }
 
-std::string text_of(const bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 TEST(Eps, PageShowsThePngScaledToTheHalfSizeBox) {
   const fs::path dir = temp_folder();
-  const kit::raster r = pattern(801, 600, 5);
+  const kit::Raster r = pattern(801, 600, 5);
   const std::string png = (dir / "view.png").string(), eps = (dir / "view.eps").string();
-  ASSERT_TRUE(kit::write_image_file(png, kit::image_format::png, r));
+  ASSERT_TRUE(kit::write_image_file(png, kit::ImageFormat::png, r));
   const auto size = kit::png_size(png);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->w, 801);
@@ -286,14 +286,14 @@ class SaveTarget : public ::testing::Test {
 
 TEST_F(SaveTarget, WritesTheRenderedPictureOfTheCurrentTarget) {
   const fs::path dir = temp_folder();
-  const kit::raster shown = pattern(9, 4, 11);
-  kit::target_hooks h;
-  h.size = [](const kit::target&) { return kit::size2{9, 4}; };
-  h.render = [shown](const kit::target&) { return shown; };
+  const kit::Raster shown = pattern(9, 4, 11);
+  kit::TargetHooks h;
+  h.size = [](const kit::Target&) { return kit::Size2{9, 4}; };
+  h.render = [shown](const kit::Target&) { return shown; };
   kit::set_target_hooks(h);
-  kit::select_target({kit::target::pane, 1, 0});
-  for (auto [name, format] : {std::pair{"a.bmp", kit::image_format::bmp}, std::pair{"a.pcx", kit::image_format::pcx},
-                              std::pair{"a.png", kit::image_format::png}}) {
+  kit::select_target({kit::Target::pane, 1, 0});
+  for (auto [name, format] : {std::pair{"a.bmp", kit::ImageFormat::bmp}, std::pair{"a.pcx", kit::ImageFormat::pcx},
+                              std::pair{"a.png", kit::ImageFormat::png}}) {
     const std::string path = (dir / name).string();
     ASSERT_TRUE(kit::save_target_image(path, format)) << name;
     const auto data = kit::read_file_bytes(path);
@@ -302,19 +302,19 @@ TEST_F(SaveTarget, WritesTheRenderedPictureOfTheCurrentTarget) {
     ASSERT_TRUE(back) << name;
     EXPECT_EQ(back->rgb, shown.rgb) << name;
   }
-  EXPECT_FALSE(kit::save_target_image((dir / "a.eps").string(), kit::image_format::eps));
-  EXPECT_FALSE(kit::save_target_image((dir / "no" / "such" / "a.png").string(), kit::image_format::png));
+  EXPECT_FALSE(kit::save_target_image((dir / "a.eps").string(), kit::ImageFormat::eps));
+  EXPECT_FALSE(kit::save_target_image((dir / "no" / "such" / "a.png").string(), kit::ImageFormat::png));
   fs::remove_all(dir);
 }
 
 TEST_F(SaveTarget, WithoutARendererTheFileIsWhiteAndSizedRight) {
   const fs::path dir = temp_folder();
-  kit::target_hooks h;
-  h.size = [](const kit::target&) { return kit::size2{30, 20}; };
+  kit::TargetHooks h;
+  h.size = [](const kit::Target&) { return kit::Size2{30, 20}; };
   kit::set_target_hooks(h);
-  kit::select_target({kit::target::main_area, 0, 0});
+  kit::select_target({kit::Target::main_area, 0, 0});
   const std::string path = (dir / "w.png").string();
-  ASSERT_TRUE(kit::save_target_image(path, kit::image_format::png));
+  ASSERT_TRUE(kit::save_target_image(path, kit::ImageFormat::png));
   const auto back = kit::decode_png(*kit::read_file_bytes(path));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->w, 30);
@@ -330,9 +330,9 @@ TEST(IndependentReader, ReadsOurPngBmpAndPcx) {
     GTEST_SKIP() << "python3 with PIL not installed";
   }
   const fs::path dir = temp_folder();
-  const kit::raster r = pattern(37, 5, 42);
+  const kit::Raster r = pattern(37, 5, 42);
   const char* names[3] = {"p.png", "p.bmp", "p.pcx"};
-  const kit::image_format formats[3] = {kit::image_format::png, kit::image_format::bmp, kit::image_format::pcx};
+  const kit::ImageFormat formats[3] = {kit::ImageFormat::png, kit::ImageFormat::bmp, kit::ImageFormat::pcx};
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(kit::write_image_file((dir / names[i]).string(), formats[i], r));
   const fs::path script = dir / "read.py";
   std::ofstream(script) << "import sys\nfrom PIL import Image\n"

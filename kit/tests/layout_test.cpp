@@ -7,17 +7,17 @@
 
 namespace {
 
-using kit::layout_rect;
+using kit::LayoutRect;
 
-std::map<int, kit::control_layout> by_id(const kit::dialog_layout& l) {
-  std::map<int, kit::control_layout> m;
+std::map<int, kit::ControlLayout> by_id(const kit::DialogLayout& l) {
+  std::map<int, kit::ControlLayout> m;
   for (const auto& c : l.controls)
     if (c.def->id) m[c.def->id] = c;
   return m;
 }
 
-kit::dialog_def parse_one(const char* text) {
-  kit::resource_set s;
+kit::DialogDef parse_one(const char* text) {
+  kit::ResourceSet s;
   kit::parse_resources(text, "t", s);
   EXPECT_TRUE(s.errors.empty());
   return s.dialogs.begin()->second;
@@ -34,12 +34,12 @@ end
   auto l = kit::layout_dialog(d);
   auto m = by_id(l);
   // Captions share one column as wide as the longest ("Squeeze time:", 13 characters) plus a gap.
-  EXPECT_EQ(m[10].caption, (layout_rect{7, 7, 52, 8}));
-  EXPECT_EQ(m[10].box, (layout_rect{63, 7, 50, 12}));
-  EXPECT_EQ(m[11].box, (layout_rect{63, 23, 40, 12}));  // f8.2: 8 characters
-  EXPECT_EQ(m[12].box, (layout_rect{7, 39, 8, 8}));
-  EXPECT_EQ(m[13].box, (layout_rect{7, 51, 36, 10}));
-  EXPECT_EQ(l.natural, (kit::size2{120, 68}));
+  EXPECT_EQ(m[10].caption, (LayoutRect{7, 7, 52, 8}));
+  EXPECT_EQ(m[10].box, (LayoutRect{63, 7, 50, 12}));
+  EXPECT_EQ(m[11].box, (LayoutRect{63, 23, 40, 12}));  // f8.2: 8 characters
+  EXPECT_EQ(m[12].box, (LayoutRect{7, 39, 8, 8}));
+  EXPECT_EQ(m[13].box, (LayoutRect{7, 51, 36, 10}));
+  EXPECT_EQ(l.natural, (kit::Size2{120, 68}));
 }
 
 TEST(Layout, ColumnsSitSideBySideAndRowsAlignRight) {
@@ -58,9 +58,9 @@ end
   auto l = kit::layout_dialog(d);
   auto m = by_id(l);
   EXPECT_EQ(m[20].box.x, 7);
-  EXPECT_EQ(m[21].box, (layout_rect{107, 7, 150, 40}));
-  EXPECT_EQ(m[22].box, (layout_rect{300 - 7 - 50, 51, 50, 14}));
-  EXPECT_EQ(l.natural, (kit::size2{300, 72}));
+  EXPECT_EQ(m[21].box, (LayoutRect{107, 7, 150, 40}));
+  EXPECT_EQ(m[22].box, (LayoutRect{300 - 7 - 50, 51, 50, 14}));
+  EXPECT_EQ(l.natural, (kit::Size2{300, 72}));
 }
 
 TEST(Layout, GroupsAndGrids) {
@@ -78,9 +78,9 @@ end
   auto l = kit::layout_dialog(d);
   auto m = by_id(l);
   // Grid columns as wide as their widest cell: "x" (4) and f9.4 (44).
-  EXPECT_EQ(m[31].box, (layout_rect{7 + 6 + 4 + 4, 7 + 11, 44, 12}));
-  EXPECT_EQ(m[32].box, (layout_rect{21, 34, 44, 12}));
-  EXPECT_EQ(m[30].box, (layout_rect{7, 7, 6 + 52 + 6, 11 + 28 + 6}));
+  EXPECT_EQ(m[31].box, (LayoutRect{7 + 6 + 4 + 4, 7 + 11, 44, 12}));
+  EXPECT_EQ(m[32].box, (LayoutRect{21, 34, 44, 12}));
+  EXPECT_EQ(m[30].box, (LayoutRect{7, 7, 6 + 52 + 6, 11 + 28 + 6}));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ end
 namespace {
 
 TEST(Layout, EveryProgramDialogLaysOut) {
-  auto set = kit::resource_set::from_folder("../shell/resources");
+  auto set = kit::ResourceSet::from_folder("../shell/resources");
   if (set.dialogs.empty()) GTEST_SKIP() << "no program resources";
   for (const auto& [id, d] : set.dialogs) {
     auto l = kit::layout_dialog(d);

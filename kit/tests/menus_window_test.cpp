@@ -14,7 +14,7 @@ std::vector<int> child_ids(int popup) {
 
 TEST_F(MenusWindow, StartUpEditsInsertAndDelete) {
   kit::open_main_window("KALVEN(R) 3D", 30001);
-  kit::insert_menu_item(40016, kit::menu_place::end_of_popup, 40018, "About KALVEN(R) 3D");
+  kit::insert_menu_item(40016, kit::MenuPlace::end_of_popup, 40018, "About KALVEN(R) 3D");
   kit::delete_menu_item(40000);
   EXPECT_TRUE(kit::menu_has_item(40018));
   EXPECT_EQ(kit::model::find_menu_node(40018)->text, "About KALVEN(R) 3D");
@@ -25,8 +25,8 @@ TEST_F(MenusWindow, StartUpEditsInsertAndDelete) {
   // An item removed and put back after its anchor, as the result buttons do with 40084.
   kit::delete_menu_item(40084);
   EXPECT_EQ(child_ids(40014), std::vector<int>{40003});
-  kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "Damage factor distribution");
-  kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "twice");  // present: not inserted again
+  kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "Damage factor distribution");
+  kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "twice");  // present: not inserted again
   EXPECT_EQ(child_ids(40014), (std::vector<int>{40003, 40084}));
   EXPECT_EQ(kit::model::find_menu_node(40084)->text, "Damage factor distribution");
   EXPECT_EQ(h::menu_parent(40084), 40014);
@@ -45,9 +45,9 @@ TEST_F(MenusWindow, StartUpEditsInsertAndDelete) {
   kit::set_menu_enabled(40000, true);
   kit::set_menu_checked(40000, true);
   kit::set_menu_text(40000, "x");
-  kit::insert_menu_item(99999, kit::menu_place::end_of_popup, 5, "x");
-  kit::insert_menu_item(99999, kit::menu_place::after_item, 5, "x");
-  kit::insert_menu_item(6149, kit::menu_place::end_of_popup, 5, "x");  // 6149 is no popup
+  kit::insert_menu_item(99999, kit::MenuPlace::end_of_popup, 5, "x");
+  kit::insert_menu_item(99999, kit::MenuPlace::after_item, 5, "x");
+  kit::insert_menu_item(6149, kit::MenuPlace::end_of_popup, 5, "x");  // 6149 is no popup
   EXPECT_FALSE(kit::menu_has_item(5));
 }
 
@@ -60,7 +60,7 @@ TEST_F(MenusWindow, StatesChecksAndTexts) {
   kit::set_menu_enabled(6478, true);  // a whole popup
   h::menu(6479);
   kit::set_menu_enabled(40006, false);
-  EXPECT_THROW(h::menu(6149), h::script_error);
+  EXPECT_THROW(h::menu(6149), h::ScriptError);
   kit::set_menu_checked(40043, true);
   kit::set_menu_checked(40040, false);
   EXPECT_TRUE(kit::model::find_menu_node(40043)->checked);
@@ -90,24 +90,24 @@ TEST_F(MenusWindow, MainWindowTitleStatusCursorAndPanes) {
   EXPECT_EQ(w.status, "Right click:  Floating menu  -  Middle button:  Rotate");
   kit::set_cursor(kit::cursor_up_arrow);
   EXPECT_EQ(w.cursor, 11);
-  EXPECT_EQ(kit::client_size(), (kit::size2{1200, 800}));
+  EXPECT_EQ(kit::client_size(), (kit::Size2{1200, 800}));
 
   auto p = kit::split_main_window(90);
   EXPECT_EQ(p, (std::array<int, 2>{1, 2}));
-  EXPECT_EQ(kit::model::pane_size(1), (kit::size2{1080, 800}));
-  EXPECT_EQ(kit::model::pane_size(2), (kit::size2{120, 800}));
+  EXPECT_EQ(kit::model::pane_size(1), (kit::Size2{1080, 800}));
+  EXPECT_EQ(kit::model::pane_size(2), (kit::Size2{120, 800}));
   kit::close_pane(77);
   EXPECT_TRUE(w.split);
   kit::close_pane(2);  // either handle removes the split
   EXPECT_FALSE(w.split);
-  EXPECT_EQ(kit::model::pane_size(1), (kit::size2{0, 0}));
+  EXPECT_EQ(kit::model::pane_size(1), (kit::Size2{0, 0}));
   p = kit::split_main_window(90);
   EXPECT_EQ(p, (std::array<int, 2>{3, 4}));  // handles are never reused
   kit::close_pane(3);
   h::set_client_size(1001, 500);
   p = kit::split_main_window(90);
-  EXPECT_EQ(kit::model::pane_size(p[0]), (kit::size2{901, 500}));  // 900.9 rounds to 901
-  EXPECT_EQ(kit::model::pane_size(p[1]), (kit::size2{100, 500}));
+  EXPECT_EQ(kit::model::pane_size(p[0]), (kit::Size2{901, 500}));  // 900.9 rounds to 901
+  EXPECT_EQ(kit::model::pane_size(p[1]), (kit::Size2{100, 500}));
   kit::close_main_window();
   EXPECT_FALSE(w.open);
 }

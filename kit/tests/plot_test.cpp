@@ -13,11 +13,11 @@
 namespace {
 
 TEST(PlotTicks, ChosenSteps) {
-  struct tick_case {
+  struct TickCase {
     double lo, hi;
     std::vector<double> expected;
   };
-  const std::vector<tick_case> cases = {
+  const std::vector<TickCase> cases = {
       {0, 10, {0, 2, 4, 6, 8, 10}},
       {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
       {0, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -68,11 +68,11 @@ TEST(PlotTicks, LabelsAreShortWithFourSignificantDigits) {
 
 class Plot : public ::testing::Test {
  protected:
-  const kit::target pic{kit::target::picture, 6205, 6051};
+  const kit::Target pic{kit::Target::picture, 6205, 6051};
   void SetUp() override {
     kit::reset_pictures();
-    kit::target_hooks h;
-    h.size = [](const kit::target&) { return kit::size2{735, 325}; };
+    kit::TargetHooks h;
+    h.size = [](const kit::Target&) { return kit::Size2{735, 325}; };
     kit::set_target_hooks(h);
     kit::select_target(pic);
     kit::set_area(0, 0, 1, 1);
@@ -82,9 +82,9 @@ class Plot : public ::testing::Test {
     kit::set_target_hooks({});
     kit::reset_pictures();
   }
-  const std::vector<kit::item2d>& items() {
-    static const std::vector<kit::item2d> none;
-    const kit::target_picture* p = kit::find_picture(pic);
+  const std::vector<kit::Item2d>& items() {
+    static const std::vector<kit::Item2d> none;
+    const kit::TargetPicture* p = kit::find_picture(pic);
     return p ? p->items : none;
   }
 };
@@ -112,12 +112,12 @@ TEST_F(Plot, RectangleMapsTheUserRanges) {
 TEST_F(Plot, CurvesByPointRange) {
   const double x[5] = {0, 1, 2, 3, 4}, y[5] = {0, 1, 4, 9, 16};
   kit::plot::begin(0.12, 0.13, 0.96, 0.96, 0, 4, 0, 16);
-  struct piece {
+  struct Piece {
     int first, last;
     std::size_t points;  // 0: nothing drawn; 1: a one-point piece (zero-length line)
   };
-  for (const piece& p :
-       {piece{1, 5, 5}, piece{1, 3, 3}, piece{3, 3, 1}, piece{3, 5, 3}, piece{0, 9, 5}, piece{4, 2, 0}}) {
+  for (const Piece& p :
+       {Piece{1, 5, 5}, Piece{1, 3, 3}, Piece{3, 3, 1}, Piece{3, 5, 3}, Piece{0, 9, 5}, Piece{4, 2, 0}}) {
     const std::size_t before = items().size();
     kit::plot::curve(x, y, p.first, p.last, kit::rgb(0, 0, 191));
     if (p.points == 0) {
@@ -127,16 +127,16 @@ TEST_F(Plot, CurvesByPointRange) {
     const auto& it = items().back();
     EXPECT_EQ(it.colour, kit::rgb(0, 0, 191));
     if (p.points == 1) {
-      EXPECT_EQ(it.kind, kit::item_kind::line);
+      EXPECT_EQ(it.kind, kit::ItemKind::line);
       EXPECT_EQ(it.x, std::vector<double>({x[p.first - 1], x[p.first - 1]}));
     } else {
-      EXPECT_EQ(it.kind, kit::item_kind::polyline);
+      EXPECT_EQ(it.kind, kit::ItemKind::polyline);
       EXPECT_EQ(it.x.size(), p.points) << p.first << ".." << p.last;
       EXPECT_EQ(it.y.front(), y[std::max(p.first, 1) - 1]);
     }
   }
   kit::plot::marker(2, 4, kit::rgb(255, 0, 0));
-  EXPECT_EQ(items().back().kind, kit::item_kind::marker);
+  EXPECT_EQ(items().back().kind, kit::ItemKind::marker);
   EXPECT_EQ(items().back().symbol, 2);
   EXPECT_EQ(items().back().colour, kit::rgb(255, 0, 0));
 }
@@ -147,9 +147,9 @@ TEST_F(Plot, AxesTicksNumbersAndTitlesStayInsideTheArea) {
   kit::plot::title_x("Process time [ms]", {101, 0.022, 0.07});
   kit::plot::title_y("Force [kN]", {101, 0.022, 0.07});
   std::vector<std::string> texts;
-  const kit::item2d* ytitle = nullptr;
+  const kit::Item2d* ytitle = nullptr;
   for (const auto& it : items()) {
-    if (it.kind != kit::item_kind::text) continue;
+    if (it.kind != kit::ItemKind::text) continue;
     texts.push_back(it.text);
     if (it.text == "Force [kN]") ytitle = &it;
     const auto p = kit::user_to_pixel(it, it.x[0], it.y[0], {735, 325});
@@ -166,7 +166,7 @@ TEST_F(Plot, AxesTicksNumbersAndTitlesStayInsideTheArea) {
   EXPECT_EQ(ytitle->font.height, 0.07);
   // Tick numbers in the numbers font.
   for (const auto& it : items()) {
-    if (it.kind == kit::item_kind::text && it.text == "200") {
+    if (it.kind == kit::ItemKind::text && it.text == "200") {
       EXPECT_EQ(it.font.height, 0.032);
     }
   }

@@ -7,19 +7,19 @@
 
 namespace {
 
-kit::resource_set parse(std::string_view text, std::string_view file = "t.dlg") {
-  kit::resource_set s;
+kit::ResourceSet parse(std::string_view text, std::string_view file = "t.dlg") {
+  kit::ResourceSet s;
   kit::parse_resources(text, file, s);
   return s;
 }
 
-bool has_error(const std::vector<kit::resource_error>& errs, int line, std::string_view part) {
-  return std::any_of(errs.begin(), errs.end(), [&](const kit::resource_error& e) {
+bool has_error(const std::vector<kit::ResourceError>& errs, int line, std::string_view part) {
+  return std::any_of(errs.begin(), errs.end(), [&](const kit::ResourceError& e) {
     return e.line == line && e.reason.find(part) != std::string::npos;
   });
 }
 
-std::string all_errors(const std::vector<kit::resource_error>& errs) {
+std::string all_errors(const std::vector<kit::ResourceError>& errs) {
   std::string out;
   for (const auto& e : errs) out += e.file + ":" + std::to_string(e.line) + ": " + e.reason + "\n";
   return out;
@@ -41,10 +41,10 @@ end
 )",
                  "menus/30001.menu");
   ASSERT_TRUE(s.errors.empty()) << all_errors(s.errors);
-  const kit::menu_def& m = s.menus.at(30001);
+  const kit::MenuDef& m = s.menus.at(30001);
   ASSERT_EQ(m.entries.size(), 2u);
   const auto& file = m.entries[0];
-  EXPECT_EQ(file.kind, kit::menu_entry_kind::popup);
+  EXPECT_EQ(file.kind, kit::MenuEntryKind::popup);
   EXPECT_EQ(file.id, 40006);
   EXPECT_EQ(file.text, "&File");
   ASSERT_EQ(file.children.size(), 4u);
@@ -54,7 +54,7 @@ end
   EXPECT_TRUE(file.children[2].greyed);
   EXPECT_TRUE(file.children[2].checked);
   EXPECT_EQ(file.children[2].children.at(0).id, 6479);
-  EXPECT_EQ(file.children[3].kind, kit::menu_entry_kind::separator);
+  EXPECT_EQ(file.children[3].kind, kit::MenuEntryKind::separator);
   EXPECT_TRUE(m.entries[1].children.empty());
 }
 
@@ -93,25 +93,25 @@ TEST(Resources, DialogTreeKeepsKindsAttributesAndLayout) {
 end
 )");
   ASSERT_TRUE(s.errors.empty()) << all_errors(s.errors);
-  const kit::dialog_def& d = s.dialogs.at(6051);
+  const kit::DialogDef& d = s.dialogs.at(6051);
   EXPECT_EQ(d.title, "Input Wizard Step 4:  Define Weld Programs");
   EXPECT_EQ(d.width, 730);
   ASSERT_EQ(d.body.size(), 2u);
   const auto& col1 = d.body[0];
-  EXPECT_EQ(col1.kind, kit::control_kind::column);
+  EXPECT_EQ(col1.kind, kit::ControlKind::column);
   EXPECT_EQ(col1.width, 232);
   const auto& g1 = col1.children[0];
-  EXPECT_EQ(g1.kind, kit::control_kind::group);
+  EXPECT_EQ(g1.kind, kit::ControlKind::group);
   EXPECT_EQ(g1.id, 6039);
   EXPECT_EQ(g1.caption, "Weld program selection");
   EXPECT_TRUE(g1.children[0].readonly);
   const auto& spin = g1.children[1];
-  EXPECT_EQ(spin.kind, kit::control_kind::spin);
+  EXPECT_EQ(spin.kind, kit::ControlKind::spin);
   EXPECT_EQ(*spin.lo, 1);
   EXPECT_EQ(*spin.hi, 2147483647.0);
   EXPECT_EQ(*spin.value_number, 1);
   const auto& rg = col1.children[1].children[1];
-  EXPECT_EQ(rg.kind, kit::control_kind::radiogroup);
+  EXPECT_EQ(rg.kind, kit::ControlKind::radiogroup);
   EXPECT_TRUE(rg.children[0].checked);
   EXPECT_EQ(*rg.children[1].value_number, 2);
   const auto& squeeze = col1.children[2].children[0];
@@ -131,7 +131,7 @@ end
   EXPECT_EQ(col2.children[0].bitmap, 7);
   const auto& grid = col2.children[1];
   EXPECT_EQ(grid.grid_columns, 2);
-  EXPECT_EQ(grid.children[0].kind, kit::control_kind::empty_cell);
+  EXPECT_EQ(grid.children[0].kind, kit::ControlKind::empty_cell);
   EXPECT_EQ(grid.children[1].lines, 3);
   EXPECT_EQ(grid.children[1].width, 80);
   EXPECT_EQ(*grid.children[1].value_text, "a \\ b");
@@ -141,12 +141,12 @@ end
 }
 
 TEST(Resources, ErrorsNameFileAndLineAndParsingGoesOn) {
-  struct bad_case {
+  struct BadCase {
     const char* text;
     int line;
     const char* reason;
   };
-  const bad_case cases[] = {
+  const BadCase cases[] = {
       {"dialog 1 \"x\"\n  frobnicate 5\nend\n", 2, "unknown control kind"},
       {"dialog 1 \"x\"\n  int \"no id\"\nend\n", 2, "missing id"},
       {"dialog 1 \"x\"\n  int 5 colour red\nend\n", 2, "unknown attribute"},
@@ -174,11 +174,11 @@ TEST(Resources, ErrorsNameFileAndLineAndParsingGoesOn) {
 }
 
 TEST(Resources, LintFindsWhatParsingCannot) {
-  struct lint_case {
+  struct LintCase {
     const char* text;
     const char* reason;  // nullptr: clean
   };
-  const lint_case cases[] = {
+  const LintCase cases[] = {
       {"dialog 1 \"a\"\n  int 5\n  real 5\nend\n", "used twice"},
       {"dialog 1 \"a\"\n  button 5 \"x\"\nend\ndialog 2 \"b\"\n  button 5 \"y\"\nend\n", "also in dialog"},
       {"dialog 1 \"a\"\n  radio 5 \"x\"\nend\n", "outside a radiogroup"},
@@ -202,9 +202,8 @@ TEST(Resources, LintFindsWhatParsingCannot) {
       EXPECT_TRUE(errs.empty()) << c.text << "\n--- got:\n" << all_errors(errs);
       continue;
     }
-    bool found = std::any_of(errs.begin(), errs.end(), [&](const kit::resource_error& e) {
-      return e.reason.find(c.reason) != std::string::npos;
-    });
+    bool found = std::any_of(errs.begin(), errs.end(),
+                             [&](const kit::ResourceError& e) { return e.reason.find(c.reason) != std::string::npos; });
     EXPECT_TRUE(found) << c.text << "\n--- got:\n" << all_errors(errs);
   }
 }
@@ -225,7 +224,7 @@ TEST(Resources, DisplayFormats) {
 }
 
 TEST(Resources, FolderOfTestResourcesIsClean) {
-  auto s = kit::resource_set::from_folder("tests/data/resources");
+  auto s = kit::ResourceSet::from_folder("tests/data/resources");
   auto errs = kit::lint(s);
   EXPECT_TRUE(errs.empty()) << all_errors(errs);
   EXPECT_EQ(s.menus.size(), 2u);
@@ -234,17 +233,17 @@ TEST(Resources, FolderOfTestResourcesIsClean) {
   EXPECT_EQ(s.bitmaps.at(2001).size(), 73u);
   EXPECT_EQ(s.dialogs.at(1669).file, "dialogs/1669.dlg");
 
-  auto missing = kit::resource_set::from_folder("tests/data/no-such-folder");
+  auto missing = kit::ResourceSet::from_folder("tests/data/no-such-folder");
   EXPECT_EQ(missing.errors.size(), 1u);
 }
 
 TEST(Resources, EmbeddedTablesReadLikeFolders) {
   static const unsigned char menu[] = "menu 7\n  item 8 \"Eight\"\nend\n";
   static const unsigned char png[] = {1, 2, 3};
-  static const kit::embedded_file files[] = {
+  static const kit::EmbeddedFile files[] = {
       {"menus/7.menu", menu, sizeof menu - 1}, {"bitmaps/12.png", png, 3}, {"readme.txt", png, 3}};
   kit::register_embedded_files(files, 3);
-  auto s = kit::resource_set::embedded();
+  auto s = kit::ResourceSet::embedded();
   EXPECT_TRUE(s.errors.empty()) << all_errors(s.errors);
   EXPECT_EQ(s.menus.at(7).entries.at(0).text, "Eight");
   EXPECT_EQ(s.bitmaps.at(12).size(), 3u);

@@ -15,8 +15,8 @@ class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::reset_pictures();
-    kit::target_hooks h;
-    h.size = [](const kit::target&) { return kit::size2{400, 200}; };
+    kit::TargetHooks h;
+    h.size = [](const kit::Target&) { return kit::Size2{400, 200}; };
     kit::set_target_hooks(h);
   }
   void TearDown() override {
@@ -30,7 +30,7 @@ void add_point(float x, float y, float z) {
   kit::add_vertices(xs, ys, zs);
 }
 
-void expect_vec(kit::vec3 v, double x, double y, double z, double tol = 1e-5) {
+void expect_vec(kit::Vec3 v, double x, double y, double z, double tol = 1e-5) {
   EXPECT_NEAR(v[0], x, tol);
   EXPECT_NEAR(v[1], y, tol);
   EXPECT_NEAR(v[2], z, tol);
@@ -62,14 +62,14 @@ TEST_F(Scene, TransformPostMultipliesAndRestores) {
   ASSERT_EQ(kit::vertex_count(*s), 2);
   expect_vec(kit::vertex_at(*s, 1), 10, 1, 0);
   expect_vec(kit::vertex_at(*s, 2), 1, 2, 3);
-  const kit::mat4 t = kit::get_transform();
+  const kit::Mat4 t = kit::get_transform();
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(t[i], (i % 5 == 0) ? 1.0 : 0.0, 1e-6) << i;
 }
 
 TEST_F(Scene, RotationFollowsTheRightHandRuleAndColumnMajorStorage) {
   kit::reset_transform();
   kit::rotate_x(90);  // y -> z
-  kit::mat4 t = kit::get_transform();
+  kit::Mat4 t = kit::get_transform();
   EXPECT_NEAR(t[(2 - 1) * 4 + (3 - 1)], 1.0, 1e-6);   // row 3, column 2
   EXPECT_NEAR(t[(3 - 1) * 4 + (2 - 1)], -1.0, 1e-6);  // row 2, column 3
   kit::reset_transform();
@@ -80,7 +80,7 @@ TEST_F(Scene, RotationFollowsTheRightHandRuleAndColumnMajorStorage) {
   EXPECT_EQ(t[14], 3.0f);
   // set/get round trip, and a vertex added through a loaded matrix.
   kit::open_scene(1, 0, 0);
-  kit::mat4 m{};
+  kit::Mat4 m{};
   m[0] = 2;
   m[5] = 2;
   m[10] = 2;
@@ -239,8 +239,8 @@ TEST_F(Scene, RevolveWithFewerThanTwoSegmentsAddsNothing) {
 }
 
 TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
-  const kit::target main{kit::target::main_area, 0, 0};
-  const kit::target pane{kit::target::pane, 1, 0};
+  const kit::Target main{kit::Target::main_area, 0, 0};
+  const kit::Target pane{kit::Target::pane, 1, 0};
   kit::open_scene(3, 1, 1);
   const float x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, z[3] = {0, 0, 0};
   kit::add_vertices(x, y, z);
@@ -248,14 +248,14 @@ TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
   kit::set_lights({1, 2, 3}, {4, 5, 6});
   kit::select_gl_target(main);
   kit::draw_scene(kit::rs_gouraud);
-  const kit::target_picture* p = kit::find_picture(main);
+  const kit::TargetPicture* p = kit::find_picture(main);
   ASSERT_TRUE(p && p->frame);
   const auto drawn = p->frame->scene;
   const auto rev = p->frame->scene_revision;
   EXPECT_EQ(p->frame->style, kit::rs_gouraud);
   EXPECT_FALSE(p->frame->high_definition);
-  EXPECT_EQ(p->frame->camera.up, (kit::vec3{0, 1, 0}));  // normalised
-  EXPECT_EQ(p->frame->lights.light2, (kit::vec3{4, 5, 6}));
+  EXPECT_EQ(p->frame->camera.up, (kit::Vec3{0, 1, 0}));  // normalised
+  EXPECT_EQ(p->frame->lights.light2, (kit::Vec3{4, 5, 6}));
   // Appending (a pick marker) and drawing again shows a newer revision of the same scene.
   add_point(5, 5, 5);
   kit::draw_scene(kit::rs_gouraud);
@@ -270,15 +270,15 @@ TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
   EXPECT_NE(kit::find_picture(pane)->frame->scene_revision, p->frame->scene_revision);
   // The high-definition frame goes into the current 2D target.
   const int b = kit::create_bitmap(40, 20);
-  kit::select_target({kit::target::bitmap, b, 0});
+  kit::select_target({kit::Target::bitmap, b, 0});
   kit::render_scene_hq(kit::rs_flat);
-  const kit::target_picture* hp = kit::find_picture({kit::target::bitmap, b, 0});
+  const kit::TargetPicture* hp = kit::find_picture({kit::Target::bitmap, b, 0});
   ASSERT_TRUE(hp && hp->frame);
   EXPECT_TRUE(hp->frame->high_definition);
 }
 
 TEST_F(Scene, PixelToNormalisedUsesPixelCentresYUp) {
-  kit::select_gl_target({kit::target::main_area, 0, 0});
+  kit::select_gl_target({kit::Target::main_area, 0, 0});
   const auto a = kit::pixel_to_normalised(0, 0);
   EXPECT_DOUBLE_EQ(a[0], 0.5 / 400);
   EXPECT_DOUBLE_EQ(a[1], 1 - 0.5 / 200);
@@ -304,7 +304,7 @@ TEST_F(Scene, NearAndFarFromTheBoundingSphere) {
   kit::open_scene(2, 0, 0);
   add_point(-1, 0, 0);
   add_point(1, 0, 0);
-  kit::frame3d f;
+  kit::Frame3d f;
   f.scene = kit::current_scene();
   f.camera.eye = {0, 0, 10};
   auto nf = kit::near_far(f);

@@ -1,5 +1,5 @@
 # Writes a C++ source that holds the given resource files as byte arrays and registers them with the kit,
-# so that kit::resource_set::embedded() reads the same bytes as resource_set::from_folder().
+# so that kit::ResourceSet::embedded() reads the same bytes as resource_set::from_folder().
 # Arguments: SRC (the resource folder), OUT (the source to write), FILES (paths relative to SRC, ';'-separated).
 set(text "// Generated from the resource folder; do not edit.\n#include <iterator>\n\n#include \"kit/resources.hpp\"\n\nnamespace {\n\n")
 set(table "")
@@ -14,7 +14,7 @@ foreach(rel IN LISTS FILES)
   string(APPEND table "    {\"${rel}\", file_${n}, ${size}},\n")
   math(EXPR n "${n} + 1")
 endforeach()
-string(APPEND text "\nconst kit::embedded_file files[] = {\n${table}};\n\n")
+string(APPEND text "\nconst kit::EmbeddedFile files[] = {\n${table}};\n\n")
 string(APPEND text "struct registrar {\n  registrar() { kit::register_embedded_files(files, std::size(files)); }\n};\nconst registrar registered;\n\n}  // namespace\n")
 file(WRITE "${OUT}.tmp" "${text}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -21,17 +21,17 @@ void options_ok(AppState& app) {
   if (L.melting_limit_offered > 0 && L.max_melting_point_on == 1 && L.melting_point > 20.0f)
     L.colour_max = std::min(L.melting_point, L.colour_max);
   rebuild_main_view(app);
-  kit::dialog_ref{101}.hide();
+  kit::DialogRef{101}.hide();
 }
 
 // "Cancel" discards the edits: the dialog is filled again from the options in force, then hidden.
 void options_cancel(AppState& app) {
   route_call(app, Handler::options, 1, 101);
-  kit::dialog_ref{101}.hide();
+  kit::DialogRef{101}.hide();
 }
 
 void light_reset(AppState& app) {
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   const auto& l1 = app.camera.default_light_1;
   const auto& l2 = app.camera.default_light_2;
   d.put_real(1018, l1[0]);
@@ -43,7 +43,7 @@ void light_reset(AppState& app) {
 }
 
 void colour_range_reset(AppState& app) {
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   d.put_real(1024, app.loop.colour_min_auto);
   d.put_real(1025, app.loop.colour_max_auto);
 }
@@ -52,7 +52,7 @@ void cut_plane_flip(AppState& app) {
   auto& p = app.display.cut_plane;
   if (!p.exists() || p.extent(1) < 3 || p.extent(2) < 3) return;
   for (int r = 1; r <= 3; ++r) std::swap(p(r, 2), p(r, 3));
-  const kit::dialog_ref d{101};
+  const kit::DialogRef d{101};
   d.put_real(1056, p(1, 2));
   d.put_real(1057, p(2, 2));
   d.put_real(1058, p(3, 2));
@@ -64,16 +64,16 @@ void cut_plane_flip(AppState& app) {
 void nodal_node_pick(AppState& app) {
   kit::set_cursor(kit::cursor_up_arrow);
   app.program.pick_state = 3;
-  kit::dialog_ref{1665}.put_string(6261, "Pick node <<");
+  kit::DialogRef{1665}.put_string(6261, "Pick node <<");
 }
 
 void nodal_diagram_toggle(AppState& app) {
   MainLoopState& L = app.loop;
   if (L.nodal_graph_shown == 0) {
-    kit::dialog_ref{1665}.put_string(6550, "<< Show model");
+    kit::DialogRef{1665}.put_string(6550, "<< Show model");
     route_call(app, Handler::nodal_curves, 6);
   } else {
-    kit::dialog_ref{1665}.put_string(6550, "Generate nodal result curve >>");
+    kit::DialogRef{1665}.put_string(6550, "Generate nodal result curve >>");
     route_call(app, Handler::nodal_curves, 7);
   }
   L.nodal_graph_shown = 1 - L.nodal_graph_shown;
@@ -112,7 +112,7 @@ void weld_curve_toggle(AppState& app) {
 void reference_pick(AppState& app, int state) {
   kit::set_cursor(kit::cursor_up_arrow);
   app.program.pick_state = state;
-  const kit::dialog_ref d{1666};
+  const kit::DialogRef d{1666};
   d.put_string(6732, state == 1 ? "Node <<" : "Node >>");
   d.put_string(6735, state == 2 ? "Object <<" : "Object >>");
 }
@@ -136,12 +136,12 @@ void blocks_to_mesh_control(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 4);
-  const auto block = kit::dialog_ref{110}.get_integer(1087);
-  kit::dialog_ref{110}.hide();
+  const auto block = kit::DialogRef{110}.get_integer(1087);
+  kit::DialogRef{110}.hide();
   kit::select_dialog(114);
   if (block) kit::put_integer(1407, *block);
   route_call(app, Handler::block_mesher, 13);
-  kit::dialog_ref{114}.show(fixed_x, fixed_y);
+  kit::DialogRef{114}.show(fixed_x, fixed_y);
   route_call(app, Handler::block_mesher, 15);
 }
 
@@ -150,10 +150,10 @@ void blocks_to_geometry(AppState& app) {
   route_call(app, Handler::block_mesher, 14);
   route_call(app, Handler::block_mesher, 13);
   route_call(app, Handler::block_mesher, 15);
-  kit::dialog_ref{114}.hide();
+  kit::DialogRef{114}.hide();
   kit::select_dialog(110);
   route_call(app, Handler::block_mesher, 1);
-  kit::dialog_ref{110}.show(fixed_x, fixed_y);
+  kit::DialogRef{110}.show(fixed_x, fixed_y);
   route_call(app, Handler::block_mesher, 4);
 }
 
@@ -162,11 +162,11 @@ void remesh_page(AppState& app, int from, int to, int read_action, int fill_acti
                  int show_mesh) {
   kit::select_dialog(from);
   route_call(app, Handler::remesh, read_action);
-  kit::dialog_ref{from}.hide();
+  kit::DialogRef{from}.hide();
   kit::select_dialog(to);
   route_call(app, Handler::remesh, fill_action);
-  kit::dialog_ref{to}.show();
-  const auto shown = kit::dialog_ref{to}.get_radio(radio);
+  kit::DialogRef{to}.show();
+  const auto shown = kit::DialogRef{to}.get_radio(radio);
   if (shown == 1) route_call(app, Handler::remesh, show_surface);
   if (shown == 2) route_call(app, Handler::remesh, show_mesh);
 }
@@ -176,12 +176,12 @@ void remesh_page(AppState& app, int from, int to, int read_action, int fill_acti
 void reset_reference_pick(AppState& app) {
   kit::set_cursor(kit::cursor_arrow);
   app.program.pick_state = 0;
-  const kit::dialog_ref d{1666};
+  const kit::DialogRef d{1666};
   d.put_string(6732, "Node >>");
   d.put_string(6735, "Object >>");
 }
 
-bool button_local(AppState& app, int local, int, const kit::message&) {
+bool button_local(AppState& app, int local, int, const kit::Message&) {
   switch (static_cast<Local>(local)) {
     case Local::options_ok:
       options_ok(app);

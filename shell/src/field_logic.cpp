@@ -58,7 +58,7 @@ void block_count_changed(AppState& app) {
   app.program.fit_view_request = 1;
   route_call(app, Handler::block_mesher, 2);
   // The newest block becomes the one edited.
-  const kit::dialog_ref page{110};
+  const kit::DialogRef page{110};
   if (const auto n = page.get_integer(1086)) page.put_integer(1087, *n);
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 2);
@@ -68,7 +68,7 @@ void block_count_changed(AppState& app) {
 
 void block_coordinate_system(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
-  const int system = kit::dialog_ref{110}.get_radio(1310).value_or(0);
+  const int system = kit::DialogRef{110}.get_radio(1310).value_or(0);
   route_call(app, Handler::block_mesher, 1, system);
 }
 
@@ -203,7 +203,7 @@ std::string slider_text(int t) {
   return blank == std::string::npos ? s : s.substr(0, blank);
 }
 
-bool field_local(AppState& app, int local, int b, const kit::message& m) {
+bool field_local(AppState& app, int local, int b, const kit::Message& m) {
   switch (static_cast<Local>(local)) {
     case Local::options_cut:
       options_cut(app);

@@ -19,9 +19,9 @@ constexpr const char* image_filter =
     "Windows Bitmap (*.bmp)|*.bmp|Encapsulated PostScript (*.eps)|*.eps|Paintbrush Image (*.pcx)|*.pcx|"
     "Portable Network Graphics (*.png)|*.png|";
 
-kit::target window_target(int pane) { return pane == 0 ? kit::target{} : kit::target{kit::target::pane, pane, 0}; }
+kit::Target window_target(int pane) { return pane == 0 ? kit::Target{} : kit::Target{kit::Target::pane, pane, 0}; }
 
-void direct_to(const kit::target& t) {
+void direct_to(const kit::Target& t) {
   kit::select_gl_target(t);
   kit::select_target(t);
   kit::set_area(0, 0, 1, 1);
@@ -61,14 +61,14 @@ void export_view_image(AppState& app, int command) {
   }
 
   int bitmap = 0;
-  const kit::target first = window_target(app.window.graphics_windows[0]);
+  const kit::Target first = window_target(app.window.graphics_windows[0]);
   if (graph) {
     // The view is drawn again into a bitmap of its size, which then goes into the window.
     direct_to(first);
-    const kit::size2 size = kit::target_size();
+    const kit::Size2 size = kit::target_size();
     if (size.w <= 0 || size.h <= 0) return;
     bitmap = kit::create_bitmap(size.w, size.h);
-    kit::select_gl_target(kit::target{kit::target::bitmap, bitmap, 0});
+    kit::select_gl_target(kit::Target{kit::Target::bitmap, bitmap, 0});
     redraw_view(app);
     kit::release_gl_target();
     direct_to(first);
@@ -82,12 +82,12 @@ void export_view_image(AppState& app, int command) {
   }
 
   if (*format != 2) {
-    const bool ok = kit::save_target_image(name, static_cast<kit::image_format>(*format));
+    const bool ok = kit::save_target_image(name, static_cast<kit::ImageFormat>(*format));
     kit::destroy_bitmap(bitmap);
     if (!ok) report_failure(name, title);
   } else {
     const std::string png = name.substr(0, name.size() - 4) + ".png";
-    const bool png_ok = kit::save_target_image(png, kit::image_format::png);
+    const bool png_ok = kit::save_target_image(png, kit::ImageFormat::png);
     kit::destroy_bitmap(bitmap);
     const auto size = png_ok ? kit::png_size(png) : std::nullopt;
     if (!size || !kit::write_eps_from_png(name, png, size->w / 2, size->h / 2))

@@ -36,7 +36,7 @@ bool ends_with(std::string_view s, std::string_view end) {
 }
 
 void show_paths(const std::array<std::string, 4>& paths) {
-  const kit::dialog_ref d{dialog_id};
+  const kit::DialogRef d{dialog_id};
   for (int k = 0; k < 4; ++k) {
     d.put_string(path_fields[k], paths[k]);
     // The fields only show the paths: typed text would never be read back.
@@ -50,13 +50,13 @@ void browse(const std::string& program_directory, int row) {
   const std::string start = paths[row - 1];
   std::optional<std::string> chosen =
       r.folder ? kit::choose_folder(r.title, start)
-               : kit::choose_open_file("Database files|*.dbs|", r.title, start, 1, kit::folder_rule::keep);
+               : kit::choose_open_file("Database files|*.dbs|", r.title, start, 1, kit::FolderRule::keep);
   (void)program_directory;
   if (!chosen) return;
   const std::string selection(sysio::trim_right(*chosen));
   if (library_path_accepted(row, selection)) {
     paths[row - 1] = selection;
-    kit::dialog_ref{dialog_id}.put_string(path_fields[row - 1], selection);
+    kit::DialogRef{dialog_id}.put_string(path_fields[row - 1], selection);
   } else {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, r.refusal, r.title);
   }
@@ -80,7 +80,7 @@ void run_library_path_dialog(AppState& app, int code) {
   const std::string& dir = app.program.program_directory;
   auto& paths = library_path_dialog_state().paths;
   kit::select_dialog(dialog_id);
-  const kit::dialog_ref d{dialog_id};
+  const kit::DialogRef d{dialog_id};
   switch (code) {
     case 1:
       paths = formats::read_library_paths(dir).paths;

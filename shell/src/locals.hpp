@@ -10,13 +10,13 @@
 namespace shell {
 
 // Menu commands (menu_commands.cpp)
-bool menu_local(AppState&, int local, int b, const kit::message&);
+bool menu_local(AppState&, int local, int b, const kit::Message&);
 // Push buttons (button_logic.cpp)
-bool button_local(AppState&, int local, int b, const kit::message&);
+bool button_local(AppState&, int local, int b, const kit::Message&);
 // Field changes (field_logic.cpp)
-bool field_local(AppState&, int local, int b, const kit::message&);
+bool field_local(AppState&, int local, int b, const kit::Message&);
 // Process curves, buttons and fields of dialog 103 (process_curves.cpp)
-bool curve_local(AppState&, int local, int b, const kit::message&);
+bool curve_local(AppState&, int local, int b, const kit::Message&);
 
 // Limits the spin `spin` of the current dialog to the count shown in `count_field` (or known to the
 // case); returns true when the spin was above the count and was put back.

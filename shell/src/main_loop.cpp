@@ -77,7 +77,7 @@ void key_pressed(AppState& app, int code) {
   redraw_view(app);
 }
 
-void start_drag(AppState& app, int mode, const kit::message& m) {
+void start_drag(AppState& app, int mode, const kit::Message& m) {
   app.camera.drag_mode = mode;
   kit::enable_messages(kit::msg_mouse_move, true);
   kit::enable_messages(kit::msg_mouse_up, true);
@@ -85,7 +85,7 @@ void start_drag(AppState& app, int mode, const kit::message& m) {
   app.loop.previous_y = m.y;
 }
 
-void mouse_down(AppState& app, const kit::message& m) {
+void mouse_down(AppState& app, const kit::Message& m) {
   if (!input_allowed(app.loop)) return;
   switch (m.id) {
     case kit::mb_left:
@@ -108,7 +108,7 @@ void mouse_down(AppState& app, const kit::message& m) {
   }
 }
 
-void mouse_up(AppState& app, const kit::message& m) {
+void mouse_up(AppState& app, const kit::Message& m) {
   if (m.id == kit::mb_left || m.id == kit::mb_middle) {
     kit::enable_messages(kit::msg_mouse_move, false);
     kit::enable_messages(kit::msg_mouse_up, false);
@@ -116,7 +116,7 @@ void mouse_up(AppState& app, const kit::message& m) {
   app.camera.drag_mode = 0;
 }
 
-void mouse_move(AppState& app, const kit::message& m) {
+void mouse_move(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   L.cursor_x = m.x;
   L.cursor_y = m.y;
@@ -143,11 +143,11 @@ void draw_curve_panel(AppState& app) {
   if (L.curve_unavailable != 0) {
     const int pane = app.window.graphics_windows[1];
     if (pane == 0) return;
-    kit::select_target(kit::target{kit::target::pane, pane, 0});
+    kit::select_target(kit::Target{kit::Target::pane, pane, 0});
     kit::set_area(0, 0, 1, 1);
     kit::clear_area();
     kit::set_font(101, 0.022, 0.05);
-    kit::draw_text(0.5, 0.5, "Process curve not available", kit::justify::centre);
+    kit::draw_text(0.5, 0.5, "Process curve not available", kit::Justify::centre);
   } else {
     call_handler(app, Handler::draw_process_curve, L.curve_kind);
   }
@@ -171,7 +171,7 @@ void repaint(AppState& app, bool resized) {
       route_call(app, Handler::block_mesher, 4);
       break;
     case 2: {
-      const int shown = kit::dialog_ref{112}.get_radio(1388).value_or(0);
+      const int shown = kit::DialogRef{112}.get_radio(1388).value_or(0);
       if (shown == 1) route_call(app, Handler::cad_surface, 10);
       if (shown == 2) route_call(app, Handler::cad_surface, 11);
       break;
@@ -181,8 +181,8 @@ void repaint(AppState& app, bool resized) {
       if (!resized) route_call(app, Handler::wizard, 32);
       break;
     case 4: {
-      int shown = kit::dialog_ref{113}.get_radio(1480).value_or(0);
-      if (shown == 0) shown = kit::dialog_ref{116}.get_radio(1508).value_or(0);
+      int shown = kit::DialogRef{113}.get_radio(1480).value_or(0);
+      if (shown == 0) shown = kit::DialogRef{116}.get_radio(1508).value_or(0);
       if (shown == 1) route_call(app, Handler::remesh, 10);
       if (shown == 2) route_call(app, Handler::remesh, 11);
       break;
@@ -220,7 +220,7 @@ void point_information(AppState& app) {
   kit::message_box(kit::bb_ok, kit::bi_information, text, "Point info");
 }
 
-void double_click(AppState& app, const kit::message& m) {
+void double_click(AppState& app, const kit::Message& m) {
   const int state = app.program.pick_state;
   if (state < 0 || state > 4) return;
   // Where the pick routines look: the cursor and the view's aspect ratio (height over width).
@@ -242,7 +242,7 @@ void double_click(AppState& app, const kit::message& m) {
       route_call(app, Handler::nodal_curves, 7);
       kit::set_cursor(kit::cursor_arrow);
       app.program.pick_state = 0;
-      kit::dialog_ref{1665}.put_string(6261, "Pick node >>");
+      kit::DialogRef{1665}.put_string(6261, "Pick node >>");
       break;
     case 4:
       route_call(app, Handler::node_distance, 4);
@@ -253,8 +253,8 @@ void double_click(AppState& app, const kit::message& m) {
 }
 
 // The follow-up command queued by a handler, as the menu event it stands for.
-kit::message queued_message(MainLoopState& L, int q) {
-  kit::message m;
+kit::Message queued_message(MainLoopState& L, int q) {
+  kit::Message m;
   m.type = kit::msg_menu;
   if (q == 2) {
     m.id = 6013;
@@ -289,11 +289,11 @@ void end_program(AppState& app) {
 void recreate_offscreen_bitmap(AppState& app) {
   if (app.window.offscreen_bitmap != 0) kit::destroy_bitmap(app.window.offscreen_bitmap);
   app.window.offscreen_bitmap = 0;
-  const kit::size2 s = kit::client_size();
+  const kit::Size2 s = kit::client_size();
   if (s.w > 0 && s.h > 0) app.window.offscreen_bitmap = kit::create_bitmap(s.w, s.h);
 }
 
-void dispatch_message(AppState& app, const kit::message& m) {
+void dispatch_message(AppState& app, const kit::Message& m) {
   switch (m.type) {
     case kit::msg_key:
       key_pressed(app, m.id);
@@ -337,7 +337,7 @@ bool loop_once(AppState& app) {
   if (!app.window.running) return false;
   MainLoopState& L = app.loop;
   const int q = L.queued_command;
-  kit::message m;
+  kit::Message m;
   // The queued command is cleared before it is performed, so a handler may queue the next one and a
   // command that queues itself cannot hold the loop; values other than 1 to 4 are dropped.
   L.queued_command = 0;

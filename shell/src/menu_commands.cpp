@@ -55,14 +55,14 @@ void remesh_command(AppState& app) {
   L.curve_panel_on = 0;
   if (app.window.graphics_windows[1] != 0) kit::close_pane(app.window.graphics_windows[1]);
   app.window.graphics_windows = {0, 0};
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
   kit::set_area(0, 0, 1, 1);
   kit::clear_area();
   restore_default_view(app);
   kit::select_dialog(113);
   route_call(app, Handler::remesh, 7);
-  kit::dialog_ref{113}.set_field_state(1452, kit::fs_enabled);
-  kit::dialog_ref{113}.show();
+  kit::DialogRef{113}.set_field_state(1452, kit::fs_enabled);
+  kit::DialogRef{113}.show();
 }
 
 void animations_command(AppState& app) {
@@ -125,7 +125,7 @@ void render_style_command(AppState& app, int id) {
 void view_preset_command(AppState& app, int id) {
   ViewCamera& c = app.camera;
   c.target = c.view_centre;
-  mat4 m{};
+  Mat4 m{};
   auto at = [&m](int r, int col, float v) { m[static_cast<std::size_t>((col - 1) * 4 + (r - 1))] = v; };
   switch (id) {
     case 40047:
@@ -148,7 +148,7 @@ void view_preset_command(AppState& app, int id) {
 
 }  // namespace
 
-bool menu_local(AppState& app, int local, int b, const kit::message& m) {
+bool menu_local(AppState& app, int local, int b, const kit::Message& m) {
   MainLoopState& L = app.loop;
   switch (static_cast<Local>(local)) {
     case Local::exit_program:

@@ -62,7 +62,7 @@ constexpr std::array<ValueField, 12> value_fields{{
     {6851, Shown::real, nullptr, &Preferences::pick_radius},
 }};
 
-const kit::dialog_ref dlg{dialog_id};
+const kit::DialogRef dlg{dialog_id};
 
 // Where material number m stands in the table (F-40: an absent number shows group 1 and its first
 // material, so nothing is read past the table).

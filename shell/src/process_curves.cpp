@@ -20,13 +20,13 @@ constexpr int curves_dialog = 103;
 void update_curves(AppState& app) { route_call(app, Handler::process_curves_update, 0); }
 
 // Read the dialog back (only dialog 103 is read), reload and redraw the curves, clear the reason.
-void refresh(AppState& app, const kit::message& m) {
+void refresh(AppState& app, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
   update_curves(app);
   app.loop.curve_update_reason = 0;
 }
 
-void apply(AppState& app, const kit::message& m) {
+void apply(AppState& app, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
   update_curves(app);
 }
@@ -35,7 +35,7 @@ void marker_toggle(MainLoopState& L) {
   if (L.curve_marker_step == 0) return;
   const bool hide = L.curve_marker_step > 0;
   L.curve_marker_step = -L.curve_marker_step;
-  const kit::dialog_ref d{curves_dialog};
+  const kit::DialogRef d{curves_dialog};
   for (int f : {6348, 6350, 6353, 6354, 6351}) d.set_field_state(f, hide ? kit::fs_disabled : kit::fs_enabled);
   d.put_string(6349, hide ? "Show" : "Hide");
 }
@@ -79,7 +79,7 @@ void adjust_damage_item(AppState& app) {
   ProgramWide& p = app.program;
   if (app.loop.curve_kind == 14) {
     if (p.damage_item_present != 1)
-      kit::insert_menu_item(40003, kit::menu_place::after_item, 40084, "Damage factor distribution");
+      kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "Damage factor distribution");
     p.damage_item_present = 1;
     app.loop.result_mode = 2;
   } else {
@@ -89,8 +89,8 @@ void adjust_damage_item(AppState& app) {
   }
 }
 
-void min_step_changed(AppState& app, const kit::message& m) {
-  if (const auto v = kit::dialog_ref{curves_dialog}.get_integer(1042))
+void min_step_changed(AppState& app, const kit::Message& m) {
+  if (const auto v = kit::DialogRef{curves_dialog}.get_integer(1042))
     app.loop.curve_marker_step = shifted_marker_step(app.loop, *v, app.loop.min_step);
   refresh(app, m);
 }
@@ -108,7 +108,7 @@ std::string letter_text(int letter) {
 
 bool weld_kind(int k) { return k >= 8 && k <= 13; }
 
-void kind_change(AppState& app, const kit::message& m) {
+void kind_change(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   L.curve_update_reason = 4;
   kit::select_dialog(curves_dialog);
@@ -157,16 +157,16 @@ void kind_change(AppState& app, const kit::message& m) {
   refresh(app, m);
 }
 
-void auto_range(AppState& app, const kit::message& m) {
+void auto_range(AppState& app, const kit::Message& m) {
   // The state before the click decides: off before means on now.
   const int state = app.loop.curve_range_auto == 0 ? kit::fs_disabled : kit::fs_enabled;
-  const kit::dialog_ref d{curves_dialog};
+  const kit::DialogRef d{curves_dialog};
   d.set_field_state(6357, state);
   d.set_field_state(6358, state);
   refresh(app, m);
 }
 
-void weld_spin(AppState& app, const kit::message& m) {
+void weld_spin(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   kit::select_dialog(curves_dialog);
   if (kit::get_integer(6404) == 0) {
@@ -176,7 +176,7 @@ void weld_spin(AppState& app, const kit::message& m) {
   refresh(app, m);
 }
 
-void letter_spin(AppState& app, const kit::message& m) {
+void letter_spin(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   kit::select_dialog(curves_dialog);
   L.curve_letter = kit::get_integer(6872).value_or(L.curve_letter);
@@ -189,7 +189,7 @@ void letter_spin(AppState& app, const kit::message& m) {
 
 void marker_track(AppState& app) {
   MainLoopState& L = app.loop;
-  const int pos = kit::dialog_ref{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
+  const int pos = kit::DialogRef{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
   L.curve_marker_step = std::clamp(pos, 1, std::max(L.step_count, 1));
   update_curves(app);
 }
@@ -216,7 +216,7 @@ int shifted_marker_step(MainLoopState& L, int v, int p) {
   return L.curve_marker_step < 0 ? -shifted : shifted;
 }
 
-bool curve_local(AppState& app, int local, int, const kit::message& m) {
+bool curve_local(AppState& app, int local, int, const kit::Message& m) {
   MainLoopState& L = app.loop;
   switch (static_cast<Local>(local)) {
     case Local::curve_apply:
@@ -224,7 +224,7 @@ bool curve_local(AppState& app, int local, int, const kit::message& m) {
       break;
     case Local::curve_apply_close:
       route_call(app, Handler::process_curves_dialog, 2, m.dialog);
-      kit::dialog_ref{curves_dialog}.hide();
+      kit::DialogRef{curves_dialog}.hide();
       take_over_selected_step(app);
       update_curves(app);
       break;

@@ -16,7 +16,7 @@ bool in(Local l, Local first, Local last) {
   return static_cast<int>(l) >= static_cast<int>(first) && static_cast<int>(l) <= static_cast<int>(last);
 }
 
-bool run_local(AppState& app, int id, int b, const kit::message& m) {
+bool run_local(AppState& app, int id, int b, const kit::Message& m) {
   const auto l = static_cast<Local>(id);
   if (in(l, Local::exit_program, Local::save_colorbar_image)) return menu_local(app, id, b, m);
   if (in(l, Local::curve_apply, Local::nodal_show_result)) return curve_local(app, id, b, m);
@@ -93,7 +93,7 @@ bool limit_spin(AppState& app, int spin, int count_field) {
   return false;
 }
 
-bool run_route(AppState& app, const Route& route, const kit::message& m) {
+bool run_route(AppState& app, const Route& route, const kit::Message& m) {
   // The dialog the route works on: the one that sent the event, or the one a step made current. Handlers
   // may make other dialogs current; the route's own reads and writes go to its dialog all the same.
   int route_dialog = m.dialog;
@@ -142,15 +142,15 @@ bool run_route(AppState& app, const Route& route, const kit::message& m) {
   return true;
 }
 
-void route_menu_command(AppState& app, const kit::message& m) {
+void route_menu_command(AppState& app, const kit::Message& m) {
   if (const MenuRoute* r = find_menu_route(m.id)) run_route(app, r->route, m);
 }
 
-void route_push_button(AppState& app, const kit::message& m) {
+void route_push_button(AppState& app, const kit::Message& m) {
   if (const ButtonRoute* r = find_button_route(m.id)) run_route(app, r->route, m);
 }
 
-void route_field_change(AppState& app, const kit::message& m) {
+void route_field_change(AppState& app, const kit::Message& m) {
   const FieldRoute* r = find_field_route(m.id, m.dialog);
   if (!r) return;
   run_route(app, m.id == m.entered ? r->inside : r->leaving, m);

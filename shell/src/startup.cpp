@@ -137,7 +137,7 @@ std::array<double, 2> splash_band(int w) {
 }
 
 void draw_splash() {
-  kit::select_target(kit::target{});
+  kit::select_target(kit::Target{});
   const int w = kit::target_size().w;
   if (w <= 0) return;  // no client area: nothing to draw into
   kit::set_area(0, 0, 1, 1);
@@ -156,11 +156,11 @@ void start_application(AppState& app) {
   kit::open_main_window(app.paths.title, 30001);
   draw_splash();
   recreate_offscreen_bitmap(app);
-  kit::insert_menu_item(40016, kit::menu_place::end_of_popup, 40018, "About KALVEN(R) 3D");
+  kit::insert_menu_item(40016, kit::MenuPlace::end_of_popup, 40018, "About KALVEN(R) 3D");
   kit::delete_menu_item(40000);
   kit::delete_menu_item(40008);
   load_all_dialogs();
-  kit::select_gl_target(kit::target{});
+  kit::select_gl_target(kit::Target{});
   kit::set_status_text(mouse_help_text);
   kit::enable_messages(kit::msg_field, true);
   kit::enable_messages(kit::msg_double_click, true);

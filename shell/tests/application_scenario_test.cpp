@@ -82,7 +82,7 @@ TEST_F(Application, StartsInItsFolder) {
   int n = 0;
   const int* ids = shell::start_dialogs(&n);
   EXPECT_EQ(n, 38);
-  for (int i = 0; i < n; ++i) EXPECT_TRUE(kit::dialog_ref{ids[i]}.exists()) << ids[i];
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(kit::DialogRef{ids[i]}.exists()) << ids[i];
   EXPECT_EQ(kit::model::dialogs().size(), 38u);
   EXPECT_TRUE(kit::headless::shown_dialogs().empty());
 
@@ -119,10 +119,10 @@ TEST_F(Application, SplashPictureStandsInItsBand) {
   ASSERT_TRUE(kit::write_file_bytes("KALVEN3D.dll", png));
   kit::headless::set_client_size(1200, 800);
   start();
-  const auto* pic = kit::find_picture(kit::target{});
+  const auto* pic = kit::find_picture(kit::Target{});
   ASSERT_NE(pic, nullptr);
   const auto it = std::find_if(pic->items.begin(), pic->items.end(),
-                               [](const kit::item2d& i) { return i.kind == kit::item_kind::picture; });
+                               [](const kit::Item2d& i) { return i.kind == kit::ItemKind::picture; });
   ASSERT_NE(it, pic->items.end());
   EXPECT_EQ(it->text, "KALVEN3D.dll");
   EXPECT_DOUBLE_EQ(it->area.x1, 1.0 / 6.0);
@@ -299,13 +299,13 @@ TEST_F(Application, DoubleClicksPickByPickState) {
 
   // The nodal-curve pick always ends in state 0 with the label reset.
   app.program.pick_state = 3;
-  kit::dialog_ref{1665}.put_string(6261, "Pick node <<");
+  kit::DialogRef{1665}.put_string(6261, "Pick node <<");
   calls().clear();
   kit::headless::double_click(5, 5);
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::nodal_curves, 18), C(Handler::nodal_curves, 7)}));
   EXPECT_EQ(app.program.pick_state, 0);
-  EXPECT_EQ(kit::dialog_ref{1665}.get_string(6261), "Pick node >>");
+  EXPECT_EQ(kit::DialogRef{1665}.get_string(6261), "Pick node >>");
 
   // Step-5 picks.
   app.program.pick_state = 2;
@@ -313,7 +313,7 @@ TEST_F(Application, DoubleClicksPickByPickState) {
   kit::headless::double_click(5, 5);
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::wizard, 87), C(Handler::wizard, 52)}));
-  EXPECT_EQ(kit::dialog_ref{1666}.get_string(6735), "Object >>");
+  EXPECT_EQ(kit::DialogRef{1666}.get_string(6735), "Object >>");
   EXPECT_EQ(app.program.pick_state, 0);
 }
 
@@ -374,7 +374,7 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   drain();
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
   EXPECT_NE(app.window.offscreen_bitmap, 0);
-  const auto* pic = kit::find_picture(kit::target{kit::target::pane, app.window.graphics_windows[1], 0});
+  const auto* pic = kit::find_picture(kit::Target{kit::Target::pane, app.window.graphics_windows[1], 0});
   ASSERT_NE(pic, nullptr);
   ASSERT_FALSE(pic->items.empty());
   EXPECT_EQ(pic->items.back().text, "Process curve not available");

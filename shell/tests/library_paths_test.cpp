@@ -43,7 +43,7 @@ TEST_F(LibraryPaths, OpensWithTheDefaultsShownReadOnly) {
   EXPECT_EQ(shown(4), folder.dir() + "/Machine.dbs");
   for (int row = 1; row <= 4; ++row) EXPECT_EQ(field(D, 6922 + row).state, kit::fs_read_only);
   // Nothing typed can reach the file.
-  EXPECT_THROW(hl::type_text(D, 6923, "/typed/Electrodes"), hl::script_error);
+  EXPECT_THROW(hl::type_text(D, 6923, "/typed/Electrodes"), hl::ScriptError);
 }
 
 TEST_F(LibraryPaths, AFileOfTwoLinesKeepsTheDatabaseDefaults) {
@@ -98,7 +98,7 @@ TEST_F(LibraryPaths, BrowseAcceptsOnlyTheRowsEnding) {
     const auto& ch = hl::choosers()[0];
     EXPECT_EQ(ch.title, titles[row - 1]);
     EXPECT_EQ(ch.initial, before);
-    EXPECT_EQ(ch.kind, row <= 2 ? kit::chooser_kind::folder : kit::chooser_kind::open_file);
+    EXPECT_EQ(ch.kind, row <= 2 ? kit::ChooserKind::folder : kit::ChooserKind::open_file);
     if (row > 2) {
       EXPECT_EQ(ch.filter, "Database files|*.dbs|");
     }

@@ -274,7 +274,7 @@ TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {
   // The field's range already refuses a typed 0; a 0 that reaches the routine becomes 1.
   type_and_leave(6677, "0", 6714);
   for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "5") << id;
-  kit::dialog_ref{D}.put_integer(6677, 0);
+  kit::DialogRef{D}.put_integer(6677, 0);
   shell::run_preferences_dialog(app, 15);
   for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "1") << id;
   type_and_leave(6677, "12", 6714);

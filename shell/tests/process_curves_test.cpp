@@ -23,7 +23,7 @@ class ProcessCurves : public ::testing::Test {
  protected:
   shell::AppState app;
   shell::MainLoopState& L = app.loop;
-  const kit::dialog_ref d{103};
+  const kit::DialogRef d{103};
   void SetUp() override {
     shell_test::start_kit();
     shell::load_all_dialogs();
@@ -32,8 +32,8 @@ class ProcessCurves : public ::testing::Test {
     calls().clear();
   }
   void TearDown() override { kit::stop(); }
-  kit::message event(int type, int id, int entered = 0) {
-    kit::message m;
+  kit::Message event(int type, int id, int entered = 0) {
+    kit::Message m;
     m.type = type;
     m.id = id;
     m.entered = entered;
@@ -141,7 +141,7 @@ TEST_F(ProcessCurves, ShowResultOpensNewThenFurtherSteps) {
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::open_result_file, 3), C(Handler::result_field_view, 0)}));
   EXPECT_EQ(L.colour_scale_mode, 2);
   int count = 0;
-  std::function<void(const std::vector<kit::menu_node>&)> walk = [&](const std::vector<kit::menu_node>& nodes) {
+  std::function<void(const std::vector<kit::MenuNode>&)> walk = [&](const std::vector<kit::MenuNode>& nodes) {
     for (const auto& n : nodes) {
       if (n.id == 40084) ++count;
       walk(n.children);
@@ -163,7 +163,7 @@ TEST_F(ProcessCurves, ShowResultOpensNewThenFurtherSteps) {
   L.curve_kind = 14;
   L.selected_step_value = 6.5f;
   shell::route_push_button(app, [] {
-    kit::message m;
+    kit::Message m;
     m.type = kit::msg_button;
     m.id = 6869;
     m.dialog = 1665;

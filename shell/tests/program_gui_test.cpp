@@ -102,13 +102,13 @@ Window find_window(Display* d, const char* title, pid_t pid) {
   return found;
 }
 
-std::optional<kit::raster> screenshot(Display* d, Window w) {
+std::optional<kit::Raster> screenshot(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
   XImage* img =
       XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (!img) return std::nullopt;
-  kit::raster r = kit::make_raster(a.width, a.height);
+  kit::Raster r = kit::make_raster(a.width, a.height);
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
       const unsigned long p = XGetPixel(img, x, y);
@@ -190,7 +190,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
   EXPECT_TRUE(fs::is_directory(folder.path / "Libraries/Workpieces"));
 
   // Other programs on the display may cover the window: raise it before each try.
-  std::optional<kit::raster> shot;
+  std::optional<kit::Raster> shot;
   bool varied = false;
   for (int attempt = 0; attempt < 10 && !varied; ++attempt) {
     XRaiseWindow(display, window);
@@ -206,7 +206,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
   EXPECT_TRUE(varied);
   fs::create_directories(KALVEN_SCREENSHOT_DIR);
   EXPECT_TRUE(kit::write_image_file(std::string(KALVEN_SCREENSHOT_DIR) + "/kalven3d_main_window.png",
-                                    kit::image_format::png, *shot));
+                                    kit::ImageFormat::png, *shot));
 
   request_close(display, window);
   const auto status = wait_for(pid, std::chrono::seconds(30));

@@ -76,7 +76,7 @@ inline std::filesystem::path resource_folder() { return resources_at_start; }
 
 inline void start_kit() {
   kit::start_headless();
-  kit::use_resources(kit::resource_set::from_folder(resource_folder()));
+  kit::use_resources(kit::ResourceSet::from_folder(resource_folder()));
 }
 
 // A fresh temporary folder, made current; the previous current folder is restored by leave().

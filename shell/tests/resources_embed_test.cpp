@@ -4,8 +4,8 @@
 #include "kit/resources.hpp"
 
 TEST(EmbeddedResources, SameAsTheFolder) {
-  const auto embedded = kit::resource_set::embedded();
-  const auto folder = kit::resource_set::from_folder("resources");
+  const auto embedded = kit::ResourceSet::embedded();
+  const auto folder = kit::ResourceSet::from_folder("resources");
   EXPECT_TRUE(embedded.errors.empty());
   ASSERT_EQ(embedded.menus.size(), folder.menus.size());
   ASSERT_EQ(embedded.dialogs.size(), folder.dialogs.size());

@@ -78,9 +78,9 @@ bool backend_honours_button_widths() {
   return b && b->width() < 2 * b->fontMetrics().horizontalAdvance(QStringLiteral("BB")) + 16;
 }
 
-bool has_button_widths(const std::vector<kit::control_def>& body) {
+bool has_button_widths(const std::vector<kit::ControlDef>& body) {
   for (const auto& c : body) {
-    if (c.kind == kit::control_kind::button && c.width > 0 && !c.offscreen) return true;
+    if (c.kind == kit::ControlKind::button && c.width > 0 && !c.offscreen) return true;
     if (has_button_widths(c.children)) return true;
   }
   return false;
@@ -93,16 +93,16 @@ class Gallery : public ::testing::Test {
     static char name[] = "resources_gallery";
     static char* argv[] = {name, nullptr};
     kit::start_qt(argc, argv);
-    set_ = kit::resource_set::from_folder("resources");
+    set_ = kit::ResourceSet::from_folder("resources");
     kit::use_resources(set_);
     kit::open_main_window("KALVEN(R) 3D", 30001);
     for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);
     kit::qt::process_pending_events();
   }
   static void TearDownTestSuite() { kit::stop(); }
-  static kit::resource_set set_;
+  static kit::ResourceSet set_;
 };
-kit::resource_set Gallery::set_;
+kit::ResourceSet Gallery::set_;
 
 // The pictures the program puts into picture fields, so the gallery shows them as a user sees them.
 void put_pictures() {
@@ -115,7 +115,7 @@ void put_pictures() {
       {114, 1435, 40089}, {1663, 6248, 40085}, {1663, 6249, 40087}, {1663, 6250, 40088}, {1663, 6251, 40089},
       {1675, 6741, 6764}, {1676, 6779, 6796},
   };
-  for (const auto& p : pictures) kit::dialog_ref{p.dialog}.put_picture(p.field, p.bitmap);
+  for (const auto& p : pictures) kit::DialogRef{p.dialog}.put_picture(p.field, p.bitmap);
 }
 
 TEST_F(Gallery, EveryDialog) {
@@ -123,7 +123,7 @@ TEST_F(Gallery, EveryDialog) {
   // Dialogs that the program widens or narrows are also shown at their other width.
   const std::vector<std::pair<int, int>> other_widths = {{111, 376}, {112, 376}, {6112, 376}, {6051, 232}};
   for (const auto& [id, d] : set_.dialogs) {
-    kit::dialog_ref dialog{id};
+    kit::DialogRef dialog{id};
     dialog.show(15, 70);
     QWidget* window = kit::qt::dialog_widget(id);
     ASSERT_NE(window, nullptr) << "dialog " << id;
@@ -156,7 +156,7 @@ void save_menu(QMenu* menu, const std::string& name) {
 
 TEST_F(Gallery, BothMenus) {
   // The menu as the program shows it after its start-up edits.
-  kit::insert_menu_item(40016, kit::menu_place::end_of_popup, 40018, "About KALVEN(R) 3D");
+  kit::insert_menu_item(40016, kit::MenuPlace::end_of_popup, 40018, "About KALVEN(R) 3D");
   kit::delete_menu_item(40000);
   QMainWindow* main = kit::qt::main_window_widget();
   ASSERT_NE(main, nullptr);

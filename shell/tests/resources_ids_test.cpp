@@ -39,20 +39,20 @@ struct ids {
   std::set<int> bitmaps;
 };
 
-void collect_controls(const std::vector<kit::control_def>& body, int dialog, ids& out) {
+void collect_controls(const std::vector<kit::ControlDef>& body, int dialog, ids& out) {
   for (const auto& c : body) {
     if (c.id != 0) {
       out.controls[dialog].insert(c.id);
       out.any_control.insert(c.id);
-      if (c.kind == kit::control_kind::button) out.buttons.insert(c.id);
+      if (c.kind == kit::ControlKind::button) out.buttons.insert(c.id);
     }
     collect_controls(c.children, dialog, out);
   }
 }
 
-void collect_entries(const std::vector<kit::menu_entry_def>& entries, ids& out) {
+void collect_entries(const std::vector<kit::MenuEntryDef>& entries, ids& out) {
   for (const auto& e : entries) {
-    if (e.kind != kit::menu_entry_kind::separator) out.menu_items.insert(e.id);
+    if (e.kind != kit::MenuEntryKind::separator) out.menu_items.insert(e.id);
     collect_entries(e.children, out);
   }
 }
@@ -60,7 +60,7 @@ void collect_entries(const std::vector<kit::menu_entry_def>& entries, ids& out) 
 const ids& resource_ids() {
   static const ids all = [] {
     ids out;
-    auto set = kit::resource_set::from_folder("resources");
+    auto set = kit::ResourceSet::from_folder("resources");
     for (const auto& [id, d] : set.dialogs) {
       out.dialogs.insert(id);
       collect_controls(d.body, id, out);
@@ -240,8 +240,8 @@ struct scanner {
     faults.push_back(f.path.generic_string() + ":" + std::to_string(f.line_of(pos)) + ": " + what);
   }
 
-  // The dialog a member call `<object>.fn(` works on, when the object names one: dialog_ref{N}.fn or a variable
-  // bound by `dialog_ref name{N}` / `name = kit::dialog_ref{N}` earlier in the file.
+  // The dialog a member call `<object>.fn(` works on, when the object names one: DialogRef{N}.fn or a variable
+  // bound by `DialogRef name{N}` / `name = kit::DialogRef{N}` earlier in the file.
   std::optional<int> dialog_of_object(const source& f, std::size_t call_pos) const {
     std::size_t i = call_pos;
     while (i > 0 && std::isspace(static_cast<unsigned char>(f.code[i - 1]))) --i;
@@ -249,7 +249,7 @@ struct scanner {
     --i;
     while (i > 0 && std::isspace(static_cast<unsigned char>(f.code[i - 1]))) --i;
     const std::string before = f.code.substr(0, i);
-    static const std::regex temp(R"(dialog_ref\s*[{(]\s*(\w+)\s*[})]$)");
+    static const std::regex temp(R"(DialogRef\s*[{(]\s*(\w+)\s*[})]$)");
     std::smatch m;
     if (std::regex_search(before, m, temp)) {
       auto v = value(m[1]);
@@ -260,8 +260,8 @@ struct scanner {
     if (!std::regex_search(before, m, var)) return std::nullopt;
     const std::string name = m[1];
     // The last binding of that name before the call.
-    const std::regex bind("dialog_ref\\s+" + name + "\\s*[{(]\\s*(\\w+)\\s*[})]|\\b" + name +
-                          "\\s*=\\s*(?:kit::)?dialog_ref\\s*[{(]\\s*(\\w+)\\s*[})]");
+    const std::regex bind("DialogRef\\s+" + name + "\\s*[{(]\\s*(\\w+)\\s*[})]|\\b" + name +
+                          "\\s*=\\s*(?:kit::)?DialogRef\\s*[{(]\\s*(\\w+)\\s*[})]");
     std::optional<int> found;
     for (std::sregex_iterator it(before.begin(), before.end(), bind), end; it != end; ++it) {
       const std::string arg = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
@@ -273,7 +273,7 @@ struct scanner {
   void scan(const source& f) {
     const auto& t = f.code;
     static const std::regex dialog_use(
-        R"(\b(?:select_dialog|load_dialog)\s*\(\s*(\w+)\s*\)|dialog_ref\s*[{(]\s*(\w+)\s*[})]|dialog_ref\s+\w+\s*[{(]\s*(\w+)\s*[})])");
+        R"(\b(?:select_dialog|load_dialog)\s*\(\s*(\w+)\s*\)|DialogRef\s*[{(]\s*(\w+)\s*[})]|DialogRef\s+\w+\s*[{(]\s*(\w+)\s*[})])");
     for (std::sregex_iterator it(t.begin(), t.end(), dialog_use), end; it != end; ++it) {
       std::string arg = (*it)[1].matched ? (*it)[1].str() : (*it)[2].matched ? (*it)[2].str() : (*it)[3].str();
       auto v = value(arg);
@@ -361,11 +361,11 @@ TEST(ResourceIds, ScannerFindsUnknownIdsAndFollowsDialogBindings) {
   const std::string text = R"code(
 constexpr int curves_dialog = 103;
 void f() {
-  const kit::dialog_ref d{curves_dialog};
+  const kit::DialogRef d{curves_dialog};
   d.put_integer(6872, 0);        // a control of 103
   d.put_integer(6537, 0);        // exists only in 1671
-  kit::dialog_ref{104}.put_real(1018, 4.0);
-  kit::dialog_ref{104}.put_real(1019, 4.0);   // 1019 belongs to 101, not to the About box
+  kit::DialogRef{104}.put_real(1018, 4.0);
+  kit::DialogRef{104}.put_real(1019, 4.0);   // 1019 belongs to 101, not to the About box
   kit::put_string(99999, "x");   // no dialog has it
   kit::select_dialog(4242);
   kit::set_menu_enabled(40019, true);

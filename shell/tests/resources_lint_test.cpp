@@ -12,40 +12,40 @@
 
 namespace {
 
-const kit::resource_set& resources() {
-  static const kit::resource_set set = kit::resource_set::from_folder("resources");
+const kit::ResourceSet& resources() {
+  static const kit::ResourceSet set = kit::ResourceSet::from_folder("resources");
   return set;
 }
 
-std::string describe(const kit::resource_error& e) { return e.file + ":" + std::to_string(e.line) + ": " + e.reason; }
+std::string describe(const kit::ResourceError& e) { return e.file + ":" + std::to_string(e.line) + ": " + e.reason; }
 
 // Depth-first search of a dialog's control tree.
-const kit::control_def* find_control(const std::vector<kit::control_def>& body, int id) {
+const kit::ControlDef* find_control(const std::vector<kit::ControlDef>& body, int id) {
   for (const auto& c : body) {
     if (c.id == id && !kit::kind_is_layout(c.kind)) return &c;
-    if (c.id == id && c.kind == kit::control_kind::group) return &c;
+    if (c.id == id && c.kind == kit::ControlKind::group) return &c;
     if (const auto* inner = find_control(c.children, id)) return inner;
   }
   return nullptr;
 }
 
-const kit::control_def* control(int dialog, int id) {
+const kit::ControlDef* control(int dialog, int id) {
   auto it = resources().dialogs.find(dialog);
   if (it == resources().dialogs.end()) return nullptr;
   return find_control(it->second.body, id);
 }
 
 // The radio buttons of the radiogroup that holds `member`, in file order.
-std::vector<const kit::control_def*> radio_group_of(const std::vector<kit::control_def>& body, int member) {
-  std::vector<const kit::control_def*> found;
-  std::function<void(const std::vector<kit::control_def>&, std::vector<const kit::control_def*>*)> walk =
-      [&](const std::vector<kit::control_def>& level, std::vector<const kit::control_def*>* group) {
+std::vector<const kit::ControlDef*> radio_group_of(const std::vector<kit::ControlDef>& body, int member) {
+  std::vector<const kit::ControlDef*> found;
+  std::function<void(const std::vector<kit::ControlDef>&, std::vector<const kit::ControlDef*>*)> walk =
+      [&](const std::vector<kit::ControlDef>& level, std::vector<const kit::ControlDef*>* group) {
         for (const auto& c : level) {
-          if (c.kind == kit::control_kind::radiogroup) {
-            std::vector<const kit::control_def*> radios;
+          if (c.kind == kit::ControlKind::radiogroup) {
+            std::vector<const kit::ControlDef*> radios;
             walk(c.children, &radios);
             if (std::any_of(radios.begin(), radios.end(), [&](auto* r) { return r->id == member; })) found = radios;
-          } else if (c.kind == kit::control_kind::radio) {
+          } else if (c.kind == kit::ControlKind::radio) {
             if (group) group->push_back(&c);
           } else {
             walk(c.children, group);
@@ -56,15 +56,15 @@ std::vector<const kit::control_def*> radio_group_of(const std::vector<kit::contr
   return found;
 }
 
-std::vector<int> ids_of(const std::vector<const kit::control_def*>& v) {
+std::vector<int> ids_of(const std::vector<const kit::ControlDef*>& v) {
   std::vector<int> out;
   for (auto* c : v) out.push_back(c->id);
   return out;
 }
 
-const kit::menu_entry_def* find_entry(const std::vector<kit::menu_entry_def>& entries, int id) {
+const kit::MenuEntryDef* find_entry(const std::vector<kit::MenuEntryDef>& entries, int id) {
   for (const auto& e : entries) {
-    if (e.kind != kit::menu_entry_kind::separator && e.id == id) return &e;
+    if (e.kind != kit::MenuEntryKind::separator && e.id == id) return &e;
     if (const auto* inner = find_entry(e.children, id)) return inner;
   }
   return nullptr;
@@ -139,7 +139,7 @@ TEST(Resources, DialogTitlesAndWidths) {
   for (const auto& [id, width] : wide) {
     const auto& body = resources().dialogs.at(id).body;
     ASSERT_EQ(body.size(), 2u) << "dialog " << id;
-    EXPECT_EQ(body[0].kind, kit::control_kind::column) << "dialog " << id;
+    EXPECT_EQ(body[0].kind, kit::ControlKind::column) << "dialog " << id;
     EXPECT_EQ(7 + body[0].width, 232) << "dialog " << id;
     EXPECT_LE(232 + body[1].width, width) << "dialog " << id;
     EXPECT_GE(232 + body[1].width, width - 8) << "dialog " << id;
@@ -247,7 +247,7 @@ TEST(Resources, MainMenuTextsAndStartStates) {
   // Every popup item and every submenu's item count.
   auto count = [&](int popup) {
     const auto& ch = find_entry(menu.entries, popup)->children;
-    return std::count_if(ch.begin(), ch.end(), [](const auto& e) { return e.kind != kit::menu_entry_kind::separator; });
+    return std::count_if(ch.begin(), ch.end(), [](const auto& e) { return e.kind != kit::MenuEntryKind::separator; });
   };
   EXPECT_EQ(count(40007), 3);
   EXPECT_EQ(count(40008), 3);
@@ -262,7 +262,7 @@ TEST(Resources, FloatingMenuInOrderWithoutCheckMarks) {
   std::vector<int> ids;
   std::vector<std::string> texts;
   for (const auto& e : menu.entries) {
-    if (e.kind == kit::menu_entry_kind::separator) continue;
+    if (e.kind == kit::MenuEntryKind::separator) continue;
     ids.push_back(e.id);
     texts.push_back(e.text);
     EXPECT_FALSE(e.greyed) << e.id;

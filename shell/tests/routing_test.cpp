@@ -41,7 +41,7 @@ class Routing : public ::testing::Test {
   void TearDown() override { kit::stop(); }
 
   void button(int dialog, int id) {
-    kit::message m;
+    kit::Message m;
     m.type = kit::msg_button;
     m.id = id;
     m.dialog = dialog;
@@ -49,7 +49,7 @@ class Routing : public ::testing::Test {
     shell::route_push_button(app, m);
   }
   void field(int dialog, int id, int entered) {
-    kit::message m;
+    kit::Message m;
     m.type = kit::msg_field;
     m.id = id;
     m.entered = entered;
@@ -60,7 +60,7 @@ class Routing : public ::testing::Test {
   void inside(int dialog, int id) { field(dialog, id, id); }
   void leaving(int dialog, int id) { field(dialog, id, id + 100000); }
   void menu(int id) {
-    kit::message m;
+    kit::Message m;
     m.type = kit::msg_menu;
     m.id = id;
     shell::route_menu_command(app, m);
@@ -183,7 +183,7 @@ TEST_F(Routing, ButtonRoutesSetTheWordsTheirHandlersRead) {
 
 TEST_F(Routing, UnregisteredHandlersAndUnknownIdsDoNothing) {
   shell::AppState bare;
-  kit::message m;
+  kit::Message m;
   m.type = kit::msg_button;
   m.id = 6012;
   shell::route_push_button(bare, m);  // no handler registered: nothing happens
@@ -206,32 +206,32 @@ TEST_F(Routing, UnregisteredHandlersAndUnknownIdsDoNothing) {
 }
 
 TEST_F(Routing, NameDialogCancelsHideTheirDialogAndReturnToTheLibrary) {
-  kit::dialog_ref{1659}.show();
+  kit::DialogRef{1659}.show();
   button(1659, 6162);
-  EXPECT_FALSE(kit::dialog_ref{1659}.shown());
+  EXPECT_FALSE(kit::DialogRef{1659}.shown());
   EXPECT_EQ(kit::current_dialog(), 1658);
   EXPECT_TRUE(calls().empty());
 
   // Hide-only buttons hide the dialog that holds them, whatever was current.
-  kit::dialog_ref{104}.show();
-  kit::message m;
+  kit::DialogRef{104}.show();
+  kit::Message m;
   m.type = kit::msg_button;
   m.id = 1075;
   m.dialog = 104;
   kit::select_dialog(111);
   shell::route_push_button(app, m);
-  EXPECT_FALSE(kit::dialog_ref{104}.shown());
+  EXPECT_FALSE(kit::DialogRef{104}.shown());
 }
 
 TEST_F(Routing, WeldProgramDeleteGuard) {
-  kit::dialog_ref{6051}.put_integer(6099, 1);
+  kit::DialogRef{6051}.put_integer(6099, 1);
   button(6051, 6066);
   EXPECT_TRUE(calls().empty());
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].text, "At least one weld program has to be kept");
   EXPECT_EQ(kit::headless::boxes()[0].title, "Cannot delete weld program");
 
-  kit::dialog_ref{6051}.put_integer(6099, 2);
+  kit::DialogRef{6051}.put_integer(6099, 2);
   button(6051, 6066);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 74)});
 }
@@ -239,16 +239,16 @@ TEST_F(Routing, WeldProgramDeleteGuard) {
 TEST_F(Routing, WeldCurvePanelToggle) {
   button(6051, 6204);
   EXPECT_EQ(kit::model::find_dialog(6051)->width, 232);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6204), "Show curves >>");
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6204), "Show curves >>");
   EXPECT_TRUE(calls().empty());
   button(6051, 6204);
   EXPECT_EQ(kit::model::find_dialog(6051)->width, 730);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_string(6204), "Hide curves <<");
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6204), "Hide curves <<");
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 32)});
 }
 
 TEST_F(Routing, ReferencePickAndClear) {
-  const kit::dialog_ref d{1666};
+  const kit::DialogRef d{1666};
   button(1666, 6732);
   button(1666, 6735);
   EXPECT_EQ(app.program.pick_state, 2);
@@ -284,54 +284,54 @@ TEST_F(Routing, OptionsButtons) {
     app.loop.max_melting_point_on = c.ticked;
     app.loop.melting_point = c.melting;
     app.loop.colour_max = c.max;
-    kit::dialog_ref{101}.show();
+    kit::DialogRef{101}.show();
     calls().clear();
     button(101, 1037);
     EXPECT_EQ(app.loop.colour_max, c.expected);
     EXPECT_EQ(calls(), (std::vector<Call>{C(OPT, 2, 101), C(Handler::rebuild_main_view, 0)}));
-    EXPECT_FALSE(kit::dialog_ref{101}.shown());
+    EXPECT_FALSE(kit::DialogRef{101}.shown());
   }
 
   // Cancel refills the dialog from the options in force (discarding the edits) and hides it.
   app.loop.handler_action = 5;
-  kit::dialog_ref{101}.show();
+  kit::DialogRef{101}.show();
   calls().clear();
   button(101, 1038);
   EXPECT_EQ(calls(), std::vector<Call>{C(OPT, 1, 101)});
-  EXPECT_FALSE(kit::dialog_ref{101}.shown());
+  EXPECT_FALSE(kit::DialogRef{101}.shown());
 
   // Flip normal twice gives the stored points and the six fields back.
   const auto before = app.display.cut_plane;
   button(101, 1032);
   EXPECT_EQ(app.display.cut_plane(2, 3), 1.0f);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1057), 0.0);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1071), 0.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1057), 0.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1071), 0.0);
   button(101, 1032);
   EXPECT_EQ(app.display.cut_plane, before);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1057), 1.0);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1071), 1.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1057), 1.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1071), 1.0);
 
   button(101, 1041);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1019), 10000.0);
-  EXPECT_EQ(kit::dialog_ref{101}.get_real(1022), -10000.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1019), 10000.0);
+  EXPECT_EQ(kit::DialogRef{101}.get_real(1022), -10000.0);
 }
 
 TEST_F(Routing, PageSwitches) {
-  kit::dialog_ref{110}.put_integer(1087, 3);
-  kit::dialog_ref{110}.show(15, 70);
+  kit::DialogRef{110}.put_integer(1087, 3);
+  kit::DialogRef{110}.show(15, 70);
   button(110, 1395);
   EXPECT_EQ(calls(), (std::vector<Call>{C(BLK, 2), C(BLK, 1), C(BLK, 4), C(BLK, 13), C(BLK, 15)}));
-  EXPECT_EQ(kit::dialog_ref{114}.get_integer(1407), 3);
-  EXPECT_TRUE(kit::dialog_ref{114}.shown());
-  EXPECT_FALSE(kit::dialog_ref{110}.shown());
+  EXPECT_EQ(kit::DialogRef{114}.get_integer(1407), 3);
+  EXPECT_TRUE(kit::DialogRef{114}.shown());
+  EXPECT_FALSE(kit::DialogRef{110}.shown());
 
-  kit::dialog_ref{113}.show();
-  kit::dialog_ref{116}.put_radio(1509);
+  kit::DialogRef{113}.show();
+  kit::DialogRef{116}.put_radio(1509);
   calls().clear();
   button(113, 1466);
   EXPECT_EQ(calls(), (std::vector<Call>{C(RMS, 2), C(RMS, 13), C(RMS, 15)}));
 
-  kit::dialog_ref{113}.put_radio(1480);
+  kit::DialogRef{113}.put_radio(1480);
   calls().clear();
   button(116, 1510);
   EXPECT_EQ(calls(), (std::vector<Call>{C(RMS, 14), C(RMS, 1), C(RMS, 10)}));
@@ -340,13 +340,13 @@ TEST_F(Routing, PageSwitches) {
 TEST_F(Routing, NodalDialogButtons) {
   button(1665, 6261);
   EXPECT_EQ(app.program.pick_state, 3);
-  EXPECT_EQ(kit::dialog_ref{1665}.get_string(6261), "Pick node <<");
+  EXPECT_EQ(kit::DialogRef{1665}.get_string(6261), "Pick node <<");
 
   app.loop.nodal_graph_shown = 0;
   button(1665, 6550);
   button(1665, 6550);
   EXPECT_EQ(calls(), (std::vector<Call>{C(NOD, 6), C(NOD, 7)}));
-  EXPECT_EQ(kit::dialog_ref{1665}.get_string(6550), "Generate nodal result curve >>");
+  EXPECT_EQ(kit::DialogRef{1665}.get_string(6550), "Generate nodal result curve >>");
   EXPECT_EQ(app.loop.nodal_graph_shown, 0);
 
   // The distance tool's "Clear" still redraws, and turns "nothing" into the model mesh.
@@ -418,12 +418,12 @@ TEST_F(Routing, MenuCommands) {
   EXPECT_EQ(app.window.graphics_windows, (std::array<int, 2>{0, 0}));
   EXPECT_FALSE(kit::model::main_window().split);
   EXPECT_EQ(calls().back(), C(RMS, 7));
-  EXPECT_TRUE(kit::dialog_ref{113}.shown());
+  EXPECT_TRUE(kit::DialogRef{113}.shown());
 
   // The About box shows the data version and its picture.
   menu(40018);
-  EXPECT_TRUE(kit::dialog_ref{104}.shown());
-  EXPECT_EQ(kit::dialog_ref{104}.get_real(1018), 4.0);
+  EXPECT_TRUE(kit::DialogRef{104}.shown());
+  EXPECT_EQ(kit::DialogRef{104}.get_real(1018), 4.0);
   EXPECT_EQ(kit::model::find_field(104, 1112)->value, 2001);
 
   // High definition is refused above 35000 facets.
@@ -439,7 +439,7 @@ TEST_F(Routing, MenuCommands) {
 }
 
 TEST_F(Routing, SpinsAreLimitedToTheirCount) {
-  const kit::dialog_ref d{111};
+  const kit::DialogRef d{111};
   d.put_integer(1356, 2);
   d.put_integer(1342, 3);
   inside(111, 1342);
@@ -457,7 +457,7 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(calls().back(), C(WIZ, 3, 14));
 
   // "Limit, then": the route goes on after the value is put back.
-  const kit::dialog_ref b{110};
+  const kit::DialogRef b{110};
   b.put_integer(1086, 3);
   b.put_integer(1087, 4);
   calls().clear();
@@ -478,7 +478,7 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_TRUE(kit::model::misses().empty());
 
   // "Active movement:": leaving only limits, a spin within range calls wizard 48.
-  const kit::dialog_ref w{1666};
+  const kit::DialogRef w{1666};
   w.put_integer(6298, 2);
   w.put_integer(6299, 5);
   calls().clear();
@@ -501,11 +501,11 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(w.get_integer(6294), 7);
 
   // "Active step:" above "No. of steps:" is put back and wizard 60 still follows.
-  kit::dialog_ref{6051}.put_integer(6329, 2);
-  kit::dialog_ref{6051}.put_integer(6330, 3);
+  kit::DialogRef{6051}.put_integer(6329, 2);
+  kit::DialogRef{6051}.put_integer(6330, 3);
   calls().clear();
   inside(6051, 6330);
-  EXPECT_EQ(kit::dialog_ref{6051}.get_integer(6330), 2);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6330), 2);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 60)});
 }
 
@@ -530,23 +530,23 @@ TEST_F(Routing, FieldChangeKindsAndDialogs) {
   EXPECT_EQ(calls(), (std::vector<Call>{C(NOD, 13), C(NOD, 14)}));
 
   // The block count: newest block edited, with the fit request raised around the calls.
-  kit::dialog_ref{110}.put_integer(1086, 4);
+  kit::DialogRef{110}.put_integer(1086, 4);
   calls().clear();
   inside(110, 1086);
-  EXPECT_EQ(kit::dialog_ref{110}.get_integer(1087), 4);
+  EXPECT_EQ(kit::DialogRef{110}.get_integer(1087), 4);
   EXPECT_EQ(calls(), (std::vector<Call>{C(BLK, 2), C(BLK, 1), C(BLK, 2), C(BLK, 4)}));
   EXPECT_EQ(calls()[0].fit_view_request, 1);
   EXPECT_EQ(app.program.fit_view_request, 0);
 
   // The coordinate system goes to the fill as its second argument.
-  kit::dialog_ref{110}.put_radio(1311);
+  kit::DialogRef{110}.put_radio(1311);
   calls().clear();
   inside(110, 1311);
   EXPECT_EQ(calls(), (std::vector<Call>{C(BLK, 2), C(BLK, 1, 2)}));
 }
 
 TEST_F(Routing, BlockCoordinateRangeCheck) {
-  const kit::dialog_ref d{110};
+  const kit::DialogRef d{110};
   struct Case {
     const char* typed;
     double shown;
@@ -572,7 +572,7 @@ TEST(SliderText, ShowsTheSurfaceCondition) {
 }
 
 TEST_F(Routing, DialogFieldLogic) {
-  const kit::dialog_ref o{101};
+  const kit::DialogRef o{101};
   // "Cut" enables the nine points and "Flip normal", and clears the mirrors.
   o.put_check(1060, 1);
   app.loop.mirror_xy = 1;
@@ -595,7 +595,7 @@ TEST_F(Routing, DialogFieldLogic) {
   EXPECT_EQ(o.get_check(1035), 1);
 
   // Exclusive cooling boxes.
-  const kit::dialog_ref s{111};
+  const kit::DialogRef s{111};
   s.put_check(6383, 1);
   s.put_check(6382, 1);
   inside(111, 6382);
@@ -607,7 +607,7 @@ TEST_F(Routing, DialogFieldLogic) {
   EXPECT_EQ(s.get_check(6383), 1);
 
   // Weld strength testing widens and retitles wizard step 6.
-  kit::dialog_ref{6112}.put_check(6462, 1);
+  kit::DialogRef{6112}.put_check(6462, 1);
   calls().clear();
   inside(6112, 6462);
   EXPECT_EQ(kit::model::find_dialog(6112)->width, 376);
@@ -615,17 +615,17 @@ TEST_F(Routing, DialogFieldLogic) {
             "Input Wizard Step 6:  Define Simulation Parameters - and Weld Strength Testing");
   EXPECT_EQ(app.loop.weld_strength_testing_on, 1);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 71)});
-  kit::dialog_ref{6112}.put_check(6462, 0);
+  kit::DialogRef{6112}.put_check(6462, 0);
   inside(6112, 6462);
   EXPECT_EQ(kit::model::find_dialog(6112)->width, 232);
 
   // The weld-phase save interval is copied into the other phases.
-  kit::dialog_ref{6112}.put_real(6132, 7.0);
+  kit::DialogRef{6112}.put_real(6132, 7.0);
   leaving(6112, 6132);
-  EXPECT_EQ(kit::dialog_ref{6112}.get_real(6135), 7.0);
+  EXPECT_EQ(kit::DialogRef{6112}.get_real(6135), 7.0);
 
   // Symmetry of the surface page redraws only a shown, non-rectangular box.
-  const kit::dialog_ref c{112};
+  const kit::DialogRef c{112};
   c.put_radio(1545);
   c.put_check(6084, 1);
   calls().clear();
@@ -636,7 +636,7 @@ TEST_F(Routing, DialogFieldLogic) {
   EXPECT_EQ(calls(), std::vector<Call>{C(SRF, 10)});
 
   // "Manual" reference point: checked enables the fields, cleared makes them read-only and redraws.
-  const kit::dialog_ref r{1666};
+  const kit::DialogRef r{1666};
   r.put_check(6736, 1);
   calls().clear();
   inside(1666, 6736);

@@ -31,7 +31,7 @@ class SettingsScenario : public ::testing::Test {
   }
   void start() {
     kit::start_headless();
-    kit::use_resources(kit::resource_set::from_folder(resources));
+    kit::use_resources(kit::ResourceSet::from_folder(resources));
     shell::reset_settings();
     app = std::make_unique<shell::AppState>();
     shell::register_settings_handlers(*app);

@@ -24,7 +24,7 @@ using format_fixtures::write_bytes;
 // folder), the settings dialogs loaded, field-change messages on, and the settings routines registered.
 inline void start_kit(shell::AppState& app, const std::string& program_directory) {
   kit::start_headless();
-  kit::use_resources(kit::resource_set::from_folder(std::filesystem::absolute("resources")));
+  kit::use_resources(kit::ResourceSet::from_folder(std::filesystem::absolute("resources")));
   kit::load_dialog(1674);
   kit::load_dialog(1679);
   kit::enable_messages(kit::msg_field, true);
@@ -39,6 +39,6 @@ inline void pump(shell::AppState& app) {
   while (!kit::model::queue().empty()) shell::dispatch_message(app, kit::poll_message());
 }
 
-inline const kit::field_model& field(int dialog, int id) { return kit::headless::field(dialog, id); }
+inline const kit::FieldModel& field(int dialog, int id) { return kit::headless::field(dialog, id); }
 
 }  // namespace settings_test

@@ -28,22 +28,22 @@
 
 namespace kit {
 
-enum class window_change { opened, closed, title, status, cursor, split, unsplit };
-enum class menu_change {
+enum class WindowChange { opened, closed, title, status, cursor, split, unsplit };
+enum class MenuChange {
   enabled,   // item or popup enabled/greyed
   checked,   // check mark
   text,      // item text
   inserted,  // item `item_id` inserted (its place: find it in the menu model)
   deleted,   // item or popup removed (the model no longer holds it)
 };
-enum class dialog_change {
+enum class DialogChange {
   loaded,  // model built from the resource (Qt: build the widgets now, hidden)
   shown,   // shown (or brought to the front) at x, y / mode of the model
   hidden,
   width,  // visible width changed
   title,
 };
-enum class field_change {
+enum class FieldChange {
   value,  // text, check, radio, selection, trackbar position, picture or blank mark
   items,  // combo/list items (and selection/flags)
   state,  // enabled/disabled/read-only/hidden
@@ -52,7 +52,7 @@ enum class field_change {
   progress,  // progress value: repaint now, without taking user input
 };
 
-struct box_request {
+struct BoxRequest {
   int buttons = bb_ok;
   int icon = bi_none;
   std::string text;  // CR LF already turned into LF
@@ -60,60 +60,60 @@ struct box_request {
   int default_button = 1;
 };
 
-enum class chooser_kind { open_file, save_file, folder };
-struct chooser_request {
-  chooser_kind kind = chooser_kind::open_file;
+enum class ChooserKind { open_file, save_file, folder };
+struct ChooserRequest {
+  ChooserKind kind = ChooserKind::open_file;
   std::string filter;  // as given ("Desc|*.ext|Desc2|*.a;*.b|")
   std::string title;
   std::string initial;  // initial file (open/save) or start folder
   int filter_index = 1;
-  folder_rule rule = folder_rule::keep;
+  FolderRule rule = FolderRule::keep;
 };
 // The filter split into (description, patterns) pairs, patterns without the "*." ("i3d", "neu").
 std::vector<std::pair<std::string, std::vector<std::string>>> split_filter(std::string_view filter);
 
-struct backend {
-  virtual ~backend() = default;
+struct Backend {
+  virtual ~Backend() = default;
   virtual const char* name() const = 0;
 
   // Main window. The model (kit::model::main_window()) already holds the new state.
-  virtual void window_changed(window_change) {}
-  virtual size2 client_size() = 0;  // main client area in pixels
+  virtual void window_changed(WindowChange) {}
+  virtual Size2 client_size() = 0;  // main client area in pixels
   // Pixels per dialog unit (x, y): headless 1.5 and 1.625; Qt from the dialog font.
   virtual std::array<double, 2> dialog_unit_pixels() { return {1.5, 1.625}; }
 
   // Menus: the model (kit::model::menus()) holds the new state. menu_id is the menu holding the item.
-  virtual void menu_changed(int /*menu_id*/, int /*item_id*/, menu_change) {}
+  virtual void menu_changed(int /*menu_id*/, int /*item_id*/, MenuChange) {}
   virtual void popup_menu(int menu_id, int window, int x, int y) = 0;  // the choice arrives via user::menu
 
   // Dialogs and fields: the model (kit::model::find_dialog / find_field) holds the new state.
-  virtual void dialog_changed(int /*dialog*/, dialog_change) {}
-  virtual void field_changed(int /*dialog*/, int /*field*/, field_change) {}
+  virtual void dialog_changed(int /*dialog*/, DialogChange) {}
+  virtual void field_changed(int /*dialog*/, int /*field*/, FieldChange) {}
 
   // Events. wait_for_messages returns once the queue holds a message (it may throw in the headless backend);
   // process_events lets the platform deliver what is pending, once, without blocking.
   virtual void wait_for_messages() = 0;
   virtual void process_events() {}
   // A message is being returned to the program (headless records it).
-  virtual void delivered(const message&) {}
+  virtual void delivered(const Message&) {}
 
   // Modal windows. The core normalises the answer (absolute path, extension of the selected filter on a save
   // name typed without one, the change of current folder for open choosers with make_current).
-  virtual int message_box(const box_request&) = 0;                        // 1 OK/Yes, 2 No
-  virtual std::optional<std::string> choose(const chooser_request&) = 0;  // nullopt: cancelled
+  virtual int message_box(const BoxRequest&) = 0;                        // 1 OK/Yes, 2 No
+  virtual std::optional<std::string> choose(const ChooserRequest&) = 0;  // nullopt: cancelled
 
   // Graphics targets (sizes, rendering, repaint of 2D pictures and 3D frames) are not hooks of this struct:
-  // a backend installs kit::target_hooks (kit/target_backend.hpp) at start.
+  // a backend installs kit::TargetHooks (kit/target_backend.hpp) at start.
 };
 
 // Installed by start_qt / start_headless; stop() removes it.
-void install_backend(std::unique_ptr<backend>);
-backend* current_backend();  // nullptr before start
+void install_backend(std::unique_ptr<Backend>);
+Backend* current_backend();  // nullptr before start
 
 // Backend side: the user's actions. Every function ignores unknown dialogs and controls.
 namespace user {
 
-void queue(const message&);  // any message, with the enable flags and coalescing (mouse, keys, expose, resize,
+void queue(const Message&);  // any message, with the enable flags and coalescing (mouse, keys, expose, resize,
                              // close, menu choices)
 void menu(int id);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs built from resources and their fields, addressed by id. Dialog and control ids are scoped per dialog.
 //
-// Every field operation exists twice: as a member of dialog_ref{id} (names its dialog; what new code uses) and as
+// Every field operation exists twice: as a member of DialogRef{id} (names its dialog; what new code uses) and as
 // a free function acting on the current dialog (for routing that works on "the dialog the user works in").
 //
 // Rules:
@@ -23,19 +23,19 @@
 
 namespace kit {
 
-enum field_state : int { fs_disabled = 0, fs_enabled = 1, fs_read_only = 2, fs_hidden = 3 };
-enum class show_mode { modeless, semi_modeless };
+enum FieldState : int { fs_disabled = 0, fs_enabled = 1, fs_read_only = 2, fs_hidden = 3 };
+enum class ShowMode { modeless, semi_modeless };
 constexpr int default_position = -1;  // centred over the main window
 
 void load_dialog(int id);    // once per dialog at start-up; values persist for the run; unknown id: nothing
 void select_dialog(int id);  // unknown (not loaded) id: no dialog is current, field calls do nothing
 int current_dialog();        // 0 when none
 
-struct dialog_ref {
+struct DialogRef {
   int id = 0;
 
   bool exists() const;  // loaded
-  void show(int x = default_position, int y = default_position, show_mode = show_mode::modeless) const;
+  void show(int x = default_position, int y = default_position, ShowMode = ShowMode::modeless) const;
   void hide() const;
   bool shown() const;
   void set_width(int dlu) const;  // width only (232/376/730): content beyond it is clipped
@@ -69,7 +69,7 @@ struct dialog_ref {
 };
 
 // The same on the current dialog.
-void show_dialog(int x = default_position, int y = default_position, show_mode = show_mode::modeless);
+void show_dialog(int x = default_position, int y = default_position, ShowMode = ShowMode::modeless);
 void hide_dialog();
 void set_dialog_width(int dlu);
 void set_dialog_title(std::string_view);

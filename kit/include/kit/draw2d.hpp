@@ -17,10 +17,10 @@
 
 namespace kit {
 
-void select_target(target);  // main area, a pane, a dialog picture field, a bitmap
-target current_target();
-size2 target_size();  // pixels of the current target
-size2 target_size(const target&);
+void select_target(Target);  // main area, a pane, a dialog picture field, a bitmap
+Target current_target();
+Size2 target_size();  // pixels of the current target
+Size2 target_size(const Target&);
 
 // Area: fractions of the target, y up; default the whole target. Units: user units of the area; default 0..1.
 void set_area(double x1, double y1, double x2, double y2);
@@ -33,9 +33,9 @@ void draw_polyline(std::span<const double> x, std::span<const double> y);
 void fill_polygon(std::span<const double> x, std::span<const double> y);
 // Families 1 and 101 (both the sans font); width and height are fractions of the AREA.
 void set_font(int family, double width, double height);
-enum class justify { left, centre, right };
+enum class Justify { left, centre, right };
 // (x, y): left end, centre or right end of the text's vertical middle; angle 90 turns it counter-clockwise.
-void draw_text(double x, double y, std::string_view text, justify = justify::left, int angle_deg = 0);
+void draw_text(double x, double y, std::string_view text, Justify = Justify::left, int angle_deg = 0);
 void draw_marker(double x, double y, int symbol);  // symbol 2: filled dot, 1.2 % of the area height
 bool draw_picture_file(const std::string& path);   // scaled into the area; false if missing/undecodable
 
@@ -47,52 +47,52 @@ bool bitmap_exists(int b);
 
 // ---- The picture model (read by the backends and by tests) ----
 
-struct box {
+struct Box {
   double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
 };
-struct font2d {
+struct Font2d {
   int family = 101;
   double width = 0.01, height = 0.02;
 };
 
-enum class item_kind { clear, line, polyline, polygon, text, marker, picture, bitmap };
+enum class ItemKind { clear, line, polyline, polygon, text, marker, picture, bitmap };
 
 // One drawing operation with the settings in force when it was made. Coordinates are kept as the
 // program passed them (user units of `units`, inside `area`); a bitmap put keeps pixel x, y.
-struct item2d {
-  item_kind kind = item_kind::clear;
-  box area;
-  box units;
+struct Item2d {
+  ItemKind kind = ItemKind::clear;
+  Box area;
+  Box units;
   std::uint32_t colour = 0;
   int line_width = 1;
-  font2d font;
+  Font2d font;
   std::vector<double> x, y;
   std::string text;  // text; picture: the file path
-  justify just = justify::left;
+  Justify just = Justify::left;
   int angle = 0;
   int symbol = 0;
-  std::shared_ptr<const raster> pixels;                   // bitmap put; picture when we could decode it
+  std::shared_ptr<const Raster> pixels;                   // bitmap put; picture when we could decode it
   std::shared_ptr<const std::vector<std::uint8_t>> file;  // picture: the file's bytes (backends decode)
-  size2 image{0, 0};                                      // picture or bitmap size in pixels
+  Size2 image{0, 0};                                      // picture or bitmap size in pixels
 };
 
 // What a target shows: a base raster (bitmaps), then the last 3D frame if any, then the 2D items.
-struct target_picture {
-  std::shared_ptr<const raster> base;  // bitmaps: white or captured pixels; null elsewhere (white)
-  std::optional<frame3d> frame;        // made current by a 3D draw; dropped by clearing the whole target
-  std::vector<item2d> items;           // since the last whole-target clear or 3D draw
+struct TargetPicture {
+  std::shared_ptr<const Raster> base;  // bitmaps: white or captured pixels; null elsewhere (white)
+  std::optional<Frame3d> frame;        // made current by a 3D draw; dropped by clearing the whole target
+  std::vector<Item2d> items;           // since the last whole-target clear or 3D draw
   std::uint64_t revision = 0;          // changes with every operation on the target
 };
 
 // The picture of a target; null when nothing was ever drawn there (shows white).
-const target_picture* find_picture(const target&);
+const TargetPicture* find_picture(const Target&);
 // Pixel rectangle of an area (fractions, y up) on a target of the given size: x0, y0 top-left, x1, y1 exclusive.
-struct pixel_box {
+struct PixelBox {
   int x0, y0, x1, y1;
 };
-pixel_box area_pixels(const box& area, size2 target);
+PixelBox area_pixels(const Box& area, Size2 target);
 // User-unit point -> pixel position (x right, y down) on a target of the given size.
-std::array<double, 2> user_to_pixel(const item2d&, double x, double y, size2 target);
+std::array<double, 2> user_to_pixel(const Item2d&, double x, double y, Size2 target);
 // Forget every picture, bitmap and the scene with its transformation (start and stop of a backend);
 // the hooks stay until set_target_hooks({}) removes them.
 void reset_pictures();

@@ -8,7 +8,7 @@
 #include "kit/window.hpp"  // size2
 #else
 namespace kit {
-struct size2 {
+struct Size2 {
   int w, h;
 };
 }  // namespace kit
@@ -18,11 +18,11 @@ namespace kit {
 
 // A drawing target: the main area, a pane, a picture field of a dialog, or an off-screen bitmap.
 // id: pane handle, picture field id (with its dialog) or bitmap handle; unused for the main area.
-struct target {
-  enum kind_t { main_area, pane, picture, bitmap } kind = main_area;
+struct Target {
+  enum Kind { main_area, pane, picture, bitmap } kind = main_area;
   int id = 0;
   int dialog = 0;
-  friend bool operator==(const target&, const target&) = default;
+  friend bool operator==(const Target&, const Target&) = default;
 };
 
 constexpr std::uint32_t rgb(int r, int g, int b) {
@@ -32,7 +32,7 @@ constexpr int red_of(std::uint32_t packed) { return static_cast<int>(packed & 0x
 constexpr int green_of(std::uint32_t packed) { return static_cast<int>((packed >> 8) & 0xFF); }
 constexpr int blue_of(std::uint32_t packed) { return static_cast<int>((packed >> 16) & 0xFF); }
 
-using vec3 = std::array<float, 3>;
-using mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
+using Vec3 = std::array<float, 3>;
+using Mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
 
 }  // namespace kit

@@ -6,9 +6,9 @@
 // enable flags, coalescing and field-change rules). Steps given to then() run later, one per wait: when the
 // program asks for a message and the queue is empty, the next step runs. A poll on an empty queue first uses up
 // idle(n) counts. With the queue, idle counts and steps all empty, next_message and poll_message throw
-// script_exhausted (end a script with close_request() or the dialog's closing button).
+// ScriptExhausted (end a script with close_request() or the dialog's closing button).
 //
-// Helpers throw script_error on a misuse the real user could not do: acting on a dialog that is not shown, a
+// Helpers throw ScriptError on a misuse the real user could not do: acting on a dialog that is not shown, a
 // control the dialog lacks, or a disabled, read-only or hidden control.
 //
 // An unanswered message box takes its default button and an unanswered chooser cancels; both are recorded with
@@ -25,10 +25,10 @@
 
 namespace kit::headless {
 
-struct script_error : std::logic_error {
+struct ScriptError : std::logic_error {
   using std::logic_error::logic_error;
 };
-struct script_exhausted : std::runtime_error {
+struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -61,35 +61,35 @@ void answer_file(std::optional<std::string>);    // next file chooser (open or s
 void answer_folder(std::optional<std::string>);  // next folder chooser
 
 // --- records -------------------------------------------------------------------------------------------------
-struct box_record {
+struct BoxRecord {
   std::string title, text;  // text with CR LF normalised to LF
   int buttons = 0, icon = 0, default_button = 1;
   int answer = 0;
   bool unscripted = false;
 };
-struct chooser_record {
-  chooser_kind kind = chooser_kind::open_file;
+struct ChooserRecord {
+  ChooserKind kind = ChooserKind::open_file;
   std::string filter, title, initial;
   int filter_index = 1;
-  folder_rule rule = folder_rule::keep;
+  FolderRule rule = FolderRule::keep;
   std::optional<std::string> answer;  // as returned to the program
   bool unscripted = false;
 };
-struct popup_record {
+struct PopupRecord {
   int menu_id = 0, window = 0, x = 0, y = 0;
 };
 
-const std::vector<box_record>& boxes();
-const std::vector<chooser_record>& choosers();
+const std::vector<BoxRecord>& boxes();
+const std::vector<ChooserRecord>& choosers();
 const std::vector<std::string>& folder_changes();  // current folders set by open choosers
-const std::vector<popup_record>& popups();
-const std::vector<message>& delivered();  // every message returned to the program, in order
+const std::vector<PopupRecord>& popups();
+const std::vector<Message>& delivered();  // every message returned to the program, in order
 int unscripted_count();                   // boxes and choosers nobody answered
 // Dialogs, fields, menus, the main window, the queue and the miss log: kit/model.hpp.
-const field_model& field(int dialog, int id);  // throws script_error when missing
-std::vector<int> shown_dialogs();              // ids of the dialogs now shown
-int menu_parent(int id);                       // popup holding the item, or its menu's id at the top; 0: absent
-std::vector<int> menu_children(int id);        // entries of a popup or a whole menu in order (separators: 0)
-void clear_records();                          // boxes, choosers, folder changes, popups, delivered, misses
+const FieldModel& field(int dialog, int id);  // throws ScriptError when missing
+std::vector<int> shown_dialogs();             // ids of the dialogs now shown
+int menu_parent(int id);                      // popup holding the item, or its menu's id at the top; 0: absent
+std::vector<int> menu_children(int id);       // entries of a popup or a whole menu in order (separators: 0)
+void clear_records();                         // boxes, choosers, folder changes, popups, delivered, misses
 
 }  // namespace kit::headless

@@ -14,17 +14,17 @@
 namespace kit::headless {
 
 // 2D
-std::vector<const item2d*> items_of(const target&, std::optional<item_kind> kind = std::nullopt);
-std::vector<std::string> texts_drawn(const target&);  // texts in drawing order
-std::string describe_picture(const target&);          // one line per item, for readable failures
+std::vector<const Item2d*> items_of(const Target&, std::optional<ItemKind> kind = std::nullopt);
+std::vector<std::string> texts_drawn(const Target&);  // texts in drawing order
+std::string describe_picture(const Target&);          // one line per item, for readable failures
 
 // 3D
-struct scene_summary {
+struct SceneSummary {
   int vertices = 0, facets = 0, materials = 0, dropped_facets = 0;
   std::int64_t requested_vertices = 0, requested_facets = 0, requested_materials = 0;
   std::uint64_t revision = 0;
 };
-scene_summary summarize_scene();                  // the current scene
-std::optional<frame3d> last_draw(const target&);  // the 3D frame the target shows, if any
+SceneSummary summarize_scene();                   // the current scene
+std::optional<Frame3d> last_draw(const Target&);  // the 3D frame the target shows, if any
 
 }  // namespace kit::headless

@@ -13,38 +13,38 @@
 namespace kit {
 
 // 8-bit RGB pixels, top row first, 3 bytes per pixel, no row padding.
-struct raster {
+struct Raster {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgb;
 };
 
-raster make_raster(int w, int h, std::uint32_t packed = 0xFFFFFF);  // filled with one colour (white)
-std::uint32_t pixel_at(const raster&, int x, int y);                // packed r + 256 g + 65536 b
-void set_pixel(raster&, int x, int y, std::uint32_t packed);        // outside: ignored
+Raster make_raster(int w, int h, std::uint32_t packed = 0xFFFFFF);  // filled with one colour (white)
+std::uint32_t pixel_at(const Raster&, int x, int y);                // packed r + 256 g + 65536 b
+void set_pixel(Raster&, int x, int y, std::uint32_t packed);        // outside: ignored
 
-enum class image_format { bmp = 1, eps = 2, pcx = 3, png = 4 };
+enum class ImageFormat { bmp = 1, eps = 2, pcx = 3, png = 4 };
 
 // Saves the current 2D target's picture (bmp, pcx or png; eps is made by write_eps_from_png).
 // False when the file cannot be written or the format is eps; shows nothing.
-bool save_target_image(const std::string& path, image_format);
+bool save_target_image(const std::string& path, ImageFormat);
 // The encoding half of save_target_image: writes the raster in the format to the path.
-bool write_image_file(const std::string& path, image_format, const raster&);
+bool write_image_file(const std::string& path, ImageFormat, const Raster&);
 
-std::optional<size2> png_size(const std::string& path);  // width and height from the IHDR chunk
-std::optional<size2> png_size(std::span<const std::uint8_t> bytes);
+std::optional<Size2> png_size(const std::string& path);  // width and height from the IHDR chunk
+std::optional<Size2> png_size(std::span<const std::uint8_t> bytes);
 // An Encapsulated PostScript page of page_w x page_h points showing the PNG scaled to the whole box.
 bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h);
 
-std::vector<std::uint8_t> encode_bmp(const raster&);  // 24-bit, bottom-up, rows padded to 4 bytes
-std::vector<std::uint8_t> encode_pcx(const raster&);  // version 5, RLE, 3 planes of 8 bits
-std::vector<std::uint8_t> encode_png(const raster&);  // 8-bit RGB, filter 0, one IDAT
-std::vector<std::uint8_t> encode_eps(const raster&, int page_w, int page_h);
-std::optional<raster> decode_png(std::span<const std::uint8_t>);  // 8-bit RGB/RGBA, not interlaced
-std::optional<raster> decode_bmp(std::span<const std::uint8_t>);  // 24-bit uncompressed
-std::optional<raster> decode_pcx(std::span<const std::uint8_t>);  // version 5, 3 planes of 8 bits
+std::vector<std::uint8_t> encode_bmp(const Raster&);  // 24-bit, bottom-up, rows padded to 4 bytes
+std::vector<std::uint8_t> encode_pcx(const Raster&);  // version 5, RLE, 3 planes of 8 bits
+std::vector<std::uint8_t> encode_png(const Raster&);  // 8-bit RGB, filter 0, one IDAT
+std::vector<std::uint8_t> encode_eps(const Raster&, int page_w, int page_h);
+std::optional<Raster> decode_png(std::span<const std::uint8_t>);  // 8-bit RGB/RGBA, not interlaced
+std::optional<Raster> decode_bmp(std::span<const std::uint8_t>);  // 24-bit uncompressed
+std::optional<Raster> decode_pcx(std::span<const std::uint8_t>);  // version 5, 3 planes of 8 bits
 // The picture formats above, recognised by content (not by name: the splash file has an odd name).
-std::optional<raster> decode_image(std::span<const std::uint8_t>);
-std::optional<size2> image_size(std::span<const std::uint8_t>);  // size from the header only
+std::optional<Raster> decode_image(std::span<const std::uint8_t>);
+std::optional<Size2> image_size(std::span<const std::uint8_t>);  // size from the header only
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path);
 bool write_file_bytes(const std::string& path, std::span<const std::uint8_t>);

@@ -14,9 +14,9 @@
 
 namespace kit {
 
-void start_qt(int& argc, char** argv);    // creates the application object; defined in kit_qt
-void start_headless();                    // defined in kit_headless
-void use_resources(const resource_set&);  // after the start call: replaces the resources, instantiates the menus
-void stop();                              // removes the backend and every model
+void start_qt(int& argc, char** argv);   // creates the application object; defined in kit_qt
+void start_headless();                   // defined in kit_headless
+void use_resources(const ResourceSet&);  // after the start call: replaces the resources, instantiates the menus
+void stop();                             // removes the backend and every model
 
 }  // namespace kit

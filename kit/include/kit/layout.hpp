@@ -17,23 +17,23 @@
 
 namespace kit {
 
-struct layout_rect {
+struct LayoutRect {
   int x = 0, y = 0, w = 0, h = 0;
-  friend bool operator==(const layout_rect&, const layout_rect&) = default;
+  friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
 };
 
-struct control_layout {
-  const control_def* def = nullptr;  // into the dialog_def passed to layout_dialog
-  layout_rect box;                   // the control itself (for a group: its frame)
-  layout_rect caption;               // its caption in a form (w == 0: none)
+struct ControlLayout {
+  const ControlDef* def = nullptr;  // into the DialogDef passed to layout_dialog
+  LayoutRect box;                   // the control itself (for a group: its frame)
+  LayoutRect caption;               // its caption in a form (w == 0: none)
 };
 
-struct dialog_layout {
-  size2 natural;                         // the size the content needs, margins included
-  std::vector<control_layout> controls;  // every control and group in file order (layout blocks left out)
+struct DialogLayout {
+  Size2 natural;                        // the size the content needs, margins included
+  std::vector<ControlLayout> controls;  // every control and group in file order (layout blocks left out)
 };
 
-dialog_layout layout_dialog(const dialog_def&);
+DialogLayout layout_dialog(const DialogDef&);
 
 // Sizes the rules use (dialog units).
 namespace layout_units {

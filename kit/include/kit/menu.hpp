@@ -5,13 +5,13 @@
 
 namespace kit {
 
-enum class menu_place { end_of_popup, after_item };
+enum class MenuPlace { end_of_popup, after_item };
 
 void set_menu_enabled(int id, bool on);  // items and popups (whole popup), both menus; unknown id: nothing
 void set_menu_checked(int id, bool on);  // check marks persist per id
 void set_menu_text(int id, std::string_view);
 // end_of_popup: appended to the popup `anchor`; after_item: placed right after the item `anchor` in its popup.
-void insert_menu_item(int anchor, menu_place, int id, std::string_view text);
+void insert_menu_item(int anchor, MenuPlace, int id, std::string_view text);
 void delete_menu_item(int id);  // an item, or a popup with all it holds; unknown id: nothing
 bool menu_has_item(int id);
 void popup_menu(int menu_id, int window, int x, int y);  // returns at once; the choice arrives as msg_menu

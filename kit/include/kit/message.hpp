@@ -11,7 +11,7 @@
 
 namespace kit {
 
-enum msg_type : int {
+enum MsgType : int {
   msg_none = -1,
   msg_key = 1,
   msg_menu = 2,
@@ -28,7 +28,7 @@ enum msg_type : int {
 
 // Key codes reported for the main window and its panes (never for typing in dialogs); printable characters
 // arrive as their ASCII code.
-enum key_code : int {
+enum KeyCode : int {
   key_up = 258,
   key_down = 259,
   key_right = 260,
@@ -38,9 +38,9 @@ enum key_code : int {
 };
 
 // Mouse buttons: 1 left, 2 middle, 3 right, 4 one wheel notch towards the user, 5 one notch away.
-enum mouse_button : int { mb_left = 1, mb_middle = 2, mb_right = 3, mb_wheel_towards = 4, mb_wheel_away = 5 };
+enum MouseButton : int { mb_left = 1, mb_middle = 2, mb_right = 3, mb_wheel_towards = 4, mb_wheel_away = 5 };
 
-struct message {
+struct Message {
   int type = msg_none;
   int id = 0;  // key code | menu id | button id | mouse button 1..5 | changed field (the field LEFT on a focus move)
   int entered = 0;        // msg_field: field holding the focus after the event (== id for a change inside the field)
@@ -51,8 +51,8 @@ struct message {
   int width = 0, height = 0;  // pixel size of that window; for expose and resize the main client area
 };
 
-message next_message();                   // blocks until a message is queued
-message poll_message();                   // never blocks; type msg_none when nothing is queued
+Message next_message();                   // blocks until a message is queued
+Message poll_message();                   // never blocks; type msg_none when nothing is queued
 void enable_messages(int type, bool on);  // disabled types are dropped where they arise
 bool messages_enabled(int type);
 

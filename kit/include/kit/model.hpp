@@ -16,22 +16,22 @@
 namespace kit {
 
 // One control of a loaded dialog (layout blocks are not fields; groups and labels are).
-struct field_model {
+struct FieldModel {
   int id = 0;
-  control_kind kind = control_kind::label;
-  const control_def* def = nullptr;  // its resource entry (owned by the dialog_model)
+  ControlKind kind = ControlKind::label;
+  const ControlDef* def = nullptr;  // its resource entry (owned by the DialogModel)
   int state = fs_enabled;
-  std::string caption;                   // label/group/button/check/radio text, caption of a value control
-  std::string text;                      // edits: the shown text; combo: the selected item's text is in items
-  bool blank = false;                    // cleared: shown empty, integer and real gets give nullopt
-  int value = 0;                         // check/radio 0|1; combo/list selection 1-based (0 none); trackbar
-                                         // position; progress percent; picture bitmap id
-  std::vector<std::string> items;        // combo, list, multilist
-  std::vector<int> flags;                // multilist: 1 selected, 0 not (one per item)
-  std::optional<double> lo, hi;          // user-input range (trackbar: its range, default 0..100)
-  std::optional<display_format> format;  // real fields
-  int group_first = 0;                   // radio: id of the first radio of its group
-  int radio_value = 0;                   // radio: its 1-based value in the group
+  std::string caption;                  // label/group/button/check/radio text, caption of a value control
+  std::string text;                     // edits: the shown text; combo: the selected item's text is in items
+  bool blank = false;                   // cleared: shown empty, integer and real gets give nullopt
+  int value = 0;                        // check/radio 0|1; combo/list selection 1-based (0 none); trackbar
+                                        // position; progress percent; picture bitmap id
+  std::vector<std::string> items;       // combo, list, multilist
+  std::vector<int> flags;               // multilist: 1 selected, 0 not (one per item)
+  std::optional<double> lo, hi;         // user-input range (trackbar: its range, default 0..100)
+  std::optional<DisplayFormat> format;  // real fields
+  int group_first = 0;                  // radio: id of the first radio of its group
+  int radio_value = 0;                  // radio: its 1-based value in the group
   bool offscreen = false;
   bool is_default = false;
   int column_x = 0;               // left edge (dialog units) of its top-level column: clipped when it lies
@@ -41,42 +41,42 @@ struct field_model {
   std::vector<std::string> puts;  // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
 };
 
-struct dialog_model {
+struct DialogModel {
   // The fields point into `def`: a dialog model is moved, never copied.
-  dialog_model() = default;
-  dialog_model(const dialog_model&) = delete;
-  dialog_model& operator=(const dialog_model&) = delete;
-  dialog_model(dialog_model&&) = default;
-  dialog_model& operator=(dialog_model&&) = default;
+  DialogModel() = default;
+  DialogModel(const DialogModel&) = delete;
+  DialogModel& operator=(const DialogModel&) = delete;
+  DialogModel(DialogModel&&) = default;
+  DialogModel& operator=(DialogModel&&) = default;
 
   int id = 0;
-  dialog_def def;  // copy of its resource
+  DialogDef def;  // copy of its resource
   std::string title;
   int width = 0;  // visible width in dialog units
   bool shown = false;
-  show_mode mode = show_mode::modeless;
+  ShowMode mode = ShowMode::modeless;
   int x = default_position, y = default_position;
   int show_count = 0;
   int focus = 0;                     // control holding the focus in this dialog (0: none yet)
-  std::vector<field_model> fields;   // file order (= tab order for the focusable ones)
+  std::vector<FieldModel> fields;    // file order (= tab order for the focusable ones)
   std::map<int, std::size_t> index;  // id -> position in fields
 };
 
-enum class menu_node_kind { item, popup, separator };
-struct menu_node {
-  menu_node_kind kind = menu_node_kind::item;
+enum class MenuNodeKind { item, popup, separator };
+struct MenuNode {
+  MenuNodeKind kind = MenuNodeKind::item;
   int id = 0;
   std::string text;
   bool enabled = true;
   bool checked = false;
-  std::vector<menu_node> children;
+  std::vector<MenuNode> children;
 };
-struct menu_model {
+struct MenuModel {
   int id = 0;
-  std::vector<menu_node> entries;
+  std::vector<MenuNode> entries;
 };
 
-struct main_window_model {
+struct MainWindowModel {
   bool open = false;
   std::string title;
   int menu_id = 0;
@@ -89,7 +89,7 @@ struct main_window_model {
 };
 
 // A put/get/state call on a field the dialog lacks, or with no current dialog.
-struct field_miss {
+struct FieldMiss {
   std::string op;  // "put_real", "get_integer", "set_field_state", ...
   int dialog = 0;  // 0: no dialog
   int field = 0;
@@ -97,26 +97,26 @@ struct field_miss {
 
 namespace model {
 
-const resource_set& resources();
-std::map<int, dialog_model>& dialogs();
-dialog_model* find_dialog(int id);  // loaded dialogs only
-field_model* find_field(int dialog, int field);
-std::map<int, menu_model>& menus();  // every menu of the resources, instantiated by use_resources
-menu_node* find_menu_node(int id, int* menu_id = nullptr);
-main_window_model& main_window();
-std::deque<message>& queue();
+const ResourceSet& resources();
+std::map<int, DialogModel>& dialogs();
+DialogModel* find_dialog(int id);  // loaded dialogs only
+FieldModel* find_field(int dialog, int field);
+std::map<int, MenuModel>& menus();  // every menu of the resources, instantiated by use_resources
+MenuNode* find_menu_node(int id, int* menu_id = nullptr);
+MainWindowModel& main_window();
+std::deque<Message>& queue();
 const std::map<int, bool>& enabled_types();
-std::vector<field_miss>& misses();
+std::vector<FieldMiss>& misses();
 int current_dialog_id();
 std::vector<std::string>& folder_changes();  // current folders set by open choosers (make_current)
 
 // Pixel sizes: the main client area comes from the backend; panes divide its width by the share.
-size2 pane_size(int pane);  // 0: the main area; unknown pane: {0, 0}
+Size2 pane_size(int pane);  // 0: the main area; unknown pane: {0, 0}
 
 }  // namespace model
 
 // Display of reals and parsing of typed numbers, as the dialog fields use them.
-std::string format_real_for_display(double v, const std::optional<display_format>& fmt);
+std::string format_real_for_display(double v, const std::optional<DisplayFormat>& fmt);
 std::optional<double> parse_fortran_real(std::string_view text);  // trimmed; Fortran free format
 std::optional<long long> parse_fortran_integer(std::string_view text);
 

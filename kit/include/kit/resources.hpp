@@ -26,7 +26,7 @@
 
 namespace kit {
 
-enum class control_kind {
+enum class ControlKind {
   int_edit,
   spin,
   real_edit,
@@ -49,13 +49,13 @@ enum class control_kind {
   column,
   empty_cell  // layout only
 };
-const char* kind_name(control_kind);  // the resource keyword ("int", "spin", ...)
-bool kind_takes_focus(control_kind);  // edits, check, radio, combo, lists, trackbar, button
-bool kind_is_edit(control_kind);      // int, spin, real, text
-bool kind_is_layout(control_kind);    // radiogroup, group, row, grid, column, empty_cell, separator
+const char* kind_name(ControlKind);  // the resource keyword ("int", "spin", ...)
+bool kind_takes_focus(ControlKind);  // edits, check, radio, combo, lists, trackbar, button
+bool kind_is_edit(ControlKind);      // int, spin, real, text
+bool kind_is_layout(ControlKind);    // radiogroup, group, row, grid, column, empty_cell, separator
 
-struct control_def {
-  control_kind kind = control_kind::label;
+struct ControlDef {
+  ControlKind kind = ControlKind::label;
   int id = 0;  // 0: none (labels, groups, separators and layout blocks may have none)
   std::string caption;
   int line = 0;  // line in its file
@@ -68,83 +68,83 @@ struct control_def {
   std::optional<double> lo, hi;  // range LO HI, min LO, max HI (inclusive)
   std::string fmt;               // "f8.2", "e12.4", "free" (lower case); empty: none given
   bool disabled = false, readonly = false, hidden = false, offscreen = false, is_default = false;
-  bool right = false;                 // row right
-  int width = 0;                      // dialog units (edits, lists) or column width
-  int lines = 0, rows = 0;            // text lines N, list rows N
-  int size_w = 0, size_h = 0;         // picture size W H (dialog units)
-  int bitmap = 0;                     // picture bitmap N
-  int grid_columns = 0;               // grid N
-  std::vector<control_def> children;  // group, radiogroup, row, grid, column
+  bool right = false;                // row right
+  int width = 0;                     // dialog units (edits, lists) or column width
+  int lines = 0, rows = 0;           // text lines N, list rows N
+  int size_w = 0, size_h = 0;        // picture size W H (dialog units)
+  int bitmap = 0;                    // picture bitmap N
+  int grid_columns = 0;              // grid N
+  std::vector<ControlDef> children;  // group, radiogroup, row, grid, column
 };
 
-struct dialog_def {
+struct DialogDef {
   int id = 0;
   std::string title;
   int width = 0;  // initial visible width in dialog units (0: natural width)
-  std::vector<control_def> body;
+  std::vector<ControlDef> body;
   std::string file;
   int line = 0;
 };
 
-enum class menu_entry_kind { item, popup, separator };
-struct menu_entry_def {
-  menu_entry_kind kind = menu_entry_kind::item;
+enum class MenuEntryKind { item, popup, separator };
+struct MenuEntryDef {
+  MenuEntryKind kind = MenuEntryKind::item;
   int id = 0;
   std::string text;
   bool greyed = false, checked = false;
   int line = 0;
-  std::vector<menu_entry_def> children;  // popup
+  std::vector<MenuEntryDef> children;  // popup
 };
-struct menu_def {
+struct MenuDef {
   int id = 0;
-  std::vector<menu_entry_def> entries;
+  std::vector<MenuEntryDef> entries;
   std::string file;
   int line = 0;
 };
 
-struct resource_error {
+struct ResourceError {
   std::string file;
   int line = 0;  // 0: the file as a whole
   std::string reason;
 };
 
-struct resource_set {
-  std::map<int, menu_def> menus;
-  std::map<int, dialog_def> dialogs;
+struct ResourceSet {
+  std::map<int, MenuDef> menus;
+  std::map<int, DialogDef> dialogs;
   std::map<int, std::vector<std::uint8_t>> bitmaps;  // bitmaps/<id>.png
   std::vector<std::uint8_t> splash;                  // splash.png
-  std::vector<resource_error> errors;                // parse errors (a set with errors is still usable)
+  std::vector<ResourceError> errors;                 // parse errors (a set with errors is still usable)
 
   // Reads menus/*.menu, dialogs/*.dlg, bitmaps/<id>.png and splash.png below `folder`.
-  static resource_set from_folder(const std::filesystem::path& folder);
+  static ResourceSet from_folder(const std::filesystem::path& folder);
   // The files compiled into the program by the CMake function kit_embed_resources(<target> <dir>).
-  static resource_set embedded();
+  static ResourceSet embedded();
 };
 
 // Parses one file's text into `into` (a file may hold several blocks). Errors go to into.errors.
-void parse_resources(std::string_view text, std::string_view file_name, resource_set& into);
+void parse_resources(std::string_view text, std::string_view file_name, ResourceSet& into);
 // Adds one file by its path inside a resource folder ("menus/30001.menu", "dialogs/104.dlg", "bitmaps/2001.png",
 // "splash.png"); other names are ignored.
-void add_resource_file(std::string_view relative_path, std::vector<std::uint8_t> bytes, resource_set& into);
+void add_resource_file(std::string_view relative_path, std::vector<std::uint8_t> bytes, ResourceSet& into);
 
 // Checks beyond parsing: ids unique within a dialog; button ids unique across all dialogs; every radio inside a
 // radiogroup; at most one default button per dialog; formats valid and wide enough for their range; select within
 // items; picture bitmaps present; menu ids unique over all menus. Parse errors are included.
-std::vector<resource_error> lint(const resource_set&);
+std::vector<ResourceError> lint(const ResourceSet&);
 
 // A display format: 'f' (Fw.d), 'e' (Ew.d) or free. Empty text or a bad one gives nullopt.
-struct display_format {
+struct DisplayFormat {
   char kind = 'g';  // 'f', 'e', 'g' (free)
   int w = 0, d = 0;
 };
-std::optional<display_format> parse_display_format(std::string_view);
+std::optional<DisplayFormat> parse_display_format(std::string_view);
 
 // Registration used by the generated table of kit_embed_resources.
-struct embedded_file {
+struct EmbeddedFile {
   const char* path;
   const unsigned char* data;
   std::size_t size;
 };
-void register_embedded_files(const embedded_file* files, std::size_t count);
+void register_embedded_files(const EmbeddedFile* files, std::size_t count);
 
 }  // namespace kit

@@ -12,9 +12,9 @@
 
 namespace kit {
 
-void select_gl_target(target);  // main area, pane or bitmap; the viewport is always the whole target
+void select_gl_target(Target);  // main area, pane or bitmap; the viewport is always the whole target
 void release_gl_target();       // nothing to do: kept for the callers' symmetry
-target current_gl_target();
+Target current_gl_target();
 
 // New empty current scene; the counts are hints (64-bit, so callers' sizing never wraps): the scene
 // grows past them.
@@ -29,17 +29,17 @@ void add_facet(std::span<const int> corners);       // vertex numbers from 1; fe
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 
-mat4 get_transform();
-void set_transform(const mat4&);
+Mat4 get_transform();
+void set_transform(const Mat4&);
 void reset_transform();
 void translate(float dx, float dy, float dz);              // T <- T * M
 void rotate(float degrees, float ax, float ay, float az);  // T <- T * M, right-hand rule about the axis
 inline void rotate_x(float d) { rotate(d, 1, 0, 0); }
 inline void rotate_y(float d) { rotate(d, 0, 1, 0); }
 
-void set_lights(vec3 light1, vec3 light2);
-void set_camera(vec3 eye, vec3 target, vec3 up);                                     // view direction = target - eye
-enum render_style : int { rs_wire = 0, rs_unlit = 2, rs_flat = 3, rs_gouraud = 4 };  // 1 draws as unlit
+void set_lights(Vec3 light1, Vec3 light2);
+void set_camera(Vec3 eye, Vec3 target, Vec3 up);                                    // view direction = target - eye
+enum RenderStyle : int { rs_wire = 0, rs_unlit = 2, rs_flat = 3, rs_gouraud = 4 };  // 1 draws as unlit
 void draw_scene(int style);                               // current scene -> current GL target
 void render_scene_hq(int style);                          // high-definition frame into the current 2D target
 std::array<double, 2> pixel_to_normalised(int x, int y);  // ((x+0.5)/w, 1-(y+0.5)/h) of the GL target
@@ -48,7 +48,7 @@ std::array<double, 2> pixel_to_normalised(int x, int y);  // ((x+0.5)/w, 1-(y+0.
 
 constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;  // light grey
 
-struct scene_data {
+struct SceneData {
   // Vertex v (from 1) is x[v-1], y[v-1], z[v-1], after the transformation in force when it was added.
   std::vector<float> x, y, z;
   // Facet f (from 1) has the corners corners[facet_start[f-1] .. facet_start[f]-1] (vertex numbers
@@ -65,36 +65,36 @@ struct scene_data {
   int dropped_facets = 0;
   std::uint64_t revision = 0;  // grows with every change
   bool closed = false;
-  scene_data() { facet_start.push_back(0); }
+  SceneData() { facet_start.push_back(0); }
 };
 
-inline int vertex_count(const scene_data& s) { return static_cast<int>(s.x.size()); }
-inline int facet_count(const scene_data& s) { return static_cast<int>(s.facet_material.size()); }
-std::span<const int> facet_corners(const scene_data&, int facet);  // facet from 1
-std::uint32_t material_colour(const scene_data&, int material);    // undefined: light grey
-vec3 vertex_at(const scene_data&, int v);                          // v from 1
-vec3 facet_normal(const scene_data&, int facet);                   // Newell's method, unit length (0 when degenerate)
+inline int vertex_count(const SceneData& s) { return static_cast<int>(s.x.size()); }
+inline int facet_count(const SceneData& s) { return static_cast<int>(s.facet_material.size()); }
+std::span<const int> facet_corners(const SceneData&, int facet);  // facet from 1
+std::uint32_t material_colour(const SceneData&, int material);    // undefined: light grey
+Vec3 vertex_at(const SceneData&, int v);                          // v from 1
+Vec3 facet_normal(const SceneData&, int facet);                   // Newell's method, unit length (0 when degenerate)
 
-struct camera3d {
-  vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
+struct Camera3d {
+  Vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
 };
-struct lights3d {
-  vec3 light1{0, 0, 100}, light2{0, 0, -100};
+struct Lights3d {
+  Vec3 light1{0, 0, 100}, light2{0, 0, -100};
 };
 
 // One draw of a scene into a target, kept by the target so that it repaints and re-renders on its own.
-struct frame3d {
-  std::shared_ptr<const scene_data> scene;
+struct Frame3d {
+  std::shared_ptr<const SceneData> scene;
   std::uint64_t scene_revision = 0;
   int style = rs_flat;
-  camera3d camera;
-  lights3d lights;
+  Camera3d camera;
+  Lights3d lights;
   bool high_definition = false;
 };
 
-std::shared_ptr<const scene_data> current_scene();  // never null (an empty scene before the first open)
-camera3d current_camera();
-lights3d current_lights();
+std::shared_ptr<const SceneData> current_scene();  // never null (an empty scene before the first open)
+Camera3d current_camera();
+Lights3d current_lights();
 
 // Memory a scene of this size needs, with its drawing arrays, and whether it stays within the
 // budget a builder should keep (a larger scene is refused by the builder with its own message).
@@ -106,10 +106,10 @@ inline bool scene_within_budget(std::int64_t vertices, std::int64_t facets) {
 
 // Unit normal per vertex number: the average of the facet normals around it; zero where they cancel
 // (double-sided surfaces), where smooth shading falls back to the facet normal.
-std::vector<float> vertex_normals(const scene_data&);  // 3 per vertex
+std::vector<float> vertex_normals(const SceneData&);  // 3 per vertex
 
 // Near and far planes for a frame: far = d + r, near = max(far * 1e-4, d - r), with d the distance
 // from the eye to the centre of the scene's bounding sphere of radius r.
-std::array<double, 2> near_far(const frame3d&);
+std::array<double, 2> near_far(const Frame3d&);
 
 }  // namespace kit

@@ -11,18 +11,18 @@
 
 namespace kit {
 
-struct target_hooks {
+struct TargetHooks {
   // Pixel size of a main area, pane or picture field (bitmaps are sized by the kit itself).
-  std::function<size2(const target&)> size;
+  std::function<Size2(const Target&)> size;
   // Pixels of the target's picture as shown now (GL targets rendered); null: a white raster.
-  std::function<raster(const target&)> render;
+  std::function<Raster(const Target&)> render;
   // The target's picture changed (repaint when convenient; never a message).
-  std::function<void(const target&)> changed;
+  std::function<void(const Target&)> changed;
   // Picture files the kit's own decoders do not read (other formats of the splash file).
-  std::function<std::optional<raster>(std::span<const std::uint8_t>)> decode;
+  std::function<std::optional<Raster>(std::span<const std::uint8_t>)> decode;
 };
 
-void set_target_hooks(target_hooks);
-const target_hooks& get_target_hooks();
+void set_target_hooks(TargetHooks);
+const TargetHooks& get_target_hooks();
 
 }  // namespace kit

@@ -6,22 +6,22 @@
 
 namespace kit {
 
-struct size2 {
+struct Size2 {
   int w = 0, h = 0;
-  friend bool operator==(const size2&, const size2&) = default;
+  friend bool operator==(const Size2&, const Size2&) = default;
 };
 
 void open_main_window(std::string_view title, int menu_id);  // maximised, menu bar, one-part status bar
 void close_main_window();
 void set_title(std::string_view);
 void set_status_text(std::string_view);
-size2 client_size();  // main client area in pixels
+Size2 client_size();  // main client area in pixels
 
 // Splits the main area into two panes side by side, the first taking first_share_percent of the width.
 // Handles are positive and unique for the run (1, 2, then 3, 4 after a re-split); window 0 is the unsplit area.
 std::array<int, 2> split_main_window(int first_share_percent);
 void close_pane(int pane);  // either handle: removes the split, both handles become invalid
-enum cursor_shape : int { cursor_arrow = 0, cursor_up_arrow = 11 };
+enum CursorShape : int { cursor_arrow = 0, cursor_up_arrow = 11 };
 void set_cursor(int shape);  // 0 arrow, 11 up-arrow (pending pick)
 
 }  // namespace kit

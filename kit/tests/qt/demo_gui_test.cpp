@@ -63,9 +63,9 @@ TEST(QtDemo, RunsAScriptedSessionAndEndsOnTheCloseBox) {
   EXPECT_TRUE(kit::model::find_menu_node(9114)->checked);
   EXPECT_FALSE(kit::model::find_menu_node(9113)->checked);
   EXPECT_TRUE(kit::model::main_window().split);
-  EXPECT_EQ(kit::dialog_ref{9200}.get_check(9203), 0);
-  EXPECT_GT(kit::dialog_ref{9200}.get_integer(9210).value_or(0), 24);
-  const kit::target_picture* p = kit::find_picture({kit::target::pane, 1, 0});
+  EXPECT_EQ(kit::DialogRef{9200}.get_check(9203), 0);
+  EXPECT_GT(kit::DialogRef{9200}.get_integer(9210).value_or(0), 24);
+  const kit::TargetPicture* p = kit::find_picture({kit::Target::pane, 1, 0});
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->frame.has_value());
   EXPECT_TRUE(p->frame->high_definition);

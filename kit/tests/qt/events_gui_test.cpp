@@ -24,7 +24,7 @@
 #include <fstream>
 
 using namespace kit_qt_test;
-using kit::message;
+using kit::Message;
 using kit::qt::field_widget;
 
 namespace {
@@ -77,12 +77,12 @@ TEST_F(QtEvents, TypingGivesNothingUntilTheFocusLeaves) {
   EXPECT_TRUE(kit::model::find_field(D, 9011)->dirty);
   // A click on a push button: the leave message first, then the button.
   click(9023);
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9011, 9023), button(D, 9023)}));
-  EXPECT_EQ(kit::dialog_ref{D}.get_integer(9011), 7);
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9011, 9023), button(D, 9023)}));
+  EXPECT_EQ(kit::DialogRef{D}.get_integer(9011), 7);
   // Leaving a clean field says nothing.
   click(9011);
   click(9023);
-  EXPECT_EQ(drain(), (std::vector<message>{button(D, 9023)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9023)}));
 }
 
 TEST_F(QtEvents, OutOfRangeValueRevertsAndStillLeaves) {
@@ -91,25 +91,25 @@ TEST_F(QtEvents, OutOfRangeValueRevertsAndStillLeaves) {
   count->selectAll();
   QTest::keyClicks(count, "50");
   click(9022);
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9011, 9022), button(D, 9022)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9011, 9022), button(D, 9022)}));
   EXPECT_EQ(count->text(), "5");
-  EXPECT_EQ(kit::dialog_ref{D}.get_integer(9011), 5);
+  EXPECT_EQ(kit::DialogRef{D}.get_integer(9011), 5);
 }
 
 TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
   // Check box: inside message; it stays dirty, so moving on gives a leave message too.
   click(9014);
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9014, 9014)}));
-  EXPECT_EQ(kit::dialog_ref{D}.get_check(9014), 1);
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9014, 9014)}));
+  EXPECT_EQ(kit::DialogRef{D}.get_check(9014), 1);
   click(9011);
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9014, 9011)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9014, 9011)}));
 
   // Radio: the clicked one, the other of its group unchecked.
   click(9016);
   auto msgs = drain();
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), field(D, 9016, 9016));
-  EXPECT_EQ(kit::dialog_ref{D}.get_radio(9015), 2);
+  EXPECT_EQ(kit::DialogRef{D}.get_radio(9015), 2);
   EXPECT_FALSE(w<QRadioButton>(9015)->isChecked());
   EXPECT_TRUE(w<QRadioButton>(9016)->isChecked());
   click(9016);  // clicking the checked one keeps it checked
@@ -124,7 +124,7 @@ TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
   msgs = drain();
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), field(D, 9017, 9017));
-  EXPECT_EQ(kit::dialog_ref{D}.get_list(9017), 3);
+  EXPECT_EQ(kit::DialogRef{D}.get_list(9017), 3);
 
   auto* list = w<QListWidget>(9018);
   QRect r = list->visualItemRect(list->item(1));
@@ -132,7 +132,7 @@ TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
   msgs = drain();
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), field(D, 9018, 9018));
-  EXPECT_EQ(kit::dialog_ref{D}.get_list(9018), 2);
+  EXPECT_EQ(kit::DialogRef{D}.get_list(9018), 2);
 
   auto* multi = w<QListWidget>(9026);
   r = multi->visualItemRect(multi->item(2));
@@ -140,7 +140,7 @@ TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
   msgs = drain();
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), field(D, 9026, 9026));
-  EXPECT_EQ(kit::dialog_ref{D}.get_list_flags(9026), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(kit::DialogRef{D}.get_list_flags(9026), (std::vector<int>{0, 0, 1}));
 
   auto* slider = w<QSlider>(9019);
   slider->setFocus();
@@ -152,7 +152,7 @@ TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), field(D, 9019, 9019));
   EXPECT_EQ(std::count(msgs.begin(), msgs.end(), field(D, 9019, 9019)), 1);
-  EXPECT_EQ(kit::dialog_ref{D}.get_trackbar(9019), 2);
+  EXPECT_EQ(kit::DialogRef{D}.get_trackbar(9019), 2);
 }
 
 TEST_F(QtEvents, SpinArrowsStepInsideTheRangeTypingWaits) {
@@ -163,8 +163,8 @@ TEST_F(QtEvents, SpinArrowsStepInsideTheRangeTypingWaits) {
   QTest::keyClick(spin, Qt::Key_Up);
   QTest::keyClick(spin, Qt::Key_Up);
   QTest::keyClick(spin, Qt::Key_Up);  // stops at the upper limit 3: no message
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9013, 9013), field(D, 9013, 9013)}));
-  EXPECT_EQ(kit::dialog_ref{D}.get_integer(9013), 3);
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9013, 9013), field(D, 9013, 9013)}));
+  EXPECT_EQ(kit::DialogRef{D}.get_integer(9013), 3);
   auto* edit = spin->findChild<QLineEdit*>();
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text(), "3");
@@ -173,8 +173,8 @@ TEST_F(QtEvents, SpinArrowsStepInsideTheRangeTypingWaits) {
   QTest::keyClicks(edit, "2");
   EXPECT_TRUE(drain().empty());
   click(9023);
-  EXPECT_EQ(drain(), (std::vector<message>{field(D, 9013, 9023), button(D, 9023)}));
-  EXPECT_EQ(kit::dialog_ref{D}.get_integer(9013), 2);
+  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9013, 9023), button(D, 9023)}));
+  EXPECT_EQ(kit::DialogRef{D}.get_integer(9013), 2);
 }
 
 TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
@@ -183,12 +183,12 @@ TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
   QTest::keyClicks(count, "3");
   QTest::keyClick(count, Qt::Key_Return);
   // The off-screen default button of this dialog.
-  EXPECT_EQ(drain(), (std::vector<message>{button(D, 9024)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9024)}));
   QTest::keyClick(count, Qt::Key_Escape);  // does nothing, the dialog stays
   EXPECT_TRUE(drain().empty());
   EXPECT_TRUE(dlg->isVisible());
 
-  kit::dialog_ref d3{903};
+  kit::DialogRef d3{903};
   d3.show(15, 70);
   QWidget* win = kit::qt::dialog_widget(903);
   activate(win);
@@ -196,14 +196,14 @@ TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
   value->setFocus();
   drain();
   QTest::keyClick(value, Qt::Key_Enter);
-  EXPECT_EQ(drain(), (std::vector<message>{button(903, 9042)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{button(903, 9042)}));
   d3.set_field_state(9042, kit::fs_disabled);
   QTest::keyClick(value, Qt::Key_Return);
   EXPECT_TRUE(drain().empty());
 }
 
 TEST_F(QtEvents, PutsShowValuesAndProduceNoMessages) {
-  kit::dialog_ref d{D};
+  kit::DialogRef d{D};
   d.put_integer(9011, 8);
   d.put_real(9012, 12.5);
   d.put_check(9014, 1);
@@ -257,7 +257,7 @@ TEST_F(QtEvents, PutsShowValuesAndProduceNoMessages) {
 }
 
 TEST_F(QtEvents, DialogWidthClipsAndPositionIsInDialogUnits) {
-  kit::dialog_ref d{902};
+  kit::DialogRef d{902};
   d.show(15, 70);
   QWidget* win = kit::qt::dialog_widget(902);
   kit::qt::process_pending_events();
@@ -272,8 +272,8 @@ TEST_F(QtEvents, DialogWidthClipsAndPositionIsInDialogUnits) {
   EXPECT_EQ(win->width(), int(std::lround(160 * dlu[0])));
   EXPECT_LT(right->mapTo(win, QPoint(0, 0)).x(), win->width());
   // The picture field has its size in dialog units.
-  EXPECT_EQ(kit::target_size(kit::target{kit::target::picture, 9032, 902}),
-            (kit::size2{int(std::lround(90 * dlu[0])), int(std::lround(40 * dlu[1]))}));
+  EXPECT_EQ(kit::target_size(kit::Target{kit::Target::picture, 9032, 902}),
+            (kit::Size2{int(std::lround(90 * dlu[0])), int(std::lround(40 * dlu[1]))}));
 
   // Position: dialog units from the top-left of the main client area (window managers may
   // ignore it, so only where the kit asked for it is checked).
@@ -306,10 +306,10 @@ TEST_F(QtEvents, MainWindowMouseWheelKeysAndDoubleClick) {
   wheel(120);
   wheel(-240);
   wheel(60);  // half a notch: nothing yet
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_mouse_down, 5), pointer(kit::msg_mouse_down, 4),
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_mouse_down, 5), pointer(kit::msg_mouse_down, 4),
                                            pointer(kit::msg_mouse_down, 4)}));
   wheel(60);
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_mouse_down, 5)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_mouse_down, 5)}));
 
   auto send = [&](QEvent::Type t) {
     QPointF p(40, 50);
@@ -324,10 +324,10 @@ TEST_F(QtEvents, MainWindowMouseWheelKeysAndDoubleClick) {
     send(QEvent::MouseButtonRelease);
   };
   double_click();  // type 16 off: a plain second press
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(4, 1), pointer(5, 1), pointer(4, 1), pointer(5, 1)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(4, 1), pointer(5, 1), pointer(4, 1), pointer(5, 1)}));
   kit::enable_messages(kit::msg_double_click, true);
   double_click();
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(4, 1), pointer(5, 1), pointer(16, 1), pointer(5, 1)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(4, 1), pointer(5, 1), pointer(16, 1), pointer(5, 1)}));
 
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Up);
@@ -335,7 +335,7 @@ TEST_F(QtEvents, MainWindowMouseWheelKeysAndDoubleClick) {
   QTest::keyClick(view, 'H', Qt::ShiftModifier);
   QTest::keyClick(view, 'h');
   QTest::keyClick(view, Qt::Key_F5);  // not reported
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_key, 258), pointer(kit::msg_key, 263),
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_key, 258), pointer(kit::msg_key, 263),
                                            pointer(kit::msg_key, 72), pointer(kit::msg_key, 104)}));
   // Keys typed into a dialog are the dialog's.
   QTest::keyClicks(w<QLineEdit>(9012), "h");
@@ -351,9 +351,9 @@ TEST_F(QtEvents, SplitPanesCloseBoxAndMenus) {
   int total = kit::client_size().w;
   EXPECT_NEAR(p1->width(), total * 0.9, 2);
   EXPECT_NEAR(p1->width() + p2->width(), total, 1);
-  EXPECT_EQ(kit::target_size(kit::target{kit::target::pane, panes[0], 0}), (kit::size2{p1->width(), p1->height()}));
+  EXPECT_EQ(kit::target_size(kit::Target{kit::Target::pane, panes[0], 0}), (kit::Size2{p1->width(), p1->height()}));
   QTest::mouseClick(p2, Qt::RightButton, {}, QPoint(3, 4));
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_mouse_down, 3, panes[1])}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_mouse_down, 3, panes[1])}));
   kit::close_pane(panes[1]);
   kit::qt::process_pending_events();
   EXPECT_EQ(kit::qt::view_widget(panes[0]), nullptr);
@@ -365,7 +365,7 @@ TEST_F(QtEvents, SplitPanesCloseBoxAndMenus) {
   // The close box asks; the window stays.
   QMainWindow* mw = kit::qt::main_window_widget();
   mw->close();
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_close, 0)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_close, 0)}));
   EXPECT_TRUE(mw->isVisible());
 
   // Menus: items by id, states, check marks owned by the program, edits.
@@ -377,17 +377,17 @@ TEST_F(QtEvents, SplitPanesCloseBoxAndMenus) {
   ASSERT_NE(action("Open..."), nullptr);
   EXPECT_FALSE(action("Greyed")->isEnabled());
   action("Open...")->trigger();
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 101)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_menu, 101)}));
   kit::set_menu_enabled(102, true);
   EXPECT_TRUE(action("Greyed")->isEnabled());
   kit::set_menu_checked(111, true);
   EXPECT_TRUE(action("Wire")->isChecked());
   action("Wire")->trigger();  // a click does not change the mark
   EXPECT_TRUE(action("Wire")->isChecked());
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 111)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_menu, 111)}));
   kit::set_menu_enabled(110, false);
   EXPECT_FALSE(action("&View")->isEnabled());
-  kit::insert_menu_item(101, kit::menu_place::after_item, 120, "Inserted");
+  kit::insert_menu_item(101, kit::MenuPlace::after_item, 120, "Inserted");
   kit::set_menu_text(104, "Renamed");
   ASSERT_NE(action("Inserted"), nullptr);
   EXPECT_NE(action("Renamed"), nullptr);
@@ -395,7 +395,7 @@ TEST_F(QtEvents, SplitPanesCloseBoxAndMenus) {
   kit::qt::process_pending_events();
   EXPECT_EQ(action("Renamed"), nullptr);
   action("Inserted")->trigger();
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 120)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_menu, 120)}));
   kit::set_title("Other title");
   EXPECT_EQ(mw->windowTitle(), "Other title");
 }
@@ -415,11 +415,11 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
   ASSERT_EQ(popup->actions().size(), 2);
   popup->actions().at(1)->trigger();
   popup->close();
-  EXPECT_EQ(drain(), (std::vector<message>{pointer(kit::msg_menu, 202)}));
+  EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_menu, 202)}));
 
   // Semi-modeless: the rest of the program takes no input while it is shown.
-  kit::dialog_ref d3{903};
-  d3.show(kit::default_position, kit::default_position, kit::show_mode::semi_modeless);
+  kit::DialogRef d3{903};
+  d3.show(kit::default_position, kit::default_position, kit::ShowMode::semi_modeless);
   EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::ApplicationModal);
   d3.hide();
   EXPECT_EQ(kit::qt::dialog_widget(903)->windowModality(), Qt::NonModal);
@@ -428,9 +428,9 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
   // A progress bar paints its value at once, while the program is busy: the paint happens
   // inside the put, before the program goes back to wait for messages.
   auto* bar = w<QProgressBar>(9020);
-  kit::dialog_ref{D}.put_progress(9020, 0);
+  kit::DialogRef{D}.put_progress(9020, 0);
   kit::qt::process_pending_events();
-  struct paint_counter : QObject {
+  struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
       if (e->type() == QEvent::Paint) ++paints;
@@ -438,7 +438,7 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
     }
   } counter;
   bar->installEventFilter(&counter);
-  kit::dialog_ref{D}.put_progress(9020, 100);
+  kit::DialogRef{D}.put_progress(9020, 100);
   EXPECT_GE(counter.paints, 1);
   bar->removeEventFilter(&counter);
   EXPECT_EQ(bar->value(), 100);
@@ -482,7 +482,7 @@ TEST(QtStart, FirstExposeCarriesTheClientSize) {
 
 TEST_F(QtEvents, NextMessageWaitsOnANestedLoop) {
   QTimer::singleShot(50, [] { QTest::mouseClick(field_widget(D, 9022), Qt::LeftButton); });
-  message m = kit::next_message();
+  Message m = kit::next_message();
   EXPECT_EQ(m, button(D, 9022));
   EXPECT_EQ(kit::current_dialog(), D);
   EXPECT_EQ(kit::poll_message().type, kit::msg_none);

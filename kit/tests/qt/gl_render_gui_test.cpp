@@ -29,13 +29,13 @@ QApplication& app() {
 
 // Unit cube from -1 to 1; facets counter-clockwise seen from outside. Facet 1 (z = +1) has
 // material 1, the others material 2.
-struct cube {
+struct Cube {
   std::vector<float> x, y, z;
   std::vector<int> start, corners, material;
   std::vector<std::uint32_t> colours;
   std::vector<std::uint8_t> defined;
 
-  explicit cube(bool reversed) {
+  explicit Cube(bool reversed) {
     for (int i = 0; i < 8; ++i) {
       x.push_back(i & 1 ? 1.f : -1.f);
       y.push_back(i & 2 ? 1.f : -1.f);
@@ -52,7 +52,7 @@ struct cube {
     colours = {0x0000C8u /* red 200 */, 0x00B400u /* green 180 */};
     defined = {1, 1};
   }
-  kit::qt::scene_view view() const { return {x, y, z, start, corners, material, colours, defined}; }
+  kit::qt::SceneView view() const { return {x, y, z, start, corners, material, colours, defined}; }
 };
 
 int channel_distance(QRgb a, QRgb b) {
@@ -67,7 +67,7 @@ QRgb lit(int r, int g, int b, double f) {
 
 TEST(GlRender, CubeFrontFaceAndCornersAndInnerFace) {
   app();
-  kit::qt::camera_lights cam;
+  kit::qt::CameraLights cam;
   cam.eye = {0, 0, 20};
   cam.target = {0, 0, 0};
   cam.up = {0, 1, 0};
@@ -76,8 +76,8 @@ TEST(GlRender, CubeFrontFaceAndCornersAndInnerFace) {
   cam.light1 = {s, 0, 21};
   cam.light2 = {-s, 0, 21};
 
-  for (auto style : {kit::qt::draw_style::flat, kit::qt::draw_style::gouraud}) {
-    cube c(false);
+  for (auto style : {kit::qt::DrawStyle::flat, kit::qt::DrawStyle::gouraud}) {
+    Cube c(false);
     auto arrays = kit::qt::build_render_arrays(c.view(), style);
     QImage img = kit::qt::render_offscreen(arrays, cam, 200, 150);
     ASSERT_FALSE(img.isNull());
@@ -85,14 +85,14 @@ TEST(GlRender, CubeFrontFaceAndCornersAndInnerFace) {
     for (QPoint p : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 149), QPoint(199, 149)})
       EXPECT_EQ(img.pixel(p) & 0xFFFFFF, 0xFFFFFFu);
     QRgb centre = img.pixel(100, 75);
-    if (style == kit::qt::draw_style::flat)
+    if (style == kit::qt::DrawStyle::flat)
       EXPECT_LE(channel_distance(centre, lit(200, 0, 0, 0.3 + 0.6)), 6) << std::hex << centre;
     else  // vertex normals of a cube corner lean outwards: darker, still red
       EXPECT_TRUE(qRed(centre) > 100 && qGreen(centre) < 20) << std::hex << centre;
   }
 
-  cube r(true);
-  auto arrays = kit::qt::build_render_arrays(r.view(), kit::qt::draw_style::flat);
+  Cube r(true);
+  auto arrays = kit::qt::build_render_arrays(r.view(), kit::qt::DrawStyle::flat);
   QImage img = kit::qt::render_offscreen(arrays, cam, 200, 150);
   ASSERT_FALSE(img.isNull());
   // The front face now turns away and is culled; the back face's inside faces the viewer.
@@ -104,14 +104,14 @@ TEST(GlRender, CubeFrontFaceAndCornersAndInnerFace) {
 TEST(GlRender, FieldOfViewMatchesPickingFormula) {
   app();
   // A square of half-width 1 at distance 6 fills exactly the horizontal field (tan = 1/6).
-  kit::qt::camera_lights cam;
+  kit::qt::CameraLights cam;
   cam.eye = {0, 0, 6};
   std::vector<float> x = {-0.5f, 0.5f, 0.5f, -0.5f}, y = {-0.5f, -0.5f, 0.5f, 0.5f}, z(4, 0.f);
   std::vector<int> start = {0, 4}, corners = {1, 2, 3, 4}, material = {1};
   std::vector<std::uint32_t> colours = {0};
   std::vector<std::uint8_t> defined = {1};
-  kit::qt::scene_view v{x, y, z, start, corners, material, colours, defined};
-  auto arrays = kit::qt::build_render_arrays(v, kit::qt::draw_style::unlit);
+  kit::qt::SceneView v{x, y, z, start, corners, material, colours, defined};
+  auto arrays = kit::qt::build_render_arrays(v, kit::qt::DrawStyle::unlit);
   QImage img = kit::qt::render_offscreen(arrays, cam, 240, 120);
   ASSERT_FALSE(img.isNull());
   // Half-width 0.5 at distance 6 covers half of the width: columns 60..179, rows 0..119 (h/w = 1/2).
@@ -125,10 +125,10 @@ TEST(GlRender, FieldOfViewMatchesPickingFormula) {
 
 TEST(GlRender, WireDrawsOutlinesWithoutCulling) {
   app();
-  kit::qt::camera_lights cam;
+  kit::qt::CameraLights cam;
   cam.eye = {0, 0, 20};
-  cube r(true);
-  auto arrays = kit::qt::build_render_arrays(r.view(), kit::qt::draw_style::wire);
+  Cube r(true);
+  auto arrays = kit::qt::build_render_arrays(r.view(), kit::qt::DrawStyle::wire);
   QImage img = kit::qt::render_offscreen(arrays, cam, 200, 150, 4);
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.pixel(100, 75) & 0xFFFFFF, 0xFFFFFFu);  // inside the outline: background

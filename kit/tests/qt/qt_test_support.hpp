@@ -24,10 +24,10 @@
 #include <vector>
 
 namespace kit {
-inline bool operator==(const message& a, const message& b) {
+inline bool operator==(const Message& a, const Message& b) {
   return a.type == b.type && a.id == b.id && a.entered == b.entered && a.dialog == b.dialog && a.window == b.window;
 }
-inline std::ostream& operator<<(std::ostream& o, const message& m) {
+inline std::ostream& operator<<(std::ostream& o, const Message& m) {
   return o << "{type " << m.type << ", id " << m.id << ", entered " << m.entered << ", dialog " << m.dialog
            << ", window " << m.window << "}";
 }
@@ -35,23 +35,23 @@ inline std::ostream& operator<<(std::ostream& o, const message& m) {
 
 namespace kit_qt_test {
 
-inline kit::message field(int dialog, int left, int entered) {
-  kit::message m;
+inline kit::Message field(int dialog, int left, int entered) {
+  kit::Message m;
   m.type = kit::msg_field;
   m.id = left;
   m.entered = entered;
   m.dialog = dialog;
   return m;
 }
-inline kit::message button(int dialog, int id) {
-  kit::message m;
+inline kit::Message button(int dialog, int id) {
+  kit::Message m;
   m.type = kit::msg_button;
   m.id = id;
   m.dialog = dialog;
   return m;
 }
-inline kit::message pointer(int type, int id, int window = 0) {
-  kit::message m;
+inline kit::Message pointer(int type, int id, int window = 0) {
+  kit::Message m;
   m.type = type;
   m.id = id;
   m.window = window;
@@ -59,11 +59,11 @@ inline kit::message pointer(int type, int id, int window = 0) {
 }
 
 // Everything queued so far, after Qt has delivered what is pending.
-inline std::vector<kit::message> drain() {
+inline std::vector<kit::Message> drain() {
   kit::qt::process_pending_events();
-  std::vector<kit::message> out;
+  std::vector<kit::Message> out;
   for (;;) {
-    kit::message m = kit::poll_message();
+    kit::Message m = kit::poll_message();
     if (m.type == kit::msg_none) break;
     out.push_back(m);
   }
@@ -75,7 +75,7 @@ inline void start(const char* resources) {
   static char name[] = "kit_qt_test";
   static char* argv[] = {name, nullptr};
   kit::start_qt(argc, argv);
-  kit::use_resources(kit::resource_set::from_folder(resources));
+  kit::use_resources(kit::ResourceSet::from_folder(resources));
 }
 
 // Asks for the window to be made active (as a user's click on it would); tests running beside

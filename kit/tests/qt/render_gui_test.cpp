@@ -42,7 +42,7 @@ void cube_scene(bool reversed) {
   kit::set_lights({kSide, 0, 21}, {-kSide, 0, 21});
 }
 
-kit::raster pixels_of(kit::target t) { return kit::get_target_hooks().render(t); }
+kit::Raster pixels_of(kit::Target t) { return kit::get_target_hooks().render(t); }
 
 int distance(std::uint32_t a, std::uint32_t b) {
   return std::max({std::abs(kit::red_of(a) - kit::red_of(b)), std::abs(kit::green_of(a) - kit::green_of(b)),
@@ -64,20 +64,20 @@ class QtRender : public ::testing::Test {
 TEST_F(QtRender, CubeInAPaneCapturedSavedAndReversed) {
   auto panes = kit::split_main_window(90);
   kit::qt::process_pending_events();
-  const kit::target pane{kit::target::pane, panes[0], 0};
+  const kit::Target pane{kit::Target::pane, panes[0], 0};
   kit::select_gl_target(pane);
   cube_scene(false);
   kit::draw_scene(kit::rs_flat);
   kit::qt::process_pending_events();
 
   kit::select_target(pane);
-  const kit::size2 size = kit::target_size();
+  const kit::Size2 size = kit::target_size();
   ASSERT_GT(size.w, 100);
   ASSERT_GT(size.h, 100);
   int b = kit::capture_bitmap();
-  kit::select_target({kit::target::bitmap, b, 0});
+  kit::select_target({kit::Target::bitmap, b, 0});
   const auto file = shots_folder() / "cube_flat.png";
-  ASSERT_TRUE(kit::save_target_image(file.string(), kit::image_format::png));
+  ASSERT_TRUE(kit::save_target_image(file.string(), kit::ImageFormat::png));
   auto bytes = kit::read_file_bytes(file.string());
   ASSERT_TRUE(bytes.has_value());
   auto shot = kit::decode_png(*bytes);
@@ -100,26 +100,26 @@ TEST_F(QtRender, CubeInAPaneCapturedSavedAndReversed) {
   kit::select_gl_target(pane);
   cube_scene(true);
   kit::draw_scene(kit::rs_flat);
-  kit::raster inner = pixels_of(pane);
+  kit::Raster inner = pixels_of(pane);
   std::uint32_t centre = kit::pixel_at(inner, size.w / 2, size.h / 2);
   EXPECT_EQ(kit::red_of(centre), 0);
   EXPECT_GT(kit::green_of(centre), 100);
   kit::select_target(pane);
-  kit::save_target_image((shots_folder() / "cube_reversed.png").string(), kit::image_format::png);
+  kit::save_target_image((shots_folder() / "cube_reversed.png").string(), kit::ImageFormat::png);
 }
 
 TEST_F(QtRender, EachNewSceneOfTheSameShapeShowsItsOwnColours) {
   // Animation frames rebuild a scene of the same size with new colours: every frame must show
   // its own, even when the new scene takes the old one's memory.
-  const kit::target main{kit::target::main_area, 0, 0};
+  const kit::Target main{kit::Target::main_area, 0, 0};
   kit::select_gl_target(main);
-  const kit::size2 s = kit::client_size();
+  const kit::Size2 s = kit::client_size();
   for (int frame = 1; frame <= 6; ++frame) {
     cube_scene(false);
     kit::define_material(1, kit::rgb(40 * frame, 0, 0));
     kit::draw_scene(kit::rs_unlit);
     kit::qt::process_pending_events();
-    kit::raster r = pixels_of(main);
+    kit::Raster r = pixels_of(main);
     EXPECT_EQ(kit::pixel_at(r, s.w / 2, s.h / 2), kit::rgb(40 * frame, 0, 0)) << "frame " << frame;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(QtRender, EachNewSceneOfTheSameShapeShowsItsOwnColours) {
 TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
   auto panes = kit::split_main_window(90);
   kit::qt::process_pending_events();
-  const kit::target pane{kit::target::pane, panes[0], 0}, legend{kit::target::pane, panes[1], 0};
+  const kit::Target pane{kit::Target::pane, panes[0], 0}, legend{kit::Target::pane, panes[1], 0};
   kit::select_gl_target(pane);
   cube_scene(false);
   kit::draw_scene(kit::rs_gouraud);
@@ -141,8 +141,8 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
   kit::set_font(101, 0.02, 0.05);
   kit::draw_text(0.05, 0.9, "Temperature [C]");
   kit::qt::process_pending_events();
-  const kit::size2 s = kit::target_size();
-  kit::raster r = pixels_of(pane);
+  const kit::Size2 s = kit::target_size();
+  kit::Raster r = pixels_of(pane);
   EXPECT_EQ(kit::pixel_at(r, s.w / 3, int(std::lround(0.9 * s.h))), kit::rgb(0, 0, 255));
   EXPECT_EQ(kit::red_of(kit::pixel_at(r, s.w / 2, s.h / 2)) > 80, true);  // the cube is still there
   int dark = 0;
@@ -150,7 +150,7 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
     for (int y = int(0.05 * s.h); y < int(0.15 * s.h); ++y)
       if (kit::pixel_at(r, x, y) == 0) ++dark;
   EXPECT_GT(dark, 20) << "text pixels";
-  kit::save_target_image((shots_folder() / "over_3d.png").string(), kit::image_format::png);
+  kit::save_target_image((shots_folder() / "over_3d.png").string(), kit::ImageFormat::png);
   // The view on screen shows the same composition.
   auto* view = qobject_cast<QOpenGLWidget*>(kit::qt::view_widget(panes[0]));
   ASSERT_NE(view, nullptr);
@@ -168,25 +168,25 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
     std::vector<double> x = {0.2, 0.6, 0.6, 0.2}, y = {double(k), double(k), k + 1.0, k + 1.0};
     kit::fill_polygon(x, y);
   }
-  kit::raster l = pixels_of(legend);
-  const kit::size2 ls = kit::target_size();
+  kit::Raster l = pixels_of(legend);
+  const kit::Size2 ls = kit::target_size();
   EXPECT_EQ(kit::pixel_at(l, int(0.4 * ls.w), int(0.95 * ls.h)), kit::rgb(0, 0, 255));
   EXPECT_EQ(kit::pixel_at(l, int(0.4 * ls.w), int(0.05 * ls.h)), kit::rgb(225, 0, 30));
   EXPECT_EQ(kit::pixel_at(l, int(0.9 * ls.w), ls.h / 2), white);
 }
 
 TEST_F(QtRender, HighDefinitionFrameIntoABitmapThenIntoTheWindow) {
-  kit::select_gl_target({kit::target::main_area, 0, 0});
+  kit::select_gl_target({kit::Target::main_area, 0, 0});
   cube_scene(false);
   kit::draw_scene(kit::rs_wire);
-  const kit::size2 s = kit::client_size();
+  const kit::Size2 s = kit::client_size();
   int b = kit::create_bitmap(s.w, s.h);
-  kit::select_target({kit::target::bitmap, b, 0});
+  kit::select_target({kit::Target::bitmap, b, 0});
   kit::render_scene_hq(kit::rs_flat);
-  kit::select_target({kit::target::main_area, 0, 0});
+  kit::select_target({kit::Target::main_area, 0, 0});
   kit::put_bitmap(b, 0, 0);
   kit::qt::process_pending_events();
-  kit::raster r = pixels_of({kit::target::main_area, 0, 0});
+  kit::Raster r = pixels_of({kit::Target::main_area, 0, 0});
   ASSERT_EQ(r.w, s.w);
   const std::uint32_t front = kit::rgb(180, 0, 0);
   EXPECT_LE(distance(kit::pixel_at(r, s.w / 2, s.h / 2), front), 6);
@@ -198,14 +198,14 @@ TEST_F(QtRender, HighDefinitionFrameIntoABitmapThenIntoTheWindow) {
     if (p != white && kit::green_of(p) > 20 && kit::red_of(p) > 20) ++mixed;
   }
   EXPECT_GT(mixed, 0);
-  kit::select_target({kit::target::main_area, 0, 0});
-  kit::save_target_image((shots_folder() / "high_definition.png").string(), kit::image_format::png);
+  kit::select_target({kit::Target::main_area, 0, 0});
+  kit::save_target_image((shots_folder() / "high_definition.png").string(), kit::ImageFormat::png);
   kit::destroy_bitmap(b);
 }
 
 TEST_F(QtRender, DialogPicturesForAPerson) {
   kit::load_dialog(1669);
-  kit::dialog_ref batch{1669};
+  kit::DialogRef batch{1669};
   ASSERT_TRUE(batch.exists());
   std::vector<std::string> files = {"Work/case1.i3d", "Work/case2.i3d"};
   batch.put_list(6472, files, 1);
@@ -216,10 +216,10 @@ TEST_F(QtRender, DialogPicturesForAPerson) {
 
   // A wide dialog with picture fields: a curve drawn into one of them.
   kit::load_dialog(6051);
-  kit::dialog_ref step4{6051};
+  kit::DialogRef step4{6051};
   if (step4.exists() && step4.has_field(6205)) {
     step4.show(15, 70);
-    kit::select_target({kit::target::picture, 6205, 6051});
+    kit::select_target({kit::Target::picture, 6205, 6051});
     kit::clear_area();
     kit::set_units(0, -1.2, 6.3, 1.2);
     kit::set_colour(kit::rgb(200, 0, 0));
@@ -231,7 +231,7 @@ TEST_F(QtRender, DialogPicturesForAPerson) {
     }
     kit::draw_polyline(x, y);
     kit::qt::process_pending_events();
-    kit::raster pic = pixels_of({kit::target::picture, 6205, 6051});
+    kit::Raster pic = pixels_of({kit::Target::picture, 6205, 6051});
     int red = 0;
     for (std::size_t i = 0; i + 2 < pic.rgb.size(); i += 3)
       if (pic.rgb[i] == 200 && pic.rgb[i + 1] == 0) ++red;
@@ -252,25 +252,25 @@ TEST(QtPictureField, BitmapResourceUntilTheProgramDrawsThenAgainOnPut) {
   static char name[] = "kit_qt_test";
   static char* argv[] = {name, nullptr};
   kit::start_qt(argc, argv);
-  kit::resource_set res;
+  kit::ResourceSet res;
   kit::parse_resources("dialog 950 \"Picture\"\n  picture 9501 size 40 20 bitmap 9300\nend\n", "950.dlg", res);
-  kit::raster red = kit::make_raster(8, 4, kit::rgb(220, 0, 0));
+  kit::Raster red = kit::make_raster(8, 4, kit::rgb(220, 0, 0));
   kit::add_resource_file("bitmaps/9300.png", kit::encode_png(red), res);
   ASSERT_TRUE(res.errors.empty());
   kit::use_resources(res);
   kit::load_dialog(950);
-  kit::dialog_ref d{950};
+  kit::DialogRef d{950};
   d.show();
   kit::qt::process_pending_events();
-  const kit::target pic{kit::target::picture, 9501, 950};
-  const kit::size2 s = kit::target_size(pic);
+  const kit::Target pic{kit::Target::picture, 9501, 950};
+  const kit::Size2 s = kit::target_size(pic);
   EXPECT_EQ(kit::pixel_at(pixels_of(pic), s.w / 2, s.h / 2), kit::rgb(220, 0, 0));
 
   kit::select_target(pic);
   kit::clear_area();
   kit::set_colour(kit::rgb(0, 0, 255));
   kit::draw_marker(0.5, 0.5, 2);
-  kit::raster drawn = pixels_of(pic);
+  kit::Raster drawn = pixels_of(pic);
   EXPECT_EQ(kit::pixel_at(drawn, s.w / 2, s.h / 2), kit::rgb(0, 0, 255));
   EXPECT_EQ(kit::pixel_at(drawn, 1, 1), white);
 

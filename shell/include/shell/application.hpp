@@ -40,7 +40,7 @@ void run_message_loop(AppState&);
 // the loop has ended.
 bool loop_once(AppState&);
 // Dispatches one message by its type.
-void dispatch_message(AppState&, const kit::message&);
+void dispatch_message(AppState&, const kit::Message&);
 
 // Repaints the splash picture with the main window's current width.
 void draw_splash();

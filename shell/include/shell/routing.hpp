@@ -9,16 +9,16 @@
 namespace shell {
 
 // Menu event (type 2): the command identifier of the main or the floating menu.
-void route_menu_command(AppState&, const kit::message&);
+void route_menu_command(AppState&, const kit::Message&);
 // Push-button event (type 3): by the button identifier alone.
-void route_push_button(AppState&, const kit::message&);
+void route_push_button(AppState&, const kit::Message&);
 // Field-changed event (type 10): a change inside the field when the changed and the entered field are the
 // same, else the focus left the changed field.
-void route_field_change(AppState&, const kit::message&);
+void route_field_change(AppState&, const kit::Message&);
 
 // Performs the steps of one route for the event; stops early where a step says so (a count limit or a
 // guard). Returns false when the route stopped early.
-bool run_route(AppState&, const Route&, const kit::message&);
+bool run_route(AppState&, const Route&, const kit::Message&);
 
 // One handler call as the routing makes it: sets the state words the handler reads (`wizard_action`,
 // `model_sub_op`, `handler_action`, `run_mode`), then calls it.

@@ -12,9 +12,9 @@
 
 namespace shell {
 
-using mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
+using Mat4 = std::array<float, 16>;  // column-major: (row r, column c), 1-based, at [(c-1)*4 + (r-1)]
 
-constexpr mat4 identity_matrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+constexpr Mat4 identity_matrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 // The one camera of all 3D views. Start values are those of the camera reset.
 struct ViewCamera {
@@ -24,8 +24,8 @@ struct ViewCamera {
   float max_distance = 50.0f;
   float rotation_step = 1.0f;  // degrees
   float pan_factor = 0.01f;
-  mat4 orientation = identity_matrix();  // columns: screen x axis, up vector, viewing direction
-  mat4 base_transform = identity_matrix();
+  Mat4 orientation = identity_matrix();  // columns: screen x axis, up vector, viewing direction
+  Mat4 base_transform = identity_matrix();
   std::array<float, 3> target{0, 0, 0};  // look-at target
   std::array<float, 3> view_centre{0, 0, 0};
   int drag_mode = 0;  // 0 none, 1 pan, 2 rotate

@@ -50,8 +50,8 @@ struct canvas {
     px[i + 1] = c[1];
     px[i + 2] = c[2];
   }
-  kit::raster down() const {
-    kit::raster r = kit::make_raster(w, h);
+  kit::Raster down() const {
+    kit::Raster r = kit::make_raster(w, h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         int sum[3] = {0, 0, 0};
@@ -322,7 +322,7 @@ void leader(canvas& cv, pt from, pt to, const std::string& label, double th = 11
 
 void save(const canvas& cv, const std::string& folder, const std::string& name) {
   const std::string path = folder + "/" + name;
-  if (!kit::write_image_file(path, kit::image_format::png, cv.down())) {
+  if (!kit::write_image_file(path, kit::ImageFormat::png, cv.down())) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(1);
   }
