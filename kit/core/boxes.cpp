@@ -4,6 +4,7 @@
 
 #include "core_state.hpp"
 #include "kit/box.hpp"
+#include "sysio/fields.hpp"
 
 namespace kit {
 
@@ -25,8 +26,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> split_filter(std::
       std::size_t semi = p.find(';', q);
       if (semi == std::string_view::npos) semi = p.size();
       std::string_view one = p.substr(q, semi - q);
-      while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-      while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+      one = sysio::trim(one);
       if (one.rfind("*.", 0) == 0) one.remove_prefix(2);
       if (!one.empty()) pats.emplace_back(one);
       q = semi + 1;

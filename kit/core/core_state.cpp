@@ -4,6 +4,7 @@
 #include "kit/draw2d.hpp"
 #include "kit/target_backend.hpp"
 #include "kit/kit.hpp"
+#include "sysio/fields.hpp"
 
 namespace kit::core {
 
@@ -79,10 +80,7 @@ void log_miss(std::string op, int dialog_id, int field_id) {
 
 void record_put(FieldModel& f, std::string text) { append_bounded(f.puts, std::move(text)); }
 
-std::string strip_trailing(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string strip_trailing(std::string_view s) { return std::string(sysio::trim_right(s)); }
 
 void notify_field(int dialog_id, int field_id, FieldChange c) {
   if (be()) be()->field_changed(dialog_id, field_id, c);

@@ -7,6 +7,7 @@
 #include "kit/backend.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/model.hpp"
+#include "sysio/fields.hpp"
 
 namespace kit {
 
@@ -187,8 +188,7 @@ void draw_text(double x, double y, std::string_view text, Justify j, int angle_d
   it.x = {x};
   it.y = {y};
   // Texts come from blank-padded fields: trailing blanks carry no ink and would shift centred text.
-  std::size_t end = text.find_last_not_of(' ');
-  it.text = end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+  it.text = std::string(sysio::trim_right(text));
   it.just = j;
   it.angle = angle_deg;
   add_item(std::move(it));

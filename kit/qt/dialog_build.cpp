@@ -2,6 +2,7 @@
 // models, and the translators that turn the user's actions on controls into kit::user calls.
 
 #include "qt_backend.hpp"
+#include "sysio/fields.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,9 +36,8 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 QString trimmed_item(const std::string& s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return QString::fromUtf8(s.data(), qsizetype(n));
+  std::string_view t = sysio::trim_right(s);
+  return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
 int px_x(double dlu) { return int(std::lround(dlu * state().dlu[0])); }

@@ -10,6 +10,7 @@
 #include "locals.hpp"
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
+#include "sysio/fields.hpp"
 
 namespace shell {
 
@@ -50,8 +51,7 @@ void export_view_image(AppState& app, int command) {
   const auto chosen = kit::choose_save_file(image_filter, graph ? "Save model as image" : "Save colorbar as image",
                                             app.paths.image_file, 4);
   if (!chosen) return;
-  std::string name = *chosen;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string name(sysio::trim_right(*chosen));
   app.paths.image_file = name;
   const auto format = image_format_of(name);
   if (!format) {

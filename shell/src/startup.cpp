@@ -13,6 +13,7 @@
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
 #include "locals.hpp"
+#include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "sysio/process.hpp"
 #include "shell/application.hpp"
@@ -32,11 +33,6 @@ constexpr int start_dialog_ids[] = {1669, 1671, 1665, 1674, 6001, 111,  120,  60
 void make_folder(const std::string& path) {
   std::error_code ec;
   fs::create_directory(path, ec);
-}
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 }  // namespace
@@ -63,7 +59,7 @@ std::string latest_data_file(const std::string& program_directory) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   // The record is read as 256 characters: a longer line is cut, trailing blanks do not count.
   if (line.size() > 256) line.resize(256);
-  line = trim_right(line);
+  line = std::string(sysio::trim_right(line));
   if (line.size() < 4) return fallback;
   const std::string ext = line.substr(line.size() - 4);
   if (ext != ".i3d" && ext != ".I3D") return fallback;

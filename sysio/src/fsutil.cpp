@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
 
 namespace sysio {
 
@@ -35,11 +36,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   for (std::size_t k = 0; k < a.size(); ++k)
     if (lower(a[k]) != lower(b[k])) return false;
   return true;
-}
-
-std::string_view trim_right_blanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 std::string strip_trailing_slashes(std::string s) {
@@ -329,7 +325,7 @@ IoStatus check_field_path(std::string_view path, std::size_t width) {
 }
 
 std::string from_foreign_path(std::string_view text, bool* drive_letter) {
-  std::string s(trim_right_blanks(text));
+  std::string s(trim_right(text));
   std::replace(s.begin(), s.end(), '\\', '/');
   if (drive_letter) {
     *drive_letter = s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));

@@ -1,5 +1,5 @@
 // The kit demo: starts the Qt backend and runs the demo until its window is closed.
-#include "../demo_app.hpp"
+#include "demo_app.hpp"
 
 #include "kit/kit.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "qt_test_support.hpp"
 
-#include "../../qt/demo_app.hpp"
+#include "demo_app.hpp"
 
 #include <QAction>
 #include <QMainWindow>
