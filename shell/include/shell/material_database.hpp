@@ -1,6 +1,6 @@
 #pragma once
-// The program's material table and its load from the database libpath.lps names, with the status
-// code the dialogs use. The file itself is read and written by formats/material_database.hpp.
+// The material table's load from the database libpath.lps names, with the status code the dialogs
+// use. The file itself is read and written by formats/material_database.hpp.
 
 #include <string>
 
@@ -19,13 +19,9 @@ using formats::MaterialGroupRecord;
 using formats::MaterialRecord;
 using formats::MaterialTable;
 
-// The program's one table, filled by every load (start-up, Preferences, the wizard).
-MaterialTable& material_table();
-
 // Loads the database named by line 3 of libpath.lps in the program folder (default: the program
 // folder's Material.dbs) into `table`. Writes only -1 into `status` (failure) and leaves it as it
 // came otherwise: callers set it to 0 first. After a failure the table is as it was.
 void load_material_database(int& status, const std::string& program_directory, MaterialTable& table);
-void load_material_database(int& status, const std::string& program_directory);  // material_table()
 
 }  // namespace shell

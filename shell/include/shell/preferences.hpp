@@ -13,17 +13,14 @@ using formats::Preferences;
 using formats::preferences_file;
 using formats::preferences_records;
 
-// The program's shared record.
-Preferences& preferences();
-
-// The dialog's own state: its working copy and machine list.
+// The dialog's own state (AppState::settings): its working copy and machine list.
 struct PreferencesDialogState {
   Preferences working;
   MachineTable machines;
 };
-PreferencesDialogState& preferences_dialog_state();
 
-// Dialog 1674 and the preferences file. Codes: 1 open, 2 OK, 3 Cancel, 4/7/10 material number field
+// Dialog 1674 and the preferences file, on the settings of `app` (the preferences in force, the material
+// table, the dialog's state). Codes: 1 open, 2 OK, 3 Cancel, 4/7/10 material number field
 // left, 5/8/11 group combo, 6/9/12 material combo (workpiece, coating, electrode), 13 time unit,
 // 15 saving interval, 16 load at start-up and after OK, 17 frequency, 18 a phase time.
 void run_preferences_dialog(AppState& app, int code);
