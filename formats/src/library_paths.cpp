@@ -11,6 +11,9 @@ namespace formats {
 
 namespace {
 
+// Four lines of at most 256 characters; anything far beyond that is not this file.
+constexpr std::int64_t max_file_bytes = 64 << 10;
+
 std::string trimmed_dir(const std::string& dir) { return std::string(sysio::trim(dir)); }
 
 }  // namespace
@@ -36,7 +39,7 @@ Outcome read_library_paths(const std::filesystem::path& file, LibraryPaths& path
   // Only a regular file: opening a named pipe would wait for a writer for ever.
   if (!sysio::is_file(file)) return failed(Status::missing, file.string());
   sysio::ListReader in;
-  if (!sysio::ListReader::open(file, in)) return failed(Status::missing, file.string());
+  if (!sysio::ListReader::open(file, in, max_file_bytes)) return failed(Status::missing, file.string());
   for (int k = 1; k <= 4; ++k) {
     // The first line that cannot be read ends the reading; the rest keep what they held.
     if (in.at_end()) break;

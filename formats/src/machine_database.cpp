@@ -18,6 +18,9 @@ namespace {
 using detail::Got;
 using detail::RecordReader;
 
+// Far beyond any real machine park; a larger file is treated as damaged and not read into memory.
+constexpr std::int64_t max_file_bytes = std::int64_t{64} << 20;
+
 struct Machine {
   std::string name;
   int rows = 0, angle_unit = 0, type = 1;
@@ -62,7 +65,7 @@ Got read_machine(RecordReader& r, Machine& m, bool keep_rows, std::size_t file_b
 }
 
 bool open_past_version(const std::filesystem::path& path, RecordReader& r) {
-  if (!sysio::UnfReader::open(path, r.in)) return false;
+  if (!sysio::UnfReader::open(path, r.in, max_file_bytes)) return false;
   return true;
 }
 
@@ -196,11 +199,11 @@ Outcome read_machine_database(const std::filesystem::path& path, MachineTable& t
   bool have = false;
   {
     sysio::ListReader text;
-    if (sysio::ListReader::open(path, text)) have = static_cast<bool>(text.read(version));
+    if (sysio::ListReader::open(path, text, max_file_bytes)) have = static_cast<bool>(text.read(version));
   }
   if (!have) {
     RecordReader r;
-    if (!sysio::UnfReader::open(path, r.in) || r.next() != Got::ok || !r.f64(version))
+    if (!sysio::UnfReader::open(path, r.in, max_file_bytes) || r.next() != Got::ok || !r.f64(version))
       return failed(Status::damaged, "no version record");
   }
   if (!machine_database_version_accepted(version))

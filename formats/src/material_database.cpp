@@ -23,6 +23,9 @@ using detail::Got;
 using detail::RecordReader;
 
 constexpr int G = material_group_capacity, M = material_capacity, P = material_curve_points;
+// Room for every material at full capacity in the text form, with generous spacing; a larger file is
+// not a material database and is not read into memory.
+constexpr std::int64_t max_file_bytes = std::int64_t{64} << 20;
 
 std::string left_aligned(const std::string& s) { return std::string(sysio::trim(s)); }
 
@@ -121,7 +124,7 @@ enum class BinaryRead { loaded, not_binary, failed };
 
 BinaryRead read_binary(const std::filesystem::path& path, MaterialTable& t, std::string& why) {
   RecordReader b;
-  if (!sysio::UnfReader::open(path, b.in)) return BinaryRead::not_binary;
+  if (!sysio::UnfReader::open(path, b.in, max_file_bytes)) return BinaryRead::not_binary;
   double version = 0;
   if (b.next() != Got::ok || !b.f64(version)) return BinaryRead::not_binary;
   int groups = 0, materials = 0, third = 0;
@@ -244,7 +247,7 @@ Got read_text_material(Text& x, MaterialTable& t, int i) {
 
 bool read_text(const std::filesystem::path& path, MaterialTable& t, std::string& why) {
   Text x;
-  if (!sysio::ListReader::open(path, x.in)) return false;
+  if (!sysio::ListReader::open(path, x.in, max_file_bytes)) return false;
   const auto bad = [&](const char* what) {
     why = std::string(what) + " (line " + sysio::i0(x.in.line_number()) + ")";
     return false;

@@ -166,8 +166,10 @@ Outcome read_text(std::string_view text, Control& c, Precision precision) {
 }
 
 Outcome read(const std::filesystem::path& path, Control& c, Precision precision) {
+  // Some twenty records of numbers and object lists.
+  constexpr std::int64_t max_file_bytes = std::int64_t{1} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_text(text, c, precision);
 }

@@ -255,12 +255,12 @@ TEST(RemeshControl, WriteIsInPlaceAndRefusalLeavesTheOldFile) {
   fs::path file = dir / rc::file_name;
   ASSERT_TRUE(rc::write(file, reset_values()));
   std::string text;
-  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  ASSERT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, reset_bytes);
   rc::Control bad = reset_values();
   bad.selected_object = -1000;
   EXPECT_EQ(rc::write(file, bad).status, Status::too_large);
-  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  ASSERT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, reset_bytes);
   rc::Control c;
   EXPECT_EQ(rc::read(dir / "missing.dat", c).status, Status::missing);
