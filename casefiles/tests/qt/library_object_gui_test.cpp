@@ -116,7 +116,9 @@ class LibraryObjectGui : public ::testing::Test {
     kit::open_main_window("KALVEN(R) 3D", 30001);
     settle();
     kit::select_gl_target(kit::Target{});
-    dir = fs::temp_directory_path() / "kalven_library_object_gui";
+    // ctest runs each test as a process of its own, side by side: one folder per test.
+    dir = fs::temp_directory_path() /
+          (std::string("kalven_library_object_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     display.render_style = core::RenderStyle::unlit;
   }
