@@ -64,7 +64,7 @@ constexpr std::array<ValueField, 12> value_fields{{
 
 const kit::DialogRef dlg{dialog_id};
 
-// Where material number m stands in the table (F-40: an absent number shows group 1 and its first
+// Where material number m stands in the table (an absent number shows group 1 and its first
 // material, so nothing is read past the table).
 struct Lookup {
   int group = 1;
