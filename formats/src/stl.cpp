@@ -16,9 +16,7 @@ namespace {
 
 constexpr std::size_t record_width = 256;
 
-Outcome damaged_line(std::int64_t line, std::string detail) {
-  return failed(Status::damaged, std::move(detail), line);
-}
+Outcome damaged_line(std::int64_t line, std::string detail) { return failed(Status::damaged, std::move(detail), line); }
 
 // The counting rule: leading blanks (not tabs) shifted out, trailing blanks ignored, the line cut
 // at the record width first.
@@ -140,7 +138,8 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
                   why + ", and not a binary STL: " + std::to_string(T) + " facets need " + std::to_string(expected) +
                       " bytes, the file has " + std::to_string(bytes.size()),
                   0, std::int64_t(std::min<std::uint64_t>(expected, bytes.size())));
-  if (T < 4) return failed(Status::damaged, "a binary STL of " + std::to_string(T) + " facets (at least 4 needed)", 0, 80);
+  if (T < 4)
+    return failed(Status::damaged, "a binary STL of " + std::to_string(T) + " facets (at least 4 needed)", 0, 80);
   std::vector<float> corners(std::size_t(T) * 9);
   float* o = corners.data();
   for (std::uint64_t t = 0; t < T; ++t) {
@@ -148,9 +147,8 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
     for (int k = 0; k < 9; ++k) {
       const float v = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
       if (!std::isfinite(v))
-        return failed(Status::damaged,
-                      "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number", 0,
-                      std::int64_t(f - p) + 4 * k);
+        return failed(Status::damaged, "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number",
+                      0, std::int64_t(f - p) + 4 * k);
       *o++ = v;
     }
   }
@@ -170,8 +168,7 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
   if (T <= 3) return damaged_line(0, "fewer than 4 \"outer loop\" lines (" + std::to_string(T) + ")");
   sysio::ListReader in{std::string(text)};
   auto eof = [&](std::int64_t t, const char* what) {
-    return damaged_line(in.line_number() + 1,
-                        "facet " + std::to_string(t) + ": the file ends before its " + what);
+    return damaged_line(in.line_number() + 1, "facet " + std::to_string(t) + ": the file ends before its " + what);
   };
   if (in.at_end()) return eof(1, "first line");
   in.raw_line();
@@ -180,8 +177,9 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
     std::string token;
     sysio::ReadResult r = in.read(token);
     if (!r)
-      return r.status == sysio::ReadStatus::Eof ? eof(t, "facet line")
-                                                : damaged_line(r.line, "facet " + std::to_string(t) + ": unreadable facet line");
+      return r.status == sysio::ReadStatus::Eof
+                 ? eof(t, "facet line")
+                 : damaged_line(r.line, "facet " + std::to_string(t) + ": unreadable facet line");
     if (in.at_end()) return eof(t, "\"outer loop\" line");
     in.raw_line();
     for (int j = 1; j <= 3; ++j) {

@@ -18,8 +18,7 @@ using formats::Status;
 
 std::string facet(float x0, const std::string& outer = "    outer loop") {
   std::string s = "  facet normal 0 0 1\n" + outer + "\n";
-  for (int j = 0; j < 3; ++j)
-    s += "      vertex " + std::to_string(x0 + float(j)) + " " + std::to_string(j) + " 0.5\n";
+  for (int j = 0; j < 3; ++j) s += "      vertex " + std::to_string(x0 + float(j)) + " " + std::to_string(j) + " 0.5\n";
   return s + "    endloop\n  endfacet\n";
 }
 
@@ -59,13 +58,15 @@ TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
       {"two blanks between the words do not count", solid(4, "    outer  loop"), Status::damaged, 0},
       {"a tab before the words does not count", solid(4, "\touter loop"), Status::damaged, 0},
       {"capitals do not count", solid(4, "    OUTER LOOP"), Status::damaged, 0},
-      {"CR LF ends", [] {
+      {"CR LF ends",
+       [] {
          std::string s = solid(5), t;
          for (char c : s) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return t;
        }(),
        Status::ok, 5},
-      {"no endsolid line", [] {
+      {"no endsolid line",
+       [] {
          std::string s = solid(4);
          return s.substr(0, s.rfind("endsolid"));
        }(),
@@ -99,7 +100,8 @@ TEST(StlAscii, OddButReadableLayoutsGoThroughTheListReader) {
   // keywords that are not looked at, an "outer loop" line cut at 256 characters.
   std::string s = "solid odd\n";
   s += "\n\n facet normal 0 0 0\n outer loop\n vertex 1 2\n 3\n vertex 4,5,6\n vertex 0.7D1 -8e0 +9\n x\n y\n";
-  s += " anything\n outer loop" + std::string(260, ' ') + "tail beyond the record\n whatever 1 1 1\n w 2 2 2\n w 3 3 3\n a\n b\n";
+  s += " anything\n outer loop" + std::string(260, ' ') +
+       "tail beyond the record\n whatever 1 1 1\n w 2 2 2\n w 3 3 3\n a\n b\n";
   s += facet(30) + facet(40);
   formats::Outcome o;
   stl::Facets f = read_both(s, o);

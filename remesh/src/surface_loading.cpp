@@ -18,8 +18,8 @@ constexpr int cad_dialog = 112;
 
 }  // namespace
 
-void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/,
-                                int yz, int zx) {
+void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
+                                int zx) {
   float xmin = 1e11f, xmax = -1e11f, ymin = 1e11f, ymax = -1e11f, zmin = 1e11f, zmax = -1e11f, rmin = 1e11f,
         rmax = -1e11f;
   for (int i = 0; i < n; ++i) {
@@ -158,7 +158,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view) {
       for (int f = 6523; f <= 6525; ++f) dlg.set_field_state(f, kit::fs_disabled);
     } else if (r.action == 10 && r.refinement_on == 1) {
       for (int i = 0; i < 6; ++i)
-        r.refinement_centres[std::size_t(i)] = float(dlg.get_real(6520 + i).value_or(r.refinement_centres[std::size_t(i)]));
+        r.refinement_centres[std::size_t(i)] =
+            float(dlg.get_real(6520 + i).value_or(r.refinement_centres[std::size_t(i)]));
       r.refinement_radius = float(dlg.get_real(6526).value_or(r.refinement_radius));
       r.refinement_shape = dlg.get_radio(6512).value_or(r.refinement_shape);
       const int state = r.refinement_shape == 2 ? kit::fs_enabled : kit::fs_disabled;
@@ -171,10 +172,10 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view) {
     if (view.reset_camera) view.reset_camera();
     if (view.fit_view_to_nodes) {
       const std::size_t n = static_cast<std::size_t>(N);
-    std::vector<float> x(n), y(n), z(n);
+      std::vector<float> x(n), y(n), z(n);
       for (int k = 1; k <= N; ++k)
         x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
-                         z[std::size_t(k - 1)] = float(s.vertices(3, k));
+                          z[std::size_t(k - 1)] = float(s.vertices(3, k));
       view.fit_view_to_nodes(x, y, z);
     }
     *view.fit_request = 0;

@@ -17,10 +17,14 @@ constexpr std::uint32_t volume_grey = 222 + 256 * 222 + 65536 * 222;
 // other than 0 or 1.
 void segments_of(int yz, int zx, int& first, int& count) {
   first = 0, count = 0;
-  if (yz == 0 && zx == 0) count = 40;
-  else if (yz == 0 && zx == 1) count = 21;
-  else if (yz == 1 && zx == 0) first = -90, count = 21;
-  else if (yz == 1 && zx == 1) count = 11;
+  if (yz == 0 && zx == 0)
+    count = 40;
+  else if (yz == 0 && zx == 1)
+    count = 21;
+  else if (yz == 1 && zx == 0)
+    first = -90, count = 21;
+  else if (yz == 1 && zx == 1)
+    count = 11;
 }
 
 void unit_circle(int first, int j, float& c, float& s) {
@@ -44,10 +48,14 @@ void rotate_in_plane(float& a, float& b, float degrees, int sign) {
   const float s = a * a + b * b;
   const float r = double(s) > 0.000001 ? std::sqrt(s) : 0.0f;
   float phi;
-  if (double(r) < 0.000001) phi = 0.0f;
-  else if (double(a) > 0.000001) phi = std::atan(b / a);
-  else if (double(a) < -0.000001) phi = std::atan(b / a) + 3.1415927f;
-  else phi = b >= 0 ? 1.5707964f : 4.712389f;
+  if (double(r) < 0.000001)
+    phi = 0.0f;
+  else if (double(a) > 0.000001)
+    phi = std::atan(b / a);
+  else if (double(a) < -0.000001)
+    phi = std::atan(b / a) + 3.1415927f;
+  else
+    phi = b >= 0 ? 1.5707964f : 4.712389f;
   const float alpha = degrees * pi_low / 180.0f;
   const float angle = sign > 0 ? phi + alpha : phi - alpha;
   a = r * std::cos(angle);
@@ -242,7 +250,7 @@ bool emit_surface_preview(const PreviewInput& in, const SurfacePreview& p) {
     std::vector<float> x(n), y(n), z(n);
     for (int k = 1; k <= N; ++k)
       x[std::size_t(k - 1)] = float(s->vertices(1, k)), y[std::size_t(k - 1)] = float(s->vertices(2, k)),
-                       z[std::size_t(k - 1)] = float(s->vertices(3, k));
+                        z[std::size_t(k - 1)] = float(s->vertices(3, k));
     if (N > 0) kit::add_vertices(x, y, z);
   }
   const int K = in.object_count;

@@ -29,7 +29,8 @@ class StlConversion : public ::testing::Test {
 // (written 0.1235E+02); facet 4 one at x = 0.001 (kept apart from x = 0).
 TEST_F(StlConversion, WritesAllCornersAndMergedTrianglesByteForByte) {
   const std::string out = folder.file("fem3_srf.tri.msh");
-  ASSERT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl" + std::string(40, ' '), out + "   "), 0);
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl" + std::string(40, ' '), out + "   "),
+            0);
   EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
   EXPECT_TRUE(kit::headless::boxes().empty());
 }

@@ -14,34 +14,34 @@ namespace remesh {
 
 // Smallest and largest x, y, z and distance from the z axis of n points (3 per point), widened by
 // the margin of the volume kind; see the table in the source. The xy flag is not used.
-void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int box_type,
-                                int symmetry_xy, int symmetry_yz, int symmetry_zx);
+void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int box_type, int symmetry_xy,
+                                int symmetry_yz, int symmetry_zx);
 
 // The views' shared values this operation touches. Each hook may be left empty.
 struct ViewHooks {
-  int* fit_request = nullptr;               // when 1: reset the camera, fit the view, set to 0
-  std::int64_t* scene_capacity = nullptr;   // set to the new scene's capacity
-  std::function<void()> reset_camera;       // the camera to its start values
+  int* fit_request = nullptr;              // when 1: reset the camera, fit the view, set to 0
+  std::int64_t* scene_capacity = nullptr;  // set to the new scene's capacity
+  std::function<void()> reset_camera;      // the camera to its start values
   std::function<void(std::span<const float>, std::span<const float>, std::span<const float>)> fit_view_to_nodes;
 };
 
 // The arguments in the order the callers hand them over.
 struct LoadSurfaceRequest {
-  std::string surface_path;                   // trailing blanks are cut
-  int refinement_shape = 1;                   // in/out: 1 ball, 2 cylinder
-  int element_layout = 0;                     // 0: four numbers per triangle line, 1: and the object
-  int caller = 1;                             // 1 CAD surface dialog, 2 remesh wizard
+  std::string surface_path;  // trailing blanks are cut
+  int refinement_shape = 1;  // in/out: 1 ball, 2 cylinder
+  int element_layout = 0;    // 0: four numbers per triangle line, 1: and the object
+  int caller = 1;            // 1 CAD surface dialog, 2 remesh wizard
   int refinement_on = 0;
   int show_bounding_volume = 0;
-  int loaded = 0;                             // out
-  int action = 0;                             // 9 surface just loaded, 10 settings changed
+  int loaded = 0;  // out
+  int action = 0;  // 9 surface just loaded, 10 settings changed
   int object_count = 1;
-  int box_type = box_rectangular;             // in/out: a degenerate tube becomes a cylinder
+  int box_type = box_rectangular;  // in/out: a degenerate tube becomes a cylinder
   int symmetry_xy = 0, symmetry_yz = 0, symmetry_zx = 0;
-  float rotation_z = 0, rotation_y = 0, rotation_x = 0;  // degrees
-  float refinement_radius = 0;                // in/out
+  float rotation_z = 0, rotation_y = 0, rotation_x = 0;        // degrees
+  float refinement_radius = 0;                                 // in/out
   float box_centre_x = 0, box_centre_y = 0, box_centre_z = 0;  // in/out (rectangular box: written)
-  std::array<float, 6> refinement_centres{};  // in/out: centre 1 x, y, z, centre 2 x, y, z
+  std::array<float, 6> refinement_centres{};                   // in/out: centre 1 x, y, z, centre 2 x, y, z
 };
 
 // Messages of the tube fall-back.
