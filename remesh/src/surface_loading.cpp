@@ -1,12 +1,15 @@
 #include "remesh/surface_loading.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/scene.hpp"
 #include "remesh/stl_conversion.hpp"
 #include "sysio/fields.hpp"
+#include "view/camera.hpp"
 
 namespace remesh {
 
@@ -98,7 +101,7 @@ int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r,
   return 0;
 }
 
-void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view) {
+void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   r.loaded = 0;
   const std::string path(sysio::trim_right(r.surface_path));
   formats::tri_surface::Surface s;
@@ -168,17 +171,13 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view) {
     }
   }
 
-  if (view.fit_request && *view.fit_request == 1) {
-    if (view.reset_camera) view.reset_camera();
-    if (view.fit_view_to_nodes) {
-      const std::size_t n = static_cast<std::size_t>(N);
-      std::vector<float> x(n), y(n), z(n);
-      for (int k = 1; k <= N; ++k)
-        x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
-                          z[std::size_t(k - 1)] = float(s.vertices(3, k));
-      view.fit_view_to_nodes(x, y, z);
-    }
-    *view.fit_request = 0;
+  if (view.fit_view_request && view.camera && *view.fit_view_request) {
+    const std::size_t n = static_cast<std::size_t>(N);
+    std::vector<float> x(n), y(n), z(n);
+    for (int k = 1; k <= N; ++k)
+      x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
+                       z[std::size_t(k - 1)] = float(s.vertices(3, k));
+    view::fit_if_requested(*view.fit_view_request, *view.camera, x, y, z);
   }
 
   PreviewInput in;
@@ -196,7 +195,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view) {
   in.refinement_radius = r.refinement_radius;
   in.refinement_centres = r.refinement_centres;
   const SurfacePreview preview = build_surface_preview(in);
-  if (emit_surface_preview(in, preview) && view.scene_capacity) *view.scene_capacity = preview.scene_capacity;
+  if (emit_surface_preview(in, preview) && view.scene_capacity)
+    *view.scene_capacity = int(std::min<std::int64_t>(preview.scene_capacity, std::numeric_limits<int>::max()));
   r.loaded = 1;
 }
 

@@ -198,27 +198,25 @@ TEST_F(SurfaceLoading, DamagedFilesChangeNothing) {
 TEST_F(SurfaceLoading, LoadsTheSceneAndWritesTheBoxCentre) {
   remesh::LoadSurfaceRequest r;
   r.surface_path = file(surface_text({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 2}}));
-  int fit = 1, resets = 0, fitted = 0;
-  std::int64_t capacity = 0;
-  remesh::ViewHooks view;
-  view.fit_request = &fit;
-  view.scene_capacity = &capacity;
-  view.reset_camera = [&] { ++resets; };
-  view.fit_view_to_nodes = [&](std::span<const float> x, std::span<const float>, std::span<const float>) {
-    fitted = int(x.size());
-  };
+  bool fit = true;
+  int capacity = 0;
+  core::ViewCamera camera;
+  camera.distance = 123;
+  remesh::ViewState view{&fit, &camera, &capacity};
   remesh::load_triangle_surface(r, view);
   EXPECT_EQ(r.loaded, 1);
   EXPECT_NEAR(r.box_centre_y, 2.5f, 1e-6f);
   EXPECT_EQ(kit::vertex_count(*kit::current_scene()), 4);
   EXPECT_EQ(kit::facet_count(*kit::current_scene()), 8);
   EXPECT_EQ(capacity, 8);
-  EXPECT_EQ(fit, 0);
-  EXPECT_EQ(resets, 1);
-  EXPECT_EQ(fitted, 4);
+  EXPECT_FALSE(fit);
+  EXPECT_TRUE(camera.placed);
+  EXPECT_NEAR(camera.model_extent, 10.0f, 1e-5f);  // fitted to the surface's box
+  EXPECT_NE(camera.distance, 123.0f);
   // With no fit pending the camera is left alone.
+  camera.distance = 123;
   remesh::load_triangle_surface(r, view);
-  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(camera.distance, 123.0f);
   EXPECT_TRUE(kit::headless::boxes().empty());
 }
 

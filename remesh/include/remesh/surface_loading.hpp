@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
+#include "core/view_state.hpp"
 #include "remesh/surface_preview.hpp"
 
 namespace remesh {
@@ -17,12 +17,11 @@ namespace remesh {
 void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int box_type, int symmetry_xy,
                                 int symmetry_yz, int symmetry_zx);
 
-// The views' shared values this operation touches. Each hook may be left empty.
-struct ViewHooks {
-  int* fit_request = nullptr;              // when 1: reset the camera, fit the view, set to 0
-  std::int64_t* scene_capacity = nullptr;  // set to the new scene's capacity
-  std::function<void()> reset_camera;      // the camera to its start values
-  std::function<void(std::span<const float>, std::span<const float>, std::span<const float>)> fit_view_to_nodes;
+// The views' shared values this operation touches; a null pointer leaves that part out.
+struct ViewState {
+  bool* fit_view_request = nullptr;     // when set: reset the camera, fit it to the surface, clear it
+  core::ViewCamera* camera = nullptr;
+  int* scene_capacity = nullptr;        // set to the new scene's capacity
 };
 
 // The arguments in the order the callers hand them over.
@@ -52,7 +51,7 @@ inline constexpr const char* tube_wall_too_thin =
 
 // Reads the surface and builds its scene. A damaged file: the message, `loaded` 0 and nothing else
 // changed. Dialog 112 is touched only when the caller is the CAD surface dialog.
-void load_triangle_surface(LoadSurfaceRequest& r, const ViewHooks& view = {});
+void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view = {});
 
 // Steps of the operation, for the callers' tests: the working copy in the box frame, and the
 // extent with the box centre and the tube fall-back applied (0: none, 1 or 2: which message).
