@@ -9,6 +9,7 @@
 #include "sysio/bytes.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
+#include "fast_fields.hpp"
 
 namespace formats::stl {
 
@@ -29,32 +30,8 @@ bool is_outer_loop(std::string_view line) {
   return line.substr(b, e - b) == "outer loop";
 }
 
-std::string_view without_bom(std::string_view text) {
-  if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) text.remove_prefix(3);
-  return text;
-}
-
-// Line splitting as the list reader does it: LF ends a line, one CR before it is dropped, a last
-// line without LF counts.
-struct Lines {
-  std::string_view text;
-  std::size_t pos = 0;
-  std::int64_t number = 0;
-  bool at_end() const { return pos >= text.size(); }
-  std::string_view next() {
-    const char* b = text.data() + pos;
-    const void* nl = std::memchr(b, '\n', text.size() - pos);
-    std::size_t len = nl ? std::size_t(static_cast<const char*>(nl) - b) : text.size() - pos;
-    pos += nl ? len + 1 : len;
-    ++number;
-    std::string_view line(b, len);
-    if (nl && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
-};
-
 std::int64_t count_outer_loops(std::string_view text) {
-  Lines lines{text};
+  fast::Lines lines{text};
   std::int64_t n = 0;
   while (!lines.at_end()) {
     std::string_view l = lines.next();
@@ -66,32 +43,10 @@ std::int64_t count_outer_loops(std::string_view text) {
   return n;
 }
 
-inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// One real token as the list reader parses it; the common plain form goes straight to from_chars.
-bool parse_real(std::string_view tok, float& v) {
-  bool plain = !tok.empty() && tok[0] != '+';
-  if (plain) {
-    std::size_t i = tok[0] == '-' ? 1 : 0;
-    plain = i < tok.size() && ((tok[i] >= '0' && tok[i] <= '9') || tok[i] == '.');
-    for (char c : tok)
-      if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) plain = false;
-  }
-  if (plain) {
-    float x;
-    auto r = std::from_chars(tok.data(), tok.data() + tok.size(), x, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == tok.data() + tok.size()) {
-      v = x;
-      return true;
-    }
-  }
-  return sysio::parse_real_token(tok, v) == sysio::ReadStatus::Ok;
-}
-
 // The fast reading pass for the plain layout; false on anything unusual (the reference reader then
 // decides, with its own message).
 bool read_ascii_fast(std::string_view text, std::int64_t T, std::vector<float>& corners) {
-  Lines lines{text};
+  fast::Lines lines{text};
   if (lines.at_end()) return false;
   lines.next();
   corners.resize(std::size_t(T) * 9);
@@ -100,7 +55,7 @@ bool read_ascii_fast(std::string_view text, std::int64_t T, std::vector<float>& 
     if (lines.at_end()) return false;
     std::string_view facet = lines.next();
     std::size_t b = 0;
-    while (b < facet.size() && is_separator(facet[b])) ++b;
+    while (b < facet.size() && fast::is_separator(facet[b])) ++b;
     if (b == facet.size() || facet[b] == ',') return false;  // blank line or a null value
     if (lines.at_end()) return false;
     lines.next();
@@ -109,12 +64,12 @@ bool read_ascii_fast(std::string_view text, std::int64_t T, std::vector<float>& 
       std::string_view l = lines.next();
       std::size_t p = 0;
       for (int item = 0; item < 4; ++item) {
-        while (p < l.size() && is_separator(l[p])) ++p;
+        while (p < l.size() && fast::is_separator(l[p])) ++p;
         if (p == l.size()) return false;  // values continue on the next line
         std::size_t e = p;
-        while (e < l.size() && !is_separator(l[e]) && l[e] != ',') ++e;
+        while (e < l.size() && !fast::is_separator(l[e]) && l[e] != ',') ++e;
         if (e < l.size() && l[e] == ',') return false;
-        if (item > 0 && !parse_real(l.substr(p, e - p), *out++)) return false;
+        if (item > 0 && !fast::parse_real(l.substr(p, e - p), *out++)) return false;
         p = e;
       }
     }
@@ -202,7 +157,7 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
 }
 
 Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
-  const std::string_view text = without_bom(bytes);
+  const std::string_view text = bytes;
   const std::int64_t T = count_outer_loops(text);
   if (T < 4) {
     Facets f;

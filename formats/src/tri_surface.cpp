@@ -1,5 +1,6 @@
 #include "formats/tri_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "fast_fields.hpp"
 
 namespace formats::tri_surface {
 
@@ -31,21 +33,20 @@ struct TriangleLine {
   std::int64_t line = 0;
 };
 
-}  // namespace
+struct VertexLine {
+  std::int32_t k = 0;
+  float x = 0, y = 0, z = 0;
+  std::int64_t line = 0;
+};
 
-Outcome read_text(std::string_view text, int layout, Surface& out) {
-  if (layout != 0 && layout != 1) return damaged("element layout " + std::to_string(layout) + " is neither 0 nor 1");
+// The blocks read through the list reader: every rule of free-form input, and the damaged cases
+// with their lines.
+Outcome scan_list(std::string_view text, int layout, std::vector<VertexLine>& vertices,
+                  std::vector<TriangleLine>& tris) {
   sysio::ListReader in{std::string(text)};
   if (in.at_end()) return damaged("the file is empty", 1);
   in.raw_line();  // the header is not interpreted
   if (!find_block(in, "coordinates", "Coordinates")) return damaged("no \"Coordinates\" line", in.line_number());
-
-  struct VertexLine {
-    std::int32_t k;
-    float x, y, z;
-    std::int64_t line;
-  };
-  std::vector<VertexLine> vertices;
   for (;;) {
     VertexLine v{};
     sysio::ReadResult r = in.read(v.k, v.x, v.y, v.z);
@@ -55,8 +56,6 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
   }
   if (!find_block(in, "elements", "Elements")) return damaged("no \"Elements\" line", in.line_number());
   const std::int64_t block_line = in.line_number();
-
-  std::vector<TriangleLine> tris;
   for (;;) {
     TriangleLine t;
     sysio::ReadResult r = in.read(t.k, t.a, t.b, t.c);
@@ -78,7 +77,72 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
       tris[n] = t;
     }
   }
+  return {};
+}
 
+// The same for the usual layout, one record per line, without copying the text. False on anything
+// the list reader must decide (blank lines or values continued inside a block, commas, a damaged
+// file); the caller then starts again with scan_list.
+bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& vertices, std::vector<TriangleLine>& tris) {
+  fast::Lines in(text);
+  if (in.at_end()) return false;
+  in.next();
+  auto find = [&](std::string_view lower, std::string_view upper) {
+    while (!in.at_end()) {
+      std::string_view t = sysio::trim(in.next());
+      if (t == lower || t == upper) return true;
+    }
+    return false;
+  };
+  if (!find("coordinates", "Coordinates")) return false;
+  std::string_view tok[5];
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, 4);
+    if (n < 0) return false;
+    VertexLine v{};
+    v.line = in.number;
+    bool ok = n < 1 || fast::parse_int(tok[0], v.k);
+    float* c[3] = {&v.x, &v.y, &v.z};
+    for (int i = 1; ok && i < n; ++i) ok = fast::parse_real(tok[i], *c[i - 1]);
+    if (!ok) break;  // the block ends on this line
+    if (n < 4) return false;
+    vertices.push_back(v);
+  }
+  if (!find("elements", "Elements")) return false;
+  const int want = layout == 1 ? 5 : 4;
+  bool objects_ok = true;
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, want);
+    if (n < 0) return false;
+    TriangleLine t;
+    t.line = in.number;
+    std::int32_t* f[4] = {&t.k, &t.a, &t.b, &t.c};
+    bool ok = true;
+    for (int i = 0; ok && i < std::min(n, 4); ++i) ok = fast::parse_int(tok[i], *f[i]);
+    if (!ok) break;
+    if (n < 4) return false;
+    if (layout == 1 && (n < 5 || !fast::parse_int(tok[4], t.object))) objects_ok = false;
+    tris.push_back(t);
+  }
+  return tris.size() >= 4 && objects_ok;
+}
+
+}  // namespace
+
+namespace {
+
+Outcome read_blocks(std::string_view text, int layout, bool fast_first, Surface& out) {
+  if (layout != 0 && layout != 1) return damaged("element layout " + std::to_string(layout) + " is neither 0 nor 1");
+  std::vector<VertexLine> vertices;
+  std::vector<TriangleLine> tris;
+  if (!fast_first || !scan_fast(text, layout, vertices, tris)) {
+    vertices.clear();
+    tris.clear();
+    if (Outcome o = scan_list(text, layout, vertices, tris); !o) return o;
+  }
+  const std::size_t T = tris.size();
   const int N = int(vertices.size());
   Surface s;
   s.vertices.create({3, N}, 0.0);
@@ -108,6 +172,14 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
   }
   out = std::move(s);
   return {};
+}
+
+}  // namespace
+
+Outcome read_text(std::string_view text, int layout, Surface& out) { return read_blocks(text, layout, true, out); }
+
+Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
+  return read_blocks(text, layout, false, out);
 }
 
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {

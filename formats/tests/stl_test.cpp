@@ -72,6 +72,7 @@ TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
        }(),
        Status::ok, 4},
       {"an empty file", "", Status::damaged, 0},
+      {"a byte-order mark", "\xEF\xBB\xBF" + solid(4), Status::ok, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,37 +16,49 @@ inline bool near(const float* a, const float* b) {
   return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
 }
 
-// Cells four times the tolerance wide: a corner needs the neighbouring cell on an axis only when it
-// lies near that side, so most corners look at one to four cells. Cell indexes are clamped, which
-// keeps neighbours neighbours (the clamp is monotone) for coordinates far beyond any model.
-constexpr double cell = 0.004;
+// Cells ten times the tolerance wide: a corner needs the neighbouring cell on an axis only when it
+// lies near that side, so most corners look at one or two cells. Cell indexes are clamped to 32
+// bits, which keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model.
+constexpr double cell = 0.01;
 constexpr double reach = 0.0011;  // the tolerance with room for rounding
-constexpr double clamp = 1e15;
+constexpr double clamp = 2.0e9;
 
-inline std::int64_t cell_of(double v) { return std::int64_t(std::clamp(std::floor(v / cell), -clamp, clamp)); }
+inline std::int32_t cell_of(double v) { return std::int32_t(std::clamp(std::floor(v / cell), -clamp, clamp)); }
 
+// Open addressing from a cell to the latest claiming corner in it; grows at half load.
 struct CellTable {
   struct Slot {
-    std::int64_t i = 0, j = 0, k = 0;
-    std::int32_t head = 0;  // latest claiming corner in the cell (from 1), 0 empty slot
+    std::int32_t i = 0, j = 0, k = 0;
+    std::int32_t head = 0;  // latest claiming corner in the cell (from 1), 0: empty slot
   };
   std::vector<Slot> slots;
-  std::size_t mask = 0;
-  explicit CellTable(std::size_t n) {
-    std::size_t size = 16;
-    while (size < 2 * n) size *= 2;
-    slots.resize(size);
-    mask = size - 1;
+  std::size_t mask = 0, used = 0;
+  explicit CellTable(std::size_t n) { resize(std::max<std::size_t>(1024, n)); }
+  void resize(std::size_t size) {
+    std::size_t s = 16;
+    while (s < size) s *= 2;
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(s, Slot{});
+    mask = s - 1;
+    for (const Slot& o : old)
+      if (o.head != 0) find(o.i, o.j, o.k) = o;
   }
-  static std::size_t hash(std::int64_t i, std::int64_t j, std::int64_t k) {
-    std::uint64_t h = std::uint64_t(i) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(j) * 0xC2B2AE3D27D4EB4Full ^
-                      std::uint64_t(k) * 0x165667B19E3779F9ull;
+  static std::size_t hash(std::int32_t i, std::int32_t j, std::int32_t k) {
+    std::uint64_t h = std::uint64_t(std::uint32_t(i)) * 0x9E3779B97F4A7C15ull ^
+                      std::uint64_t(std::uint32_t(j)) * 0xC2B2AE3D27D4EB4Full ^
+                      std::uint64_t(std::uint32_t(k)) * 0x165667B19E3779F9ull;
     return std::size_t(h ^ (h >> 29));
   }
-  Slot& find(std::int64_t i, std::int64_t j, std::int64_t k) {
+  Slot& find(std::int32_t i, std::int32_t j, std::int32_t k) {
     std::size_t s = hash(i, j, k) & mask;
     while (slots[s].head != 0 && (slots[s].i != i || slots[s].j != j || slots[s].k != k)) s = (s + 1) & mask;
     return slots[s];
+  }
+  Slot& insert(std::int32_t i, std::int32_t j, std::int32_t k) {
+    if (2 * (used + 1) > slots.size()) resize(2 * slots.size());
+    Slot& s = find(i, j, k);
+    if (s.head == 0) ++used, s.i = i, s.j = j, s.k = k;
+    return s;
   }
 };
 
@@ -56,10 +68,10 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
   const std::size_t n = corners.size() / 3;
   std::vector<std::int32_t> target(n, 0);
   std::vector<std::int32_t> below(n, 0);  // previous claiming corner of the same cell
-  CellTable table(n);
+  CellTable table(n / 4);
   for (std::size_t m = 0; m < n; ++m) {
     const float* p = &corners[3 * m];
-    std::array<std::int64_t, 3> lo{}, hi{}, c{};
+    std::array<std::int32_t, 3> lo{}, hi{}, c{};
     for (int a = 0; a < 3; ++a) {
       const double v = p[a];
       c[a] = cell_of(v);
@@ -67,9 +79,9 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
       hi[a] = cell_of(v + reach);
     }
     std::int32_t best = 0;
-    for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
-      for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
-        for (std::int64_t k = lo[2]; k <= hi[2]; ++k) {
+    for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
+      for (std::int32_t j = lo[1]; j <= hi[1]; ++j)
+        for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
           const CellTable::Slot& s = table.find(i, j, k);
           // Newest first: the first near one is the highest-numbered of this cell.
           for (std::int32_t r = s.head; r > best; r = below[std::size_t(r - 1)])
@@ -81,8 +93,7 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
     if (best != 0) {
       target[m] = best;
     } else {
-      CellTable::Slot& s = table.find(c[0], c[1], c[2]);
-      s.i = c[0], s.j = c[1], s.k = c[2];
+      CellTable::Slot& s = table.insert(c[0], c[1], c[2]);
       below[m] = s.head;
       s.head = std::int32_t(m + 1);
     }

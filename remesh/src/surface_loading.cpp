@@ -176,7 +176,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
     std::vector<float> x(n), y(n), z(n);
     for (int k = 1; k <= N; ++k)
       x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
-                       z[std::size_t(k - 1)] = float(s.vertices(3, k));
+                        z[std::size_t(k - 1)] = float(s.vertices(3, k));
     view::fit_if_requested(*view.fit_view_request, *view.camera, x, y, z);
   }
 
