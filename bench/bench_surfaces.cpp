@@ -137,10 +137,12 @@ const formats::tri_surface::Surface& surface() {
   return s;
 }
 
+// Without rotation (argument 0) and turned 30 degrees about z (argument 30), over all 3M vertices of
+// the converted file (every facet corner is listed).
 void bounding_volume(benchmark::State& state) {
   remesh::LoadSurfaceRequest r;
   r.box_type = remesh::box_tube;
-  r.rotation_z = 30;
+  r.rotation_z = float(state.range(0));
   remesh::SurfaceExtent e;
   surface();
   for (auto _ : state) {
@@ -150,7 +152,7 @@ void bounding_volume(benchmark::State& state) {
     benchmark::DoNotOptimize(e);
   }
 }
-BENCHMARK(bounding_volume)->Unit(benchmark::kMillisecond);
+BENCHMARK(bounding_volume)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void preview_build(benchmark::State& state) {
   surface();

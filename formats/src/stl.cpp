@@ -95,8 +95,7 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
                   0, std::int64_t(std::min<std::uint64_t>(expected, bytes.size())));
   if (T < 4)
     return failed(Status::damaged, "a binary STL of " + std::to_string(T) + " facets (at least 4 needed)", 0, 80);
-  std::vector<float> corners(std::size_t(T) * 9);
-  float* o = corners.data();
+  // Checked first, then copied into the caller's array, whose storage is reused.
   for (std::uint64_t t = 0; t < T; ++t) {
     const std::byte* f = p + 84 + 50 * t + 12;
     for (int k = 0; k < 9; ++k) {
@@ -104,10 +103,14 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
       if (!std::isfinite(v))
         return failed(Status::damaged, "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number",
                       0, std::int64_t(f - p) + 4 * k);
-      *o++ = v;
     }
   }
-  out.corners = std::move(corners);
+  out.corners.resize(std::size_t(T) * 9);
+  float* o = out.corners.data();
+  for (std::uint64_t t = 0; t < T; ++t) {
+    const std::byte* f = p + 84 + 50 * t + 12;
+    for (int k = 0; k < 9; ++k) *o++ = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
+  }
   return {};
 }
 
@@ -160,10 +163,8 @@ Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
   const std::string_view text = bytes;
   const std::int64_t T = count_outer_loops(text);
   if (T < 4) {
-    Facets f;
-    Outcome o = read_binary(bytes, T, f);
+    Outcome o = read_binary(bytes, T, out);
     if (!o) return o;
-    out = std::move(f);
     if (encoding) *encoding = Encoding::binary;
     return {};
   }
