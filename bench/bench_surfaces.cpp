@@ -68,7 +68,7 @@ const Files& files() {
     sysio::write_file_atomically(r.ascii_path, r.ascii);
     sysio::write_file_atomically(r.binary_path, r.binary);
     remesh::convert_stl_to_surface_mesh(r.binary_path.string(), r.surface_path.string());
-    sysio::read_file(r.surface_path, r.surface);
+    sysio::read_file(r.surface_path, r.surface, std::int64_t{1} << 31);
     return r;
   }();
   return f;

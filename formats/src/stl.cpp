@@ -182,8 +182,10 @@ Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
 }
 
 Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding) {
+  // The surface file can list at most 3333333 facets: some 850 MB of usual ASCII lines.
+  constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
   std::string bytes;
-  sysio::IoStatus st = sysio::read_file(path, bytes);
+  sysio::IoStatus st = sysio::read_file(path, bytes, max_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_bytes(bytes, out, encoding);
 }

@@ -14,7 +14,7 @@ namespace {
 
 std::string bytes_of(const std::string& path) {
   std::string s;
-  if (!sysio::read_file(path, s)) return "<missing>";
+  if (!sysio::read_file(path, s, std::int64_t{1} << 30)) return "<missing>";
   return s;
 }
 

@@ -53,7 +53,7 @@ class StlCrossCheck : public ::testing::Test {
     const std::string stl = folder.file(name + ".stl"), dump = folder.file(name + ".txt");
     ASSERT_TRUE(runs(python, {"-c", meshio_dump, stl, dump}, folder.path)) << "meshio could not read " << name;
     std::string text;
-    ASSERT_TRUE(sysio::read_file(dump, text));
+    ASSERT_TRUE(sysio::read_file(dump, text, std::int64_t{1} << 30));
     std::istringstream in(text);
     std::int64_t points = 0, cells = 0;
     in >> points >> cells;
