@@ -24,7 +24,7 @@ TEST(RemeshControlFuzz, SeedsPrefixesAndByteChanges) {
   int seeds = 0;
   for (const auto& e : fs::directory_iterator(FUZZ_SEEDS_DIR)) {
     std::string text;
-    ASSERT_TRUE(sysio::read_file(e.path(), text).ok()) << e.path();
+    ASSERT_TRUE(sysio::read_file(e.path(), text, std::int64_t{1} << 30).ok()) << e.path();
     ++seeds;
     for (std::size_t n = 0; n <= text.size(); ++n) EXPECT_EQ(run(text.substr(0, n)), 0);
     for (std::size_t at = 256; at < text.size(); at += 7)
@@ -37,7 +37,7 @@ TEST(RemeshControlFuzz, SeedsPrefixesAndByteChanges) {
   EXPECT_GE(seeds, 4);
   // The reset seed is a file as the remesh step writes it.
   std::string reset;
-  ASSERT_TRUE(sysio::read_file(fs::path(FUZZ_SEEDS_DIR) / "reset.dat", reset).ok());
+  ASSERT_TRUE(sysio::read_file(fs::path(FUZZ_SEEDS_DIR) / "reset.dat", reset, std::int64_t{1} << 30).ok());
   rc::Control c = rc::start_values();
   ASSERT_TRUE(rc::read_text(reset, c, rc::Precision::single));
   std::string again;

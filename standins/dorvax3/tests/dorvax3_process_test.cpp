@@ -38,7 +38,7 @@ class Dorvax3Process : public ::testing::Test {
   }
   std::string file(const std::string& name) {
     std::string text;
-    EXPECT_TRUE(sysio::read_file(dir / name, text).ok()) << name;
+    EXPECT_TRUE(sysio::read_file(dir / name, text, std::int64_t{1} << 30).ok()) << name;
     return text;
   }
   fs::path dir;
