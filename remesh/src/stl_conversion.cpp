@@ -159,7 +159,8 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
     return 1;
   }
   const formats::tri_surface::Surface s = surface_from_facets(facets);
-  o = formats::tri_surface::write(out, s, formats::tri_surface::Variant::converted);
+  // An exchange file for the remesher: written in place, every write and the close checked.
+  o = formats::tri_surface::write(out, s, formats::tri_surface::Variant::converted, sysio::WriteMode::InPlace);
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
                      title);

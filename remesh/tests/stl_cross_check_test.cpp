@@ -42,8 +42,8 @@ class StlCrossCheck : public ::testing::Test {
   }
   void mesh_with_gmsh(const std::string& shape, const std::string& name, bool binary) {
     const std::string geo = folder.file(name + ".geo");
-    ASSERT_TRUE(sysio::write_file_atomically(geo, "SetFactory(\"OpenCASCADE\");\n" + shape +
-                                                      "\nMesh.MeshSizeMax = 0.35;\n"));
+    ASSERT_TRUE(
+        sysio::write_file_atomically(geo, "SetFactory(\"OpenCASCADE\");\n" + shape + "\nMesh.MeshSizeMax = 0.35;\n"));
     std::vector<std::string> args = {"-2", geo, "-format", "stl", "-o", folder.file(name + ".stl")};
     if (binary) args.push_back("-bin");
     ASSERT_TRUE(runs(*gmsh, args, folder.path)) << "gmsh failed on " << name;

@@ -19,9 +19,9 @@ void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExt
 
 // The views' shared values this operation touches; a null pointer leaves that part out.
 struct ViewState {
-  bool* fit_view_request = nullptr;     // when set: reset the camera, fit it to the surface, clear it
+  bool* fit_view_request = nullptr;  // when set: reset the camera, fit it to the surface, clear it
   core::ViewCamera* camera = nullptr;
-  int* scene_capacity = nullptr;        // set to the new scene's capacity
+  int* scene_capacity = nullptr;  // set to the new scene's capacity
 };
 
 // The arguments in the order the callers hand them over.
