@@ -202,6 +202,36 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
   const int limit = ext ? 99999 : 9999999;
   if (N > limit || T > limit)
     return failed(Status::too_large, "more than " + std::to_string(limit) + " vertices or triangles");
+  if (!ext) {
+    // The converted variant holds up to ten million lines: its fields go straight to the field
+    // routines, without interpreting the format per record.
+    std::string text;
+    text.reserve(256 + std::size_t(N) * 48 + std::size_t(T) * 34);
+    text += header;
+    text += "\r\nCoordinates\r\n";
+    for (int k = 1; k <= N; ++k) {
+      bool fits = sysio::put_i(text, k, 7);
+      for (int a = 1; a <= 3; ++a) {
+        text += ' ';
+        fits = sysio::put_e(text, s.vertices(a, k), 12, 4) && fits;
+      }
+      if (!fits) return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
+      text += "\r\n";
+    }
+    text += "end coordinates\r\nElements\r\n";
+    for (int t = 1; t <= T; ++t) {
+      bool fits = sysio::put_i(text, t, 7);
+      for (int j = 1; j <= 3; ++j) {
+        text += ' ';
+        fits = sysio::put_i(text, s.triangles(j, t), 7) && fits;
+      }
+      if (!fits) return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
+      text += "\r\n";
+    }
+    text += "end elements\r\n";
+    out = std::move(text);
+    return {};
+  }
   sysio::TextBuffer buf;
   buf.reserve(256 + std::size_t(N) * 52 + std::size_t(T) * 40);
   const std::string lead = ext ? " " : "";
