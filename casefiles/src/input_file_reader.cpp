@@ -38,7 +38,7 @@ struct Scratch {
   float option_scale = 1.0e6f;
   std::int32_t old_movements = 0, single_values = 0, table_2_rows = 0, old_programme = 0;
   std::vector<TableOneRow> table_1;
-  std::vector<float> interface_values;               // per object
+  std::vector<float> interface_values;              // per object
   std::vector<std::vector<ProfilePoint>> profiles;  // programme 1, per tool
 };
 
@@ -79,7 +79,8 @@ struct Reader {
 };
 
 template <class T, int R>
-void make(core::OneBased<T, R>& a, std::type_identity_t<std::array<int, R>> ext, const std::type_identity_t<T>& v = T{}) {
+void make(core::OneBased<T, R>& a, std::type_identity_t<std::array<int, R>> ext,
+          const std::type_identity_t<T>& v = T{}) {
   for (int& e : ext) e = std::max(e, 0);
   a.release();
   a.create(ext, v);
@@ -87,11 +88,10 @@ void make(core::OneBased<T, R>& a, std::type_identity_t<std::array<int, R>> ext,
 
 bool holds_objects(const core::ObjectTable& o, int n) {
   auto has = [n](const auto& a, int d) { return n <= 0 || (a.exists() && a.extent(d) >= n); };
-  return has(o.object_kind, 1) && has(o.surface_condition, 1) && has(o.contact_mode, 1) &&
-         has(o.cooling_kind, 1) && has(o.material_number, 1) && has(o.uses_tabulated_data, 1) &&
-         has(o.coating_parent, 1) && has(o.hill_coefficients, 2) && has(o.squeeze_out_temperatures, 2) &&
-         has(o.layer_thickness, 1) && has(o.cooling_settings, 2) && has(o.interface_objects, 1) &&
-         has(o.tabulated_data_file, 1);
+  return has(o.object_kind, 1) && has(o.surface_condition, 1) && has(o.contact_mode, 1) && has(o.cooling_kind, 1) &&
+         has(o.material_number, 1) && has(o.uses_tabulated_data, 1) && has(o.coating_parent, 1) &&
+         has(o.hill_coefficients, 2) && has(o.squeeze_out_temperatures, 2) && has(o.layer_thickness, 1) &&
+         has(o.cooling_settings, 2) && has(o.interface_objects, 1) && has(o.tabulated_data_file, 1);
 }
 
 // The mechanical profile of one tool: head line, then its points (times stored in seconds).
@@ -306,8 +306,8 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
   if (!r.read(s.revision)) return false;  // 1
   const float v = s.revision;
   c.simulation_type = 1;
-  if (rev::above(v, rev::simulation_type) && !r.read(c.simulation_type)) return false;  // 2
-  if (!r.read()) return false;                                                            // 3
+  if (rev::above(v, rev::simulation_type) && !r.read(c.simulation_type)) return false;                        // 2
+  if (!r.read()) return false;                                                                                // 3
   if (!r.read(s.case_mode, c.restart_step, Discard<std::int32_t>{1}, s.electrical, s.thermal)) return false;  // 4
   if (!r.read(s.value_b1, sp.processor_count, c.force_control)) return false;                                 // 5
   std::int32_t objects = 0;
@@ -333,7 +333,7 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
     sp.default_contact = 1;
   }
   if (s.tabulated < 0) return r.ok = false;
-  if (rev::above(v, rev::option_record) && !r.read(s.code_v, s.code_ab, s.option_scale)) return false;  // 8
+  if (rev::above(v, rev::option_record) && !r.read(s.code_v, s.code_ab, s.option_scale)) return false;           // 8
   if (!r.read(sp.option_real[2], sp.option_real[3], sp.initial_temperature, sp.room_temperature)) return false;  // 9
   {
     std::int32_t ten[7] = {0, 0, 0, 0, 0, 0, 0};  // 10; up to 2.309 the old programme value is 0
@@ -458,12 +458,10 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
   c.damage_criterion = 1;
   if (const int n = rev::testing_values(v); n > 0) {  // 24
     std::int32_t option = 1, damage = 1;
-    bool read_ok = n == 6   ? r.read(c.include_strength_testing, tool_connections, c.test_duration,
-                                     c.test_time_step, option, damage)
-                   : n == 5 ? r.read(c.include_strength_testing, tool_connections, c.test_duration,
-                                     c.test_time_step, option)
-                            : r.read(c.include_strength_testing, tool_connections, c.test_duration,
-                                     c.test_time_step);
+    bool read_ok =
+        n == 6 ? r.read(c.include_strength_testing, tool_connections, c.test_duration, c.test_time_step, option, damage)
+        : n == 5 ? r.read(c.include_strength_testing, tool_connections, c.test_duration, c.test_time_step, option)
+                 : r.read(c.include_strength_testing, tool_connections, c.test_duration, c.test_time_step);
     if (!read_ok || !r.count(tool_connections, 2)) return false;
     c.test_option = option;
     c.damage_criterion = damage;

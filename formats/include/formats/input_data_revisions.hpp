@@ -9,34 +9,34 @@
 namespace formats::input_data_file::revision {
 
 // Each bound is the last revision that lacks what its name says.
-inline constexpr float model_options = 1.079f;          // record 7 (8 values) and the material data
-inline constexpr float option_record = 1.089f;          // record 8
-inline constexpr float material_number = 1.099f;        // 9th value of record 7, last of record 15
-inline constexpr float problem_name = 1.189f;           // problem name and note
-inline constexpr float programme_value_line = 1.529f;   // the line after the note as a programme value
-inline constexpr float contact_modes = 2.009f;          // per-object contact lines
-inline constexpr float old_movement_counts = 2.219f;    // movement count per weld in the old layout
-inline constexpr float process_counts = 2.229f;         // records 11 and 12, old closing line
-inline constexpr float old_programme_value = 2.309f;    // 7th value of record 10
-inline constexpr float step_counts = 2.329f;            // 6th value of record 11, old tool steps
-inline constexpr float cooling = 2.549f;                // per-object cooling records
-inline constexpr float programme_block = 2.619f;        // separate programme block (new layout)
-inline constexpr float strength_testing = 2.629f;       // testing, vector, tool connections
-inline constexpr float weld_start_flag = 2.709f;        // 2nd value of each weld's head
-inline constexpr float connection_codes = 2.719f;       // testing option, vector, connection codes
-inline constexpr float after_hold_flag = 2.729f;        // last entry of a moved-items list
-inline constexpr float damage_criterion = 2.739f;       // 6th value of the testing record
-inline constexpr float existing_connections = 3.119f;   // connection counts record
-inline constexpr float simulation_type = 3.129f;        // record 2
-inline constexpr float connection_temperature = 3.219f; // 9th real of an existing connection
-inline constexpr float object_groups = 3.229f;          // object-plus-one list
-inline constexpr float connection_types = 3.239f;       // type line; 6 movement values
-inline constexpr float material_constants = 3.309f;     // four constant lines per material
-inline constexpr float limit_values = 3.439f;           // five-value derived-limit lines
-inline constexpr float machine_type_line = 3.449f;      // machine type line of a programme
+inline constexpr float model_options = 1.079f;           // record 7 (8 values) and the material data
+inline constexpr float option_record = 1.089f;           // record 8
+inline constexpr float material_number = 1.099f;         // 9th value of record 7, last of record 15
+inline constexpr float problem_name = 1.189f;            // problem name and note
+inline constexpr float programme_value_line = 1.529f;    // the line after the note as a programme value
+inline constexpr float contact_modes = 2.009f;           // per-object contact lines
+inline constexpr float old_movement_counts = 2.219f;     // movement count per weld in the old layout
+inline constexpr float process_counts = 2.229f;          // records 11 and 12, old closing line
+inline constexpr float old_programme_value = 2.309f;     // 7th value of record 10
+inline constexpr float step_counts = 2.329f;             // 6th value of record 11, old tool steps
+inline constexpr float cooling = 2.549f;                 // per-object cooling records
+inline constexpr float programme_block = 2.619f;         // separate programme block (new layout)
+inline constexpr float strength_testing = 2.629f;        // testing, vector, tool connections
+inline constexpr float weld_start_flag = 2.709f;         // 2nd value of each weld's head
+inline constexpr float connection_codes = 2.719f;        // testing option, vector, connection codes
+inline constexpr float after_hold_flag = 2.729f;         // last entry of a moved-items list
+inline constexpr float damage_criterion = 2.739f;        // 6th value of the testing record
+inline constexpr float existing_connections = 3.119f;    // connection counts record
+inline constexpr float simulation_type = 3.129f;         // record 2
+inline constexpr float connection_temperature = 3.219f;  // 9th real of an existing connection
+inline constexpr float object_groups = 3.229f;           // object-plus-one list
+inline constexpr float connection_types = 3.239f;        // type line; 6 movement values
+inline constexpr float material_constants = 3.309f;      // four constant lines per material
+inline constexpr float limit_values = 3.439f;            // five-value derived-limit lines
+inline constexpr float machine_type_line = 3.449f;       // machine type line of a programme
 inline constexpr float ten_movement_values = 3.509f;
 inline constexpr float eleven_movement_values = 3.519f;
-inline constexpr float tool_selection = 3.609f;         // electrical connection per tool
+inline constexpr float tool_selection = 3.609f;  // electrical connection per tool
 // Converted from tool profiles by the reader (strictly below).
 inline constexpr float profile_steps = 2.329f;
 
@@ -48,9 +48,7 @@ inline int model_option_values(float rev) {
 }
 // Values of record 10 and of record 11 (0 when absent).
 inline int sequence_count_values(float rev) { return above(rev, old_programme_value) ? 7 : 6; }
-inline int process_count_values(float rev) {
-  return !above(rev, process_counts) ? 0 : above(rev, step_counts) ? 6 : 5;
-}
+inline int process_count_values(float rev) { return !above(rev, process_counts) ? 0 : above(rev, step_counts) ? 6 : 5; }
 // Values of each object's record 15.
 inline int object_values(float rev) { return above(rev, material_number) ? 10 : 9; }
 // Values after a movement's time.
