@@ -9,6 +9,11 @@
 
 namespace casefiles {
 
+// What the controller shows (OK, exclamation) when the model file or the data file of a case
+// cannot be read.
+inline constexpr const char* data_file_unreadable_text = "Data file is damaged and cannot be opened";
+inline constexpr const char* data_file_unreadable_title = "Open data file...";
+
 // The boxes the reader may show while completing a case (exclamation icon, OK).
 inline constexpr const char* old_material_title = "Inappropriate material information";
 inline constexpr const char* old_material_text =
