@@ -710,7 +710,9 @@ std::string table_two_text(std::int32_t pair_count, const core::OneBased<float, 
 void read_input_file(const std::string& data_file, core::CaseData& c, float preferred_test_duration,
                      std::int32_t& failure_flag) {
   Reader r;
-  if (!sysio::ListReader::open(std::string(sysio::trim_right(data_file)), r.in).ok()) {
+  if (!sysio::ListReader::open(std::string(sysio::trim_right(data_file)), r.in,
+                               formats::input_data_file::max_read_bytes)
+           .ok()) {
     failure_flag = 1;
     return;
   }

@@ -44,7 +44,7 @@ struct Head {
 
 bool open_walk(const std::string& result_path, Walk& w) {
   const std::string data = result_data_file(result_path);
-  return !data.empty() && sysio::ListReader::open(data, w.in).ok();
+  return !data.empty() && sysio::ListReader::open(data, w.in, formats::input_data_file::max_read_bytes).ok();
 }
 
 // Records 1 to 6, the object count check, then 7 to 14.

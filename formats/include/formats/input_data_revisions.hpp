@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace formats::input_data_file {
+// The readers refuse a data file larger than this (a case's file is far smaller).
+inline constexpr std::int64_t max_read_bytes = std::int64_t{256} << 20;
+}  // namespace formats::input_data_file
+
 namespace formats::input_data_file::revision {
 
 // Each bound is the last revision that lacks what its name says.
