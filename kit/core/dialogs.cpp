@@ -42,6 +42,7 @@ void add_fields(DialogModel& d, const std::vector<ControlDef>& body, int group_f
       f.state = c.hidden ? fs_hidden : c.disabled ? fs_disabled : c.readonly ? fs_read_only : fs_enabled;
       f.offscreen = c.offscreen;
       f.is_default = c.is_default;
+      f.is_cancel = c.is_cancel;
       f.column_x = column_x;
       f.lo = c.lo;
       f.hi = c.hi;
