@@ -458,6 +458,16 @@ void DialogRef::set_trackbar_range(int field, int lo, int hi) const {
   notify_field(id, field, FieldChange::range);
 }
 
+void DialogRef::set_edit_range(int field, std::optional<double> lo, std::optional<double> hi) const {
+  FieldModel* f = field_of(id, field, "set_edit_range", [](const FieldModel& m) {
+    return m.kind == ControlKind::int_edit || m.kind == ControlKind::spin || m.kind == ControlKind::real_edit;
+  });
+  if (!f) return;
+  if (lo && hi && *hi < *lo) std::swap(lo, hi);
+  f->lo = lo;
+  f->hi = hi;
+}
+
 void DialogRef::put_trackbar(int field, int pos) const {
   FieldModel* f = field_of(id, field, "put_trackbar", is_trackbar);
   if (!f) return;

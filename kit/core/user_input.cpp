@@ -188,6 +188,16 @@ void press_enter(int dialog) {
   if (discarding()) return;
   DialogModel* d = core::dialog(dialog);
   if (!d) return;
+  // The value being typed meets its range before any button acts on it: out of range, the last accepted
+  // text comes back. The field stays dirty, so the next focus move still reports it.
+  if (FieldModel* e = find(dialog, d->focus); e && e->dirty && kind_is_edit(e->kind)) {
+    if (core::text_in_range(*e, e->text)) {
+      e->accepted = e->text;
+    } else {
+      e->text = e->accepted;
+      core::notify_field(dialog, e->id, FieldChange::value);
+    }
+  }
   // A push button with the focus is the one the user means; otherwise the dialog's default button.
   if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) {
     core::push(button_msg(dialog, f->id));

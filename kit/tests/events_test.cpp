@@ -127,6 +127,28 @@ TEST_F(DialogEvents, EnterPressesTheFocusedButtonElseTheDefault) {
   EXPECT_EQ(strs(drain()), (V{"3:515@510"}));
 }
 
+TEST_F(DialogEvents, EnterNeverHandsTheProgramAValueOutsideTheRange) {
+  kit::DialogRef d{6051};
+  d.put_real(6104, 12.5);
+  h::type_text(6051, 6104, "123456");  // range 0..99999
+  h::press_enter(6051);
+  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+  EXPECT_EQ(d.get_string(6104), "12.50");
+  // A range the program sets while running counts the same way, on leave and on Enter.
+  d.set_edit_range(6104, 1.0, 8.0);
+  h::type_text(6051, 6104, "9");
+  h::press_enter(6051);
+  EXPECT_EQ(d.get_real(6104), 12.5);
+  h::type_text(6051, 6104, "8");
+  h::press_enter(6051);
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(d.get_real(6104), 8.0);
+  h::type_text(6051, 6104, "0.5");
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(d.get_real(6104), 8.0);
+  drain();
+}
+
 TEST_F(DialogEvents, TabStopsOnlyWhereTheUserCanChangeSomething) {
   use_keyboard_dialog();
   std::vector<int> forward, backward;

@@ -141,8 +141,9 @@ void set_flags(int dialog, int field, const std::vector<int>& flags);
 void step_spin(int dialog, int field, int delta);
 // Track bar moved: focus, position clamped to its range, dirty, inside message (coalesced).
 void move_trackbar(int dialog, int field, int pos);
-// Enter in the dialog: the focused push button's message when a usable one has the focus, otherwise the
-// default button's message when it is enabled; no leave message.
+// Enter in the dialog: the range rule on the focused dirty edit (it stays dirty), then the focused push
+// button's message when a usable one has the focus, otherwise the default button's message when it is
+// enabled; no leave message.
 void press_enter(int dialog);
 // Escape in the dialog: the message of its cancel button (marked `cancel`, else captioned "Cancel") when it
 // is enabled; nothing in a dialog without one. No leave message.
