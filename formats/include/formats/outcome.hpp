@@ -18,9 +18,9 @@ enum class Status {
 
 struct Outcome {
   Status status = Status::ok;
-  std::string detail;         // what went wrong, for a second message line
-  std::int64_t line = 0;      // text files: the 1-based line of the fault, 0 when unknown
-  std::int64_t offset = -1;   // binary files: the byte offset of the fault, -1 when unknown
+  std::string detail;        // what went wrong, for a second message line
+  std::int64_t line = 0;     // text files: the 1-based line of the fault, 0 when unknown
+  std::int64_t offset = -1;  // binary files: the byte offset of the fault, -1 when unknown
 
   bool ok() const { return status == Status::ok; }
   explicit operator bool() const { return ok(); }

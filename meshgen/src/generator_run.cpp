@@ -1,0 +1,175 @@
+// The run of the block mesh generator and the builders' whole sequence around it.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "formats/generated_mesh_file.hpp"
+#include "kit/box.hpp"
+#include "meshgen/meshgen.hpp"
+#include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/fsutil.hpp"
+
+namespace meshgen {
+
+namespace {
+
+void warn(std::string_view text, std::string_view title) {
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
+}
+
+// What the run may have to undo: the object file's old bytes (or that there was none) and the old
+// mesh, moved aside under a hidden name in its folder until the new one has proved readable.
+struct Saved {
+  std::string object_path, mesh_path, aside_path;
+  std::optional<std::string> object_bytes;
+  bool object_written = false;
+  bool mesh_existed = false;  // before the run
+  bool mesh_aside = false;
+};
+
+void restore(const Saved& s) {
+  if (s.object_written) {
+    if (s.object_bytes)
+      sysio::write_file_atomically(s.object_path, *s.object_bytes);
+    else
+      sysio::remove_file(s.object_path);
+  }
+  // Whatever the generator left goes; an old mesh that could not be moved aside was never touched.
+  if (s.mesh_aside) {
+    sysio::remove_file(s.mesh_path);
+    std::error_code ec;
+    std::filesystem::rename(s.aside_path, s.mesh_path, ec);
+  } else if (!s.mesh_existed) {
+    sysio::remove_file(s.mesh_path);
+  }
+}
+
+bool mesh_reads_back(const std::string& path, int block_count) {
+  formats::generated_mesh::GeneratedMesh mesh;
+  if (!formats::generated_mesh::read(path, mesh)) return false;
+  for (int e = 1; e <= mesh.element_count(); ++e)
+    if (mesh.object_ids(e) < 1 || mesh.object_ids(e) > block_count) return false;
+  return true;
+}
+
+}  // namespace
+
+GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook) {
+  GeneratorRun run;
+  const std::filesystem::path folder = sysio::program_folder();
+  if (!sysio::set_current_folder(folder)) {
+    run.kind = GeneratorRun::Kind::folder_failed;
+    return run;
+  }
+  sysio::SpawnRequest req;
+  req.program = sysio::join(folder.string(), generator_name);
+  const sysio::ProcessResult r = sysio::run_and_wait(req, hook);
+  switch (r.kind) {
+    case sysio::ProcessResult::Kind::Exited:
+      run.kind = GeneratorRun::Kind::ended;
+      break;
+    case sysio::ProcessResult::Kind::StartFailed:
+      run.kind = GeneratorRun::Kind::start_failed;
+      break;
+    default:
+      run.kind = GeneratorRun::Kind::abnormal_end;
+      break;
+  }
+  run.code = r.code;
+  return run;
+}
+
+GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::BuildingBlockSet& set,
+                                   const sysio::WaitHook& hook) {
+  const std::string object_path(sysio::trim_right(object_path_in));
+  const std::string control_path = sysio::join(sysio::program_folder().string(), control_file_name);
+  std::optional<std::string> mesh_path = companion_mesh_path(object_path);
+  if (!mesh_path) {
+    sysio::remove_file(control_path);
+    warn("The object file name must end in .mob:\r\n" + object_path, generate_title);
+    return GenerateStatus::refused;
+  }
+  const formats::Outcome written = write_block_mesh_control_file(set, object_path);
+  if (!written) {
+    sysio::remove_file(control_path);
+    if (written.status == formats::Status::write_failed) {
+      warn("The file " + control_path + " could not be written.\r\n" + written.detail, generate_title);
+      return GenerateStatus::write_failed;
+    }
+    warn(written.detail, generate_title);
+    return GenerateStatus::refused;
+  }
+
+  Saved saved;
+  saved.object_path = object_path;
+  saved.mesh_path = *mesh_path;
+  std::string bytes;
+  if (sysio::read_file(object_path, bytes)) saved.object_bytes = std::move(bytes);
+  auto finish = [&](GenerateStatus status) {
+    if (status != GenerateStatus::ok) restore(saved);
+    sysio::remove_file(control_path);
+    return status;
+  };
+
+  // The old mesh goes aside first, so a generator that writes nothing cannot leave it looking new.
+  saved.mesh_existed = sysio::exists(saved.mesh_path);
+  if (saved.mesh_existed) {
+    std::string aside_name(1, '.');
+    aside_name += sysio::name_of(saved.mesh_path);
+    aside_name += '.';
+    aside_name += std::to_string(::getpid());
+    aside_name += ".old";
+    saved.aside_path = sysio::join(sysio::folder_of(saved.mesh_path), aside_name);
+    if (sysio::rename_no_replace(saved.mesh_path, saved.aside_path) != sysio::RenameResult::Ok) {
+      warn("The file " + saved.mesh_path + " could not be replaced.", generate_title);
+      return finish(GenerateStatus::write_failed);
+    }
+    saved.mesh_aside = true;
+  }
+
+  const formats::Outcome object_written = write_building_block_object(object_path, set);
+  if (!object_written) {
+    warn("The file " + object_path + " could not be written.\r\n" + object_written.detail, generate_title);
+    return finish(GenerateStatus::write_failed);
+  }
+  saved.object_written = true;
+
+  const GeneratorRun run = run_block_mesh_generator(hook);
+  if (run.kind == GeneratorRun::Kind::folder_failed) {
+    warn(
+        "The program folder could not be made the current folder, so the block mesh generator grovik3 was not "
+        "started.",
+        generate_title);
+    return finish(GenerateStatus::generator_failed);
+  }
+  if (run.kind == GeneratorRun::Kind::start_failed) {
+    warn("The block mesh generator grovik3 could not be started.", generate_title);
+    return finish(GenerateStatus::generator_failed);
+  }
+  if (run.kind == GeneratorRun::Kind::abnormal_end) {
+    warn("The block mesh generator grovik3 ended abnormally.", generate_title);
+    return finish(GenerateStatus::generator_failed);
+  }
+  if (!mesh_reads_back(saved.mesh_path, set.block_count)) {
+    warn(damaged_file_text, mesh_file_title);
+    return finish(GenerateStatus::no_mesh);
+  }
+  if (saved.mesh_aside) sysio::remove_file(saved.aside_path);
+  return finish(GenerateStatus::ok);
+}
+
+GenerateStatus generate_block_mesh(std::string_view object_path, int selected_block, int block_count,
+                                   const core::OneBased<std::int32_t, 1>& block_system,
+                                   const core::OneBased<std::int32_t, 3>& block_mesh_control,
+                                   const core::OneBased<float, 3>& block_points) {
+  core::BuildingBlockSet set;
+  set.block_count = block_count;
+  set.selected_block = selected_block;
+  set.block_system = block_system;
+  set.block_points = block_points;
+  set.block_mesh_control = block_mesh_control;
+  return generate_block_mesh(object_path, set);
+}
+
+}  // namespace meshgen
