@@ -290,14 +290,12 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
 
 TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {
   open();
-  // The field's range already refuses a typed 0; a 0 that reaches the routine becomes 1.
-  type_and_leave(6677, "0", 6714);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "5") << id;
-  kit::DialogRef{D}.put_integer(6677, 0);
-  shell::run_preferences_dialog(app, 15);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "1") << id;
-  type_and_leave(6677, "12", 6714);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "12") << id;
+  // The field takes any number; one below 1 becomes 1 in all five fields.
+  const std::pair<const char*, const char*> cases[] = {{"0", "1"}, {"12", "12"}, {"-3", "1"}, {"7", "7"}};
+  for (const auto& [typed, shown] : cases) {
+    type_and_leave(6677, typed, 6714);
+    for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), shown) << typed << " in " << id;
+  }
 }
 
 TEST_F(PreferencesDialog, CancelWritesNothingAndTheNextOpeningStartsAfresh) {
