@@ -12,7 +12,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           xvfb xauth fonts-dejavu-core python3 python3-pil gmsh)
 
-# The benchmarks' comparison with VTK needs Debian's VTK for Python (bench only).
+# The benchmarks' comparisons with VTK and numpy need Debian's VTK and numpy for Python (bench only).
 bench_packages=(python3-vtk9 python3-numpy)
 
 install_missing() {
@@ -59,6 +59,8 @@ case "$mode" in
     for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
     # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
+    # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
+    /usr/bin/python3 bench/casefiles_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
     ;;

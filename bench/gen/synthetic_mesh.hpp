@@ -1,5 +1,5 @@
 #pragma once
-// Synthetic hexahedral meshes for the benchmarks: a structured n x n x n block split into slab
+// Synthetic hexahedral meshes for the benchmarks and tests: a structured n x n x n block split into slab
 // objects along z (optionally with every object owning its interface nodes, and with shuffled or
 // reversed numbering), and a thin model of two stacked sheets.
 

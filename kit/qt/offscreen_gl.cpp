@@ -69,9 +69,9 @@ QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int
         plain.setAttachment(QOpenGLFramebufferObject::NoAttachment);
         QOpenGLFramebufferObject resolved(w, h, plain);
         QOpenGLFramebufferObject::blitFramebuffer(&resolved, &fbo);
-        image = resolved.toImage(false);
+        image = resolved.toImage(true);
       } else {
-        image = fbo.toImage(false);
+        image = fbo.toImage(true);
       }
     }
   }

@@ -6,7 +6,6 @@
 #include "kit/dialog.hpp"
 #include "kit/window.hpp"
 #include "locals.hpp"
-#include "shell/route_tables.hpp"
 #include "shell/routing.hpp"
 
 namespace shell {
@@ -15,22 +14,23 @@ namespace {
 
 constexpr int fixed_x = 15, fixed_y = 70;  // the program's fixed dialog position
 
-void options_ok(AppState& app) {
-  MainLoopState& L = app.loop;
+void accept_options(AppState& app) {
+  const MainLoopState& L = app.loop;
+  DisplayOptions& d = app.display;
   // The melting point only ever lowers the maximum, and counts above 20 degrees only.
-  if (L.melting_limit_offered > 0 && L.max_melting_point_on == 1 && L.melting_point > 20.0f)
-    L.colour_max = std::min(L.melting_point, L.colour_max);
+  if (L.melting_limit_offered > 0 && d.max_melting_point_on && L.melting_point > 20.0f)
+    d.colour_max = std::min(L.melting_point, d.colour_max);
   rebuild_main_view(app);
   kit::DialogRef{101}.hide();
 }
 
 // "Cancel" discards the edits: the dialog is filled again from the options in force, then hidden.
-void options_cancel(AppState& app) {
+void discard_options(AppState& app) {
   route_call(app, Handler::options, 1, 101);
   kit::DialogRef{101}.hide();
 }
 
-void light_reset(AppState& app) {
+void reset_lights(AppState& app) {
   const kit::DialogRef d{101};
   const auto& l1 = app.camera.default_light_1;
   const auto& l2 = app.camera.default_light_2;
@@ -42,13 +42,13 @@ void light_reset(AppState& app) {
   d.put_real(1023, l2[2]);
 }
 
-void colour_range_reset(AppState& app) {
+void reset_colour_range(AppState& app) {
   const kit::DialogRef d{101};
   d.put_real(1024, app.loop.colour_min_auto);
   d.put_real(1025, app.loop.colour_max_auto);
 }
 
-void cut_plane_flip(AppState& app) {
+void flip_cut_plane(AppState& app) {
   auto& p = app.display.cut_plane;
   if (!p.exists() || p.extent(1) < 3 || p.extent(2) < 3) return;
   for (int r = 1; r <= 3; ++r) std::swap(p(r, 2), p(r, 3));
@@ -61,30 +61,30 @@ void cut_plane_flip(AppState& app) {
   d.put_real(1071, p(3, 3));
 }
 
-void nodal_node_pick(AppState& app) {
+void start_nodal_node_pick(AppState& app) {
   kit::set_cursor(kit::cursor_up_arrow);
-  app.program.pick_state = 3;
+  app.program.pick_state = PickState::nodal_curve_node;
   kit::DialogRef{1665}.put_string(6261, "Pick node <<");
 }
 
-void nodal_diagram_toggle(AppState& app) {
+void toggle_nodal_diagram(AppState& app) {
   MainLoopState& L = app.loop;
-  if (L.nodal_graph_shown == 0) {
+  if (!L.nodal_graph_shown) {
     kit::DialogRef{1665}.put_string(6550, "<< Show model");
     route_call(app, Handler::nodal_curves, 6);
   } else {
     kit::DialogRef{1665}.put_string(6550, "Generate nodal result curve >>");
     route_call(app, Handler::nodal_curves, 7);
   }
-  L.nodal_graph_shown = 1 - L.nodal_graph_shown;
+  L.nodal_graph_shown = !L.nodal_graph_shown;
 }
 
-void main_view_rebuild(AppState& app) {
+void rebuild_after_distance_tool(AppState& app) {
   if (app.loop.scene_content == -1) app.loop.scene_content = 0;
   rebuild_main_view(app);
 }
 
-bool weld_program_delete_guard(AppState& app) {
+bool keep_last_weld_program(AppState& app) {
   kit::select_dialog(6051);
   const auto n = count_of(app, 6099);
   if (n && *n == 1) {
@@ -95,10 +95,10 @@ bool weld_program_delete_guard(AppState& app) {
   return true;
 }
 
-void weld_curve_toggle(AppState& app) {
+void toggle_weld_curves(AppState& app) {
   MainLoopState& L = app.loop;
   kit::select_dialog(6051);
-  if (L.weld_curves_shown != 0) {
+  if (L.weld_curves_shown) {
     kit::set_dialog_width(232);
     kit::put_string(6204, "Show curves >>");
   } else {
@@ -106,18 +106,18 @@ void weld_curve_toggle(AppState& app) {
     kit::put_string(6204, "Hide curves <<");
     route_call(app, Handler::wizard, 32);
   }
-  L.weld_curves_shown = 1 - L.weld_curves_shown;
+  L.weld_curves_shown = !L.weld_curves_shown;
 }
 
-void reference_pick(AppState& app, int state) {
+void reference_pick(AppState& app, PickState state) {
   kit::set_cursor(kit::cursor_up_arrow);
   app.program.pick_state = state;
   const kit::DialogRef d{1666};
-  d.put_string(6732, state == 1 ? "Node <<" : "Node >>");
-  d.put_string(6735, state == 2 ? "Object <<" : "Object >>");
+  d.put_string(6732, state == PickState::reference_node ? "Node <<" : "Node >>");
+  d.put_string(6735, state == PickState::reference_object ? "Object <<" : "Object >>");
 }
 
-void reference_clear(AppState& app) {
+void clear_reference(AppState& app) {
   kit::select_dialog(1666);
   kit::put_real(6632, 0.0);
   kit::put_real(6633, 0.0);
@@ -131,7 +131,7 @@ void reference_clear(AppState& app) {
   reset_reference_pick(app);
 }
 
-void blocks_to_mesh_control(AppState& app) {
+void show_mesh_control_page(AppState& app) {
   kit::select_dialog(110);
   route_call(app, Handler::block_mesher, 2);
   route_call(app, Handler::block_mesher, 1);
@@ -145,7 +145,7 @@ void blocks_to_mesh_control(AppState& app) {
   route_call(app, Handler::block_mesher, 15);
 }
 
-void blocks_to_geometry(AppState& app) {
+void show_geometry_page(AppState& app) {
   kit::select_dialog(114);
   route_call(app, Handler::block_mesher, 14);
   route_call(app, Handler::block_mesher, 13);
@@ -175,71 +175,97 @@ void remesh_page(AppState& app, int from, int to, int read_action, int fill_acti
 
 void reset_reference_pick(AppState& app) {
   kit::set_cursor(kit::cursor_arrow);
-  app.program.pick_state = 0;
+  app.program.pick_state = PickState::point_info;
   const kit::DialogRef d{1666};
   d.put_string(6732, "Node >>");
   d.put_string(6735, "Object >>");
 }
 
-bool button_local(AppState& app, int local, int, const kit::Message&) {
-  switch (static_cast<Local>(local)) {
-    case Local::options_ok:
-      options_ok(app);
-      break;
-    case Local::options_cancel:
-      options_cancel(app);
-      break;
-    case Local::light_reset:
-      light_reset(app);
-      break;
-    case Local::colour_range_reset:
-      colour_range_reset(app);
-      break;
-    case Local::cut_plane_flip:
-      cut_plane_flip(app);
-      break;
-    case Local::nodal_node_pick:
-      nodal_node_pick(app);
-      break;
-    case Local::nodal_diagram_toggle:
-      nodal_diagram_toggle(app);
-      break;
-    case Local::main_view_rebuild:
-      main_view_rebuild(app);
-      break;
-    case Local::weld_program_delete_guard:
-      return weld_program_delete_guard(app);
-    case Local::weld_curve_toggle:
-      weld_curve_toggle(app);
-      break;
-    case Local::reference_pick_node:
-      reference_pick(app, 1);
-      break;
-    case Local::reference_pick_object:
-      reference_pick(app, 2);
-      break;
-    case Local::reference_clear:
-      reference_clear(app);
-      break;
-    case Local::blocks_to_mesh_control:
-      blocks_to_mesh_control(app);
-      break;
-    case Local::blocks_to_geometry:
-      blocks_to_geometry(app);
-      break;
-    case Local::remesh_to_object_page:
-      remesh_page(app, 113, 116, 2, 13, 1508, 16, 15);
-      break;
-    case Local::remesh_to_model_page:
-      remesh_page(app, 116, 113, 14, 1, 1480, 10, 11);
-      break;
-    case Local::start_simulation_selected:
-      route_call(app, Handler::simulation, 3);
-      break;
-    default:
-      break;
-  }
+bool options_ok(AppState& app, int, const kit::Message&) {
+  accept_options(app);
   return true;
 }
+
+bool options_cancel(AppState& app, int, const kit::Message&) {
+  discard_options(app);
+  return true;
+}
+
+bool light_reset(AppState& app, int, const kit::Message&) {
+  reset_lights(app);
+  return true;
+}
+
+bool colour_range_reset(AppState& app, int, const kit::Message&) {
+  reset_colour_range(app);
+  return true;
+}
+
+bool cut_plane_flip(AppState& app, int, const kit::Message&) {
+  flip_cut_plane(app);
+  return true;
+}
+
+bool nodal_node_pick(AppState& app, int, const kit::Message&) {
+  start_nodal_node_pick(app);
+  return true;
+}
+
+bool nodal_diagram_toggle(AppState& app, int, const kit::Message&) {
+  toggle_nodal_diagram(app);
+  return true;
+}
+
+bool main_view_rebuild(AppState& app, int, const kit::Message&) {
+  rebuild_after_distance_tool(app);
+  return true;
+}
+
+bool weld_curve_toggle(AppState& app, int, const kit::Message&) {
+  toggle_weld_curves(app);
+  return true;
+}
+
+bool reference_pick_node(AppState& app, int, const kit::Message&) {
+  reference_pick(app, PickState::reference_node);
+  return true;
+}
+
+bool reference_pick_object(AppState& app, int, const kit::Message&) {
+  reference_pick(app, PickState::reference_object);
+  return true;
+}
+
+bool reference_clear(AppState& app, int, const kit::Message&) {
+  clear_reference(app);
+  return true;
+}
+
+bool blocks_to_mesh_control(AppState& app, int, const kit::Message&) {
+  show_mesh_control_page(app);
+  return true;
+}
+
+bool blocks_to_geometry(AppState& app, int, const kit::Message&) {
+  show_geometry_page(app);
+  return true;
+}
+
+bool remesh_to_object_page(AppState& app, int, const kit::Message&) {
+  remesh_page(app, 113, 116, 2, 13, 1508, 16, 15);
+  return true;
+}
+
+bool remesh_to_model_page(AppState& app, int, const kit::Message&) {
+  remesh_page(app, 116, 113, 14, 1, 1480, 10, 11);
+  return true;
+}
+
+bool start_simulation_selected(AppState& app, int, const kit::Message&) {
+  route_call(app, Handler::simulation, 3);
+  return true;
+}
+
+bool weld_program_delete_guard(AppState& app, int, const kit::Message&) { return keep_last_weld_program(app); }
 
 }  // namespace shell

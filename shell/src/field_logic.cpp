@@ -9,7 +9,6 @@
 
 #include "kit/dialog.hpp"
 #include "locals.hpp"
-#include "shell/route_tables.hpp"
 #include "shell/routing.hpp"
 
 namespace shell {
@@ -22,25 +21,25 @@ void set_cut_controls(int state) {
   for (int f : cut_controls) kit::set_field_state(f, state);
 }
 
-void options_cut(AppState& app) {
+void options_cut_changed(AppState& app) {
   const int on = kit::get_check(1035).value_or(0);
   set_cut_controls(on == 1 ? kit::fs_enabled : kit::fs_disabled);
-  app.loop.mirror_xy = app.loop.mirror_yz = app.loop.mirror_zx = 0;
+  app.display.mirror_xy = app.display.mirror_yz = app.display.mirror_zx = false;
   for (int f : {1060, 1061, 1062}) kit::put_check(f, 0);
 }
 
-void options_mirror(AppState& app) {
-  MainLoopState& L = app.loop;
-  L.mirror_xy = kit::get_check(1060).value_or(L.mirror_xy);
-  L.mirror_yz = kit::get_check(1061).value_or(L.mirror_yz);
-  L.mirror_zx = kit::get_check(1062).value_or(L.mirror_zx);
-  if (L.mirror_xy + L.mirror_yz + L.mirror_zx > 0) {
+void options_mirror_changed(AppState& app) {
+  DisplayOptions& L = app.display;
+  L.mirror_xy = kit::get_check(1060).value_or(L.mirror_xy) != 0;
+  L.mirror_yz = kit::get_check(1061).value_or(L.mirror_yz) != 0;
+  L.mirror_zx = kit::get_check(1062).value_or(L.mirror_zx) != 0;
+  if (L.mirror_xy || L.mirror_yz || L.mirror_zx) {
     kit::put_check(1035, 0);
     set_cut_controls(kit::fs_disabled);
   }
 }
 
-void options_max_melting(AppState& app) {
+void options_max_melting_changed(AppState& app) {
   if (kit::get_check(1655).value_or(0) == 1) {
     kit::set_field_state(1025, kit::fs_disabled);
     kit::put_real(1025, app.loop.colour_max_auto);
@@ -54,8 +53,8 @@ void state_follows_check(int check, std::initializer_list<int> fields) {
   for (int f : fields) kit::set_field_state(f, on == 1 ? kit::fs_enabled : kit::fs_disabled);
 }
 
-void block_count_changed(AppState& app) {
-  app.program.fit_view_request = 1;
+void take_block_count(AppState& app) {
+  app.program.fit_view_request = true;
   route_call(app, Handler::block_mesher, 2);
   // The newest block becomes the one edited.
   const kit::DialogRef page{110};
@@ -63,16 +62,16 @@ void block_count_changed(AppState& app) {
   route_call(app, Handler::block_mesher, 1);
   route_call(app, Handler::block_mesher, 2);
   route_call(app, Handler::block_mesher, 4);
-  app.program.fit_view_request = 0;
+  app.program.fit_view_request = false;
 }
 
-void block_coordinate_system(AppState& app) {
+void take_block_coordinate_system(AppState& app) {
   route_call(app, Handler::block_mesher, 2);
   const int system = kit::DialogRef{110}.get_radio(1310).value_or(0);
   route_call(app, Handler::block_mesher, 1, system);
 }
 
-void block_range_check(int field) {
+void check_block_coordinate(int field) {
   const auto v = kit::get_real(field);
   if (!v) {
     kit::put_real(field, 0.0);
@@ -87,12 +86,12 @@ void block_range_check(int field) {
     kit::put_real(field, -9999.0);
 }
 
-void cooling_exclusive(int clicked) {
+void untick_other_cooling(int clicked) {
   const int other = clicked == 6382 ? 6383 : 6382;
   if (kit::get_check(clicked).value_or(0) == 1) kit::put_check(other, 0);
 }
 
-void electrical_input_unit() {
+void show_electrical_input_unit() {
   const int item = kit::get_list(6102).value_or(0);
   if (item == 1) kit::put_string(6217, "V");
   if (item == 2) kit::put_string(6217, "kA");
@@ -102,7 +101,7 @@ void electrical_input_unit() {
 // The programme count of wizard step 5: from the case when its owner knows it, else from the label
 // "(n available)", read up to the first blank after its first character. A label that does not parse
 // skips the limit.
-void available_programs(AppState& app) {
+void limit_available_programs(AppState& app) {
   std::optional<int> count;
   if (handler_registered(app, Handler::case_count)) {
     const int n = call_handler(app, Handler::case_count, 6318, kit::current_dialog());
@@ -127,7 +126,7 @@ void available_programs(AppState& app) {
     kit::put_integer(6294, std::max(*count, 1));
 }
 
-bool reference_manual() {
+bool manual_reference_off() {
   if (kit::get_check(6736).value_or(0) == 1) {
     for (int f : {6632, 6633, 6731}) kit::set_field_state(f, kit::fs_enabled);
     return false;
@@ -136,7 +135,7 @@ bool reference_manual() {
   return true;
 }
 
-void save_interval_copy() {
+void copy_save_interval() {
   const auto v = kit::get_real(6132);
   for (int f : {6131, 6133, 6134, 6135}) {
     if (v)
@@ -146,9 +145,9 @@ void save_interval_copy() {
   }
 }
 
-void weld_strength_testing(AppState& app) {
+void take_weld_strength_testing(AppState& app) {
   const int on = kit::get_check(6462).value_or(0);
-  app.loop.weld_strength_testing_on = on;
+  app.loop.weld_strength_testing_on = on == 1;
   if (on == 1) {
     kit::set_dialog_width(376);
     kit::set_dialog_title("Input Wizard Step 6:  Define Simulation Parameters - and Weld Strength Testing");
@@ -159,7 +158,7 @@ void weld_strength_testing(AppState& app) {
 }
 
 // The second object of a join is limited to the object count of wizard step 2.
-bool join_second_object(AppState& app) {
+bool limit_join_second_object(AppState& app) {
   kit::select_dialog(111);
   const auto count = count_of(app, 1356);
   kit::select_dialog(1664);
@@ -176,12 +175,12 @@ bool join_second_object(AppState& app) {
   return true;
 }
 
-bool cad_symmetry() {
+bool symmetric_box_shown() {
   const bool rectangular = kit::get_radio(1545).value_or(1) == 1;
   return !rectangular && kit::get_check(6084).value_or(0) == 1;
 }
 
-void cad_refine_box() { kit::set_dialog_width(kit::get_check(6511).value_or(0) == 1 ? 376 : 232); }
+void widen_for_refine_box() { kit::set_dialog_width(kit::get_check(6511).value_or(0) == 1 ? 376 : 232); }
 
 }  // namespace
 
@@ -203,71 +202,97 @@ std::string slider_text(int t) {
   return blank == std::string::npos ? s : s.substr(0, blank);
 }
 
-bool field_local(AppState& app, int local, int b, const kit::Message& m) {
-  switch (static_cast<Local>(local)) {
-    case Local::options_cut:
-      options_cut(app);
-      break;
-    case Local::options_mirror:
-      options_mirror(app);
-      break;
-    case Local::options_max_melting:
-      options_max_melting(app);
-      break;
-    case Local::options_contact_points:
-      state_follows_check(6321, {6323});
-      break;
-    case Local::block_count_changed:
-      block_count_changed(app);
-      break;
-    case Local::block_coordinate_system:
-      block_coordinate_system(app);
-      break;
-    case Local::block_range_check:
-      block_range_check(m.id);
-      break;
-    case Local::slider_value:
-      kit::put_string(6050, slider_text(kit::get_trackbar(6051).value_or(0)));
-      break;
-    case Local::cooling_exclusive:
-      cooling_exclusive(m.id);
-      break;
-    case Local::layer_interval:
-      state_follows_check(m.id, {b, b + 1});
-      break;
-    case Local::electrical_input_unit:
-      electrical_input_unit();
-      break;
-    case Local::available_programs:
-      available_programs(app);
-      break;
-    case Local::reference_manual:
-      return reference_manual();
-    case Local::save_interval_copy:
-      save_interval_copy();
-      break;
-    case Local::weld_strength_testing:
-      weld_strength_testing(app);
-      break;
-    case Local::join_second_object:
-      return join_second_object(app);
-    case Local::join_kind:
-      kit::set_field_state(6255, kit::fs_disabled);
-      break;
-    case Local::cad_symmetry:
-      return cad_symmetry();
-    case Local::cad_box_field:
-      return kit::get_check(6084).value_or(0) == 1;
-    case Local::cad_refine_box:
-      cad_refine_box();
-      break;
-    case Local::remesh_angular_symmetry:
-      state_follows_check(1520, {1494});
-      break;
-    default:
-      break;
-  }
+bool options_cut(AppState& app, int, const kit::Message&) {
+  options_cut_changed(app);
   return true;
 }
+
+bool options_mirror(AppState& app, int, const kit::Message&) {
+  options_mirror_changed(app);
+  return true;
+}
+
+bool options_max_melting(AppState& app, int, const kit::Message&) {
+  options_max_melting_changed(app);
+  return true;
+}
+
+bool options_contact_points(AppState&, int, const kit::Message&) {
+  state_follows_check(6321, {6323});
+  return true;
+}
+
+bool block_count_changed(AppState& app, int, const kit::Message&) {
+  take_block_count(app);
+  return true;
+}
+
+bool block_coordinate_system(AppState& app, int, const kit::Message&) {
+  take_block_coordinate_system(app);
+  return true;
+}
+
+bool block_range_check(AppState&, int, const kit::Message& m) {
+  check_block_coordinate(m.id);
+  return true;
+}
+
+bool slider_value(AppState&, int, const kit::Message&) {
+  kit::put_string(6050, slider_text(kit::get_trackbar(6051).value_or(0)));
+  return true;
+}
+
+bool cooling_exclusive(AppState&, int, const kit::Message& m) {
+  untick_other_cooling(m.id);
+  return true;
+}
+
+bool layer_interval(AppState&, int b, const kit::Message& m) {
+  state_follows_check(m.id, {b, b + 1});
+  return true;
+}
+
+bool electrical_input_unit(AppState&, int, const kit::Message&) {
+  show_electrical_input_unit();
+  return true;
+}
+
+bool available_programs(AppState& app, int, const kit::Message&) {
+  limit_available_programs(app);
+  return true;
+}
+
+bool save_interval_copy(AppState&, int, const kit::Message&) {
+  copy_save_interval();
+  return true;
+}
+
+bool weld_strength_testing(AppState& app, int, const kit::Message&) {
+  take_weld_strength_testing(app);
+  return true;
+}
+
+bool join_kind(AppState&, int, const kit::Message&) {
+  kit::set_field_state(6255, kit::fs_disabled);
+  return true;
+}
+
+bool cad_refine_box(AppState&, int, const kit::Message&) {
+  widen_for_refine_box();
+  return true;
+}
+
+bool remesh_angular_symmetry(AppState&, int, const kit::Message&) {
+  state_follows_check(1520, {1494});
+  return true;
+}
+
+bool reference_manual(AppState&, int, const kit::Message&) { return manual_reference_off(); }
+
+bool join_second_object(AppState& app, int, const kit::Message&) { return limit_join_second_object(app); }
+
+bool cad_symmetry(AppState&, int, const kit::Message&) { return symmetric_box_shown(); }
+
+bool cad_box_field(AppState&, int, const kit::Message&) { return kit::get_check(6084).value_or(0) == 1; }
 
 }  // namespace shell

@@ -49,14 +49,12 @@ void show_paths(const std::array<std::string, 4>& paths) {
   }
 }
 
-void browse(const std::string& program_directory, int row) {
-  auto& paths = library_path_dialog_state().paths;
+void browse(std::array<std::string, 4>& paths, int row) {
   const BrowseRow& r = rows[row - 1];
   const std::string start = paths[row - 1];
   std::optional<std::string> chosen =
       r.folder ? kit::choose_folder(r.title, start)
                : kit::choose_open_file("Database files|*.dbs|", r.title, start, 1, kit::FolderRule::keep);
-  (void)program_directory;
   if (!chosen) return;
   const std::string selection(sysio::trim_right(*chosen));
   if (library_path_accepted(row, selection)) {
@@ -131,11 +129,6 @@ sysio::IoStatus write_library_paths(const std::string& program_directory, const 
   return sysio::write_file_atomically(file, text);
 }
 
-LibraryPathDialogState& library_path_dialog_state() {
-  static LibraryPathDialogState s;
-  return s;
-}
-
 bool library_path_accepted(int row, const std::string& selection) {
   if (row < 1 || row > 4) return false;
   const BrowseRow& r = rows[row - 1];
@@ -145,7 +138,7 @@ bool library_path_accepted(int row, const std::string& selection) {
 
 void run_library_path_dialog(AppState& app, int code) {
   const std::string& dir = app.program.program_directory;
-  auto& paths = library_path_dialog_state().paths;
+  auto& paths = app.settings.library_path_dialog.paths;
   kit::select_dialog(dialog_id);
   const kit::DialogRef d{dialog_id};
   switch (code) {
@@ -177,7 +170,7 @@ void run_library_path_dialog(AppState& app, int code) {
     case 5:
     case 6:
     case 7:
-      browse(dir, code - 3);
+      browse(paths, code - 3);
       break;
     case 8:
       for (int k = 1; k <= 4; ++k) paths[k - 1] = default_library_path(dir, k);

@@ -14,6 +14,7 @@
 #include "locals.hpp"
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
+#include "shell/wiring.hpp"
 
 namespace shell {
 
@@ -21,7 +22,10 @@ namespace {
 
 // Keys and mouse buttons act only in the views that take them, and in the splash and main views only
 // while a scene is shown.
-bool input_allowed(const MainLoopState& L) { return L.view_mode >= -1 && (L.view_mode >= 1 || L.scene_active == 1); }
+bool input_allowed(const MainLoopState& L) {
+  const int mode = static_cast<int>(L.view_mode);
+  return mode >= -1 && (mode >= 1 || L.scene_active == 1);
+}
 
 void zoom_out(AppState& app) {  // eye away from the target
   ViewCamera& c = app.camera;
@@ -77,7 +81,7 @@ void key_pressed(AppState& app, int code) {
   redraw_view(app);
 }
 
-void start_drag(AppState& app, int mode, const kit::Message& m) {
+void start_drag(AppState& app, DragMode mode, const kit::Message& m) {
   app.camera.drag_mode = mode;
   kit::enable_messages(kit::msg_mouse_move, true);
   kit::enable_messages(kit::msg_mouse_up, true);
@@ -89,10 +93,10 @@ void mouse_down(AppState& app, const kit::Message& m) {
   if (!input_allowed(app.loop)) return;
   switch (m.id) {
     case kit::mb_left:
-      start_drag(app, 1, m);
+      start_drag(app, DragMode::pan, m);
       break;
     case kit::mb_middle:
-      start_drag(app, 2, m);
+      start_drag(app, DragMode::rotate, m);
       break;
     case kit::mb_right:
       kit::popup_menu(30002, m.window, m.x, m.y);
@@ -113,20 +117,20 @@ void mouse_up(AppState& app, const kit::Message& m) {
     kit::enable_messages(kit::msg_mouse_move, false);
     kit::enable_messages(kit::msg_mouse_up, false);
   }
-  app.camera.drag_mode = 0;
+  app.camera.drag_mode = DragMode::none;
 }
 
 void mouse_move(AppState& app, const kit::Message& m) {
   MainLoopState& L = app.loop;
   L.cursor_x = m.x;
   L.cursor_y = m.y;
-  if (app.camera.drag_mode == 1) {
+  if (app.camera.drag_mode == DragMode::pan) {
     L.redraw_positions = {L.cursor_x, L.previous_x, L.cursor_y, L.previous_y};
     call_handler(app, Handler::redraw_view, 0);
     L.redraw_positions = {0, 0, 0, 0};
     L.previous_x = L.cursor_x;
     L.previous_y = L.cursor_y;
-  } else if (app.camera.drag_mode == 2) {
+  } else if (app.camera.drag_mode == DragMode::rotate) {
     // One degree per pixel.
     rotate_view(app, static_cast<float>(L.previous_x - L.cursor_x), 0.0f);
     rotate_view(app, 0.0f, static_cast<float>(L.cursor_y - L.previous_y));
@@ -139,7 +143,7 @@ void mouse_move(AppState& app, const kit::Message& m) {
 // The curve area of the main view: the curve, or a note that there is none.
 void draw_curve_panel(AppState& app) {
   MainLoopState& L = app.loop;
-  if (L.curve_panel_on != 1) return;
+  if (!L.curve_panel_on) return;
   if (L.curve_unavailable != 0) {
     const int pane = app.window.graphics_windows[1];
     if (pane == 0) return;
@@ -150,54 +154,6 @@ void draw_curve_panel(AppState& app) {
     kit::draw_text(0.5, 0.5, "Process curve not available", kit::Justify::centre);
   } else {
     call_handler(app, Handler::draw_process_curve, L.curve_kind);
-  }
-}
-
-void repaint(AppState& app, bool resized) {
-  MainLoopState& L = app.loop;
-  switch (L.view_mode) {
-    case -2:
-      route_call(app, Handler::nodal_curves, 8);
-      break;
-    case -1:
-      draw_splash();
-      break;
-    case 0:
-      if (resized) recreate_offscreen_bitmap(app);
-      rebuild_main_view(app);
-      draw_curve_panel(app);
-      break;
-    case 1:
-      route_call(app, Handler::block_mesher, 4);
-      break;
-    case 2: {
-      const int shown = kit::DialogRef{112}.get_radio(1388).value_or(0);
-      if (shown == 1) route_call(app, Handler::cad_surface, 10);
-      if (shown == 2) route_call(app, Handler::cad_surface, 11);
-      break;
-    }
-    case 3:
-      route_call(app, Handler::wizard, 25);
-      if (!resized) route_call(app, Handler::wizard, 32);
-      break;
-    case 4: {
-      int shown = kit::DialogRef{113}.get_radio(1480).value_or(0);
-      if (shown == 0) shown = kit::DialogRef{116}.get_radio(1508).value_or(0);
-      if (shown == 1) route_call(app, Handler::remesh, 10);
-      if (shown == 2) route_call(app, Handler::remesh, 11);
-      break;
-    }
-    case 5:
-      if (!resized) route_call(app, Handler::object_library, 3, 0);
-      break;
-    case 10:
-      route_call(app, Handler::wizard, 52);
-      break;
-    case 12:
-      route_call(app, Handler::nodal_curves, 7);
-      break;
-    default:
-      break;
   }
 }
 
@@ -221,30 +177,30 @@ void point_information(AppState& app) {
 }
 
 void double_click(AppState& app, const kit::Message& m) {
-  const int state = app.program.pick_state;
-  if (state < 0 || state > 4) return;
+  const PickState state = app.program.pick_state;
+  if (static_cast<int>(state) < 0 || static_cast<int>(state) > 4) return;
   // Where the pick routines look: the cursor and the view's aspect ratio (height over width).
   app.camera.pick_x = m.x;
   app.camera.pick_y = m.y;
   if (m.width > 0 && m.height > 0) app.camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
   switch (state) {
-    case 0:
+    case PickState::point_info:
       point_information(app);
       break;
-    case 1:
-    case 2:
-      route_call(app, Handler::wizard, state == 1 ? 86 : 87);
+    case PickState::reference_node:
+    case PickState::reference_object:
+      route_call(app, Handler::wizard, state == PickState::reference_node ? 86 : 87);
       route_call(app, Handler::wizard, 52);
       reset_reference_pick(app);
       break;
-    case 3:
+    case PickState::nodal_curve_node:
       route_call(app, Handler::nodal_curves, 18);
       route_call(app, Handler::nodal_curves, 7);
       kit::set_cursor(kit::cursor_arrow);
-      app.program.pick_state = 0;
+      app.program.pick_state = PickState::point_info;
       kit::DialogRef{1665}.put_string(6261, "Pick node >>");
       break;
-    case 4:
+    case PickState::distance_node:
       route_call(app, Handler::node_distance, 4);
       if (app.loop.scene_content == -1) app.loop.scene_content = 0;
       rebuild_main_view(app);
@@ -275,9 +231,34 @@ void high_definition(AppState& app) {
                      "Graphics...");
     return;
   }
-  app.display.high_definition = 0;
+  app.display.high_definition = false;
   redraw_view(app);
-  app.display.high_definition = 1;
+  app.display.high_definition = true;
+}
+
+void repaint_splash(AppState&, bool) { draw_splash(); }
+
+void repaint_main_view(AppState& app, bool resized) {
+  if (resized) recreate_offscreen_bitmap(app);
+  rebuild_main_view(app);
+  draw_curve_panel(app);
+}
+
+void add_repaint_hook(AppState& app, ViewMode mode, RepaintFn fn) {
+  for (RepaintHook& h : app.repaint)
+    if (h.mode == mode) {
+      h.fn = fn;
+      return;
+    }
+  app.repaint.push_back({mode, fn});
+}
+
+void repaint(AppState& app, bool resized) {
+  for (const RepaintHook& h : app.repaint)
+    if (h.mode == app.loop.view_mode) {
+      if (h.fn) h.fn(app, resized);
+      return;
+    }
 }
 
 void end_program(AppState& app) {
@@ -287,10 +268,11 @@ void end_program(AppState& app) {
 }
 
 void recreate_offscreen_bitmap(AppState& app) {
-  if (app.window.offscreen_bitmap != 0) kit::destroy_bitmap(app.window.offscreen_bitmap);
-  app.window.offscreen_bitmap = 0;
+  int& bitmap = app.camera.offscreen_bitmap;
+  if (bitmap != 0) kit::destroy_bitmap(bitmap);
+  bitmap = 0;
   const kit::Size2 s = kit::client_size();
-  if (s.w > 0 && s.h > 0) app.window.offscreen_bitmap = kit::create_bitmap(s.w, s.h);
+  if (s.w > 0 && s.h > 0) bitmap = kit::create_bitmap(s.w, s.h);
 }
 
 void dispatch_message(AppState& app, const kit::Message& m) {

@@ -265,11 +265,6 @@ MaterialTable::MaterialTable()
       property_record_7(3, M),
       property_record_8(7, M) {}
 
-MaterialTable& material_table() {
-  static MaterialTable t;
-  return t;
-}
-
 int find_material(const MaterialTable& t, int m) {
   const int n = std::min(t.material_count, material_capacity);
   for (int i = 1; i <= n; ++i)
@@ -297,10 +292,6 @@ bool read_material_database_file(const std::filesystem::path& path, MaterialTabl
 void load_material_database(int& status, const std::string& program_directory, MaterialTable& table) {
   const std::string path = library_path(program_directory, 3);
   if (!read_material_database_file(path, table)) status = -1;
-}
-
-void load_material_database(int& status, const std::string& program_directory) {
-  load_material_database(status, program_directory, material_table());
 }
 
 }  // namespace shell

@@ -146,17 +146,18 @@ void fill_slot(const MaterialTable& t, const MaterialSlot& s, int number) {
   fill_material_combo(t, s, l, l.position);
 }
 
-float conversion_frequency(const Preferences& w) {
-  return w.frequency > 0.001f ? w.frequency : preferences().frequency;
+// The working copy's frequency, or the one in force when the copy has none.
+float conversion_frequency(const AppState& app, const Preferences& w) {
+  return w.frequency > 0.001f ? w.frequency : app.settings.preferences.frequency;
 }
 
-void show_phase_times(const Preferences& w) {
-  const float f = conversion_frequency(w);
+void show_phase_times(const AppState& app, const Preferences& w) {
+  const float f = conversion_frequency(app, w);
   for (int k = 0; k < 5; ++k) dlg.put_real(phase_fields[k], shown_time(w.*phase_times[k], w.time_unit, f));
 }
 
-void read_phase_times(Preferences& w) {
-  const float f = conversion_frequency(w);
+void read_phase_times(const AppState& app, Preferences& w) {
+  const float f = conversion_frequency(app, w);
   for (int k = 0; k < 5; ++k)
     if (auto v = dlg.get_real(phase_fields[k])) w.*phase_times[k] = stored_time(static_cast<float>(*v), w.time_unit, f);
 }
@@ -219,12 +220,12 @@ void load(AppState& app) {
   const std::string& dir = app.program.program_directory;
   const std::string path = preferences_file(dir);
   if (!sysio::is_file(path)) return;
-  Preferences& p = preferences();
+  Preferences& p = app.settings.preferences;
   if (read_preferences_file(path, p) != preferences_records) return;
   int status = 0;
-  load_material_database(status, dir);
+  load_material_database(status, dir, app.settings.materials);
   if (status == 0) {
-    const MaterialTable& t = material_table();
+    const MaterialTable& t = app.settings.materials;
     for (const auto& s : slots)
       if (find_material(t, p.*s.number) == 0) p.*s.number = 1;
   }
@@ -235,15 +236,15 @@ void load(AppState& app) {
 
 void open(AppState& app) {
   const std::string& dir = app.program.program_directory;
-  PreferencesDialogState& st = preferences_dialog_state();
+  PreferencesDialogState& st = app.settings.preferences_dialog;
   Preferences& w = st.working;
-  w = preferences();
+  w = app.settings.preferences;
   const std::string path = preferences_file(dir);
   if (sysio::is_file(path)) read_preferences_file(path, w);
 
-  MaterialTable& t = material_table();
+  MaterialTable& t = app.settings.materials;
   int status = 0;
-  load_material_database(status, dir);
+  load_material_database(status, dir, t);
   if (status != 0) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "Wrong version or damaged material database, MATERIAL.DBS",
                      "Error when loading database");
@@ -272,7 +273,7 @@ void open(AppState& app) {
 
   dlg.put_radio(w.time_unit == 2 ? 6682 : 6681);
   dlg.put_string(6689, w.time_unit == 2 ? "cycles" : "ms");
-  show_phase_times(w);
+  show_phase_times(app, w);
   dlg.put_choice(6683, w.input_kind);
   show_value_fields(w);
   dlg.put_string(6693, "out of " + sysio::i0(app.program.processor_count));
@@ -280,11 +281,11 @@ void open(AppState& app) {
 }
 
 void ok(AppState& app) {
-  Preferences& w = preferences_dialog_state().working;
+  Preferences& w = app.settings.preferences_dialog.working;
   for (const auto& s : slots) take(dlg.get_integer(s.number_field), w.*s.number);
   take_choice(dlg.get_list(6671), w.machine);
   if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
-  read_phase_times(w);
+  read_phase_times(app, w);
   take_choice(dlg.get_list(6683), w.input_kind);
   read_value_fields(w);
   const std::string path = preferences_file(app.program.program_directory);
@@ -298,10 +299,10 @@ void ok(AppState& app) {
   dlg.hide();
 }
 
-void number_changed(int slot) {
+void number_changed(AppState& app, int slot) {
   const MaterialSlot& s = slots[slot];
-  Preferences& w = preferences_dialog_state().working;
-  const MaterialTable& t = material_table();
+  Preferences& w = app.settings.preferences_dialog.working;
+  const MaterialTable& t = app.settings.materials;
   const std::optional<int> n = dlg.get_integer(s.number_field);
   if (!n || find_material(t, *n) == 0) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "Material does not exist.", "Material database...");
@@ -312,10 +313,10 @@ void number_changed(int slot) {
   fill_slot(t, s, *n);
 }
 
-void group_changed(int slot) {
+void group_changed(AppState& app, int slot) {
   const MaterialSlot& s = slots[slot];
-  Preferences& w = preferences_dialog_state().working;
-  const MaterialTable& t = material_table();
+  Preferences& w = app.settings.preferences_dialog.working;
+  const MaterialTable& t = app.settings.materials;
   if (!have_materials(t)) return;
   const std::optional<int> g = dlg.get_list(s.group_combo);
   if (!g || *g < 1 || *g > t.group_count) return;
@@ -328,10 +329,10 @@ void group_changed(int slot) {
   fill_material_combo(t, s, l, 1);
 }
 
-void material_changed(int slot) {
+void material_changed(AppState& app, int slot) {
   const MaterialSlot& s = slots[slot];
-  Preferences& w = preferences_dialog_state().working;
-  const MaterialTable& t = material_table();
+  Preferences& w = app.settings.preferences_dialog.working;
+  const MaterialTable& t = app.settings.materials;
   if (!have_materials(t)) return;
   const std::optional<int> j = dlg.get_list(s.material_combo);
   const Lookup l = lookup(t, w.*s.number);
@@ -341,16 +342,6 @@ void material_changed(int slot) {
 }
 
 }  // namespace
-
-Preferences& preferences() {
-  static Preferences p;
-  return p;
-}
-
-PreferencesDialogState& preferences_dialog_state() {
-  static PreferencesDialogState s;
-  return s;
-}
 
 std::string preferences_file(const std::string& program_directory) {
   return sysio::join(std::string(sysio::trim(program_directory)), "prefs.dbs");
@@ -402,7 +393,7 @@ void get_processor_count(int& count) { count = sysio::processor_count(); }
 
 void run_preferences_dialog(AppState& app, int code) {
   kit::select_dialog(dialog_id);
-  Preferences& w = preferences_dialog_state().working;
+  Preferences& w = app.settings.preferences_dialog.working;
   switch (code) {
     case 1:
       open(app);
@@ -416,22 +407,22 @@ void run_preferences_dialog(AppState& app, int code) {
     case 4:
     case 7:
     case 10:
-      number_changed((code - 4) / 3);
+      number_changed(app, (code - 4) / 3);
       break;
     case 5:
     case 8:
     case 11:
-      group_changed((code - 5) / 3);
+      group_changed(app, (code - 5) / 3);
       break;
     case 6:
     case 9:
     case 12:
-      material_changed((code - 6) / 3);
+      material_changed(app, (code - 6) / 3);
       break;
     case 13:
       if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
       dlg.put_string(6689, w.time_unit == 2 ? "cycles" : "ms");
-      show_phase_times(w);
+      show_phase_times(app, w);
       break;
     case 15: {
       int n = w.saving_interval;
@@ -445,10 +436,10 @@ void run_preferences_dialog(AppState& app, int code) {
       break;
     case 17:
       take(dlg.get_real(6713), w.frequency);
-      if (w.time_unit == 2) show_phase_times(w);
+      if (w.time_unit == 2) show_phase_times(app, w);
       break;
     case 18:
-      read_phase_times(w);
+      read_phase_times(app, w);
       break;
     default:
       break;

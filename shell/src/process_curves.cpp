@@ -8,7 +8,6 @@
 #include "kit/dialog.hpp"
 #include "kit/menu.hpp"
 #include "locals.hpp"
-#include "shell/route_tables.hpp"
 #include "shell/routing.hpp"
 
 namespace shell {
@@ -49,8 +48,8 @@ void saved_step(AppState& app, int reason) {
 void range_reset(AppState& app) {
   MainLoopState& L = app.loop;
   L.scene_content = -1;
-  L.curve_range_auto = 1;
-  L.min_step_at_one = 1;
+  L.curve_range_auto = true;
+  L.min_step_at_one = true;
   L.min_step = 1;
   L.max_step = 10000;
   L.curve_update_reason = L.curve_marker_step > 0 ? 1 : -1;
@@ -78,13 +77,13 @@ void show_result(AppState& app) {
 void adjust_damage_item(AppState& app) {
   ProgramWide& p = app.program;
   if (app.loop.curve_kind == 14) {
-    if (p.damage_item_present != 1)
+    if (!p.damage_item_present)
       kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "Damage factor distribution");
-    p.damage_item_present = 1;
+    p.damage_item_present = true;
     app.loop.result_mode = 2;
   } else {
-    if (p.damage_item_present == 1) kit::delete_menu_item(40084);
-    p.damage_item_present = 0;
+    if (p.damage_item_present) kit::delete_menu_item(40084);
+    p.damage_item_present = false;
     app.loop.result_mode = 1;
   }
 }
@@ -159,7 +158,7 @@ void kind_change(AppState& app, const kit::Message& m) {
 
 void auto_range(AppState& app, const kit::Message& m) {
   // The state before the click decides: off before means on now.
-  const int state = app.loop.curve_range_auto == 0 ? kit::fs_disabled : kit::fs_enabled;
+  const int state = !app.loop.curve_range_auto ? kit::fs_disabled : kit::fs_enabled;
   const kit::DialogRef d{curves_dialog};
   d.set_field_state(6357, state);
   d.set_field_state(6358, state);
@@ -202,11 +201,11 @@ int shifted_marker_step(MainLoopState& L, int v, int p) {
   if (v == 1 && p == 1) {
     shifted = s;
   } else if (v == 1) {
-    L.min_step_at_one = 1;
+    L.min_step_at_one = true;
     const int t = std::min(L.step_count + 1, s + 1);
     shifted = t - (1 - p);
   } else if (p == 1) {
-    L.min_step_at_one = 0;
+    L.min_step_at_one = false;
     const int t = std::max(s - 1, 1);
     shifted = t - (v - 1);
   } else {
@@ -216,78 +215,105 @@ int shifted_marker_step(MainLoopState& L, int v, int p) {
   return L.curve_marker_step < 0 ? -shifted : shifted;
 }
 
-bool curve_local(AppState& app, int local, int, const kit::Message& m) {
-  MainLoopState& L = app.loop;
-  switch (static_cast<Local>(local)) {
-    case Local::curve_apply:
-      apply(app, m);
-      break;
-    case Local::curve_apply_close:
-      route_call(app, Handler::process_curves_dialog, 2, m.dialog);
-      kit::DialogRef{curves_dialog}.hide();
-      take_over_selected_step(app);
-      update_curves(app);
-      break;
-    case Local::curve_marker_back:
-      L.curve_marker_step = std::max(L.curve_marker_step - 1, 1);
-      apply(app, m);
-      break;
-    case Local::curve_marker_forward:
-      L.curve_marker_step = std::min(L.curve_marker_step + 1, L.step_count);
-      apply(app, m);
-      break;
-    case Local::curve_marker_toggle:
-      marker_toggle(L);
-      apply(app, m);
-      break;
-    case Local::curve_saved_back:
-      saved_step(app, 2);
-      break;
-    case Local::curve_saved_forward:
-      saved_step(app, 3);
-      break;
-    case Local::curve_range_reset:
-      range_reset(app);
-      break;
-    case Local::curve_show_result:
-      kit::select_dialog(curves_dialog);
-      kit::hide_dialog();
-      take_over_selected_step(app);
-      show_result(app);
-      adjust_damage_item(app);
-      break;
-    case Local::nodal_show_result:
-      take_over_selected_step(app);
-      show_result(app);
-      break;
-    case Local::curve_min_step:
-      min_step_changed(app, m);
-      break;
-    case Local::curve_refresh:
-      refresh(app, m);
-      break;
-    case Local::curve_kind_change:
-      kind_change(app, m);
-      break;
-    case Local::curve_absolute:
-      L.curve_update_reason = 4;
-      refresh(app, m);
-      break;
-    case Local::curve_auto:
-      auto_range(app, m);
-      break;
-    case Local::curve_weld:
-      weld_spin(app, m);
-      break;
-    case Local::curve_letter:
-      letter_spin(app, m);
-      break;
-    case Local::curve_marker_track:
-      marker_track(app);
-      break;
-    default:
-      break;
-  }
+bool curve_apply(AppState& app, int, const kit::Message& m) {
+  apply(app, m);
+  return true;
+}
+
+bool curve_apply_close(AppState& app, int, const kit::Message& m) {
+  route_call(app, Handler::process_curves_dialog, 2, m.dialog);
+  kit::DialogRef{curves_dialog}.hide();
+  take_over_selected_step(app);
+  update_curves(app);
+  return true;
+}
+
+bool curve_marker_back(AppState& app, int, const kit::Message& m) {
+  app.loop.curve_marker_step = std::max(app.loop.curve_marker_step - 1, 1);
+  apply(app, m);
+  return true;
+}
+
+bool curve_marker_forward(AppState& app, int, const kit::Message& m) {
+  app.loop.curve_marker_step = std::min(app.loop.curve_marker_step + 1, app.loop.step_count);
+  apply(app, m);
+  return true;
+}
+
+bool curve_marker_toggle(AppState& app, int, const kit::Message& m) {
+  marker_toggle(app.loop);
+  apply(app, m);
+  return true;
+}
+
+bool curve_saved_back(AppState& app, int, const kit::Message&) {
+  saved_step(app, 2);
+  return true;
+}
+
+bool curve_saved_forward(AppState& app, int, const kit::Message&) {
+  saved_step(app, 3);
+  return true;
+}
+
+bool curve_range_reset(AppState& app, int, const kit::Message&) {
+  range_reset(app);
+  return true;
+}
+
+bool curve_show_result(AppState& app, int, const kit::Message&) {
+  kit::select_dialog(curves_dialog);
+  kit::hide_dialog();
+  take_over_selected_step(app);
+  show_result(app);
+  adjust_damage_item(app);
+  return true;
+}
+
+bool nodal_show_result(AppState& app, int, const kit::Message&) {
+  take_over_selected_step(app);
+  show_result(app);
+  return true;
+}
+
+bool curve_min_step(AppState& app, int, const kit::Message& m) {
+  min_step_changed(app, m);
+  return true;
+}
+
+bool curve_refresh(AppState& app, int, const kit::Message& m) {
+  refresh(app, m);
+  return true;
+}
+
+bool curve_kind_change(AppState& app, int, const kit::Message& m) {
+  kind_change(app, m);
+  return true;
+}
+
+bool curve_absolute(AppState& app, int, const kit::Message& m) {
+  app.loop.curve_update_reason = 4;
+  refresh(app, m);
+  return true;
+}
+
+bool curve_auto(AppState& app, int, const kit::Message& m) {
+  auto_range(app, m);
+  return true;
+}
+
+bool curve_weld(AppState& app, int, const kit::Message& m) {
+  weld_spin(app, m);
+  return true;
+}
+
+bool curve_letter(AppState& app, int, const kit::Message& m) {
+  letter_spin(app, m);
+  return true;
+}
+
+bool curve_marker_track(AppState& app, int, const kit::Message&) {
+  marker_track(app);
   return true;
 }
 

@@ -10,24 +10,6 @@
 
 namespace shell {
 
-namespace {
-
-bool in(Local l, Local first, Local last) {
-  return static_cast<int>(l) >= static_cast<int>(first) && static_cast<int>(l) <= static_cast<int>(last);
-}
-
-bool run_local(AppState& app, int id, int b, const kit::Message& m) {
-  const auto l = static_cast<Local>(id);
-  if (in(l, Local::exit_program, Local::save_colorbar_image)) return menu_local(app, id, b, m);
-  if (in(l, Local::curve_apply, Local::nodal_show_result)) return curve_local(app, id, b, m);
-  if (in(l, Local::curve_min_step, Local::curve_marker_track)) return curve_local(app, id, b, m);
-  if (in(l, Local::options_ok, Local::start_simulation_selected)) return button_local(app, id, b, m);
-  if (in(l, Local::options_cut, Local::remesh_angular_symmetry)) return field_local(app, id, b, m);
-  return true;
-}
-
-}  // namespace
-
 void route_call(AppState& app, Handler h, int action, int arg) {
   MainLoopState& L = app.loop;
   switch (h) {
@@ -51,7 +33,7 @@ void route_call(AppState& app, Handler h, int action, int arg) {
       call_handler(app, h, action, arg);
       return;
     case Handler::rebuild_main_view:
-      L.redraw_request = 1;
+      L.redraw_request = true;
       call_handler(app, h, action, arg);
       return;
     default:
@@ -120,10 +102,10 @@ bool run_route(AppState& app, const Route& route, const kit::Message& m) {
         kit::hide_dialog();
         break;
       case Op::fit_on:
-        app.program.fit_view_request = 1;
+        app.program.fit_view_request = true;
         break;
       case Op::fit_off:
-        app.program.fit_view_request = 0;
+        app.program.fit_view_request = false;
         break;
       case Op::limit_else:
         own_dialog();
@@ -133,9 +115,9 @@ bool run_route(AppState& app, const Route& route, const kit::Message& m) {
         own_dialog();
         limit_spin(app, m.id, s.a);
         break;
-      case Op::local:
+      case Op::run:
         own_dialog();
-        if (!run_local(app, s.a, s.b, m)) return false;
+        if (s.fn && !s.fn(app, s.b, m)) return false;
         break;
     }
   }

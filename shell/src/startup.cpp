@@ -18,6 +18,7 @@
 #include "sysio/process.hpp"
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
+#include "shell/wiring.hpp"
 
 namespace shell {
 
@@ -113,17 +114,15 @@ void init_program_state(AppState& app) {
 
   app.loop = MainLoopState{};
   app.camera = ViewCamera{};
-  p.pick_state = 0;
-  p.fit_view_request = 0;
-  p.damage_item_present = 1;
+  p.pick_state = PickState::point_info;
+  p.fit_view_request = false;
+  p.damage_item_present = true;
   DisplayOptions& d = app.display;
   d = DisplayOptions{};
   d.light_1 = app.camera.default_light_1;
   d.light_2 = app.camera.default_light_2;
-  d.cut_plane.create(3, 3, 0.0f);
-  for (int i = 1; i <= 3; ++i) d.cut_plane(i, i) = 1.0f;
   d.visible_objects.create(app.loop.object_count, 1);
-  d.visible_single.create(1, 1);
+  d.visible_tools.create(1, 1);
   init_colour_scales(app.colour_scales);
 }
 
@@ -145,7 +144,9 @@ void draw_splash() {
 }
 
 void start_application(AppState& app) {
-  register_shell_handlers(app);
+  // Every subsystem's handlers and repaints; the routes are merged here too, before the first event.
+  wire_subsystems(app);
+  routes();
   init_program_state(app);
   app.program.scene_capacity = 0;
   app.paths.title = "KALVEN(R) 3D";

@@ -10,9 +10,11 @@
 #include "kit/image.hpp"
 #include "kit/kit.hpp"
 #include "recording.hpp"
+#include "scenario/program.hpp"
 #include "shell/application.hpp"
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
+#include "shell/wiring.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace fs = std::filesystem;
@@ -25,24 +27,20 @@ namespace {
 
 class Application : public ::testing::Test {
  protected:
-  shell_test::TempFolder folder{"kalven_shell"};
-  shell::AppState app;
+  // An empty program folder: the start-up must create what it needs itself.
+  scenario::Program p{{.sample_databases = false}};
+  shell::AppState& app = p.app();
   void SetUp() override {
-    shell_test::start_kit();
     shell_test::register_recorders(app);
     calls().clear();
     shell_test::answers().clear();
   }
-  void TearDown() override { kit::stop(); }
   void start() {
-    shell::start_application(app);
+    p.start();
     calls().clear();
   }
   // Runs the loop until the queue is empty (the messages the test queued).
-  void drain() {
-    while (!kit::model::queue().empty() || (app.loop.queued_command >= 1 && app.loop.queued_command <= 4))
-      if (!shell::loop_once(app)) break;
-  }
+  void drain() { p.run(); }
   int count(Handler h) const {
     int n = 0;
     for (const auto& c : calls()) n += c.h == h;
@@ -52,7 +50,7 @@ class Application : public ::testing::Test {
 
 TEST_F(Application, StartsInItsFolder) {
   const fs::path dir = fs::current_path();
-  shell::start_application(app);
+  p.start();
   EXPECT_EQ(app.program.program_directory, dir.string());
   for (const char* sub : {"Work", "Libraries", "Libraries/Electrodes", "Libraries/Workpieces"})
     EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
@@ -93,15 +91,12 @@ TEST_F(Application, StartsInItsFolder) {
 
   // The preferences are loaded through the settings routine.
   EXPECT_NE(std::find(calls().begin(), calls().end(), C(Handler::preferences, 16)), calls().end());
-  EXPECT_EQ(app.loop.view_mode, -1);
+  EXPECT_EQ(app.loop.view_mode, shell::ViewMode::splash);
   EXPECT_EQ(app.loop.queued_command, 0);
   EXPECT_TRUE(kit::headless::boxes().empty());
 
   // Starting again creates nothing and shows nothing.
-  kit::stop();
-  shell_test::start_kit();
-  shell::AppState again;
-  shell::start_application(again);
+  p.restart();
   EXPECT_TRUE(kit::headless::boxes().empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -185,7 +180,7 @@ TEST_F(Application, KeysMoveTheViewOnlyWhereTheyMay) {
   EXPECT_TRUE(calls().empty());
 
   // Ten page downs from 49.0 stop at 50.0; ten page ups from 1.0 stop at 0.5.
-  app.loop.view_mode = 0;
+  app.loop.view_mode = shell::ViewMode::main_view;
   app.loop.scene_active = 1;
   app.camera.distance = 49.0f;
   for (int i = 0; i < 10; ++i) kit::headless::key(263);
@@ -215,11 +210,11 @@ TEST_F(Application, KeysMoveTheViewOnlyWhereTheyMay) {
 
   // View mode -2 never takes keys; view modes from 1 do without a scene.
   calls().clear();
-  app.loop.view_mode = -2;
+  app.loop.view_mode = shell::ViewMode::nodal_curve_diagram;
   kit::headless::key(263);
   drain();
   EXPECT_TRUE(calls().empty());
-  app.loop.view_mode = 3;
+  app.loop.view_mode = shell::ViewMode::wizard_model;
   app.loop.scene_active = 0;
   app.camera.distance = 5.0f;
   kit::headless::key(263);
@@ -236,10 +231,10 @@ TEST_F(Application, KeysMoveTheViewOnlyWhereTheyMay) {
 
 TEST_F(Application, DragsPanAndRotate) {
   start();
-  app.loop.view_mode = 1;
+  app.loop.view_mode = shell::ViewMode::block_editor;
   kit::headless::mouse_down(1, 100, 100);
   drain();
-  EXPECT_EQ(app.camera.drag_mode, 1);
+  EXPECT_EQ(app.camera.drag_mode, shell::DragMode::pan);
   EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_move));
   shell::register_handler(app, Handler::redraw_view, [](shell::AppState& a, int, int) {
     calls().push_back({Handler::redraw_view, a.loop.redraw_positions[0], a.loop.redraw_positions[1]});
@@ -251,19 +246,19 @@ TEST_F(Application, DragsPanAndRotate) {
   // A button-up of the right button ends the drag all the same.
   kit::headless::mouse_up(3, 110, 95);
   drain();
-  EXPECT_EQ(app.camera.drag_mode, 0);
+  EXPECT_EQ(app.camera.drag_mode, shell::DragMode::none);
   EXPECT_TRUE(kit::messages_enabled(kit::msg_mouse_move));
 
   kit::headless::mouse_down(2, 10, 10);
   drain();
-  EXPECT_EQ(app.camera.drag_mode, 2);
+  EXPECT_EQ(app.camera.drag_mode, shell::DragMode::rotate);
   const auto before = app.camera.orientation;
   kit::headless::mouse_move(20, 10);
   drain();
   EXPECT_NE(app.camera.orientation, before);
   kit::headless::mouse_up(2, 20, 10);
   drain();
-  EXPECT_EQ(app.camera.drag_mode, 0);
+  EXPECT_EQ(app.camera.drag_mode, shell::DragMode::none);
   EXPECT_FALSE(kit::messages_enabled(kit::msg_mouse_move));
 
   // The right button opens the floating menu at the cursor.
@@ -284,7 +279,7 @@ TEST_F(Application, DoubleClicksPickByPickState) {
   EXPECT_EQ(kit::headless::boxes()[0].title, "Point info");
   EXPECT_EQ(kit::headless::boxes()[0].icon, kit::bi_information);
   EXPECT_EQ(app.camera.pick_x, 50);
-  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::point_info);
 
   // With a loaded step and a node under the cursor.
   app.result_step.node_count = 2;
@@ -298,23 +293,23 @@ TEST_F(Application, DoubleClicksPickByPickState) {
   EXPECT_EQ(kit::headless::boxes().back().text, "Node: 2\nx: 1.5\ny: -2\nz: 0.25");
 
   // The nodal-curve pick always ends in state 0 with the label reset.
-  app.program.pick_state = 3;
+  app.program.pick_state = shell::PickState::nodal_curve_node;
   kit::DialogRef{1665}.put_string(6261, "Pick node <<");
   calls().clear();
   kit::headless::double_click(5, 5);
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::nodal_curves, 18), C(Handler::nodal_curves, 7)}));
-  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::point_info);
   EXPECT_EQ(kit::DialogRef{1665}.get_string(6261), "Pick node >>");
 
   // Step-5 picks.
-  app.program.pick_state = 2;
+  app.program.pick_state = shell::PickState::reference_object;
   calls().clear();
   kit::headless::double_click(5, 5);
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::wizard, 87), C(Handler::wizard, 52)}));
   EXPECT_EQ(kit::DialogRef{1666}.get_string(6735), "Object >>");
-  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::point_info);
 }
 
 TEST_F(Application, QueuedCommandsRunBeforeTheNextEvent) {
@@ -349,7 +344,7 @@ TEST_F(Application, QueuedCommandsRunBeforeTheNextEvent) {
 
 TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   start();
-  app.loop.view_mode = 5;
+  app.loop.view_mode = shell::ViewMode::object_library;
   kit::headless::expose();
   drain();
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::object_library, 3, 0)});
@@ -358,7 +353,7 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   drain();
   EXPECT_TRUE(calls().empty());
 
-  app.loop.view_mode = 3;
+  app.loop.view_mode = shell::ViewMode::wizard_model;
   kit::headless::expose();
   kit::headless::resize(1000, 700);
   drain();
@@ -366,14 +361,14 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
 
   // The main view with a curve panel that has nothing to show.
   calls().clear();
-  app.loop.view_mode = 0;
+  app.loop.view_mode = shell::ViewMode::main_view;
   app.loop.curve_panel_on = 1;
   app.loop.curve_unavailable = 1;
   app.window.graphics_windows = kit::split_main_window(90);
   kit::headless::resize(1100, 700);
   drain();
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
-  EXPECT_NE(app.window.offscreen_bitmap, 0);
+  EXPECT_NE(app.camera.offscreen_bitmap, 0);
   const auto* pic = kit::find_picture(kit::Target{kit::Target::pane, app.window.graphics_windows[1], 0});
   ASSERT_NE(pic, nullptr);
   ASSERT_FALSE(pic->items.empty());
@@ -383,6 +378,30 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   kit::headless::expose();
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::rebuild_main_view, 0), C(Handler::draw_process_curve, 5)}));
+}
+
+int repaints = 0;
+
+// A view mode's owner adds its repaint hook, which replaces any hook of that mode before it; a view mode
+// nobody owns repaints nothing.
+TEST_F(Application, RepaintHooksOfTheViewModes) {
+  start();
+  repaints = 0;
+  shell::add_repaint_hook(app, shell::ViewMode::block_editor,
+                          [](shell::AppState&, bool resized) { repaints += resized ? 10 : 1; });
+  app.loop.view_mode = shell::ViewMode::block_editor;
+  kit::headless::expose();
+  kit::headless::resize(900, 700);
+  drain();
+  EXPECT_EQ(repaints, 11);
+  EXPECT_TRUE(calls().empty());  // the block mesher's repaint through its slot was replaced
+
+  app.loop.view_mode = static_cast<shell::ViewMode>(7);
+  kit::headless::expose();
+  kit::headless::resize(1000, 700);
+  drain();
+  EXPECT_EQ(repaints, 11);
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(Application, ExitEndsTheLoop) {

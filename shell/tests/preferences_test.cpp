@@ -147,9 +147,9 @@ class PreferencesDialog : public ::testing::Test {
 };
 
 TEST_F(PreferencesDialog, LoadWithoutAFileKeepsTheDefaults) {
-  shell::preferences().frequency = 33.0f;
+  app.settings.preferences.frequency = 33.0f;
   shell::run_preferences_dialog(app, 16);
-  EXPECT_EQ(shell::preferences().frequency, 33.0f);
+  EXPECT_EQ(app.settings.preferences.frequency, 33.0f);
   EXPECT_FALSE(std::filesystem::exists(prefs()));
 }
 
@@ -164,22 +164,22 @@ TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
   p.weld_time = 250.0f;
   write_prefs(p);
   shell::run_preferences_dialog(app, 16);
-  const shell::Preferences& q = shell::preferences();
+  const shell::Preferences& q = app.settings.preferences;
   EXPECT_EQ(q.workpiece_material, 1);
   EXPECT_EQ(q.coating_material, 24);
   EXPECT_EQ(q.electrode_material, 5);
   EXPECT_EQ(q.machine, 1);
   EXPECT_EQ(q.frequency, 1.0f);
   EXPECT_EQ(q.weld_time, 250.0f);
-  EXPECT_EQ(shell::material_table().material_count, 5);
+  EXPECT_EQ(app.settings.materials.material_count, 5);
   EXPECT_TRUE(hl::boxes().empty());  // a load shows nothing
 
   // A file cut inside its records: the fields read so far, no database checks.
-  shell::preferences() = shell::Preferences{};
+  app.settings.preferences = shell::Preferences{};
   settings_test::write_bytes(prefs(), settings_test::read_bytes(prefs()).substr(0, 60));
   shell::run_preferences_dialog(app, 16);
-  EXPECT_EQ(shell::preferences().workpiece_material, 999);
-  EXPECT_EQ(shell::preferences().frequency, 50.0f);
+  EXPECT_EQ(app.settings.preferences.workpiece_material, 999);
+  EXPECT_EQ(app.settings.preferences.frequency, 50.0f);
 }
 
 TEST_F(PreferencesDialog, OpensWithTheDatabasesAndTheFile) {
@@ -270,7 +270,7 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   EXPECT_EQ(text(6709), "10.00");  // 200 ms at 50 Hz
   EXPECT_EQ(text(6708), "2.00");
   type_and_leave(6709, "12", 6710);
-  EXPECT_EQ(shell::preferences_dialog_state().working.weld_time, 240.0f);
+  EXPECT_EQ(app.settings.preferences_dialog.working.weld_time, 240.0f);
   // With the frequency field at 0 the stored frequency converts.
   type_and_leave(6713, "0", 6708);
   EXPECT_EQ(text(6709), "12.00");
@@ -285,7 +285,7 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   EXPECT_EQ(record_int(file, 6), 2);
   EXPECT_EQ(record_real(file, 8), 240.0);
   EXPECT_EQ(record_real(file, 13), 100.0);
-  EXPECT_EQ(shell::preferences().weld_time, 240.0f);  // loaded after OK
+  EXPECT_EQ(app.settings.preferences.weld_time, 240.0f);  // loaded after OK
 }
 
 TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {
@@ -326,7 +326,7 @@ TEST_F(PreferencesDialog, MissingDatabasesAreReportedAndLeaveTheDialogUsable) {
   for (int id : {6665, 6666, 6667, 6668, 6669, 6670})
     EXPECT_EQ(items(id), std::vector<std::string>{"Missing material database"}) << id;
   EXPECT_EQ(items(6671), std::vector<std::string>{"Missing machine database"});
-  EXPECT_EQ(shell::material_table().material_count, 0);
+  EXPECT_EQ(app.settings.materials.material_count, 0);
   // The lists do nothing; numbers are refused.
   select(6665, 1);
   EXPECT_EQ(text(6672), "313");
@@ -379,12 +379,12 @@ TEST_F(PreferencesDialog, AFailedWriteKeepsTheOldFileAndTheDialogOpen) {
     EXPECT_NE(hl::boxes()[0].text.find(prefs()), std::string::npos);
     EXPECT_TRUE(kit::model::find_dialog(D)->shown);
     EXPECT_EQ(settings_test::read_bytes(prefs()), old);
-    EXPECT_EQ(shell::preferences().pick_radius, 1.0f);
+    EXPECT_EQ(app.settings.preferences.pick_radius, 1.0f);
   }
   click(6656);
   EXPECT_FALSE(kit::model::find_dialog(D)->shown);
-  EXPECT_EQ(shell::preferences().pick_radius, 7.0f);
-  EXPECT_EQ(shell::preferences().weld_time, 111.0f);
+  EXPECT_EQ(app.settings.preferences.pick_radius, 7.0f);
+  EXPECT_EQ(app.settings.preferences.weld_time, 111.0f);
 }
 
 }  // namespace

@@ -86,8 +86,7 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
   std::set<int> menus;
   for (const auto& r : shell::menu_routes()) {
     EXPECT_TRUE(menus.insert(r.id).second) << r.id;
-    if (r.route[0].op == shell::Op::local && r.route[0].a == static_cast<int>(shell::Local::result_distribution))
-      ++distributions;
+    if (r.route[0].op == shell::Op::run && r.route[0].fn == &shell::result_distribution) ++distributions;
   }
   EXPECT_EQ(distributions, 40);
   EXPECT_EQ(shell::find_menu_route(40000), nullptr);  // removed at start-up, never received
@@ -102,6 +101,31 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
   for (const auto& r : shell::button_routes()) check_steps(r.route);
   for (const auto& r : shell::menu_routes()) check_steps(r.route);
   for (const auto& r : shell::field_routes()) check_steps(r.inside), check_steps(r.leaving);
+  // The wiring files' fragments do not overlap.
+  EXPECT_TRUE(shell::routes().duplicates.empty());
+}
+
+// Fragments merge into tables sorted by identifier; an identifier routed twice, within a fragment or
+// across two, is reported, while one field limited to two different dialogs is not.
+TEST(RouteTables, MergeSortsAndReportsIdentifiersRoutedTwice) {
+  const shell::Route r{shell::call_step(Handler::wizard, 1)};
+  std::vector<shell::RouteTable> fragments(2);
+  fragments[0].menus = {{30, r}, {10, r}};
+  fragments[0].buttons = {{5, r}, {5, r}};
+  shell::field_rows(fragments[0], {7}, r, {}, 0);
+  shell::field_rows(fragments[0], {8}, r, {}, 111);
+  fragments[1].menus = {{20, r}, {10, r}};
+  shell::field_rows(fragments[1], {8}, r, {}, 120);
+  shell::field_range_rows(fragments[1], 6, 7, r);
+  const shell::RouteTable m = shell::merge_routes(fragments);
+  EXPECT_EQ(m.duplicates, (std::vector<int>{5, 7, 10}));
+  std::vector<int> menus, fields;
+  for (const auto& x : m.menus) menus.push_back(x.id);
+  for (const auto& x : m.fields) fields.push_back(x.field);
+  EXPECT_EQ(menus, (std::vector<int>{10, 10, 20, 30}));
+  EXPECT_EQ(fields, (std::vector<int>{6, 7, 7, 8, 8}));
+  EXPECT_EQ(m.fields[3].only_dialog, 111);  // equal fields keep their fragment order
+  EXPECT_TRUE(shell::merge_routes({}).duplicates.empty());
 }
 
 TEST_F(Routing, ButtonsCallTheirHandlersInOrder) {
@@ -251,14 +275,14 @@ TEST_F(Routing, ReferencePickAndClear) {
   const kit::DialogRef d{1666};
   button(1666, 6732);
   button(1666, 6735);
-  EXPECT_EQ(app.program.pick_state, 2);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::reference_object);
   EXPECT_EQ(d.get_string(6732), "Node >>");
   EXPECT_EQ(d.get_string(6735), "Object <<");
   EXPECT_EQ(kit::model::main_window().cursor, kit::cursor_up_arrow);
 
   d.put_real(6632, 4.5);
   button(1666, 6733);
-  EXPECT_EQ(app.program.pick_state, 0);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::point_info);
   EXPECT_EQ(d.get_string(6732), "Node >>");
   EXPECT_EQ(d.get_string(6735), "Object >>");
   EXPECT_EQ(d.get_real(6632), 0.0);
@@ -281,13 +305,13 @@ TEST_F(Routing, OptionsButtons) {
                                          {0, 1, 1400.0f, 1600.0f, 1600.0f},
                                          {1, 0, 1400.0f, 1600.0f, 1600.0f}}) {
     app.loop.melting_limit_offered = c.offered;
-    app.loop.max_melting_point_on = c.ticked;
+    app.display.max_melting_point_on = c.ticked;
     app.loop.melting_point = c.melting;
-    app.loop.colour_max = c.max;
+    app.display.colour_max = c.max;
     kit::DialogRef{101}.show();
     calls().clear();
     button(101, 1037);
-    EXPECT_EQ(app.loop.colour_max, c.expected);
+    EXPECT_EQ(app.display.colour_max, c.expected);
     EXPECT_EQ(calls(), (std::vector<Call>{C(OPT, 2, 101), C(Handler::rebuild_main_view, 0)}));
     EXPECT_FALSE(kit::DialogRef{101}.shown());
   }
@@ -339,7 +363,7 @@ TEST_F(Routing, PageSwitches) {
 
 TEST_F(Routing, NodalDialogButtons) {
   button(1665, 6261);
-  EXPECT_EQ(app.program.pick_state, 3);
+  EXPECT_EQ(app.program.pick_state, shell::PickState::nodal_curve_node);
   EXPECT_EQ(kit::DialogRef{1665}.get_string(6261), "Pick node <<");
 
   app.loop.nodal_graph_shown = 0;
@@ -395,7 +419,7 @@ TEST_F(Routing, MenuCommands) {
   menu(40042);
   EXPECT_FALSE(kit::model::find_menu_node(40043)->checked);
   EXPECT_TRUE(kit::model::find_menu_node(40042)->checked);
-  EXPECT_EQ(app.display.render_style, 2);
+  EXPECT_EQ(app.display.render_style, shell::RenderStyle::unlit);
   EXPECT_EQ(app.display.automatic_style, 0);
 
   // A view preset keeps the distance and puts the target back to the view centre.
@@ -575,17 +599,17 @@ TEST_F(Routing, DialogFieldLogic) {
   const kit::DialogRef o{101};
   // "Cut" enables the nine points and "Flip normal", and clears the mirrors.
   o.put_check(1060, 1);
-  app.loop.mirror_xy = 1;
+  app.display.mirror_xy = 1;
   o.put_check(1035, 1);
   inside(101, 1035);
   EXPECT_EQ(o.field_state(1046), kit::fs_enabled);
   EXPECT_EQ(o.field_state(1032), kit::fs_enabled);
   EXPECT_EQ(o.get_check(1060), 0);
-  EXPECT_EQ(app.loop.mirror_xy, 0);
+  EXPECT_EQ(app.display.mirror_xy, 0);
   // A mirror clears "Cut" and disables the ten controls.
   o.put_check(1061, 1);
   inside(101, 1061);
-  EXPECT_EQ(app.loop.mirror_yz, 1);
+  EXPECT_EQ(app.display.mirror_yz, 1);
   EXPECT_EQ(o.get_check(1035), 0);
   EXPECT_EQ(o.field_state(1071), kit::fs_disabled);
   // Clearing the last mirror leaves "Cut" as it is.

@@ -109,7 +109,6 @@ inline void start_kit(shell::AppState& app, const std::string& program_directory
   kit::load_dialog(1674);
   kit::load_dialog(1679);
   kit::enable_messages(kit::msg_field, true);
-  shell::reset_settings();
   shell::register_settings_handlers(app);
   app.program.program_directory = program_directory;
   app.program.processor_count = 8;

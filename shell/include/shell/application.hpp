@@ -29,10 +29,11 @@ void load_all_dialogs();
 extern const char* const mouse_help_text;
 
 // The start-up after the kit's backend has been started and given its resources, then the message loop
-// until the program ends. The subsystems' handlers are registered in `app` beforehand. Returns 0.
+// until the program ends. Returns 0.
 int run_application(AppState&);
 
-// The start-up alone (everything before the loop).
+// The start-up alone (everything before the loop): first every subsystem's wiring (shell/wiring.hpp), which
+// leaves handler slots filled beforehand (e.g. by a test) as they are.
 void start_application(AppState&);
 // The message loop: runs until the close request or "Exit".
 void run_message_loop(AppState&);

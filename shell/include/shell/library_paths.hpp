@@ -37,11 +37,10 @@ std::array<std::string, 4> read_library_paths(const std::string& program_directo
 // bytes, or one a fixed field cannot carry, is refused and nothing is written.
 sysio::IoStatus write_library_paths(const std::string& program_directory, const std::array<std::string, 4>& paths);
 
-// The dialog's four paths, which nothing else reads.
+// The dialog's four paths, which nothing else reads (AppState::settings).
 struct LibraryPathDialogState {
   std::array<std::string, 4> paths;
 };
-LibraryPathDialogState& library_path_dialog_state();
 
 // Dialog 1679: 1 open, 2 cancel, 3 save, 4 to 7 browse rows 1 to 4, 8 restore defaults.
 void run_library_path_dialog(AppState& app, int code);

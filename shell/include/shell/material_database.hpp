@@ -46,16 +46,12 @@ struct MaterialTable {
   MaterialTable();  // every array at its capacity, counts 0
 };
 
-// The program's one table, filled by every load (start-up, Preferences, the wizard).
-MaterialTable& material_table();
-
 // Loads the database named by line 3 of libpath.lps in the program folder (default: the program
 // folder's Material.dbs) into `table`. Writes only -1 into `status` (failure) and leaves it as it
 // came otherwise: callers set it to 0 first. The load goes into a scratch copy that replaces the
 // table only when the file was read without error; after a failure the table is as it was. A load
 // exchanges the table's arrays with the scratch copy: keep no pointers into them across a load.
 void load_material_database(int& status, const std::string& program_directory, MaterialTable& table);
-void load_material_database(int& status, const std::string& program_directory);  // material_table()
 
 // Reads one database file (binary form, else text form) into `table`; false on failure, when the
 // table is left as it was.

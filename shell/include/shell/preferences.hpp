@@ -41,9 +41,6 @@ struct Preferences {
   float pick_radius = 1.0f;  // % of the view width
 };
 
-// The program's shared record.
-Preferences& preferences();
-
 constexpr int preferences_records = 25;
 std::string preferences_file(const std::string& program_directory);
 
@@ -56,14 +53,14 @@ std::vector<std::byte> encode_preferences(const Preferences& p, double data_vers
 // Replaces the file atomically.
 sysio::IoStatus write_preferences_file(const std::filesystem::path& path, const Preferences& p, double data_version);
 
-// The dialog's own state: its working copy and machine list.
+// The dialog's own state (AppState::settings): its working copy and machine list.
 struct PreferencesDialogState {
   Preferences working;
   MachineTable machines;
 };
-PreferencesDialogState& preferences_dialog_state();
 
-// Dialog 1674 and the preferences file. Codes: 1 open, 2 OK, 3 Cancel, 4/7/10 material number field
+// Dialog 1674 and the preferences file, on the settings of `app` (the preferences in force, the material
+// table, the dialog's state). Codes: 1 open, 2 OK, 3 Cancel, 4/7/10 material number field
 // left, 5/8/11 group combo, 6/9/12 material combo (workpiece, coating, electrode), 13 time unit,
 // 15 saving interval, 16 load at start-up and after OK, 17 frequency, 18 a phase time.
 void run_preferences_dialog(AppState& app, int code);

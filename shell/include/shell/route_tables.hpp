@@ -1,15 +1,22 @@
 #pragma once
 // The routing of menu commands, push buttons and field changes as data: every identifier maps to a short
-// list of steps (handler calls with their action codes, dialog selections, hides, count limits and the few
-// pieces of field logic the main routine performs itself).
+// list of steps (handler calls with their action codes, dialog selections, hides, count limits and pieces
+// of logic the shell performs itself). Each subsystem's wiring file gives one fragment of the routes; the
+// fragments are merged once, at start-up, into one table in which every identifier has exactly one route.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
-#include "shell/handlers.hpp"
+#include "kit/message.hpp"
+#include "shell/state.hpp"
 
 namespace shell {
+
+// A piece of logic of the shell run as a route step: `b` is the step's own argument; returns false when
+// the route must stop after it.
+using StepFn = bool (*)(AppState&, int b, const kit::Message&);
 
 enum class Op : std::uint8_t {
   end = 0,      // end of the route
@@ -17,97 +24,17 @@ enum class Op : std::uint8_t {
   select,       // a = dialog made current
   hide,         // hide the current dialog
   hide_sender,  // make the sending dialog current, then hide it
-  fit_on,       // fit_view_request := 1
-  fit_off,      // fit_view_request := 0
+  fit_on,       // fit_view_request := true
+  fit_off,      // fit_view_request := false
   limit_else,   // a = count field: a spin above the count is put back and the route ends there
   limit_then,   // a = count field: a spin above the count is put back; the route goes on in every case
-  local,        // a = Local: a piece of logic of the main routine itself
-};
-
-// Pieces of logic performed by the main routine itself.
-enum class Local : int {
-  none = 0,
-  // menu commands
-  exit_program,
-  edit_data_file,       // curve_selection := 1, wizard 14
-  process_curves,       // queued_command := 0, open_process_curves_view
-  result_distribution,  // shown_distribution := id, colour_scale_mode := 1, show_result_field_view
-  deformation_only,     // shown_distribution := 0, show_mesh_view
-  nodal_result_curves,  // by result_mode
-  animations,
-  remesh,
-  options_menu,
-  library_menu,  // b = library kind
-  about_box,
-  high_definition,
-  render_style,
-  view_preset,
-  save_graph_image,
-  save_colorbar_image,
-  // push buttons
-  options_ok,  // melting-point cap, rebuild, hide 101 (after options 2)
-  options_cancel,
-  light_reset,
-  colour_range_reset,
-  cut_plane_flip,
-  nodal_node_pick,
-  nodal_diagram_toggle,
-  main_view_rebuild,  // redraw_request := 1, scene_content -1 -> 0, rebuild_main_view
-  weld_program_delete_guard,
-  weld_curve_toggle,
-  reference_pick_node,
-  reference_pick_object,
-  reference_clear,
-  blocks_to_mesh_control,
-  blocks_to_geometry,
-  remesh_to_object_page,
-  remesh_to_model_page,
-  start_simulation_selected,
-  curve_apply,
-  curve_apply_close,
-  curve_marker_back,
-  curve_marker_forward,
-  curve_marker_toggle,
-  curve_saved_back,
-  curve_saved_forward,
-  curve_range_reset,
-  curve_show_result,
-  nodal_show_result,  // after nodal 28: take over the step, show the result
-  // field changes
-  options_cut,
-  options_mirror,
-  options_max_melting,
-  options_contact_points,
-  block_count_changed,
-  block_coordinate_system,
-  block_range_check,
-  slider_value,
-  cooling_exclusive,
-  layer_interval,  // b = first interval field
-  electrical_input_unit,
-  available_programs,
-  reference_manual,
-  save_interval_copy,
-  weld_strength_testing,
-  join_second_object,
-  join_kind,
-  cad_symmetry,
-  cad_box_field,
-  cad_refine_box,
-  remesh_angular_symmetry,
-  curve_min_step,  // marker shift, then refresh
-  curve_refresh,
-  curve_kind_change,
-  curve_absolute,
-  curve_auto,
-  curve_weld,
-  curve_letter,
-  curve_marker_track,
+  run,          // fn with argument b, on the route's dialog
 };
 
 struct Step {
   Op op = Op::end;
   int a = 0, b = 0, c = 0;
+  StepFn fn = nullptr;
 };
 
 constexpr int max_route_steps = 8;
@@ -129,6 +56,35 @@ struct FieldRoute {
   Route inside;     // change inside the field
   Route leaving;    // the focus left the field
 };
+
+// One subsystem's routes, or (merged and sorted by identifier) the whole program's.
+struct RouteTable {
+  std::vector<MenuRoute> menus;
+  std::vector<ButtonRoute> buttons;
+  std::vector<FieldRoute> fields;
+  // Identifiers that more than one fragment (or one fragment twice) routes: empty in a sound program.
+  std::vector<int> duplicates;
+};
+
+// Short forms of the steps, for the fragments.
+constexpr Step call_step(Handler h, int action, int arg = 0) { return {Op::call, static_cast<int>(h), action, arg}; }
+constexpr Step select_step(int dialog) { return {Op::select, dialog, 0, 0}; }
+constexpr Step limit_step(int count_field) { return {Op::limit_else, count_field, 0, 0}; }
+constexpr Step limit_then_step(int count_field) { return {Op::limit_then, count_field, 0, 0}; }
+constexpr Step run_step(StepFn fn, int b = 0) { return {Op::run, 0, b, 0, fn}; }
+
+// Adds one field row per field of a list, and one per field of a range.
+void field_rows(RouteTable& t, std::initializer_list<int> fields, const Route& inside, const Route& leaving = {},
+                int only_dialog = 0);
+void field_range_rows(RouteTable& t, int first, int last, const Route& inside, const Route& leaving = {});
+
+// Merges fragments: rows sorted by identifier (field rows keep their fragment order among equals), and the
+// identifiers routed more than once (a field counts once per dialog it is limited to).
+RouteTable merge_routes(std::span<const RouteTable> fragments);
+
+// The program's routes: the fragments of every wired subsystem, merged on first use (start-up); the
+// program stops there, naming the identifiers, when one has more than one route.
+const RouteTable& routes();
 
 std::span<const MenuRoute> menu_routes();
 std::span<const ButtonRoute> button_routes();

@@ -24,7 +24,11 @@ bool run_route(AppState&, const Route&, const kit::Message&);
 // `model_sub_op`, `handler_action`, `run_mode`), then calls it.
 void route_call(AppState&, Handler, int action, int arg = 0);
 
-// redraw_request := 1, then rebuild_main_view.
+// The route step of the 40 result distributions of the Results menu: shown_distribution := the command,
+// colour_scale_mode := 1, then show_result_field_view.
+bool result_distribution(AppState&, int b, const kit::Message&);
+
+// redraw_request := true, then rebuild_main_view.
 void rebuild_main_view(AppState&);
 // redraw_view with four zero cursor positions.
 void redraw_view(AppState&);

@@ -1,0 +1,21 @@
+#pragma once
+// The wiring files' two routines each (see shell/wiring.hpp); the list of them is in wiring.cpp.
+
+#include "shell/route_tables.hpp"
+#include "shell/state.hpp"
+
+namespace shell {
+
+// shell.cpp: the main window's menus, the dialogs reached through handler slots, the shell's repaints.
+RouteTable shell_routes();
+void wire_shell(AppState&);
+
+// settings.cpp: Preferences, library paths, the database editor.
+RouteTable settings_routes();
+void wire_settings(AppState&);
+
+// view.cpp: the camera's redraw and default view, the view frame commands.
+RouteTable view_routes();
+void wire_view(AppState&);
+
+}  // namespace shell
