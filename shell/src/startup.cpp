@@ -58,7 +58,9 @@ std::string latest_data_file(const std::string& program_directory) {
   std::string line;
   if (!std::getline(in, line)) return fallback;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // The record is read as 256 characters: a longer line is cut, trailing blanks do not count.
+  // The record is written (1X,A256): the path is the 256 characters after the leading blank; a
+  // longer line is cut, trailing blanks do not count.
+  line = line.empty() ? line : line.substr(1);
   if (line.size() > 256) line.resize(256);
   line = std::string(sysio::trim_right(line));
   if (line.size() < 4) return fallback;

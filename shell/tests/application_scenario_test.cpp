@@ -134,14 +134,16 @@ TEST(LatestDataFile, AcceptsOnlyExactExtensions) {
     std::string expected;
   };
   const std::string long_name = std::string(300, 'a') + ".i3d";
-  for (const Case& c : std::vector<Case>{{"cases/a.i3d", "cases/a.i3d"},
-                                         {"cases/B.I3D   ", "cases/B.I3D"},
-                                         {"  lead.i3d\r", "  lead.i3d"},
-                                         {"cases/a.i3", fallback},
-                                         {"cases/a.I3d", fallback},
+  // The record is written (1X,A256): the first character is the leading blank and is skipped.
+  for (const Case& c : std::vector<Case>{{" cases/a.i3d", "cases/a.i3d"},
+                                         {" cases/B.I3D   ", "cases/B.I3D"},
+                                         {"   lead.i3d\r", "  lead.i3d"},
+                                         {" " + std::string(252, 'b') + ".i3d" + "x", std::string(252, 'b') + ".i3d"},
+                                         {" cases/a.i3", fallback},
+                                         {" cases/a.I3d", fallback},
                                          {"", fallback},
-                                         {"i3d", fallback},
-                                         {long_name, fallback}}) {
+                                         {" i3d", fallback},
+                                         {" " + long_name, fallback}}) {
     std::ofstream(dir + "/latestfilepath.lfp", std::ios::binary) << c.line << "\nsecond.i3d\n";
     EXPECT_EQ(shell::latest_data_file(dir), c.expected) << c.line;
   }

@@ -17,8 +17,8 @@ void init_program_state(AppState&);
 // The colour scales of the contour bands.
 void init_colour_scales(ContourColourScales&);
 
-// The current data file from the first line of `latestfilepath.lfp` in the program folder, else
-// Work/Untitled.i3d there.
+// The current data file from the first record of `latestfilepath.lfp` in the program folder (the 256
+// characters after its leading blank), else Work/Untitled.i3d there.
 std::string latest_data_file(const std::string& program_directory);
 
 // The dialog resources loaded at start-up, in their order (38).

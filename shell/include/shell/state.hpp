@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/case_data.hpp"
 #include "core/case_file_paths.hpp"
 #include "core/handed_words.hpp"
 #include "core/handler_table.hpp"
@@ -15,12 +16,9 @@
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
 #include "shell/library_paths.hpp"
+#include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
-
-namespace core {
-struct CaseData;  // the case record (core/case_data.hpp); joins AppState as `case_data` when it is built
-}
 
 namespace shell {
 
@@ -41,6 +39,8 @@ using core::ViewMode;
 struct MainLoopState {
   ViewMode view_mode = ViewMode::splash;
   int queued_command = 0;
+  int case_open = 0;     // 1 while a data file is current
+  int case_loaded = 0;   // set by New and Open for the wizard; not tested by the loop
   int scene_active = 0;  // 1 while the view holds a scene the mouse and keys may move; -1 kept by some commands
   bool curve_panel_on = false;
   int curve_unavailable = 0;
@@ -127,6 +127,8 @@ struct AppState {
   core::LibraryBatchWords library_batch;
   core::ResultViewWords result_view;
   SettingsState settings;
+  core::CaseData case_data;    // the case of the input wizard
+  MachineTable case_machines;  // the case's machine table, reloaded by New and Edit
   HandlerTable handlers;
   RepaintTable repaint;
 };

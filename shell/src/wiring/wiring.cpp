@@ -11,6 +11,7 @@ constexpr Wiring all[] = {
     {"shell", &shell_routes, &wire_shell},
     {"settings", &settings_routes, &wire_settings},
     {"view", &view_routes, &wire_view},
+    {"casefiles", &casefiles_routes, &wire_casefiles},
 };
 
 }  // namespace

@@ -18,4 +18,8 @@ void wire_settings(AppState&);
 RouteTable view_routes();
 void wire_view(AppState&);
 
+// casefiles.cpp: New, Open, Save as and Edit's first part on the wizard's slot.
+RouteTable casefiles_routes();
+void wire_casefiles(AppState&);
+
 }  // namespace shell

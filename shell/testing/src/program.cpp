@@ -60,6 +60,7 @@ void Program::start() { shell::start_application(*app_); }
 
 void Program::restart() {
   kit::stop();
+  fs::current_path(folder_);  // the program folder is the current folder at start-up
   start_kit();
   app_ = std::make_unique<shell::AppState>();
   start();

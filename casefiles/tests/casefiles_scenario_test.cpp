@@ -1,0 +1,128 @@
+// The case road from the menus, headless: New refused for its extension, then New onto old results;
+// the data file written as the wizard's step move writes it, with a model file beside it; Save as onto
+// a name with results, then onto itself; Open of cases with and without results; and the next start
+// taking the recorded file.
+#include <gtest/gtest.h>
+
+#include "casefiles/input_file_writer.hpp"
+#include "kit/menu.hpp"
+#include "kit/model.hpp"
+#include "scenario/program.hpp"
+#include "shell/case_sources.hpp"
+
+namespace {
+
+std::string record_of(const std::string& path) { return " " + path + std::string(256 - path.size(), ' ') + "\r\n"; }
+
+bool enabled(int id) {
+  const kit::MenuNode* n = kit::model::find_menu_node(id);
+  return n && n->enabled;
+}
+
+TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
+  scenario::Program p;
+  p.start();
+  const std::string title_before = kit::model::main_window().title;
+
+  // New with a wrong extension: refused, nothing changes.
+  p.answer_file(p.path("Work/weld1.txt"));
+  p.answer_box(1);
+  p.menu(6149);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "File type must be *.i3d");
+  EXPECT_EQ(kit::model::main_window().title, title_before);
+  EXPECT_EQ(p.app().loop.case_open, 0);
+
+  // New onto a name with old results: Yes deletes them; the case, title and menus are those of a new case.
+  p.write_file("Work/weld1_fem0.r3d", "old");
+  p.write_file("Work/weld1.elc", "old");
+  p.write_file("Work/weld1_last.r3d", "kept");
+  p.app().case_data.tool_count = 4;  // something of an earlier case
+  p.answer_file(p.path("Work/weld1.i3d"));
+  p.answer_box(1);
+  p.menu(6149);
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].title, "New data file...");
+  EXPECT_FALSE(p.exists("Work/weld1_fem0.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld1.elc"));
+  EXPECT_TRUE(p.exists("Work/weld1_last.r3d"));
+  const std::string data = p.path("Work/weld1.i3d");
+  EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + data);
+  EXPECT_EQ(p.app().paths.model_file, p.path("Work/weld1.dat"));
+  EXPECT_EQ(p.app().loop.case_open, 1);
+  EXPECT_EQ(p.app().case_data.tool_count, 0);
+  EXPECT_EQ(p.app().case_data.case_origin, 1);
+  EXPECT_EQ(p.app().case_machines.count, 2);  // the sample machine database, reloaded
+  EXPECT_TRUE(enabled(40019));
+  EXPECT_TRUE(enabled(6478));  // the Export submenu
+  EXPECT_FALSE(enabled(40086));
+  EXPECT_FALSE(enabled(40007));  // the distribution submenus and Metallurgy
+  EXPECT_FALSE(enabled(6637));
+  EXPECT_FALSE(enabled(6266));
+  EXPECT_EQ(p.unanswered(), 0);
+
+  // The wizard's step move (stood in for): the data file, then the model file beside it.
+  core::SimulationTables tables;
+  tables.symmetry_multiplicity = 4;
+  ASSERT_EQ(casefiles::write_input_file(p.app().paths.data_file, p.app().case_data, tables,
+                                        shell::input_file_sources(p.app())),
+            0);
+  p.write_file("Work/weld1.dat", "model bytes");
+  const std::string data_bytes = p.read_file("Work/weld1.i3d");
+  EXPECT_EQ(data_bytes.substr(0, 8), "  4.00\r\n");
+  EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(data));
+
+  // Save as onto an existing name with results: the result question, Yes, both files copied.
+  p.write_file("Work/copy.i3d", "older");
+  p.write_file("Work/copy_fem_3.rst", "old");
+  p.answer_file(p.path("Work/copy.i3d"));
+  p.answer_box(1);
+  p.menu(40019);
+  ASSERT_EQ(p.boxes().size(), 3u);
+  EXPECT_EQ(p.boxes()[2].title, "Save data file as...");
+  EXPECT_FALSE(p.exists("Work/copy_fem_3.rst"));
+  EXPECT_EQ(p.read_file("Work/copy.i3d"), data_bytes);
+  EXPECT_EQ(p.read_file("Work/copy.dat"), "model bytes");
+  const std::string copy = p.path("Work/copy.i3d");
+  EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(copy));
+  EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + copy);
+  EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (0)...");
+  EXPECT_EQ(p.app().paths.data_file, copy);
+
+  // Save as onto itself: refused before any question, the names stay.
+  p.answer_file(copy);
+  p.answer_box(1);
+  p.menu(40019);
+  ASSERT_EQ(p.boxes().size(), 4u);
+  EXPECT_EQ(p.boxes()[3].text, "The new filename and location cannot coincide with the actual data file");
+  EXPECT_EQ(p.app().paths.data_file, copy);
+  EXPECT_EQ(p.unanswered(), 0);
+
+  // Open of a case with a readable status file: the process curves are queued with curve kind 14.
+  p.write_file("Work/res.i3d", "x");
+  p.write_file("Work/res.wst", "1\r\n2\r\n3\r\n");
+  p.answer_file(p.path("Work/res.i3d"));
+  p.menu(6150);
+  EXPECT_EQ(p.app().loop.curve_kind, 14);
+  EXPECT_TRUE(enabled(40086));
+  EXPECT_EQ(p.app().paths.model_file, p.path("Work/res.dat"));
+  EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(p.path("Work/res.i3d")));
+
+  // Open of a case without results: "Edit data file..." follows at once, greying the result views.
+  p.write_file("Work/bare.i3d", "x");
+  p.answer_file(p.path("Work/bare.i3d"));
+  p.menu(6150);
+  EXPECT_EQ(p.app().loop.queued_command, 0);
+  EXPECT_FALSE(enabled(40086));
+  EXPECT_FALSE(enabled(6268));
+  EXPECT_EQ(p.app().loop.case_open, 1);
+  EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/bare.i3d"));
+  EXPECT_EQ(p.unanswered(), 0);
+
+  // The next start opens the recorded file (Open made the case's folder current; the program starts
+  // in its own).
+  p.restart();
+  EXPECT_EQ(p.app().paths.data_file, p.path("Work/bare.i3d"));
+}
+
+}  // namespace
