@@ -9,10 +9,6 @@ namespace {
 
 using core::OneBased;
 using formats::ModelFileContent;
-using formats::Outcome;
-using formats::Status;
-
-std::string trimmed(std::string_view path) { return std::string(sysio::trim_right(path)); }
 
 // An array re-created from the file keeps at least one entry, as every model array does.
 template <class T, int R>
@@ -114,7 +110,7 @@ ModelFileRead read_model_file(std::string_view path, core::ModelMesh& mesh, core
   r.stored_path = std::string(path);
   ModelFileContent c;
   formats::ModelFileReadInfo info;
-  r.outcome = formats::model_file::read(trimmed(path), c, info);
+  r.outcome = formats::model_file::read(std::string(sysio::trim_right(path)), c, info);
   if (!r.outcome) {
     r.failure_code = info.failure_code != 0 ? info.failure_code : 1;
     return r;

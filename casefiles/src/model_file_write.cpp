@@ -8,9 +8,6 @@ namespace {
 using core::OneBased;
 using formats::ModelFileContent;
 using formats::Outcome;
-using formats::Status;
-
-std::string trimmed(std::string_view path) { return std::string(sysio::trim_right(path)); }
 
 // The model's values as the file's content record. Arrays are copied whole: the writer reads
 // entries 1..count only.
@@ -83,7 +80,7 @@ ModelFileContent content_of(std::string_view path, const core::ModelMesh& mesh, 
 
 Outcome write_model_file(std::string_view path, core::ModelMesh& mesh, const core::ObjectTable& objects,
                          const OneBased<std::int32_t, 1>& node_connections, const ModelCaseValues& values) {
-  const std::string target = trimmed(path);
+  const std::string target(sysio::trim_right(path));
   ModelFileContent c = content_of(target, mesh, objects, node_connections, values);
   const formats::ModelFileWriteOptions options;
   if (Outcome o = formats::model_file::write(target, c, options); !o) return o;

@@ -7,6 +7,7 @@
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::block_mesh_control {
 
@@ -80,9 +81,7 @@ Outcome read(const std::filesystem::path& path, BlockMeshControl& out) {
   // At most 499 blocks of 20 points: well under a megabyte.
   constexpr std::int64_t max_file_bytes = std::int64_t{16} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
-  if (!st) return failed(Status::damaged, st.message());
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return parse_owned(std::move(text), out);
 }
 

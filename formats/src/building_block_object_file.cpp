@@ -7,6 +7,7 @@
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::building_block_object {
 
@@ -101,9 +102,7 @@ Outcome read(const std::filesystem::path& path, core::BuildingBlockSet& set) {
   // The body is small, but an object file may carry its mesh of up to 99,999 nodes and elements.
   constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
-  if (!st) return failed(Status::damaged, st.message());
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return parse_owned(std::move(text), set);
 }
 

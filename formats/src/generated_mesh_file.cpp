@@ -8,6 +8,7 @@
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
+#include "whole_file.hpp"
 
 namespace formats::generated_mesh {
 
@@ -117,9 +118,7 @@ Outcome read(const std::filesystem::path& path, GeneratedMesh& out) {
   // At most 99,999 nodes and elements of about a hundred bytes each.
   constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
-  if (!st) return failed(Status::damaged, st.message());
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return parse_owned(std::move(text), out);
 }
 

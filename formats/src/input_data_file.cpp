@@ -8,6 +8,7 @@
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::input_data_file {
 
@@ -365,8 +366,9 @@ constexpr std::int32_t max_count = 99999;  // counts are written in five-digit f
 constexpr std::int64_t max_table_file_bytes = std::int64_t{256} << 20;
 
 Outcome open_list(const std::filesystem::path& path, sysio::ListReader& in) {
-  sysio::IoStatus st = sysio::ListReader::open(path, in, max_table_file_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  std::string text;
+  if (Outcome o = detail::read_whole_file(path, text, max_table_file_bytes); !o) return o;
+  in = sysio::ListReader(std::move(text));
   return {};
 }
 

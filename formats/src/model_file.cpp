@@ -10,6 +10,7 @@
 #include "sysio/io_status.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::model_file {
 
@@ -579,11 +580,10 @@ Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFile
   // At most 99,999 nodes and elements with the per-object data: a larger file is not a model file.
   constexpr std::int64_t max_file_bytes = std::int64_t{256} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (!st.ok()) {
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) {
     info = ModelFileReadInfo{};
     info.failure_code = 1;
-    return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+    return o;
   }
   return parse(std::move(text), out, info);
 }

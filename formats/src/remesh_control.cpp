@@ -8,6 +8,7 @@
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::remesh_control {
 
@@ -169,8 +170,7 @@ Outcome read(const std::filesystem::path& path, Control& c, Precision precision)
   // Some twenty records of numbers and object lists.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_text(text, c, precision);
 }
 

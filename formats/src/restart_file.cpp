@@ -7,6 +7,7 @@
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "whole_file.hpp"
 
 namespace formats::restart_file {
 
@@ -331,12 +332,6 @@ namespace {
 // At most 99,999 nodes and elements with their tool data: a larger file is not a restart file.
 constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
 
-Outcome read_file_then(const std::filesystem::path& path, std::string& text) {
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
-  return {};
-}
-
 double snapped(double c) { return std::fabs(c) < 0.001 ? 0.0 : c; }
 
 int extent2(const core::OneBased<double, 2>& a) { return a.exists() ? a.extent(2) : 0; }
@@ -351,13 +346,13 @@ Outcome field_fault(const sysio::TextBuffer& buf) {
 
 Outcome read_workpiece(const std::filesystem::path& path, Workpiece& out, ReadOptions options) {
   std::string text;
-  if (Outcome o = read_file_then(path, text); !o) return o;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_workpiece_records(std::move(text), out, options);
 }
 
 Outcome read_tools(const std::filesystem::path& path, ToolSet& out) {
   std::string text;
-  if (Outcome o = read_file_then(path, text); !o) return o;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_tools_records(std::move(text), out);
 }
 

@@ -9,6 +9,7 @@
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
 #include "fast_fields.hpp"
+#include "whole_file.hpp"
 
 namespace formats::tri_surface {
 
@@ -186,8 +187,7 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   // Seven-digit numbers allow some ten million vertices and triangles, about a gigabyte of lines.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_text(text, layout, out);
 }
 

@@ -1,44 +1,17 @@
 // prefs.dbs byte for byte: the defaults, a round trip, and a file cut inside its records.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "fixtures.hpp"
 #include "formats/preferences.hpp"
+#include "preferences_fixture.hpp"
 
 namespace {
 
-std::string hex_to_bytes(const std::string& hex) {
-  std::string out;
-  for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-    out += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
-  return out;
-}
-
-// The defaults: record 1 = 4.0, integers zero-padded to 8 bytes, reals as doubles.
-const std::string default_file = hex_to_bytes(
-    "00000000000010403901000000000000"
-    "18000000000000000200000000000000"
-    "01000000000000000100000000000000"
-    "00000000000044400000000000006940"
-    "0000000000004e400000000000000000"
-    "00000000000000000200000000000000"
-    "00000000000049400100000000000000"
-    "000000000000f03f0500000000000000"
-    "000000000070a7400000000000002440"
-    "0100000000000000000000000000f03f"
-    "00000000000024400000000000002440"
-    "000000000000f03f000000000000f03f"
-    "000000000000f03f");
+using preferences_fixture::default_file;
+using preferences_fixture::record_real;
 
 std::string bytes_of(const std::vector<std::byte>& v) {
   return std::string(reinterpret_cast<const char*>(v.data()), v.size());
-}
-
-double record_real(const std::string& file, int r) {
-  double v;
-  std::memcpy(&v, file.data() + 8 * (r - 1), 8);
-  return v;
 }
 
 // Records read: 25 for a whole file, the records before the first that cannot be read, -1 missing.

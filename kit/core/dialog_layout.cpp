@@ -11,22 +11,7 @@ using namespace layout_units;
 
 int text_w(const std::string& s) { return static_cast<int>(s.size()) * char_w; }
 
-bool is_form_control(const ControlDef& c) {
-  switch (c.kind) {
-    case ControlKind::int_edit:
-    case ControlKind::spin:
-    case ControlKind::real_edit:
-    case ControlKind::text:
-    case ControlKind::combo:
-    case ControlKind::list:
-    case ControlKind::multilist:
-    case ControlKind::trackbar:
-    case ControlKind::progress:
-      return !c.caption.empty();
-    default:
-      return false;
-  }
-}
+bool is_form_control(const ControlDef& c) { return kind_shows_value(c.kind) && !c.caption.empty(); }
 
 // The size of a leaf control (its caption excluded for form controls).
 Size2 leaf_size(const ControlDef& c) {

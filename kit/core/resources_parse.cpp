@@ -530,6 +530,11 @@ bool kind_is_edit(ControlKind k) {
   return k == ControlKind::int_edit || k == ControlKind::spin || k == ControlKind::real_edit || k == ControlKind::text;
 }
 
+bool kind_shows_value(ControlKind k) {
+  return kind_is_edit(k) || k == ControlKind::combo || k == ControlKind::list || k == ControlKind::multilist ||
+         k == ControlKind::trackbar || k == ControlKind::progress;
+}
+
 bool kind_takes_focus(ControlKind k) {
   return kind_is_edit(k) || k == ControlKind::check || k == ControlKind::radio || k == ControlKind::combo ||
          k == ControlKind::list || k == ControlKind::multilist || k == ControlKind::trackbar ||

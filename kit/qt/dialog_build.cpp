@@ -45,24 +45,7 @@ QString trimmed_item(const std::string& s) {
 int px_x(double dlu) { return int(std::lround(dlu * state().dlu[0])); }
 int px_y(double dlu) { return int(std::lround(dlu * state().dlu[1])); }
 
-bool is_value_kind(ControlKind k) {
-  switch (k) {
-    case ControlKind::int_edit:
-    case ControlKind::spin:
-    case ControlKind::real_edit:
-    case ControlKind::text:
-    case ControlKind::combo:
-    case ControlKind::list:
-    case ControlKind::multilist:
-    case ControlKind::trackbar:
-    case ControlKind::progress:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool captioned_value(const ControlDef& c) { return is_value_kind(c.kind) && !c.caption.empty() && !c.offscreen; }
+bool captioned_value(const ControlDef& c) { return kind_shows_value(c.kind) && !c.caption.empty() && !c.offscreen; }
 
 // Enter presses the focused push button or else the default button, Escape the cancel button (both
 // decided by the kit's core); multi-line edits keep Enter.

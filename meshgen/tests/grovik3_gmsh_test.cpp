@@ -9,14 +9,7 @@
 namespace {
 
 using fixtures::TempFolder;
-
-void translate(core::BuildingBlockSet& s, int b, float dx, float dy, float dz) {
-  for (int j = 1; j <= 8; ++j) {
-    s.block_points(1, j, b) += dx;
-    s.block_points(2, j, b) += dy;
-    s.block_points(3, j, b) += dz;
-  }
-}
+using fixtures::translate;
 
 void set_block(core::BuildingBlockSet& s, int b, const float corners[8][3], int n1, int n2, int n3) {
   fixtures::set_corners(s, b, corners);

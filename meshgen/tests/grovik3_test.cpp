@@ -16,14 +16,7 @@ namespace {
 
 using fixtures::MesherRun;
 using fixtures::TempFolder;
-
-void translate(core::BuildingBlockSet& s, int b, float dx, float dy, float dz) {
-  for (int j = 1; j <= 8; ++j) {
-    s.block_points(1, j, b) += dx;
-    s.block_points(2, j, b) += dy;
-    s.block_points(3, j, b) += dz;
-  }
-}
+using fixtures::translate;
 
 // Renumbers the corners of block b so that its corner k is the old corner perm[k - 1].
 void renumber_corners(core::BuildingBlockSet& s, int b, const int perm[8]) {

@@ -2,53 +2,21 @@
 // the headless kit (material lookups, ms/cycles, saving interval, OK and Cancel, missing databases).
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "preferences_fixture.hpp"
 #include "settings_test_support.hpp"
 #include "shell/preferences.hpp"
 #include "sysio/atomic_file.hpp"
 
 namespace {
 
+using preferences_fixture::default_file;
+using preferences_fixture::record_int;
+using preferences_fixture::record_real;
 using settings_test::field;
 using settings_test::ProgramFolder;
 namespace hl = kit::headless;
 
 constexpr int D = 1674;
-
-std::string hex_to_bytes(const std::string& hex) {
-  std::string out;
-  for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-    out += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
-  return out;
-}
-
-// The defaults: record 1 = 4.0, integers zero-padded to 8 bytes, reals as doubles.
-const std::string default_file = hex_to_bytes(
-    "00000000000010403901000000000000"
-    "18000000000000000200000000000000"
-    "01000000000000000100000000000000"
-    "00000000000044400000000000006940"
-    "0000000000004e400000000000000000"
-    "00000000000000000200000000000000"
-    "00000000000049400100000000000000"
-    "000000000000f03f0500000000000000"
-    "000000000070a7400000000000002440"
-    "0100000000000000000000000000f03f"
-    "00000000000024400000000000002440"
-    "000000000000f03f000000000000f03f"
-    "000000000000f03f");
-
-double record_real(const std::string& file, int r) {
-  double v;
-  std::memcpy(&v, file.data() + 8 * (r - 1), 8);
-  return v;
-}
-int record_int(const std::string& file, int r) {
-  std::int32_t v;
-  std::memcpy(&v, file.data() + 8 * (r - 1), 4);
-  return v;
-}
 
 TEST(PreferencesTimes, CyclesAtFiftyHertz) {
   EXPECT_EQ(shell::shown_time(200.0f, 2, 50.0f), 10.0f);

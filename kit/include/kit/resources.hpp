@@ -53,6 +53,7 @@ const char* kind_name(ControlKind);  // the resource keyword ("int", "spin", ...
 bool kind_takes_focus(ControlKind);  // edits, check, radio, combo, lists, trackbar, button
 bool kind_is_edit(ControlKind);      // int, spin, real, text
 bool kind_is_layout(ControlKind);    // radiogroup, group, row, grid, column, empty_cell, separator
+bool kind_shows_value(ControlKind);  // edits, combo, lists, trackbar, progress: a form row when captioned
 
 struct ControlDef {
   ControlKind kind = ControlKind::label;

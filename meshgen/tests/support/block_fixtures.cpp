@@ -54,6 +54,14 @@ void set_corners(core::BuildingBlockSet& s, int b, const float corners[8][3]) {
     for (int c = 1; c <= 3; ++c) s.block_points(c, j, b) = corners[j - 1][c - 1];
 }
 
+void translate(core::BuildingBlockSet& s, int b, float dx, float dy, float dz) {
+  for (int j = 1; j <= 8; ++j) {
+    s.block_points(1, j, b) += dx;
+    s.block_points(2, j, b) += dy;
+    s.block_points(3, j, b) += dz;
+  }
+}
+
 namespace {
 void set_points(core::BuildingBlockSet& s, int b, int system,
                 const std::vector<std::pair<int, std::array<float, 3>>>& pts) {

@@ -24,6 +24,8 @@ struct TempFolder {
 // Set of n unit cubes at the origin with (5, 1, 2) in every direction, Cartesian.
 core::BuildingBlockSet cube_set(int n = 1);
 void set_corners(core::BuildingBlockSet& s, int b, const float corners[8][3]);
+// Moves the points of block b by (dx, dy, dz).
+void translate(core::BuildingBlockSet& s, int b, float dx, float dy, float dz);
 void set_cylindrical_default(core::BuildingBlockSet& s, int b);  // the editor's quarter ring
 void set_polar_default(core::BuildingBlockSet& s, int b);        // the editor's piece of a shell
 void set_divisions(core::BuildingBlockSet& s, int b, int n1, int n2, int n3);

@@ -13,6 +13,7 @@
 #include "pelimo3/extract_restart_surface.hpp"
 #include "remesh_steps/kernels.hpp"
 #include "restart_pair.hpp"
+#include "step_folder.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
 
@@ -58,15 +59,9 @@ rf::Workpiece row_of_hexahedra(const std::vector<int>& groups) {
   return mesh(xyz, conn, groups);
 }
 
-class Extract : public ::testing::Test {
+class Extract : public pelimo3_test::StepFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("pelimo3_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  Extract() : StepFolder("pelimo3_") {}
 
   // Writes the restart and a control file as the wizard does, then runs the step.
   int run(rf::Workpiece w, const std::string& name = "fem3.rst") {
@@ -83,17 +78,11 @@ class Extract : public ::testing::Test {
     EXPECT_TRUE(rc::read(dir / rc::file_name, c));
     return c;
   }
-  std::string file(const std::string& name) {
-    std::string s;
-    EXPECT_TRUE(sysio::read_file(dir / name, s, std::int64_t{1} << 30).ok()) << name;
-    return s;
-  }
   ts::Surface surface(const std::string& name) {
     ts::Surface s;
     EXPECT_TRUE(ts::read(dir / name, 1, s)) << name;
     return s;
   }
-  fs::path dir;
 };
 
 TEST_F(Extract, OneHexahedronByteForByte) {

@@ -14,6 +14,7 @@
 #include "formats/remesh_control.hpp"
 #include "formats/restart_file.hpp"
 #include "restart_pair.hpp"
+#include "step_folder.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/process.hpp"
 
@@ -23,15 +24,9 @@ namespace fs = std::filesystem;
 namespace rc = formats::remesh_control;
 namespace rf = formats::restart_file;
 
-class Pelimo3Process : public ::testing::Test {
+class Pelimo3Process : public pelimo3_test::StepFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("pelimo3_run_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  Pelimo3Process() : StepFolder("pelimo3_run_") {}
 
   // The wizard's control file for the surface step: the chosen restart, slot 0, reset values.
   void wizard_control(const std::string& restart, int slot = 0) {
@@ -77,18 +72,12 @@ class Pelimo3Process : public ::testing::Test {
     EXPECT_TRUE(rc::read(dir / rc::file_name, c));
     return c;
   }
-  std::string file(const std::string& name) {
-    std::string s;
-    EXPECT_TRUE(sysio::read_file(dir / name, s, std::int64_t{1} << 30).ok()) << name;
-    return s;
-  }
   std::vector<std::string> names() {
     std::vector<std::string> v;
     for (auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
     std::sort(v.begin(), v.end());
     return v;
   }
-  fs::path dir;
 };
 
 TEST_F(Pelimo3Process, ExtractsTheSurfacesAndReportsTheObjects) {

@@ -1,0 +1,21 @@
+#pragma once
+// The whole-file read that opens every text and binary reader: the bytes in memory, at most a cap of
+// them, and sysio's status folded into the modules' outcome.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "formats/outcome.hpp"
+#include "sysio/atomic_file.hpp"
+
+namespace formats::detail {
+
+// No file: Status::missing. Anything else that stops the read (a larger file than `max_bytes`, an I/O
+// error): Status::damaged. Either way the detail is sysio's line, which names the path.
+inline Outcome read_whole_file(const std::filesystem::path& path, std::string& text, std::int64_t max_bytes) {
+  sysio::IoStatus st = sysio::read_file(path, text, max_bytes);
+  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  return {};
+}
+
+}  // namespace formats::detail
