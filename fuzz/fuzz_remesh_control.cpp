@@ -1,21 +1,39 @@
-// The remesh control file, read record by record in either precision, and its dash-joined lists.
+// The remesh control file: any bytes read with either precision must neither crash
+// nor leave a file that encodes differently after a second round trip.
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/remesh_control.hpp"
-#include "fuzz_input.hpp"
+
+namespace {
+
+namespace rc = formats::remesh_control;
+
+void check_round_trip(std::string_view text, rc::Precision precision) {
+  rc::Control c = rc::start_values();
+  if (!rc::read_text(text, c, precision)) return;
+  std::string first;
+  if (!rc::encode(c, first)) return;
+  rc::Control back = rc::start_values();
+  if (!rc::read_text(first, back, precision)) std::abort();
+  std::string second;
+  if (!rc::encode(back, second) || second != first) std::abort();
+  // The list helpers take whatever a list holds.
+  (void)rc::read_flag_list(back.remeshed_objects, back.object_count);
+  for (int k = 1; k <= 4; ++k) (void)rc::object_list_entry(back.object_list_2, k);
+  std::vector<int> list;
+  rc::read_dash_list(back.object_list_1, back.object_count, list);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace rc = formats::remesh_control;
-  fuzz::Input in(data, size);
-  const std::uint8_t choice = in.byte();
-  rc::Control c = rc::start_values();
-  rc::read_text(in.rest_text(), c, choice & 1 ? rc::Precision::single : rc::Precision::dual);
-  std::vector<int> list;
-  rc::read_dash_list(c.object_list_1, choice >> 1, list);
-  const std::vector<bool> flags = rc::read_flag_list(c.remeshed_objects, choice >> 1);
-  (void)flags;
-  (void)rc::object_list_entry(c.object_list_2, choice >> 1);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_round_trip(text, rc::Precision::single);
+  check_round_trip(text, rc::Precision::dual);
   return 0;
 }
