@@ -49,7 +49,8 @@ void notify_menu(int menu, int item, MenuChange);
 void set_edit_text(FieldModel&, std::string text);  // edit text, not blank; becomes the accepted text
 bool text_in_range(const FieldModel&, const std::string& text);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
-void push(Message m);                                              // with enable flags and coalescing
+void push(Message m);              // with enable flags and coalescing; user input is dropped during a busy wait
+bool is_user_input(int msg_type);  // key, menu, button, mouse, close request, field change
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);
 

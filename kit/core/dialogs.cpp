@@ -42,6 +42,7 @@ void add_fields(DialogModel& d, const std::vector<ControlDef>& body, int group_f
       f.state = c.hidden ? fs_hidden : c.disabled ? fs_disabled : c.readonly ? fs_read_only : fs_enabled;
       f.offscreen = c.offscreen;
       f.is_default = c.is_default;
+      f.is_cancel = c.is_cancel;
       f.column_x = column_x;
       f.lo = c.lo;
       f.hi = c.hi;
@@ -455,6 +456,16 @@ void DialogRef::set_trackbar_range(int field, int lo, int hi) const {
   f->hi = hi;
   f->value = std::clamp(f->value, lo, hi);
   notify_field(id, field, FieldChange::range);
+}
+
+void DialogRef::set_edit_range(int field, std::optional<double> lo, std::optional<double> hi) const {
+  FieldModel* f = field_of(id, field, "set_edit_range", [](const FieldModel& m) {
+    return m.kind == ControlKind::int_edit || m.kind == ControlKind::spin || m.kind == ControlKind::real_edit;
+  });
+  if (!f) return;
+  if (lo && hi && *hi < *lo) std::swap(lo, hi);
+  f->lo = lo;
+  f->hi = hi;
 }
 
 void DialogRef::put_trackbar(int field, int pos) const {

@@ -57,4 +57,28 @@ void set_cursor(int shape) {
   core::notify_window(WindowChange::cursor);
 }
 
+void begin_busy_wait() {
+  MainWindowModel& w = core::st().window;
+  if (w.busy) return;
+  w.busy = true;
+  w.busy_ticks = 0;
+  if (core::be()) core::be()->busy_changed();
+}
+
+void busy_wait_tick() {
+  MainWindowModel& w = core::st().window;
+  if (!w.busy) return;
+  ++w.busy_ticks;
+  if (core::be()) core::be()->busy_tick();
+}
+
+void end_busy_wait() {
+  MainWindowModel& w = core::st().window;
+  if (!w.busy) return;
+  // Input still pending in the platform's queues belongs to the wait too: let it arrive and be dropped.
+  if (core::be()) core::be()->busy_tick();
+  w.busy = false;
+  if (core::be()) core::be()->busy_changed();
+}
+
 }  // namespace kit

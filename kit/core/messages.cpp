@@ -3,10 +3,29 @@
 
 namespace kit::core {
 
+bool is_user_input(int type) {
+  switch (type) {
+    case msg_key:
+    case msg_menu:
+    case msg_button:
+    case msg_mouse_down:
+    case msg_mouse_up:
+    case msg_mouse_move:
+    case msg_close:
+    case msg_field:
+    case msg_double_click:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void push(Message m) {
   State& s = st();
   auto en = s.enabled.find(m.type);
   if (en == s.enabled.end() || !en->second) return;  // dropped where it arises
+  // Input made while the program waits for an outside program is thrown away, never replayed later.
+  if (s.window.busy && is_user_input(m.type)) return;
   auto& q = s.queue;
   if (m.type == msg_mouse_move && !q.empty() && q.back().type == msg_mouse_move) {
     q.back() = m;

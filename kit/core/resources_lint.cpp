@@ -16,6 +16,7 @@ struct DialogWalk {
   const ResourceSet& set;
   std::map<int, int> ids;  // id -> line
   int defaults = 0;
+  int cancels = 0;
   std::vector<const ControlDef*> buttons;
 
   void err(int line, std::string reason) {
@@ -65,6 +66,10 @@ struct DialogWalk {
         if (c.kind != ControlKind::button) err(c.line, "default on a control that is not a button");
         if (++defaults == 2) err(c.line, "more than one default button");
       }
+      if (c.is_cancel) {
+        if (c.kind != ControlKind::button) err(c.line, "cancel on a control that is not a button");
+        if (++cancels == 2) err(c.line, "more than one cancel button");
+      }
       if (c.lo && c.hi && *c.lo > *c.hi) err(c.line, "range of " + std::to_string(c.id) + " is empty");
       check_format(c);
       if (c.select != 0) {
@@ -104,7 +109,7 @@ std::vector<ResourceError> lint(const ResourceSet& set) {
   std::vector<ResourceError> out = set.errors;
   std::map<int, std::pair<int, const ControlDef*>> buttons;  // id -> dialog, control
   for (const auto& [id, d] : set.dialogs) {
-    DialogWalk w{d, out, set, {}, 0, {}};
+    DialogWalk w{d, out, set, {}, 0, 0, {}};
     w.walk(d.body, false, 0);
     for (const ControlDef* b : w.buttons) {
       auto [it, fresh] = buttons.emplace(b->id, std::make_pair(id, b));

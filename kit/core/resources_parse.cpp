@@ -355,6 +355,8 @@ struct Parser {
         c.offscreen = true;
       } else if (a == "default") {
         c.is_default = true;
+      } else if (a == "cancel") {
+        c.is_cancel = true;
       } else if (a == "right") {
         c.right = true;
       } else if (a == "width") {

@@ -1,7 +1,18 @@
 // The user's actions, reported by a backend: field-change rules, focus moves and the messages they queue.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core_state.hpp"
+
+namespace kit {
+
+bool takes_tab_stop(const DialogModel& d, const FieldModel& f) {
+  if (!kind_takes_focus(f.kind) || f.state != fs_enabled || f.offscreen) return false;
+  return !(d.width > 0 && f.column_x >= d.width);
+}
+
+}  // namespace kit
 
 namespace kit::user {
 
@@ -19,6 +30,28 @@ Message field_msg(int dialog, int left, int entered) {
 }
 
 bool usable(const FieldModel& f) { return f.state == fs_enabled; }
+
+// Input made during a busy wait changes nothing.
+bool discarding() { return core::st().window.busy; }
+
+Message button_msg(int dialog, int button) {
+  Message m;
+  m.type = msg_button;
+  m.id = button;
+  m.dialog = dialog;
+  return m;
+}
+
+bool pressable(const DialogModel& d, const FieldModel& f) {
+  return f.kind == ControlKind::button && f.state == fs_enabled && !(d.width > 0 && f.column_x >= d.width);
+}
+
+std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) {
+  buf.clear();
+  for (char ch : c)
+    if (ch != '&') buf += ch;
+  return buf;
+}
 
 // A change inside a field: focus moves there first, then the change, the dirty mark and one message.
 void inside(int dialog, FieldModel& f) {
@@ -38,6 +71,7 @@ void menu(int id) {
 }
 
 void focus(int dialog, int field) {
+  if (discarding()) return;
   DialogModel* d = core::dialog(dialog);
   if (!d || field == d->focus) return;
   int old = d->focus;
@@ -57,6 +91,7 @@ void focus(int dialog, int field) {
 }
 
 void type_text(int dialog, int field, std::string_view text) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || !kind_is_edit(f->kind) || !usable(*f)) return;
   focus(dialog, field);
@@ -66,6 +101,7 @@ void type_text(int dialog, int field, std::string_view text) {
 }
 
 void click_button(int dialog, int button) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, button);
   if (!f || f->kind != ControlKind::button || !usable(*f)) return;
   focus(dialog, button);
@@ -77,6 +113,7 @@ void click_button(int dialog, int button) {
 }
 
 void set_check(int dialog, int field, int on) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || f->kind != ControlKind::check || !usable(*f)) return;
   focus(dialog, field);
@@ -85,6 +122,7 @@ void set_check(int dialog, int field, int on) {
 }
 
 void set_radio(int dialog, int button) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, button);
   if (!f || f->kind != ControlKind::radio || !usable(*f)) return;
   focus(dialog, button);
@@ -93,6 +131,7 @@ void set_radio(int dialog, int button) {
 }
 
 void select(int dialog, int field, int index) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || (f->kind != ControlKind::combo && f->kind != ControlKind::list) || !usable(*f)) return;
   if (index < 0 || index > static_cast<int>(f->items.size())) return;
@@ -102,6 +141,7 @@ void select(int dialog, int field, int index) {
 }
 
 void set_flags(int dialog, int field, const std::vector<int>& flags) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || f->kind != ControlKind::multilist || !usable(*f)) return;
   focus(dialog, field);
@@ -111,6 +151,7 @@ void set_flags(int dialog, int field, const std::vector<int>& flags) {
 }
 
 void step_spin(int dialog, int field, int delta) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || f->kind != ControlKind::spin || !usable(*f)) return;
   focus(dialog, field);
@@ -133,6 +174,7 @@ void step_spin(int dialog, int field, int delta) {
 }
 
 void move_trackbar(int dialog, int field, int pos) {
+  if (discarding()) return;
   FieldModel* f = find(dialog, field);
   if (!f || f->kind != ControlKind::trackbar || !usable(*f)) return;
   focus(dialog, field);
@@ -143,16 +185,61 @@ void move_trackbar(int dialog, int field, int pos) {
 }
 
 void press_enter(int dialog) {
+  if (discarding()) return;
   DialogModel* d = core::dialog(dialog);
   if (!d) return;
+  // The value being typed meets its range before any button acts on it: out of range, the last accepted
+  // text comes back. The field stays dirty, so the next focus move still reports it.
+  if (FieldModel* e = find(dialog, d->focus); e && e->dirty && kind_is_edit(e->kind)) {
+    if (core::text_in_range(*e, e->text)) {
+      e->accepted = e->text;
+    } else {
+      e->text = e->accepted;
+      core::notify_field(dialog, e->id, FieldChange::value);
+    }
+  }
+  // A push button with the focus is the one the user means; otherwise the dialog's default button.
+  if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) {
+    core::push(button_msg(dialog, f->id));
+    return;
+  }
   for (const auto& f : d->fields) {
     if (f.kind == ControlKind::button && f.is_default) {
       if (f.state != fs_enabled) return;
-      Message m;
-      m.type = msg_button;
-      m.id = f.id;
-      m.dialog = dialog;
-      core::push(m);
+      core::push(button_msg(dialog, f.id));
+      return;
+    }
+  }
+}
+
+void press_escape(int dialog) {
+  if (discarding()) return;
+  DialogModel* d = core::dialog(dialog);
+  if (!d) return;
+  const FieldModel* cancel = nullptr;
+  for (const auto& f : d->fields)
+    if (f.kind == ControlKind::button && f.is_cancel) cancel = &f;
+  std::string buf;
+  for (const auto& f : d->fields) {
+    if (cancel) break;
+    if (f.kind == ControlKind::button && caption_without_mnemonic(f.caption, buf) == "Cancel") cancel = &f;
+  }
+  // Escape never stands for a button the user could not press (greyed, hidden, clipped away).
+  if (cancel && !cancel->offscreen && pressable(*d, *cancel)) core::push(button_msg(dialog, cancel->id));
+}
+
+void tab(int dialog, bool backwards) {
+  if (discarding()) return;
+  DialogModel* d = core::dialog(dialog);
+  if (!d || d->fields.empty()) return;
+  const int n = static_cast<int>(d->fields.size());
+  int at = -1;
+  if (auto it = d->index.find(d->focus); it != d->index.end()) at = static_cast<int>(it->second);
+  for (int step = 1; step <= n; ++step) {
+    int i = at < 0 ? (backwards ? n - step : step - 1) : ((at + (backwards ? -step : step)) % n + n) % n;
+    const FieldModel& f = d->fields[static_cast<std::size_t>(i)];
+    if (takes_tab_stop(*d, f)) {
+      focus(dialog, f.id);
       return;
     }
   }

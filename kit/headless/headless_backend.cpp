@@ -15,6 +15,7 @@ namespace {
 struct HState {
   Size2 client{1200, 800};
   std::deque<std::function<void()>> steps;
+  std::deque<std::function<void()>> busy_steps;
   int idle = 0;
   std::deque<int> box_answers;
   std::deque<std::optional<std::string>> file_answers;
@@ -63,6 +64,14 @@ struct HeadlessBackend final : Backend {
   }
 
   void delivered(const Message& m) override { hs().delivered.push_back(m); }
+
+  void busy_tick() override {
+    auto& steps = hs().busy_steps;
+    if (steps.empty()) return;
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step();
+  }
 
   int message_box(const BoxRequest& r) override {
     BoxRecord rec;
@@ -314,8 +323,19 @@ void press_enter(int dialog) {
   user::press_enter(dialog);
 }
 
+void press_escape(int dialog) {
+  shown_dialog(dialog);
+  user::press_escape(dialog);
+}
+
+void tab(int dialog, bool backwards) {
+  shown_dialog(dialog);
+  user::tab(dialog, backwards);
+}
+
 void idle(int n) { hs().idle += n > 0 ? n : 0; }
 void then(std::function<void()> step) { hs().steps.push_back(std::move(step)); }
+void during_busy_wait(std::function<void()> step) { hs().busy_steps.push_back(std::move(step)); }
 void answer_box(int answer) { hs().box_answers.push_back(answer); }
 void answer_file(std::optional<std::string> path) { hs().file_answers.push_back(std::move(path)); }
 void answer_folder(std::optional<std::string> path) { hs().folder_answers.push_back(std::move(path)); }

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -62,7 +64,8 @@ bool is_value_kind(ControlKind k) {
 
 bool captioned_value(const ControlDef& c) { return is_value_kind(c.kind) && !c.caption.empty() && !c.offscreen; }
 
-// Enter fires the dialog's default button and Esc does nothing; multi-line edits keep Enter.
+// Enter presses the focused push button or else the default button, Escape the cancel button (both
+// decided by the kit's core); multi-line edits keep Enter.
 class DialogKeys : public QObject {
  public:
   explicit DialogKeys(int dialog, QObject* parent) : QObject(parent), dialog_(dialog) {}
@@ -87,7 +90,13 @@ class DialogKeys : public QObject {
     }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Escape) return e->type() == QEvent::KeyPress;
+    if (k->key() == Qt::Key_Escape) {
+      if (e->type() == QEvent::KeyPress) {
+        const int d = dialog_;
+        feed([d] { user::press_escape(d); });
+      }
+      return true;
+    }
     if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
     if (qobject_cast<QPlainTextEdit*>(o) || (o->parent() && qobject_cast<QPlainTextEdit*>(o->parent()))) return false;
     if (e->type() == QEvent::KeyPress) {
@@ -451,10 +460,20 @@ void fit_window(int id) {
   if (!dw || !dm) return;
   dw->canvas->adjustSize();
   QSize natural = dw->canvas->sizeHint().expandedTo(dw->canvas->minimumSizeHint());
-  dw->canvas->setGeometry(0, 0, natural.width(), natural.height());
+  dw->canvas->resize(natural);
   // Content beyond the visible width is clipped, not squeezed.
   int w = dm->width > 0 ? px_x(dm->width) : natural.width();
-  dw->window->setFixedSize(std::max(w, 1), natural.height());
+  // A dialog taller than the screen's free height scrolls vertically instead of losing its lower controls.
+  int room = natural.height();
+  if (QScreen* screen = dw->window->screen() ? dw->window->screen() : QGuiApplication::primaryScreen()) {
+    const int frame = std::max(dw->window->frameGeometry().height() - dw->window->height(), 40);
+    room = screen->availableGeometry().height() - frame;
+  }
+  const bool scroll = natural.height() > room && room > 0;
+  dw->scroll->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int bar = scroll ? dw->scroll->verticalScrollBar()->sizeHint().width() : 0;
+  dw->window->setFixedSize(std::max(w, 1) + bar, scroll ? room : natural.height());
+  dw->scroll->setGeometry(0, 0, dw->window->width(), dw->window->height());
 }
 
 void set_list_items(QWidget* w, const FieldModel& f) {
@@ -567,6 +586,23 @@ void mirror_group_state(QGroupBox* g, const FieldModel& f) {
   g->setPalette(pal);
 }
 
+// A read-only edit looks read-only: the face colour of the dialog behind its text instead of the
+// white of an editable field. Tab passes it by; a click may still select its text for copying.
+void mirror_read_only_look(QWidget* w, bool read_only) {
+  QWidget* inner = w;
+  if (auto* s = qobject_cast<SpinEdit*>(w)) inner = s->edit();
+  const QPalette base = QApplication::palette(w);
+  QPalette pal = w->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(group, QPalette::Base, base.color(group, read_only ? QPalette::Window : QPalette::Base));
+  w->setPalette(pal);
+  if (inner != w) inner->setPalette(pal);
+  const Qt::FocusPolicy policy = read_only ? Qt::ClickFocus : Qt::StrongFocus;
+  w->setFocusPolicy(policy);
+  if (inner != w) inner->setFocusPolicy(policy);
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->viewport()->setAutoFillBackground(true);
+}
+
 void mirror_state(const FieldWidgets& fw, const FieldModel& f) {
   QWidget* w = fw.widget;
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -580,6 +616,7 @@ void mirror_state(const FieldWidgets& fw, const FieldModel& f) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(read_only);
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(read_only);
   if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->setReadOnly(read_only);
+  if (kind_is_edit(f.kind)) mirror_read_only_look(w, read_only);
   w->setVisible(!hidden);
   if (fw.caption) {
     fw.caption->setVisible(!hidden);
@@ -671,12 +708,27 @@ void build_dialog(int id) {
   dw.window->setFont(st.dialog_font);
   dw.window->setWindowTitle(qs(dm->title));
   dw.window->setProperty("kit_dialog", id);
-  dw.canvas = new QWidget(dw.window);
+  // The canvas sits in a scroll area that shows a vertical bar only when the dialog is taller than the
+  // screen; horizontally the window clips it (the visible width of the dialog).
+  dw.scroll = new QScrollArea(dw.window);
+  dw.scroll->setFrameShape(QFrame::NoFrame);
+  dw.scroll->setWidgetResizable(false);
+  dw.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  dw.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  dw.scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  dw.scroll->setFocusPolicy(Qt::NoFocus);
+  // The columns beyond the visible width stay clipped: focus on them never scrolls them into view.
+  QScrollBar* across = dw.scroll->horizontalScrollBar();
+  QObject::connect(across, &QScrollBar::valueChanged, across, [across](int v) {
+    if (v != 0) across->setValue(0);
+  });
+  dw.canvas = new QWidget;
   dw.canvas->setProperty("kit_dialog", id);
   auto* keys = new DialogKeys(id, dw.window);
   dw.window->installEventFilter(keys);
   Builder b{id, dw, keys};
   b.top(dm->def.body);
+  dw.scroll->setWidget(dw.canvas);
   mirror_all(id);
   fit_window(id);
 }

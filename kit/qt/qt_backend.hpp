@@ -23,6 +23,7 @@ class QAction;
 class QEventLoop;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 
 namespace kit::qt {
@@ -127,8 +128,9 @@ struct FieldWidgets {
 };
 
 struct DialogWidgets {
-  QWidget* window = nullptr;  // top-level tool window, clips the canvas
-  QWidget* canvas = nullptr;  // the laid-out content at its natural size
+  QWidget* window = nullptr;      // top-level tool window, clips the canvas
+  QScrollArea* scroll = nullptr;  // between window and canvas: scrolls a dialog taller than the screen
+  QWidget* canvas = nullptr;      // the laid-out content at its natural size
   std::map<int, FieldWidgets> fields;
 };
 

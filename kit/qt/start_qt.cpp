@@ -11,11 +11,17 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QSurfaceFormat>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -95,6 +101,69 @@ QString first_suffix(const std::string& filter, int index) {
   return {};
 }
 
+// Throws away the user's input while the program waits for an outside program; everything else
+// (paints, window-system resizes, exposes) goes through, so the windows stay drawn.
+class InputEater : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::TabletMove:
+        return true;
+      case QEvent::Close:
+        e->ignore();  // the main window's close box, pressed during the wait
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+// The detail view with its name, size, type and date columns whole: each column as wide as its
+// caption or its widest plausible entry, and the window wide enough for all of them (within the screen).
+void fit_chooser_columns(QFileDialog& dlg) {
+  dlg.setViewMode(QFileDialog::Detail);
+  auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return;
+  QHeaderView* head = tree->header();
+  const QFontMetrics fm(tree->font());
+  const QFontMetrics hm(head->font());
+  const int pad = 3 * fm.averageCharWidth() + 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
+  const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), QLocale::ShortFormat);
+  const QString samples[] = {QString(40, QLatin1Char('n')), QStringLiteral("1023.99 KiB"), QStringLiteral("Folder"),
+                             date};
+  int total = 0;
+  for (int c = 0; c < head->count() && c < 4; ++c) {
+    QString caption = tree->model() ? tree->model()->headerData(c, Qt::Horizontal).toString() : QString();
+    int need = std::max(fm.horizontalAdvance(samples[c]), hm.horizontalAdvance(caption) + 2 * hm.averageCharWidth());
+    head->resizeSection(c, need + pad);
+    total += head->sectionSize(c);
+  }
+  for (int c = 4; c < head->count(); ++c) total += head->sectionSize(c);
+  int side = 0;
+  if (auto* bar = dlg.findChild<QWidget*>(QStringLiteral("sidebar")); bar && bar->isVisibleTo(&dlg))
+    side = std::max(bar->sizeHint().width(), 120);
+  const int frame = 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 60;
+  QSize want(total + side + frame, std::max(dlg.sizeHint().height(), 28 * fm.height()));
+  if (QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen())
+    want = want.boundedTo(screen->availableGeometry().size() * 0.95);
+  dlg.resize(want.expandedTo(dlg.minimumSizeHint()));
+}
+
 class QtBackend : public Backend {
  public:
   ~QtBackend() override {
@@ -128,6 +197,26 @@ class QtBackend : public Backend {
     }
   }
   void process_events() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+  void busy_changed() override {
+    if (model::main_window().busy) {
+      if (!eater_) {
+        eater_ = std::make_unique<InputEater>();
+        qApp->installEventFilter(eater_.get());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+      }
+      busy_tick();  // show the cursor at once
+    } else if (eater_) {
+      qApp->removeEventFilter(eater_.get());
+      eater_.reset();
+      QApplication::restoreOverrideCursor();
+    }
+  }
+  void busy_tick() override {
+    // Input that arrives now reaches the eater and is gone; repaints and exposes are served.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 
   int message_box(const BoxRequest& r) override {
     auto& st = state();
@@ -190,12 +279,16 @@ class QtBackend : public Backend {
         });
       }
     }
+    fit_chooser_columns(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = dlg.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     fs::path chosen = fs::absolute(fs::path(ss(files.first())), ec);
     return chosen.lexically_normal().string();
   }
+
+ private:
+  std::unique_ptr<InputEater> eater_;
 };
 
 Size2 hook_size(const Target& t) {

@@ -75,6 +75,7 @@ TEST_F(DialogEvents, EnterFiresTheDefaultButtonWithoutALeaveMessage) {
   EXPECT_TRUE(f(6051, 6104).dirty);  // still dirty: the next focus move reports it
   h::click(6051, 6110);
   EXPECT_EQ(strs(drain()), (V{"10:6104>6110@6051", "3:6110@6051"}));
+  h::type_text(6051, 6104, "5");  // the focus back in the edit
   kit::DialogRef{6051}.set_field_state(6111, kit::fs_disabled);
   h::press_enter(6051);
   EXPECT_TRUE(drain().empty());
@@ -93,6 +94,157 @@ TEST_F(DialogEvents, EnterFiresAnOffscreenDefaultButton) {
   h::press_enter(500);
   EXPECT_EQ(strs(drain()), (V{"3:503@500"}));
   EXPECT_THROW(h::click(500, 503), h::ScriptError);  // off-screen: the user cannot click it
+}
+
+// A dialog of every kind of tab stop: an edit, a read-only and a disabled edit, a hidden check box,
+// an off-screen button, a label, then Cancel, Help and the default OK.
+void use_keyboard_dialog() {
+  kit::ResourceSet set = kit::model::resources();
+  kit::parse_resources(
+      "dialog 510 \"Keys\"\n  text 511 \"Name:\"\n  int 512 \"Count:\" readonly\n  real 516 \"Size:\" disabled\n"
+      "  check 517 \"Hidden\" hidden\n  button 518 \"Dummy\" offscreen\n  label 519 \"Note\"\n"
+      "  row right\n    button 513 \"Cancel\"\n    button 514 \"Help\"\n    button 515 \"OK\" default\n  end\nend\n",
+      "dialogs/510.dlg", set);
+  kit::use_resources(set);
+  kit::load_dialog(510);
+  kit::DialogRef{510}.show();
+}
+
+TEST_F(DialogEvents, EnterPressesTheFocusedButtonElseTheDefault) {
+  use_keyboard_dialog();
+  h::type_text(510, 511, "Cap");
+  h::press_enter(510);  // the edit has the focus: the default button
+  EXPECT_EQ(strs(drain()), (V{"3:515@510"}));
+  h::tab(510);  // past the read-only, disabled, hidden and off-screen controls to Cancel
+  h::press_enter(510);
+  EXPECT_EQ(strs(drain()), (V{"10:511>513@510", "3:513@510"}));
+  h::tab(510);
+  h::press_enter(510);
+  EXPECT_EQ(strs(drain()), (V{"3:514@510"}));
+  // A focused button the program has greyed meanwhile is not pressed: Enter goes to the default.
+  kit::DialogRef{510}.set_field_state(514, kit::fs_disabled);
+  h::press_enter(510);
+  EXPECT_EQ(strs(drain()), (V{"3:515@510"}));
+}
+
+TEST_F(DialogEvents, EnterNeverHandsTheProgramAValueOutsideTheRange) {
+  kit::DialogRef d{6051};
+  d.put_real(6104, 12.5);
+  h::type_text(6051, 6104, "123456");  // range 0..99999
+  h::press_enter(6051);
+  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+  EXPECT_EQ(d.get_string(6104), "12.50");
+  // A range the program sets while running counts the same way, on leave and on Enter.
+  d.set_edit_range(6104, 1.0, 8.0);
+  h::type_text(6051, 6104, "9");
+  h::press_enter(6051);
+  EXPECT_EQ(d.get_real(6104), 12.5);
+  h::type_text(6051, 6104, "8");
+  h::press_enter(6051);
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(d.get_real(6104), 8.0);
+  h::type_text(6051, 6104, "0.5");
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(d.get_real(6104), 8.0);
+  drain();
+}
+
+TEST_F(DialogEvents, TabStopsOnlyWhereTheUserCanChangeSomething) {
+  use_keyboard_dialog();
+  std::vector<int> forward, backward;
+  for (int i = 0; i < 5; ++i) {
+    h::tab(510);
+    forward.push_back(kit::model::find_dialog(510)->focus);
+  }
+  EXPECT_EQ(forward, (std::vector<int>{511, 513, 514, 515, 511}));  // round the dialog
+  for (int i = 0; i < 2; ++i) {
+    h::tab(510, true);
+    backward.push_back(kit::model::find_dialog(510)->focus);
+  }
+  EXPECT_EQ(backward, (std::vector<int>{515, 514}));
+  // States the program sets count as the resource's do.
+  kit::DialogRef{510}.set_field_state(512, kit::fs_enabled);
+  kit::DialogRef{510}.set_field_state(511, kit::fs_read_only);
+  kit::DialogRef{510}.set_field_state(513, kit::fs_hidden);
+  h::tab(510);
+  h::tab(510);
+  EXPECT_EQ(kit::model::find_dialog(510)->focus, 512);
+}
+
+TEST_F(DialogEvents, EscapeActsAsTheCancelButtonAndNeverAsAnotherOne) {
+  struct Case {
+    const char* buttons;
+    const char* expected;  // message, or "" for none
+  };
+  const Case cases[] = {
+      {"button 602 \"Save\" default\n  button 603 \"Cancel\"\n", "3:603@600"},
+      {"button 602 \"OK\" default\n  button 603 \"&Cancel\"\n", "3:603@600"},
+      {"button 602 \"Close\" cancel\n  button 603 \"Show\" default\n", "3:602@600"},  // marked in the resource
+      {"button 602 \"Back\" cancel\n  button 603 \"Cancel\"\n", "3:602@600"},         // the mark wins
+      {"button 602 \"OK\" default\n", ""},                                            // OK may save: not pressed
+      {"button 602 \"Apply\" default\n  button 603 \"Cancel\" disabled\n", ""},       // greyed: nothing
+      {"button 602 \"Apply\" default\n  button 603 \"Cancel\" offscreen\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    kit::stop();
+    kit::start_headless();
+    kit::ResourceSet set;
+    kit::parse_resources(std::string("dialog 600 \"E\"\n  text 601 \"Name:\"\n  ") + c.buttons + "end\n",
+                         "dialogs/600.dlg", set);
+    ASSERT_TRUE(set.errors.empty());
+    kit::use_resources(set);
+    kit::enable_messages(kit::msg_field, true);
+    kit::load_dialog(600);
+    kit::DialogRef{600}.show();
+    h::type_text(600, 601, "x");
+    h::press_escape(600);
+    auto got = strs(drain());
+    EXPECT_EQ(got, c.expected[0] ? V{c.expected} : V{});
+    EXPECT_TRUE(f(600, 601).dirty);  // Escape reports no leave of the edit
+  }
+}
+
+TEST_F(DialogEvents, InputDuringABusyWaitIsDiscardedNotReplayed) {
+  kit::open_main_window("T", 30001);
+  kit::enable_messages(kit::msg_mouse_move, true);
+  kit::DialogRef{6051}.put_real(6104, 1.5);
+  bool busy_seen = false;
+  h::during_busy_wait([&] {
+    busy_seen = kit::model::main_window().busy;
+    h::menu(6149);
+    h::click(6051, 6111);
+    h::click(6051, 6103);
+    h::type_text(6051, 6104, "7");
+    h::select(6051, 6102, 3);
+    h::press_enter(6051);
+    h::tab(6051);
+    h::mouse_down(1, 5, 5);
+    h::mouse_move(6, 6);
+    h::double_click(5, 5);
+    h::wheel(4);
+    h::key(72);
+    h::close_request();
+    h::expose();  // the window system's own messages are kept
+    h::resize(900, 700);
+  });
+  const int focus_before = kit::model::find_dialog(6051)->focus;
+  kit::begin_busy_wait();
+  kit::busy_wait_tick();
+  kit::busy_wait_tick();
+  kit::end_busy_wait();
+  EXPECT_TRUE(busy_seen);
+  EXPECT_FALSE(kit::model::main_window().busy);
+  EXPECT_EQ(kit::model::main_window().busy_ticks, 2);
+  EXPECT_EQ(strs(drain()), (V{"7:0", "8:0"}));
+  EXPECT_EQ(kit::DialogRef{6051}.get_real(6104), 1.5);
+  EXPECT_EQ(kit::DialogRef{6051}.get_check(6103), 0);
+  EXPECT_EQ(kit::DialogRef{6051}.get_list(6102), 2);
+  EXPECT_EQ(kit::model::find_dialog(6051)->focus, focus_before);
+  EXPECT_FALSE(f(6051, 6104).dirty);
+  // After the wait, input counts again.
+  h::menu(6149);
+  EXPECT_EQ(strs(drain()), (V{"2:6149"}));
 }
 
 TEST_F(DialogEvents, OutOfRangeInputRevertsAndStillReportsTheLeave) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "kit/box.hpp"
+#include "kit/window.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/state.hpp"
 #include "sysio/fields.hpp"
@@ -22,7 +23,12 @@ int run_program(int wait_ms, const std::string& program, const std::vector<std::
   }
   std::optional<std::chrono::milliseconds> limit;
   if (wait_ms > 0) limit = std::chrono::milliseconds(wait_ms);
-  const sysio::ProcessResult r = sysio::run_and_wait(req, {}, limit);
+  // The program's own logic waits; its windows still repaint under the busy cursor, and what the user
+  // clicks or types meanwhile is thrown away rather than acted on after the program ends.
+  kit::begin_busy_wait();
+  const sysio::ProcessResult r = sysio::run_and_wait(
+      req, [] { kit::busy_wait_tick(); }, limit);
+  kit::end_busy_wait();
   switch (r.kind) {
     case sysio::ProcessResult::Kind::Exited:
       return 1;

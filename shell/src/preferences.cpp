@@ -183,8 +183,13 @@ void read_value_fields(Preferences& w) {
         take(dlg.get_real(v.id), w.*v.f);
         break;
       case Shown::integer:
-      case Shown::saving_interval:
         take(dlg.get_integer(v.id), w.*v.i);
+        break;
+      case Shown::saving_interval:
+        // Taken as on leaving the field: raised to 1, shown in all five.
+        take(dlg.get_integer(v.id), w.*v.i);
+        w.*v.i = std::max(w.*v.i, 1);
+        show_saving_interval(w.*v.i);
         break;
       case Shown::check:
         take(dlg.get_check(v.id), w.*v.i);
@@ -195,6 +200,17 @@ void read_value_fields(Preferences& w) {
 
 // --- the codes ---------------------------------------------------------------------------------------------
 
+// The checks a complete read of the file gets against the databases: a material number the material table
+// lacks becomes 1, a machine entry beyond the machine list becomes 1, the frequency is at least 1 Hz. A
+// database that could not be loaded (nullptr) skips its check.
+void check_against_databases(Preferences& p, const MaterialTable* materials, const MachineTable* machines) {
+  if (materials)
+    for (const auto& s : slots)
+      if (find_material(*materials, p.*s.number) == 0) p.*s.number = 1;
+  if (machines && p.machine > machines->count) p.machine = 1;
+  p.frequency = std::max(p.frequency, 1.0f);
+}
+
 void load(AppState& app) {
   const std::string& dir = app.program.program_directory;
   const std::string path = preferences_file(dir);
@@ -203,23 +219,32 @@ void load(AppState& app) {
   if (!formats::read_preferences(path, p)) return;
   int status = 0;
   load_material_database(status, dir, app.settings.materials);
-  if (status == 0) {
-    const MaterialTable& t = app.settings.materials;
-    for (const auto& s : slots)
-      if (find_material(t, p.*s.number) == 0) p.*s.number = 1;
-  }
   MachineTable machines;
-  if (load_machine_database(dir, machines) == 0 && p.machine > machines.count) p.machine = 1;
-  p.frequency = std::max(p.frequency, 1.0f);
+  const bool have_machines = load_machine_database(dir, machines) == 0;
+  check_against_databases(p, status == 0 ? &app.settings.materials : nullptr, have_machines ? &machines : nullptr);
 }
 
 void open(AppState& app) {
   const std::string& dir = app.program.program_directory;
   PreferencesDialogState& st = app.settings.preferences_dialog;
   Preferences& w = st.working;
+  // The values come through the same checks as at start-up. A file that cannot be read whole is named
+  // once, and the dialog starts from the defaults rather than from a mixture of its records and others.
   w = app.settings.preferences;
   const std::string path = preferences_file(dir);
-  if (sysio::is_file(path)) formats::read_preferences(path, w);
+  bool from_file = false;
+  if (sysio::is_file(path)) {
+    Preferences read = w;
+    if (formats::read_preferences(path, read)) {
+      w = read;
+      from_file = true;
+    } else {
+      kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                       "The preferences file is damaged:\r\n" + path + "\r\nThe defaults are shown.", "Preferences");
+      w = Preferences{};
+      from_file = true;
+    }
+  }
 
   MaterialTable& t = app.settings.materials;
   int status = 0;
@@ -237,10 +262,15 @@ void open(AppState& app) {
                                          : "Required machine database, MACHINE.DBS, was damaged.",
                      "Error when loading database");
   }
+  if (from_file) check_against_databases(w, status == 0 ? &t : nullptr, machine_status == 0 ? &st.machines : nullptr);
   if (machine_status != 0 || st.machines.count < 1) {
     set_missing_machine_table(st.machines);
     w.machine = 1;
   }
+  // The calculation cannot use more processors than the machine has.
+  const int processors = std::max(app.program.processor_count, 1);
+  dlg.set_edit_range(6675, 1.0, static_cast<double>(processors));
+  w.processors = std::clamp(w.processors, 1, processors);
 
   for (const auto& s : slots) {
     dlg.put_integer(s.number_field, w.*s.number);
@@ -259,9 +289,29 @@ void open(AppState& app) {
   dlg.show(dialog_x, dialog_y);
 }
 
+// A material number typed and not yet checked (Enter goes straight to OK): the same check as on leaving
+// the field. False after the message, with the number of the working copy back in the field.
+bool material_numbers_exist(AppState& app) {
+  Preferences& w = app.settings.preferences_dialog.working;
+  const MaterialTable& t = app.settings.materials;
+  for (const auto& s : slots) {
+    const std::optional<int> n = dlg.get_integer(s.number_field);
+    if (n && *n == w.*s.number) continue;
+    if (!n || find_material(t, *n) == 0) {
+      kit::message_box(kit::bb_ok, kit::bi_exclamation, "Material does not exist.", "Material database...");
+      dlg.put_integer(s.number_field, w.*s.number);
+      return false;
+    }
+    w.*s.number = *n;
+    fill_slot(t, s, *n);
+  }
+  return true;
+}
+
 void ok(AppState& app) {
   Preferences& w = app.settings.preferences_dialog.working;
-  for (const auto& s : slots) take(dlg.get_integer(s.number_field), w.*s.number);
+  // The dialog stays open so that the number can be corrected.
+  if (!material_numbers_exist(app)) return;
   take_choice(dlg.get_list(6671), w.machine);
   if (auto u = dlg.get_radio(6681); u && *u >= 1) w.time_unit = *u;
   read_phase_times(app, w);

@@ -79,6 +79,22 @@ TEST_F(DatabaseEditor, AnEditorThatCannotStartOrDiesIsReported) {
   EXPECT_EQ(hl::boxes()[1].title, "Machine database...");
 }
 
+TEST_F(DatabaseEditor, ClicksMadeWhileTheEditorRunsAreNotActedOnAfterwards) {
+  write_program(folder.path / "vestorin", std::string("sleep 0.3\n") + recorder);
+  bool busy = false;
+  hl::during_busy_wait([&] {
+    busy = kit::model::main_window().busy;
+    hl::menu(40011);  // the machine database: it must not start once the material editor ends
+    hl::close_request();
+  });
+  menu(40059);
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(kit::model::main_window().busy);
+  EXPECT_GT(kit::model::main_window().busy_ticks, 0);
+  EXPECT_TRUE(kit::model::queue().empty());
+  EXPECT_EQ(argv(), "dummy\n1\n" + folder.dir() + "/Material.dbs\n");
+}
+
 TEST(RunProgram, Statuses) {
   ProgramFolder f{"kalven_run"};
   write_program(f.path / "rec", recorder);

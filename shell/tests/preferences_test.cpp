@@ -232,16 +232,102 @@ TEST_F(PreferencesDialog, MaterialGroupsListsAndNumbers) {
   EXPECT_EQ(text(6672), "24");
 }
 
-TEST_F(PreferencesDialog, ANumberMissingFromTheDatabaseShowsTheFirstGroup) {
+TEST_F(PreferencesDialog, OpeningChecksTheFileAsStartUpDoes) {
   write_databases(folder);
   shell::Preferences p;
-  p.coating_material = 4242;
+  p.coating_material = 4242;  // no such material
+  p.machine = 7;              // two machines
+  p.frequency = 0.0f;
+  p.processors = 999;
+  p.weld_time = 250.0f;
   write_prefs(p);
   open();
-  EXPECT_EQ(text(6673), "4242");
+  EXPECT_TRUE(hl::boxes().empty());
+  EXPECT_EQ(text(6673), "1");  // never a number beside another material's name
   EXPECT_EQ(selected(6667), 1);
   EXPECT_EQ(items(6668), (std::vector<std::string>{"S235", "DC04"}));
   EXPECT_EQ(selected(6668), 1);
+  EXPECT_EQ(selected(6671), 1);
+  EXPECT_EQ(text(6713), "1.00");
+  EXPECT_EQ(text(6709), "250.00");
+  const int cpus = app.program.processor_count;
+  EXPECT_EQ(text(6675), std::to_string(std::max(cpus, 1)));
+  // OK stores what the dialog showed, never the file's impossible values.
+  click(6656);
+  const std::string file = settings_test::read_bytes(prefs());
+  EXPECT_EQ(record_int(file, 3), 1);
+  EXPECT_EQ(record_int(file, 5), 1);
+  EXPECT_EQ(record_real(file, 13), 1.0);
+  EXPECT_EQ(record_int(file, 14), std::max(cpus, 1));
+}
+
+TEST_F(PreferencesDialog, ADamagedFileIsNamedOnceAndTheDefaultsShown) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.workpiece_material = 1;
+  p.weld_time = 250.0f;
+  write_prefs(p);
+  settings_test::write_bytes(prefs(), settings_test::read_bytes(prefs()).substr(0, 60));
+  open();
+  ASSERT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(hl::boxes()[0].title, "Preferences");
+  EXPECT_NE(hl::boxes()[0].text.find(prefs()), std::string::npos);
+  EXPECT_TRUE(kit::model::find_dialog(D)->shown);
+  EXPECT_EQ(text(6672), "313");  // the default, not the file's 1
+  EXPECT_EQ(text(6709), "200.00");
+  EXPECT_EQ(text(6673), "24");
+}
+
+TEST_F(PreferencesDialog, EnterInTheMaterialNumberChecksItAsOkDoes) {
+  write_databases(folder);
+  open();
+  hl::type_text(D, 6672, "4242");
+  hl::press_enter(D);  // OK without leaving the field
+  settings_test::pump(app);
+  ASSERT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(hl::boxes()[0].text, "Material does not exist.");
+  EXPECT_EQ(hl::boxes()[0].title, "Material database...");
+  EXPECT_TRUE(kit::model::find_dialog(D)->shown);  // left open for the correction
+  EXPECT_FALSE(std::filesystem::exists(prefs()));
+  EXPECT_EQ(text(6672), "313");
+  hl::type_text(D, 6672, "1");
+  hl::press_enter(D);
+  settings_test::pump(app);
+  EXPECT_EQ(hl::boxes().size(), 1u);
+  EXPECT_FALSE(kit::model::find_dialog(D)->shown);
+  EXPECT_EQ(record_int(settings_test::read_bytes(prefs()), 2), 1);
+  EXPECT_EQ(app.settings.preferences.workpiece_material, 1);
+}
+
+TEST_F(PreferencesDialog, ValuesThatCannotBeRightNeverReachTheFile) {
+  write_databases(folder);
+  // Typed, then Enter at once: the field's range or the saving interval's raise applies as on leaving.
+  struct Case {
+    int field;
+    const char* typed;
+    int record;
+    double stored;
+  };
+  const Case cases[] = {
+      {6675, "999", 14, 1},  // processors: 8 on this machine
+      {6675, "0", 14, 1},     {6675, "8", 14, 8}, {6713, "0", 13, 50.0},
+      {6713, "60", 13, 60.0}, {6677, "0", 16, 1}, {6677, "-2", 16, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.field));
+    std::filesystem::remove(prefs());
+    open();
+    hl::type_text(D, c.field, c.typed);
+    hl::press_enter(D);
+    settings_test::pump(app);
+    ASSERT_FALSE(kit::model::find_dialog(D)->shown);
+    const std::string file = settings_test::read_bytes(prefs());
+    if (c.record == 13)
+      EXPECT_EQ(record_real(file, c.record), c.stored);
+    else
+      EXPECT_EQ(record_int(file, c.record), static_cast<int>(c.stored));
+  }
+  EXPECT_TRUE(hl::boxes().empty());
 }
 
 TEST_F(PreferencesDialog, MillisecondsAndCycles) {
@@ -252,7 +338,7 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   EXPECT_EQ(text(6708), "2.00");
   type_and_leave(6709, "12", 6710);
   EXPECT_EQ(app.settings.preferences_dialog.working.weld_time, 240.0f);
-  // With the frequency field at 0 the stored frequency converts.
+  // A frequency of 0 is refused by the field: the times stay converted at 50 Hz.
   type_and_leave(6713, "0", 6708);
   EXPECT_EQ(text(6709), "12.00");
   type_and_leave(6713, "100", 6708);
@@ -271,14 +357,12 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
 
 TEST_F(PreferencesDialog, SavingIntervalIsRaisedToOneAndCopied) {
   open();
-  // The field's range already refuses a typed 0; a 0 that reaches the routine becomes 1.
-  type_and_leave(6677, "0", 6714);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "5") << id;
-  kit::DialogRef{D}.put_integer(6677, 0);
-  shell::run_preferences_dialog(app, 15);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "1") << id;
-  type_and_leave(6677, "12", 6714);
-  for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), "12") << id;
+  // The field takes any number; one below 1 becomes 1 in all five fields.
+  const std::pair<const char*, const char*> cases[] = {{"0", "1"}, {"12", "12"}, {"-3", "1"}, {"7", "7"}};
+  for (const auto& [typed, shown] : cases) {
+    type_and_leave(6677, typed, 6714);
+    for (int id : {6676, 6677, 6678, 6679, 6680}) EXPECT_EQ(text(id), shown) << typed << " in " << id;
+  }
 }
 
 TEST_F(PreferencesDialog, CancelWritesNothingAndTheNextOpeningStartsAfresh) {

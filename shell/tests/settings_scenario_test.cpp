@@ -89,6 +89,32 @@ TEST_F(SettingsScenario, LibraryPathsRestoredAndSaved) {
   EXPECT_EQ(shell::library_path(dir, 4), dir + "/Machine.dbs");
 }
 
+TEST_F(SettingsScenario, KeyboardCancelLeavesTheSettingsFilesAlone) {
+  p.start();
+  const std::string dir = p.folder().string();
+  // Library paths: a folder chosen, then Tab to "Cancel" and Enter: nothing is written.
+  constexpr int L = 1679;
+  p.menu(6911);
+  p.answer_folder(dir + "/Libraries/Electrodes");
+  p.click(L, 6912);
+  for (int k = 0; k < 5; ++k) kit::headless::tab(L);  // past the three other browse buttons and the restore button
+  ASSERT_EQ(kit::model::find_dialog(L)->focus, 6916);
+  kit::headless::press_enter(L);
+  p.run();
+  EXPECT_FALSE(p.shown(L));
+  EXPECT_FALSE(p.exists("libpath.lps"));
+  // Preferences: a change, then Escape: the dialog closes as by "Cancel" and prefs.dbs is not created.
+  constexpr int D = 1674;
+  p.menu(6717);
+  p.enter(D, 6851, "2.5", 6632);
+  kit::headless::press_escape(D);
+  p.run();
+  EXPECT_FALSE(p.shown(D));
+  EXPECT_FALSE(p.exists("prefs.dbs"));
+  EXPECT_EQ(app().settings.preferences.pick_radius, 1.0f);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 // Under a file-size limit (ulimit -f) the save used to end the program by SIGXFSZ and leave its
 // temporary file; now the write fails, the failure is shown and the folder holds no temporary file.
 TEST_F(SettingsScenario, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {

@@ -62,6 +62,8 @@ struct DialogRef {
   void put_list_flags(int field, std::span<const std::string> items, std::span<const int> flags) const;
   std::optional<std::vector<int>> get_list_flags(int field) const;  // multilist: 1 selected, 0 not
   void set_trackbar_range(int field, int lo, int hi) const;
+  // The range the user's typing must meet in an int, spin or real field (inclusive; the text shown stays).
+  void set_edit_range(int field, std::optional<double> lo, std::optional<double> hi) const;
   void put_trackbar(int field, int pos) const;
   std::optional<int> get_trackbar(int field) const;
   void put_progress(int field, int percent) const;   // 0..100, painted at once

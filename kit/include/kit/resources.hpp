@@ -14,7 +14,7 @@
 //     radiogroup ... end   row [right] ... end   grid N ... end ('-' is an empty cell)   column W ... end
 //   end
 //   attributes: value "text" | value N, checked, select N, items "a" "b" ..., range LO HI, min LO, max HI,
-//     fmt f8.2|e12.4|free, disabled, readonly, hidden, offscreen, default, width W, lines N, rows N, size W H,
+//     fmt f8.2|e12.4|free, disabled, readonly, hidden, offscreen, default, cancel, width W, lines N, rows N, size W H,
 //     bitmap N
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +68,7 @@ struct ControlDef {
   std::optional<double> lo, hi;  // range LO HI, min LO, max HI (inclusive)
   std::string fmt;               // "f8.2", "e12.4", "free" (lower case); empty: none given
   bool disabled = false, readonly = false, hidden = false, offscreen = false, is_default = false;
+  bool is_cancel = false;            // the button Escape presses (a button captioned "Cancel" without it)
   bool right = false;                // row right
   int width = 0;                     // dialog units (edits, lists) or column width
   int lines = 0, rows = 0;           // text lines N, list rows N

@@ -24,4 +24,11 @@ void close_pane(int pane);  // either handle: removes the split, both handles be
 enum CursorShape : int { cursor_arrow = 0, cursor_up_arrow = 11 };
 void set_cursor(int shape);  // 0 arrow, 11 up-arrow (pending pick)
 
+// Waiting for an outside program: between begin and end the windows keep repainting (call busy_wait_tick
+// every few tens of milliseconds) and show the busy cursor, the program's own logic does not run, and
+// keyboard and mouse input made meanwhile is discarded, not delivered afterwards.
+void begin_busy_wait();
+void busy_wait_tick();
+void end_busy_wait();
+
 }  // namespace kit

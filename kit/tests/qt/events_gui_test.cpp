@@ -184,8 +184,8 @@ TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
   QTest::keyClick(count, Qt::Key_Return);
   // The off-screen default button of this dialog.
   EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9024)}));
-  QTest::keyClick(count, Qt::Key_Escape);  // does nothing, the dialog stays
-  EXPECT_TRUE(drain().empty());
+  QTest::keyClick(count, Qt::Key_Escape);  // the dialog's Cancel button; the dialog stays until the program hides it
+  EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9022)}));
   EXPECT_TRUE(dlg->isVisible());
 
   kit::DialogRef d3{903};

@@ -14,6 +14,7 @@ struct AppState;
 // involved, so blanks and quotes in the arguments reach the program as they are.
 // Status: 0 started and not waited for, 1 the program ended, 2 the time limit passed (the child goes
 // on running), 4 the wait failed or the program ended abnormally (by a signal), -1 the start failed.
+// While it waits the windows repaint under the busy cursor and the user's input is discarded.
 int run_program(int wait_ms, const std::string& program, const std::vector<std::string>& args);
 
 // The program name and the arguments of the database editor for "Material database..." (kind 1) or
@@ -22,7 +23,8 @@ constexpr const char* database_editor_name = "vestorin";
 std::vector<std::string> database_editor_arguments(const std::string& program_directory, int kind);
 
 // The two menu commands: the current folder becomes the program folder, then the editor is started on
-// the database and waited for; the user interface does not react meanwhile. Returns the run_program status.
+// the database and waited for; the user interface does not react meanwhile (it repaints, and input is
+// discarded). Returns the run_program status.
 int start_database_editor(AppState& app, int kind);
 
 }  // namespace shell

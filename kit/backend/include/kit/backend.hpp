@@ -96,6 +96,10 @@ struct Backend {
   virtual void process_events() {}
   // A message is being returned to the program (headless records it).
   virtual void delivered(const Message&) {}
+  // Busy wait (the model's main window says whether one is on): on / off, and a tick that lets windows
+  // repaint while every user input is thrown away.
+  virtual void busy_changed() {}
+  virtual void busy_tick() {}
 
   // Modal windows. The core normalises the answer (absolute path, extension of the selected filter on a save
   // name typed without one, the change of current folder for open choosers with make_current).
@@ -137,8 +141,16 @@ void set_flags(int dialog, int field, const std::vector<int>& flags);
 void step_spin(int dialog, int field, int delta);
 // Track bar moved: focus, position clamped to its range, dirty, inside message (coalesced).
 void move_trackbar(int dialog, int field, int pos);
-// Enter in the dialog: the default button's message when it is enabled; no leave message.
+// Enter in the dialog: the range rule on the focused dirty edit (it stays dirty), then the focused push
+// button's message when a usable one has the focus, otherwise the default button's message when it is
+// enabled; no leave message.
 void press_enter(int dialog);
+// Escape in the dialog: the message of its cancel button (marked `cancel`, else captioned "Cancel") when it
+// is enabled; nothing in a dialog without one. No leave message.
+void press_escape(int dialog);
+// Tab (Shift+Tab: backwards): the focus moves to the next control that takes a tab stop, round the dialog.
+void tab(int dialog, bool backwards = false);
+// During a busy wait every function of this namespace does nothing: the input is discarded.
 
 }  // namespace user
 

@@ -34,6 +34,7 @@ struct FieldModel {
   int radio_value = 0;                  // radio: its 1-based value in the group
   bool offscreen = false;
   bool is_default = false;
+  bool is_cancel = false;         // marked `cancel` in its resource
   int column_x = 0;               // left edge (dialog units) of its top-level column: clipped when it lies
                                   // at or beyond the dialog's visible width
   bool dirty = false;             // changed by the user since the focus came to it
@@ -82,6 +83,8 @@ struct MainWindowModel {
   int menu_id = 0;
   std::string status;
   int cursor = cursor_arrow;
+  bool busy = false;   // waiting for an outside program: busy cursor, input discarded
+  int busy_ticks = 0;  // ticks of the current or last busy wait
   bool split = false;
   std::array<int, 2> panes{0, 0};
   int share_percent = 0;
@@ -114,6 +117,10 @@ std::vector<std::string>& folder_changes();  // current folders set by open choo
 Size2 pane_size(int pane);  // 0: the main area; unknown pane: {0, 0}
 
 }  // namespace model
+
+// A control Tab stops at: one that takes the focus and that the user can change now (not disabled,
+// read-only, hidden or off-screen, and within the dialog's visible width).
+bool takes_tab_stop(const DialogModel&, const FieldModel&);
 
 // Display of reals and parsing of typed numbers, as the dialog fields use them.
 std::string format_real_for_display(double v, const std::optional<DisplayFormat>& fmt);

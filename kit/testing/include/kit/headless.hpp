@@ -54,11 +54,14 @@ void set_flags(int dialog, int field, std::vector<int>);  // multilist -> 10 ins
 void step_spin(int dialog, int field, int delta);
 void move_trackbar(int dialog, int field, int pos);
 void press_enter(int dialog);
-void idle(int n);                                // the next n polls on an empty queue return msg_none
-void then(std::function<void()> step);           // run when the program next waits on an empty queue
-void answer_box(int answer);                     // next message box
-void answer_file(std::optional<std::string>);    // next file chooser (open or save); nullopt cancels
-void answer_folder(std::optional<std::string>);  // next folder chooser
+void press_escape(int dialog);
+void tab(int dialog, bool backwards = false);       // focus to the next tab stop (leave rule)
+void idle(int n);                                   // the next n polls on an empty queue return msg_none
+void then(std::function<void()> step);              // run when the program next waits on an empty queue
+void during_busy_wait(std::function<void()> step);  // run at the next tick of a busy wait
+void answer_box(int answer);                        // next message box
+void answer_file(std::optional<std::string>);       // next file chooser (open or save); nullopt cancels
+void answer_folder(std::optional<std::string>);     // next folder chooser
 
 // --- records -------------------------------------------------------------------------------------------------
 struct BoxRecord {
