@@ -276,7 +276,8 @@ std::vector<StatusMessage> step_status_messages(Program p, int code) {
         {2, {{"Mesh data file *.dat is damaged or contain inappropriate data."}}},
         {4, {{"New restart file *.rs2 is damaged or contain inappropriate data."}}},
         {5, {{"Boundary has been defined.", false}, {"No symmetry conditions were assigned.", false}}},
-        {6, {{version}}}}},
+        {6, {{version}}},
+        {7, {{"Boundary contains undefined plane."}}}}},
   };
   switch (code) {
     case status_control_unreadable:

@@ -289,6 +289,7 @@ TEST(FrameRules, StatusMessages) {
       {Program::kestrun3, 20, {"Output files of this step could not be written."}, true},
       {Program::fendor3, 21, {"The model does not fit the file formats (at most 99999 nodes and elements)."}, true},
       {Program::ulmeta3, 5, {"Boundary has been defined.", "No symmetry conditions were assigned."}, false},
+      {Program::ulmeta3, 7, {"Boundary contains undefined plane."}, true},
       {Program::wobrin3, 7, {"Transfer of field variables failed."}, true},
       {Program::wobrin3, 8, {"Restart file *.rst has an unsupported format version."}, true},
       {Program::sarnix3, 6, {"Restart file *.rst has an unsupported format version."}, true},

@@ -1,0 +1,213 @@
+// The renumbering search: the worked meshes with their known results, and the fast search against
+// the reference one on mesh families whose numbering, shape or ties stress the trial rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "kestrun3/optimize_node_numbering.hpp"
+
+namespace {
+
+using kestrun3::Numbering;
+
+std::vector<std::int32_t> elements(std::initializer_list<std::array<int, 8>> list) {
+  std::vector<std::int32_t> v;
+  for (const auto& e : list) v.insert(v.end(), e.begin(), e.end());
+  return v;
+}
+
+Numbering search(const std::vector<std::int32_t>& el, int n, int threads) {
+  return kestrun3::build_node_adjacency(int(el.size() / 8), n, 8, el, threads);
+}
+
+std::vector<int> new_numbers(const Numbering& r) { return {r.new_number.begin(), r.new_number.end()}; }
+
+TEST(FindMinBandwidthNumbering, WorkedMeshes) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> el;
+    int n;
+    int start_bandwidth;
+    bool improved;
+    int bandwidth;
+    std::vector<int> new_number;  // per old node
+  } cases[] = {
+      {"one hexahedron, already minimal", elements({{1, 2, 3, 4, 5, 6, 7, 8}}), 8, 7, false, 7, {}},
+      {"two hexahedra sharing a face, 11 to 7",
+       elements({{1, 2, 3, 4, 5, 6, 7, 12}, {5, 6, 7, 12, 8, 9, 10, 11}}),
+       12,
+       11,
+       true,
+       7,
+       {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}},
+      {"two hexahedra sharing no node, 15 to 7",
+       elements({{1, 2, 3, 4, 13, 14, 15, 16}, {5, 6, 7, 8, 9, 10, 11, 12}}),
+       16,
+       15,
+       true,
+       7,
+       {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 5, 6, 7, 8}},
+  };
+  for (const Case& k : cases) {
+    const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(int(k.el.size() / 8), k.n, 8, k.el);
+    EXPECT_EQ(lists.bandwidth, k.start_bandwidth) << k.name;
+    for (int threads : {0, 1, 2, 8}) {
+      const Numbering r = search(k.el, k.n, threads);
+      EXPECT_EQ(r.improved, k.improved) << k.name << ", threads " << threads;
+      EXPECT_EQ(r.bandwidth, k.bandwidth) << k.name << ", threads " << threads;
+      EXPECT_EQ(new_numbers(r), k.new_number) << k.name << ", threads " << threads;
+      for (int i = 1; k.improved && i <= k.n; ++i) EXPECT_EQ(r.new_number(r.old_node(i)), i) << k.name;
+    }
+  }
+}
+
+TEST(FindMinBandwidthNumbering, NeighboursInFirstMetOrderPastFortyEightSlots) {
+  // Node 1 shared by nine hexahedra: 63 neighbours, in element order.
+  std::vector<std::int32_t> el;
+  for (int j = 0; j < 9; ++j) {
+    el.push_back(1);
+    for (int p = 0; p < 7; ++p) el.push_back(2 + 7 * j + p);
+  }
+  const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(9, 64, 8, el);
+  ASSERT_EQ(lists.count(1), 63);
+  std::vector<int> expected(63);
+  std::iota(expected.begin(), expected.end(), 2);
+  EXPECT_EQ(std::vector<int>(lists.of(1).begin(), lists.of(1).end()), expected);
+  EXPECT_EQ(std::vector<int>(lists.of(64).begin(), lists.of(64).end()), (std::vector<int>{1, 58, 59, 60, 61, 62, 63}));
+  EXPECT_EQ(lists.bandwidth, 63);
+}
+
+// A block of nx x ny x nz hexahedra with its nodes renamed by `rename` (old lexicographic number
+// minus 1 -> number), shifted by `offset`.
+void add_block(std::vector<std::int32_t>& el, int nx, int ny, int nz, const std::vector<int>& rename, int offset) {
+  auto id = [&](int i, int j, int k) { return offset + rename[std::size_t(i + (nx + 1) * (j + (ny + 1) * k))]; };
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        for (const std::array<int, 3>& c : std::array<std::array<int, 3>, 8>{
+                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}})
+          el.push_back(id(i + c[0], j + c[1], k + c[2]));
+}
+
+TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
+  auto identity = [](int n) {
+    std::vector<int> v(static_cast<std::size_t>(n));
+    std::iota(v.begin(), v.end(), 1);
+    return v;
+  };
+  struct Family {
+    const char* name;
+    std::vector<std::int32_t> el;
+    int n;
+  };
+  std::vector<Family> families;
+  const int block_nodes = 5 * 4 * 3;  // a 4 x 3 x 2 block
+  {
+    Family f{"lexicographic", {}, block_nodes};
+    add_block(f.el, 4, 3, 2, identity(block_nodes), 0);
+    families.push_back(f);
+  }
+  {
+    std::vector<int> r = identity(block_nodes);
+    std::shuffle(r.begin(), r.end(), std::mt19937(7));
+    Family f{"shuffled", {}, block_nodes};
+    add_block(f.el, 4, 3, 2, r, 0);
+    families.push_back(f);
+  }
+  {
+    std::vector<int> r = identity(block_nodes);
+    std::reverse(r.begin(), r.end());
+    Family f{"reverse", {}, block_nodes};
+    add_block(f.el, 4, 3, 2, r, 0);
+    families.push_back(f);
+  }
+  {
+    // Two blocks without a shared node, the first numbered after the second.
+    std::vector<int> r = identity(block_nodes);
+    std::shuffle(r.begin(), r.end(), std::mt19937(11));
+    Family f{"disconnected parts", {}, 2 * block_nodes};
+    add_block(f.el, 4, 3, 2, r, block_nodes);
+    add_block(f.el, 4, 3, 2, identity(block_nodes), 0);
+    families.push_back(f);
+  }
+  for (int isolated : {1, 30, block_nodes + 1}) {
+    // A node that belongs to no element: only a trial that starts from it can number it.
+    std::vector<int> r = identity(block_nodes);
+    for (int& x : r)
+      if (x >= isolated) ++x;
+    std::shuffle(r.begin(), r.end(), std::mt19937(isolated));
+    Family f{"isolated node", {}, block_nodes + 1};
+    add_block(f.el, 4, 3, 2, r, 0);
+    families.push_back(f);
+  }
+  {
+    // A fan of hexahedra around one node (over 48 neighbours) beside a block.
+    std::vector<int> r = identity(block_nodes);
+    std::shuffle(r.begin(), r.end(), std::mt19937(3));
+    Family f{"node with over 48 neighbours", {}, block_nodes + 1 + 7 * 9};
+    add_block(f.el, 4, 3, 2, r, 0);
+    for (int j = 0; j < 9; ++j) {
+      f.el.push_back(block_nodes + 1);
+      for (int p = 0; p < 7; ++p) f.el.push_back(block_nodes + 2 + 7 * j + p);
+    }
+    f.el[1] = block_nodes + 1;  // joins the fan to the block
+    std::vector<int> all = identity(f.n);
+    std::shuffle(all.begin(), all.end(), std::mt19937(4));
+    for (std::int32_t& x : f.el) x = all[std::size_t(x - 1)];
+    families.push_back(f);
+  }
+  {
+    // A long bar, shuffled: the corners of either end reach the same bandwidth.
+    std::vector<int> r = identity(84);
+    std::shuffle(r.begin(), r.end(), std::mt19937(2));
+    Family f{"start-node ties", {}, 84};
+    add_block(f.el, 1, 1, 20, r, 0);
+    families.push_back(f);
+  }
+  {
+    // A larger shuffled block: several rounds of the threaded search.
+    const int n = 13 * 11 * 9;
+    std::vector<int> r = identity(n);
+    std::shuffle(r.begin(), r.end(), std::mt19937(5));
+    Family f{"larger shuffled", {}, n};
+    add_block(f.el, 12, 10, 8, r, 0);
+    families.push_back(f);
+  }
+
+  for (const Family& f : families) {
+    const Numbering ref = search(f.el, f.n, 0);
+    // Each start on its own, under the starting bandwidth: the result is the first start node
+    // that reaches the smallest bandwidth of all, whatever the later ones reach.
+    const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(int(f.el.size() / 8), f.n, 8, f.el);
+    core::OneBased<std::int32_t, 1> number(f.n), queue(f.n);
+    int best = lists.bandwidth, winner = 0, ties = 0;
+    std::vector<int> winning;
+    for (int s = 1; s <= f.n; ++s) {
+      const int b = kestrun3::number_from_start(lists, s, lists.bandwidth, number, queue);
+      if (b < 0 || b > best) continue;
+      if (b == best) {
+        ties += winner != 0;
+        continue;
+      }
+      best = b;
+      winner = s;
+      ties = 0;
+      winning.assign(number.begin(), number.end());
+    }
+    EXPECT_EQ(ref.improved, winner != 0) << f.name;
+    EXPECT_EQ(new_numbers(ref), winning) << f.name;
+    if (std::string(f.name) == "start-node ties") {
+      EXPECT_GT(ties, 0);
+    }
+    for (int threads : {1, 2, 8}) {
+      const Numbering fast = search(f.el, f.n, threads);
+      EXPECT_EQ(fast.improved, ref.improved) << f.name << ", threads " << threads;
+      EXPECT_EQ(fast.bandwidth, ref.bandwidth) << f.name << ", threads " << threads;
+      EXPECT_EQ(new_numbers(fast), new_numbers(ref)) << f.name << ", threads " << threads;
+    }
+  }
+}
+
+}  // namespace

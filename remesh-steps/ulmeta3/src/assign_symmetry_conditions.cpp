@@ -1,0 +1,40 @@
+#include "ulmeta3/assign_symmetry_conditions.hpp"
+
+#include "formats/restart_file.hpp"
+#include "sysio/fields.hpp"
+
+namespace ulmeta3 {
+
+namespace fs = std::filesystem;
+namespace rf = formats::restart_file;
+
+int assign_symmetry_conditions(remesh_steps::StepRun& run) {
+  formats::remesh_control::Control& c = run.control;
+  // The model file (mode 0) is not handled yet; other modes write nothing but the status.
+  if (c.input_kind != 1) return status_no_code;
+
+  fs::path restart(remesh_steps::make_rs2_name(sysio::trim(c.target_path)));
+  if (restart.is_relative()) restart = run.folder / restart;
+  rf::Workpiece w;
+  if (formats::Outcome read = rf::read_workpiece(restart, w); !read)
+    return read.status == formats::Status::unsupported ? status_old_version : status_restart_unreadable;
+
+  const int n = w.header.node_count, e = w.header.element_count;
+  const PlaneSwitches planes{c.symmetry_xy, c.symmetry_yz, c.symmetry_zx, c.angular_symmetry, c.symmetry_angle};
+  BoundaryCoding coded = code_boundary(n, e, std::span<const double>(w.nodes.data(), w.nodes.size()),
+                                       std::span<const int>(w.elements.data(), w.elements.size()), planes);
+  if (coded.face_without_plane) return status_face_without_plane;
+
+  // The list and codes read are replaced by the ones computed.
+  w.header.surface_node_count = int(coded.list.size());
+  w.surface_nodes = core::OneBased<int, 1>(int(coded.list.size()));
+  std::copy(coded.list.begin(), coded.list.end(), w.surface_nodes.begin());
+  w.boundary_code = std::move(coded.codes);
+  w.header.coded_node_count = coded.coded_node_count;
+  std::string bytes;
+  if (!rf::encode_workpiece(w, rf::Profile::rewriter, bytes)) return remesh_steps::status_does_not_fit;
+  if (!run.outputs.stage(restart, bytes)) return remesh_steps::status_output_failed;
+  return coded.coded_node_count > 0 ? remesh_steps::status_done : status_no_code;
+}
+
+}  // namespace ulmeta3
