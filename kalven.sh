@@ -3,6 +3,8 @@
 #   ./kalven.sh run    install what is missing, build, assemble build/program, start the program
 #   ./kalven.sh test   install what is missing, build, run every test (GUI tests under Xvfb)
 #   ./kalven.sh bench  build and run the benchmarks (Release)
+#   ./kalven.sh fuzz [seconds]  build the fuzz targets with clang and libFuzzer, run each for the given
+#                      time (60 s by default); new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -30,10 +32,14 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build() {  # build <dir> <build type> [cmake options...]
+build() {  # build <dir> <build type> [cmake options...] [--target <target>]
   local dir=$1 type=$2; shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  local options=() target=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
+  done
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 [ "$mode" = bench ] && packages+=("${bench_packages[@]}")
@@ -68,5 +74,27 @@ case "$mode" in
     xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
       build-bench/bench/bench_view_pick
     ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  fuzz)
+    seconds=${2:-60}
+    packages+=(clang libclang-rt-14-dev)
+    install_missing
+    CC=clang CXX=clang++ build build-fuzz RelWithDebInfo -DKALVEN_FUZZ=ON -DKALVEN_WITH_QT=OFF \
+      -DKALVEN_BOUNDS_CHECK=ON --target fuzz_all
+    mkdir -p build-fuzz/crashes
+    failed=()
+    for t in build-fuzz/fuzz/fuzz_*; do
+      [ -x "$t" ] || continue
+      name=${t##*/fuzz_}
+      mkdir -p "build-fuzz/corpus/$name"
+      echo "== $name: $seconds s"
+      "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/crashes/$name-" "build-fuzz/corpus/$name" "fuzz/corpus/$name" ||
+        failed+=("$name")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "Fuzz targets that found a fault: ${failed[*]} (inputs in build-fuzz/crashes)"
+      exit 1
+    fi
+    ;;
+  *) echo "usage: $0 run|test|bench|fuzz [seconds]" >&2; exit 2 ;;
 esac

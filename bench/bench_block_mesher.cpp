@@ -151,7 +151,7 @@ void BM_GmshProcess(benchmark::State& state) {
   }
   // The same job: gmsh's node count must be grovik3's.
   std::string msh;
-  sysio::read_file(work().dir / "lattice.msh", msh);
+  sysio::read_file(work().dir / "lattice.msh", msh, std::int64_t{1} << 30);
   const std::size_t at = msh.find("$Nodes\n");
   state.counters["nodes"] = at == std::string::npos ? 0 : std::atof(msh.c_str() + at + 7);
 }

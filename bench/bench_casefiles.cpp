@@ -101,10 +101,10 @@ void BM_ModelFileRead(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(fs::file_size(p)) * state.iterations());
   // The model read back writes the same bytes again.
   std::string first, second;
-  sysio::read_file(p, first);
+  sysio::read_file(p, first, std::int64_t{1} << 30);
   casefiles::read_model_file(p.string(), mesh, objects, connections, values);
   casefiles::write_model_file(p.string(), mesh, objects, connections, values);
-  sysio::read_file(p, second);
+  sysio::read_file(p, second, std::int64_t{1} << 30);
   state.counters["round_trip_identical"] = first == second ? 1 : 0;
 }
 BENCHMARK(BM_ModelFileRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

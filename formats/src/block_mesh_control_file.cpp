@@ -77,8 +77,10 @@ Outcome parse_owned(std::string text, BlockMeshControl& out) {
 Outcome parse(std::string_view text, BlockMeshControl& out) { return parse_owned(std::string(text), out); }
 
 Outcome read(const std::filesystem::path& path, BlockMeshControl& out) {
+  // At most 499 blocks of 20 points: well under a megabyte.
+  constexpr std::int64_t max_file_bytes = std::int64_t{16} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
   if (!st) return failed(Status::damaged, st.message());
   return parse_owned(std::move(text), out);

@@ -92,8 +92,10 @@ Outcome parse_owned(std::string text, core::BuildingBlockSet& set) {
 Outcome parse(std::string_view text, core::BuildingBlockSet& set) { return parse_owned(std::string(text), set); }
 
 Outcome read(const std::filesystem::path& path, core::BuildingBlockSet& set) {
+  // The body is small, but an object file may carry its mesh of up to 99,999 nodes and elements.
+  constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
   if (!st) return failed(Status::damaged, st.message());
   return parse_owned(std::move(text), set);

@@ -114,8 +114,10 @@ Outcome parse_owned(std::string text, GeneratedMesh& out) {
 Outcome parse(std::string_view text, GeneratedMesh& out) { return parse_owned(std::string(text), out); }
 
 Outcome read(const std::filesystem::path& path, GeneratedMesh& out) {
+  // At most 99,999 nodes and elements of about a hundred bytes each.
+  constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (st.kind == sysio::IoKind::NotFound) return failed(Status::missing, path.string());
   if (!st) return failed(Status::damaged, st.message());
   return parse_owned(std::move(text), out);

@@ -361,8 +361,11 @@ namespace {
 
 constexpr std::int32_t max_count = 99999;  // counts are written in five-digit fields
 
+// Tables of measured curves: far below this even at their largest.
+constexpr std::int64_t max_table_file_bytes = std::int64_t{256} << 20;
+
 Outcome open_list(const std::filesystem::path& path, sysio::ListReader& in) {
-  sysio::IoStatus st = sysio::ListReader::open(path, in);
+  sysio::IoStatus st = sysio::ListReader::open(path, in, max_table_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return {};
 }
@@ -429,7 +432,7 @@ Outcome write_latest_file(const std::filesystem::path& path, const std::string& 
 
 std::string read_latest_file(const std::filesystem::path& path) {
   sysio::ListReader in;
-  if (!sysio::ListReader::open(path, in).ok()) return {};
+  if (!sysio::ListReader::open(path, in, 64 << 10).ok()) return {};  // one path record
   sysio::TextLine line = in.line(text_width, 1);
   if (line.status != sysio::ReadStatus::Ok) return {};
   return line.text;

@@ -576,8 +576,10 @@ Outcome parse(std::string text, ModelFileContent& out, ModelFileReadInfo& info) 
 }
 
 Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFileReadInfo& info) {
+  // At most 99,999 nodes and elements with the per-object data: a larger file is not a model file.
+  constexpr std::int64_t max_file_bytes = std::int64_t{256} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (!st.ok()) {
     info = ModelFileReadInfo{};
     info.failure_code = 1;

@@ -17,6 +17,8 @@ namespace {
 struct Item {
   int* i = nullptr;
   double* r = nullptr;
+  const char* name = "";
+  const char* field = "";  // its descriptor in the written layout
 };
 
 struct Record {
@@ -26,30 +28,65 @@ struct Record {
 
 // Records 2 to 20 in file order, with their written layouts.
 std::array<Record, 19> numeric_records(Control& c) {
-  auto I = [](int& v) { return Item{&v, nullptr}; };
-  auto R = [](double& v) { return Item{nullptr, &v}; };
-  return {{
-      {"(4(1X,I3))", {I(c.reserved_2), I(c.input_kind), I(c.object_count), I(c.selected_object)}},
-      {"(2(1X,I3))", {I(c.reserved_3), I(c.transfer_method)}},
-      {"(3(1X,I3))", {I(c.symmetry_xy), I(c.symmetry_yz), I(c.symmetry_zx)}},
-      {"(1X,I3,1X,E18.7)", {I(c.angular_symmetry), R(c.symmetry_angle)}},
-      {"(4(1X,I3))", {I(c.box_type), I(c.reserved_6a), I(c.reserved_6b), I(c.reserved_6c)}},
-      {"(1X,I7,1X,F5.1,2(1X,I3))", {I(c.cell_count), R(c.edge_angle), I(c.repair_rounds), I(c.repair_rounds_2)}},
+#define I3(v) Item{&c.v, nullptr, #v, "I3"}
+#define I7(v) \
+  Item { &c.v, nullptr, #v, "I7" }
+#define F5(v) \
+  Item { nullptr, &c.v, #v, "F5.1" }
+#define F10(v) \
+  Item { nullptr, &c.v, #v, "F10.4" }
+#define E18(v) \
+  Item { nullptr, &c.v, #v, "E18.7" }
+  std::array<Record, 19> records = {{
+      {"(4(1X,I3))", {I3(reserved_2), I3(input_kind), I3(object_count), I3(selected_object)}},
+      {"(2(1X,I3))", {I3(reserved_3), I3(transfer_method)}},
+      {"(3(1X,I3))", {I3(symmetry_xy), I3(symmetry_yz), I3(symmetry_zx)}},
+      {"(1X,I3,1X,E18.7)", {I3(angular_symmetry), E18(symmetry_angle)}},
+      {"(4(1X,I3))", {I3(box_type), I3(reserved_6a), I3(reserved_6b), I3(reserved_6c)}},
+      {"(1X,I7,1X,F5.1,2(1X,I3))", {I7(cell_count), F5(edge_angle), I3(repair_rounds), I3(repair_rounds_2)}},
       {"(2(1X,I7),2(1X,I3))",
-       {I(c.generated_node_count), I(c.generated_element_count), I(c.edges_reproduced), I(c.element_test_passed)}},
-      {"(1X,F5.1,1X,E18.7)", {R(c.tuning_angle), R(c.reprojection_tolerance)}},
-      {"(2(1X,I3))", {I(c.status_surface), I(c.status_remesh)}},
-      {"(2(1X,I3))", {I(c.reserved_11), I(c.status_assemble)}},
-      {"(2(1X,I3))", {I(c.status_renumber), I(c.status_transfer)}},
-      {"(2(1X,I3))", {I(c.status_contact), I(c.status_boundary)}},
-      {"(2(1X,I3))", {I(c.reserved_14a), I(c.reserved_14b)}},
-      {"(4(1X,I3))", {I(c.refinement_on), I(c.refinement_shape), I(c.reserved_15a), I(c.reserved_15b)}},
-      {"(4(1X,I3))", {I(c.reserved_16a), I(c.reserved_16b), I(c.reserved_16c), I(c.reserved_16d)}},
-      {"(4(1X,F5.1))", {R(c.reserved_17), R(c.box_centre_x), R(c.box_centre_y), R(c.box_centre_z)}},
-      {"(4(1X,F5.1))", {R(c.box_rotation_z), R(c.box_rotation_y), R(c.box_rotation_x), R(c.refinement_radius)}},
-      {"(3(1X,F10.4))", {R(c.refinement_centre_1_x), R(c.refinement_centre_1_y), R(c.refinement_centre_1_z)}},
-      {"(3(1X,F10.4))", {R(c.refinement_centre_2_x), R(c.refinement_centre_2_y), R(c.refinement_centre_2_z)}},
+       {I7(generated_node_count), I7(generated_element_count), I3(edges_reproduced), I3(element_test_passed)}},
+      {"(1X,F5.1,1X,E18.7)", {F5(tuning_angle), E18(reprojection_tolerance)}},
+      {"(2(1X,I3))", {I3(status_surface), I3(status_remesh)}},
+      {"(2(1X,I3))", {I3(reserved_11), I3(status_assemble)}},
+      {"(2(1X,I3))", {I3(status_renumber), I3(status_transfer)}},
+      {"(2(1X,I3))", {I3(status_contact), I3(status_boundary)}},
+      {"(2(1X,I3))", {I3(reserved_14a), I3(reserved_14b)}},
+      {"(4(1X,I3))", {I3(refinement_on), I3(refinement_shape), I3(reserved_15a), I3(reserved_15b)}},
+      {"(4(1X,I3))", {I3(reserved_16a), I3(reserved_16b), I3(reserved_16c), I3(reserved_16d)}},
+      {"(4(1X,F5.1))", {F5(reserved_17), F5(box_centre_x), F5(box_centre_y), F5(box_centre_z)}},
+      {"(4(1X,F5.1))", {F5(box_rotation_z), F5(box_rotation_y), F5(box_rotation_x), F5(refinement_radius)}},
+      {"(3(1X,F10.4))", {F10(refinement_centre_1_x), F10(refinement_centre_1_y), F10(refinement_centre_1_z)}},
+      {"(3(1X,F10.4))", {F10(refinement_centre_2_x), F10(refinement_centre_2_y), F10(refinement_centre_2_z)}},
   }};
+#undef I3
+#undef I7
+#undef F5
+#undef F10
+#undef E18
+  return records;
+}
+
+// The range a field holds, for the refusal message.
+const char* field_range(std::string_view field) {
+  if (field == "I3") return "-99 to 999";
+  if (field == "I7") return "-999999 to 9999999";
+  if (field == "F5.1") return "-99.9 to 999.9";
+  if (field == "F10.4") return "-9999.9999 to 99999.9999";
+  return "finite values";
+}
+
+// The first item of a record that its field cannot hold (formatted alone with its descriptor).
+const Item* item_not_fitting(const Record& r) {
+  for (const Item& it : r.items) {
+    const sysio::Format f{std::string("(") + it.field + ")"};
+    const sysio::FormatItem fi = it.i ? sysio::FormatItem{sysio::FormatItem::Int32, it.i, 1}
+                                      : sysio::FormatItem{sysio::FormatItem::Double, it.r, 1};
+    sysio::RecordSink sink;
+    sysio::format_items(f, &fi, 1, sink);
+    if (sink.error_record != 0) return &it;
+  }
+  return nullptr;
 }
 
 // The parsed layouts, once.
@@ -129,8 +166,10 @@ Outcome read_text(std::string_view text, Control& c, Precision precision) {
 }
 
 Outcome read(const std::filesystem::path& path, Control& c, Precision precision) {
+  // Some twenty records of numbers and object lists.
+  constexpr std::int64_t max_file_bytes = std::int64_t{1} << 20;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_text(text, c, precision);
 }
@@ -139,13 +178,23 @@ Outcome encode(const Control& in, std::string& out) {
   out.clear();
   Control c = in;  // the record table takes references
   sysio::TextBuffer buf;
-  auto text_record = [&](const std::string& s, int record) -> Outcome {
-    if (s.size() > text_width || s.find_first_of("\r\n") != std::string::npos)
-      return failed(Status::too_large, "record " + std::to_string(record) + ": longer than 256 characters", record);
+  auto text_record = [&](const std::string& s, int record, const char* name) -> Outcome {
+    if (s.size() > text_width)
+      return failed(Status::too_large,
+                    "record " + std::to_string(record) + ": " + name + " is longer than 256 bytes (" +
+                        std::to_string(s.size()) + ")",
+                    record);
+    if (s.find_first_of("\r\n") != std::string::npos)
+      return failed(Status::too_large, "record " + std::to_string(record) + ": " + name + " holds a line break",
+                    record);
     buf.write(text_layout(), s);
     return {};
   };
-  if (Outcome o = text_record(c.target_path, 1); !o) return o;
+  // Readers drop a byte-order mark at the start of the file, so a path beginning with one would
+  // come back as another path.
+  if (c.target_path.rfind("\xEF\xBB\xBF", 0) == 0)
+    return failed(Status::too_large, "record 1: target_path begins with a byte-order mark", 1);
+  if (Outcome o = text_record(c.target_path, 1, "target_path"); !o) return o;
   const auto& fmt = layouts();
   std::size_t k = 0;
   for (const Record& r : numeric_records(c)) {
@@ -157,18 +206,20 @@ Outcome encode(const Control& in, std::string& out) {
     sysio::RecordSink sink;
     sysio::format_items(fmt[k], items.data(), r.items.size(), sink);
     if (sink.error_record != 0) {
-      int record = int(k) + 2;
-      return failed(Status::too_large,
-                    "record " + std::to_string(record) + ": a value does not fit its field " + sink.error_descriptor,
-                    record);
+      const int record = int(k) + 2;
+      const Item* bad = item_not_fitting(r);
+      const std::string what =
+          bad ? std::string(bad->name) + " does not fit " + bad->field + " (" + field_range(bad->field) + ")"
+              : "a value does not fit its field " + sink.error_descriptor;
+      return failed(Status::too_large, "record " + std::to_string(record) + ": " + what, record);
     }
     sink.out.resize(sink.out.size() - 2);  // the record end; write_text adds it again
     buf.write_text(sink.out);
     ++k;
   }
-  if (Outcome o = text_record(c.object_list_1, 21); !o) return o;
-  if (Outcome o = text_record(c.object_list_2, 22); !o) return o;
-  if (Outcome o = text_record(c.remeshed_objects, 23); !o) return o;
+  if (Outcome o = text_record(c.object_list_1, 21, "object_list_1"); !o) return o;
+  if (Outcome o = text_record(c.object_list_2, 22, "object_list_2"); !o) return o;
+  if (Outcome o = text_record(c.remeshed_objects, 23, "remeshed_objects"); !o) return o;
   out = buf.release();
   return {};
 }
@@ -232,17 +283,37 @@ std::string join_flag_list(const std::vector<bool>& flags) {
   return join_dash_list(v);
 }
 
-Outcome read_flag_list(std::string_view text, int n, std::vector<bool>& flags) {
-  std::vector<int> v;
-  if (Outcome o = read_dash_list(text, -1, v); !o) return o;
-  std::vector<bool> f(std::size_t(n < 0 ? 0 : n) + 1, false);
-  for (int x : v) {
-    if (x < 1 || x > n)
-      return failed(Status::damaged, "object " + std::to_string(x) + " outside 1.." + std::to_string(n));
-    f[std::size_t(x)] = true;
+std::optional<int> object_list_entry(std::string_view text, int k) {
+  std::size_t p = 0;
+  for (int entry = 1; entry <= k; ++entry) {
+    while (p < text.size() && text[p] == ' ') ++p;  // shifted left to its first non-blank
+    std::size_t end = p;
+    while (end < text.size() && text[end] != '-' && text[end] != ' ') ++end;
+    if (entry == k) {
+      std::int32_t v = 0;
+      if (end == p || sysio::parse_int_token(text.substr(p, end - p), v) != sysio::ReadStatus::Ok) return std::nullopt;
+      return v;
+    }
+    if (end >= text.size() || text[end] != '-') return std::nullopt;  // no entry k
+    p = end + 1;                                                      // removed with its "-"
   }
-  flags = std::move(f);
-  return {};
+  return std::nullopt;
+}
+
+std::vector<bool> read_flag_list(std::string_view text, int n) {
+  std::vector<bool> flags(std::size_t(n < 0 ? 0 : n) + 1, false);
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    std::size_t end = p;
+    while (end < text.size() && text[end] != '-' && text[end] != ' ') ++end;
+    std::int32_t v = 0;
+    if (end > p && sysio::parse_int_token(text.substr(p, end - p), v) == sysio::ReadStatus::Ok && v >= 1 && v <= n)
+      flags[std::size_t(v)] = true;
+    if (end >= text.size() || text[end] != '-') break;  // the last entry ends at its blank
+    p = end + 1;
+  }
+  return flags;
 }
 
 }  // namespace formats::remesh_control

@@ -328,8 +328,11 @@ Outcome read_tools_records(std::string text, ToolSet& out) {
 
 namespace {
 
+// At most 99,999 nodes and elements with their tool data: a larger file is not a restart file.
+constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
+
 Outcome read_file_then(const std::filesystem::path& path, std::string& text) {
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return {};
 }

@@ -111,8 +111,10 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
 }
 
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
+  // Seven-digit numbers allow some ten million vertices and triangles, about a gigabyte of lines.
+  constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
   std::string text;
-  sysio::IoStatus st = sysio::read_file(path, text);
+  sysio::IoStatus st = sysio::read_file(path, text, max_file_bytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   return read_text(text, layout, out);
 }

@@ -78,7 +78,7 @@ Outcome read_view_frame(const std::filesystem::path& file, ViewFrame& frame) {
   // Only a regular file: opening a named pipe would wait for a writer for ever.
   if (!sysio::is_file(file)) return failed(Status::missing, file.string());
   sysio::ListReader in;
-  if (!sysio::ListReader::open(file, in)) return failed(Status::missing, file.string());
+  if (!sysio::ListReader::open(file, in, 1 << 20)) return failed(Status::missing, file.string());  // nine records
 
   float version = 0.0f;
   sysio::ReadResult r = in.read(version);

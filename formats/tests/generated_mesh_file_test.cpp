@@ -15,7 +15,7 @@ namespace gm = formats::generated_mesh;
 
 std::string slurp(const std::string& p) {
   std::string s;
-  EXPECT_TRUE(sysio::read_file(p, s).ok()) << p;
+  EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok()) << p;
   return s;
 }
 

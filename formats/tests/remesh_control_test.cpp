@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "formats/remesh_control.hpp"
 #include "sysio/atomic_file.hpp"
@@ -51,6 +52,67 @@ TEST(RemeshControl, EncodesTheResetValuesByteForByte) {
   std::string out;
   ASSERT_TRUE(rc::encode(reset_values(), out));
   EXPECT_EQ(out, reset_bytes);
+}
+
+// Single records as the remesh step writes them, column for column.
+TEST(RemeshControl, RecordsSevenNineAndOneByTheColumn) {
+  auto line = [](const std::string& bytes, int record) {
+    std::size_t at = 0;
+    for (int r = 1; r < record; ++r) at = bytes.find("\r\n", at) + 2;
+    return bytes.substr(at, bytes.find("\r\n", at) - at);
+  };
+  struct Case {
+    const char* name;
+    void (*change)(rc::Control&);
+    int record;
+    std::string expected;
+  } cases[] = {
+      {"increase off: count negated", [](rc::Control& c) { c.cell_count = -1000; }, 7, "   -1000  45.0   3   3"},
+      {"increase on", [](rc::Control& c) { c.cell_count = 1000; }, 7, "    1000  45.0   3   3"},
+      {"tuning angle and tolerance", [](rc::Control&) {}, 9, "  60.0      0.1000000E-01"},
+      {"a path of 256 bytes", [](rc::Control& c) { c.target_path = std::string(256, 'p'); }, 1, std::string(256, 'p')},
+      {"a short path padded", [](rc::Control& c) { c.target_path = "a.rst"; }, 1, pad256("a.rst")},
+  };
+  for (const Case& k : cases) {
+    rc::Control c = reset_values();
+    k.change(c);
+    std::string out;
+    ASSERT_TRUE(rc::encode(c, out)) << k.name;
+    EXPECT_EQ(line(out, k.record), k.expected) << k.name;
+  }
+}
+
+// The main program holds the reals in single precision, the step programs in double; a file
+// read either way is written back with the same bytes.
+TEST(RemeshControl, BothPrecisionsGiveTheSameBytes) {
+  auto f = [](double v) { return double(float(v)); };  // what the main program holds
+  rc::Control c = reset_values();
+  c.symmetry_angle = f(22.5);
+  c.edge_angle = f(30.1);
+  c.tuning_angle = f(12.3);
+  c.reprojection_tolerance = f(0.0123456);
+  c.box_centre_x = f(-12.3);
+  c.box_rotation_z = f(33.3);
+  c.refinement_radius = f(4.7);
+  c.refinement_centre_1_x = f(-123.4567);
+  c.refinement_centre_2_z = f(9876.5432);
+  std::string bytes;
+  ASSERT_TRUE(rc::encode(c, bytes));
+  for (rc::Precision p : {rc::Precision::single, rc::Precision::dual}) {
+    rc::Control back = rc::start_values();
+    ASSERT_TRUE(rc::read_text(bytes, back, p));
+    std::string again;
+    ASSERT_TRUE(rc::encode(back, again));
+    EXPECT_EQ(again, bytes) << (p == rc::Precision::single ? "single" : "double");
+  }
+  // Files with LF ends read the same and are written with CR LF.
+  std::string lf = bytes;
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  rc::Control back = rc::start_values();
+  ASSERT_TRUE(rc::read_text(lf, back, rc::Precision::single));
+  std::string again;
+  ASSERT_TRUE(rc::encode(back, again));
+  EXPECT_EQ(again, bytes);
 }
 
 TEST(RemeshControl, ReadsBackEveryItem) {
@@ -142,13 +204,29 @@ TEST(RemeshControl, RefusesWhatItsFieldsCannotHold) {
     const char* name;
     void (*change)(rc::Control&);
     int record;
+    const char* item;
   } cases[] = {
-      {"object count 1000 in I3", [](rc::Control& c) { c.object_count = 1000; }, 2},
-      {"cell count in I7", [](rc::Control& c) { c.cell_count = 12345678; }, 7},
-      {"box centre 1000 in F5.1", [](rc::Control& c) { c.box_centre_y = 1000.0; }, 17},
-      {"angle not finite", [](rc::Control& c) { c.symmetry_angle = 1.0 / 0.0; }, 5},
-      {"path of 257 bytes", [](rc::Control& c) { c.target_path = std::string(257, 'p'); }, 1},
-      {"list of 257 bytes", [](rc::Control& c) { c.object_list_2 = std::string(257, '1'); }, 22},
+      {"object count 1000 in I3", [](rc::Control& c) { c.object_count = 1000; }, 2, "object_count"},
+      {"selected object -100 in I3", [](rc::Control& c) { c.selected_object = -100; }, 2, "selected_object"},
+      {"cell count in I7", [](rc::Control& c) { c.cell_count = 12345678; }, 7, "cell_count"},
+      {"cell count -1000000 in I7", [](rc::Control& c) { c.cell_count = -1000000; }, 7, "cell_count"},
+      {"edge angle 1000 in F5.1", [](rc::Control& c) { c.edge_angle = 1000.0; }, 7, "edge_angle"},
+      {"box centre 1000 in F5.1", [](rc::Control& c) { c.box_centre_y = 1000.0; }, 17, "box_centre_y"},
+      {"rotation -100 in F5.1", [](rc::Control& c) { c.box_rotation_y = -100.0; }, 18, "box_rotation_y"},
+      {"rotation -99.96 rounds out of F5.1", [](rc::Control& c) { c.box_rotation_x = -99.96; }, 18, "box_rotation_x"},
+      {"centre 100000 in F10.4", [](rc::Control& c) { c.refinement_centre_1_y = 100000.0; }, 19,
+       "refinement_centre_1_y"},
+      {"angle not finite", [](rc::Control& c) { c.symmetry_angle = 1.0 / 0.0; }, 5, "symmetry_angle"},
+      {"path of 257 bytes", [](rc::Control& c) { c.target_path = std::string(257, 'p'); }, 1, "target_path"},
+      {"list of 257 bytes", [](rc::Control& c) { c.object_list_2 = std::string(257, '1'); }, 22, "object_list_2"},
+      {"list with a line break", [](rc::Control& c) { c.remeshed_objects = "1\n2"; }, 23, "remeshed_objects"},
+      {"path after a byte-order mark",
+       [](rc::Control& c) {
+         c.target_path =
+             "\xEF\xBB\xBF"
+             "a.rst";
+       },
+       1, "target_path"},
   };
   for (const Case& k : cases) {
     rc::Control c = reset_values();
@@ -157,11 +235,15 @@ TEST(RemeshControl, RefusesWhatItsFieldsCannotHold) {
     formats::Outcome o = rc::encode(c, out);
     EXPECT_EQ(o.status, Status::too_large) << k.name;
     EXPECT_EQ(o.line, k.record) << k.name;
+    EXPECT_NE(o.detail.find(k.item), std::string::npos) << k.name << ": " << o.detail;
     EXPECT_TRUE(out.empty()) << k.name;
   }
-  // 999.9 is the last value F5.1 holds.
+  // The ends of the ranges still fit.
   rc::Control c = reset_values();
   c.box_centre_y = 999.9;
+  c.box_rotation_z = -99.9;
+  c.cell_count = -999999;
+  c.object_count = 999;
   std::string out;
   EXPECT_TRUE(rc::encode(c, out));
 }
@@ -173,12 +255,12 @@ TEST(RemeshControl, WriteIsInPlaceAndRefusalLeavesTheOldFile) {
   fs::path file = dir / rc::file_name;
   ASSERT_TRUE(rc::write(file, reset_values()));
   std::string text;
-  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  ASSERT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, reset_bytes);
   rc::Control bad = reset_values();
   bad.selected_object = -1000;
   EXPECT_EQ(rc::write(file, bad).status, Status::too_large);
-  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  ASSERT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, reset_bytes);
   rc::Control c;
   EXPECT_EQ(rc::read(dir / "missing.dat", c).status, Status::missing);
@@ -205,20 +287,45 @@ TEST(DashLists, ReadAndWriteAsTheWizardDoes) {
     int add, remove;
     const char* expected;
   } cases[] = {
-      {"none", 4, 0, "4"},
-      {"1-3", 2, 0, "1-2-3"},
-      {"12-3", 0, 0, "3-12"},
-      {"5", 0, 5, "none"},
+      {"none", 4, 0, "4"},  {"1-3", 2, 0, "1-2-3"}, {"12-3", 0, 0, "3-12"}, {"5", 0, 5, "none"},    {"3-13", 0, 0, "3"},
+      {"x-2-0", 0, 0, "2"}, {"-4", 0, 0, "4"},      {"2--7", 0, 0, "2-7"},  {"4-4-1", 0, 0, "1-4"},
   };
   for (const Case& k : cases) {
-    std::vector<bool> flags;
-    ASSERT_TRUE(rc::read_flag_list(k.list, 12, flags)) << k.list;
+    std::vector<bool> flags = rc::read_flag_list(k.list, 12);
+    ASSERT_EQ(flags.size(), 13u);
     if (k.add) flags[std::size_t(k.add)] = true;
     if (k.remove) flags[std::size_t(k.remove)] = false;
     EXPECT_EQ(rc::join_flag_list(flags), k.expected) << k.list;
   }
-  std::vector<bool> flags;
-  EXPECT_FALSE(rc::read_flag_list("3-13", 12, flags));
+  // The list as written: padded to its 256-character field.
+  rc::Control c = reset_values();
+  c.remeshed_objects = rc::join_flag_list(rc::read_flag_list("12-3", 12));
+  std::string bytes;
+  ASSERT_TRUE(rc::encode(c, bytes));
+  EXPECT_NE(bytes.find("\r\n" + pad256("3-12") + "\r\n"), std::string::npos);
+
+  // Entry k of the per-object cell counts; one that is not a whole number counts as missing.
+  struct Entry {
+    const char* list;
+    int k;
+    std::optional<int> expected;
+  } entries[] = {
+      {"1840-2312-999", 1, 1840},
+      {"1840-2312-999", 3, 999},
+      {"  7-8", 2, 8},
+      {"7-8", 3, std::nullopt},
+      {"none", 1, std::nullopt},
+      {"7-x-9", 2, std::nullopt},
+      {"7-x-9", 3, 9},
+      {"7--9", 2, std::nullopt},
+      {"7-8 9", 2, 8},
+      {"7-8 9", 3, std::nullopt},
+      {"7-8", 0, std::nullopt},
+      {"", 1, std::nullopt},
+  };
+  for (const Entry& e : entries)
+    EXPECT_EQ(rc::object_list_entry(e.list, e.k), e.expected) << e.list << " entry " << e.k;
+
   // A long list is read in one linear pass.
   std::string long_list;
   for (int k = 1; k <= 20000; ++k) {

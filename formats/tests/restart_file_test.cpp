@@ -15,7 +15,7 @@ using formats::Status;
 
 std::string fixture(const char* name) {
   std::string text;
-  EXPECT_TRUE(sysio::read_file(std::filesystem::path("tests/data") / name, text).ok()) << name;
+  EXPECT_TRUE(sysio::read_file(std::filesystem::path("tests/data") / name, text, std::int64_t{1} << 30).ok()) << name;
   return text;
 }
 
@@ -197,7 +197,7 @@ TEST(RestartFile, WriteSnapsSmallCoordinatesInMemory) {
   EXPECT_EQ(w.nodes(1, 1), 0.0);
   EXPECT_EQ(w.nodes(3, 3), 0.002);
   std::string text;
-  ASSERT_TRUE(sysio::read_file(file, text).ok());
+  ASSERT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, fixture("one_hexahedron.rs2"));
   rf::Workpiece back;
   EXPECT_TRUE(rf::read_workpiece(file, back));

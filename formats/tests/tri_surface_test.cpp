@@ -181,7 +181,7 @@ TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
   fs::create_directories(dir);
   ASSERT_TRUE(ts::write(dir / "obj1_srf.tri.msh", small_surface(), ts::Variant::extracted));
   std::string text;
-  ASSERT_TRUE(sysio::read_file(dir / "obj1_srf.tri.msh", text).ok());
+  ASSERT_TRUE(sysio::read_file(dir / "obj1_srf.tri.msh", text, std::int64_t{1} << 30).ok());
   EXPECT_EQ(text, extracted_bytes);
   ts::Surface s;
   EXPECT_EQ(ts::read(dir / "none.tri.msh", 1, s).status, Status::missing);

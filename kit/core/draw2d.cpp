@@ -1,5 +1,7 @@
 // 2D pictures of the drawing targets: the settings in force (area, units, colour, line width, font),
 // the item list of every target, off-screen bitmaps and the backend's target hooks.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -202,18 +204,67 @@ void draw_marker(double x, double y, int symbol) {
   add_item(std::move(it));
 }
 
-bool draw_picture_file(const std::string& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes || bytes->empty()) return false;
+namespace {
+
+// The last picture file decoded, with what identifies that version of the file.
+struct DecodedPicture {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  std::int64_t mtime_ns = 0;
+  std::uint64_t max_pixels = 0;
+  Size2 image{0, 0};
+  std::shared_ptr<const Raster> pixels;
+  std::shared_ptr<const std::vector<std::uint8_t>> file;
+};
+
+DecodedPicture& last_picture() {
+  static DecodedPicture p;
+  return p;
+}
+
+bool within(Size2 s, std::uint64_t max_pixels) {
+  return s.w > 0 && s.h > 0 && static_cast<std::uint64_t>(s.w) * static_cast<std::uint64_t>(s.h) <= max_pixels;
+}
+
+}  // namespace
+
+bool draw_picture_file(const std::string& path, std::uint64_t max_pixels) {
+  struct stat sb;
+  if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+  const std::int64_t mtime_ns = std::int64_t{sb.st_mtim.tv_sec} * 1000000000 + sb.st_mtim.tv_nsec;
+  DecodedPicture& c = last_picture();
+  if (c.path != path || c.dev != sb.st_dev || c.ino != sb.st_ino || c.size != sb.st_size || c.mtime_ns != mtime_ns ||
+      c.max_pixels != max_pixels) {
+    c = DecodedPicture{};
+    // A picture larger than its budget could never be shown at a sensible cost: it is not read at all.
+    const std::int64_t max_bytes =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(4 * max_pixels + 65536, max_image_file_bytes));
+    auto bytes = read_file_bytes(path, max_bytes);
+    if (!bytes || bytes->empty()) return false;
+    std::optional<Size2> header = image_size(*bytes);
+    if (header && !within(*header, max_pixels)) return false;
+    std::optional<Raster> pixels = decode_image(*bytes, max_pixels);
+    if (!pixels && st().hooks.decode) pixels = st().hooks.decode(*bytes);
+    if (pixels && !within({pixels->w, pixels->h}, max_pixels)) return false;
+    std::optional<Size2> size = pixels ? Size2{pixels->w, pixels->h} : header;
+    if (!size || !within(*size, max_pixels)) return false;
+    c.image = *size;
+    if (pixels) c.pixels = std::make_shared<const Raster>(std::move(*pixels));
+    c.file = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    c.path = path;
+    c.dev = sb.st_dev;
+    c.ino = sb.st_ino;
+    c.size = sb.st_size;
+    c.mtime_ns = mtime_ns;
+    c.max_pixels = max_pixels;
+  }
   Item2d it = new_item(ItemKind::picture);
   it.text = path;
-  std::optional<Raster> pixels = decode_image(*bytes);
-  if (!pixels && st().hooks.decode) pixels = st().hooks.decode(*bytes);
-  std::optional<Size2> size = pixels ? Size2{pixels->w, pixels->h} : image_size(*bytes);
-  if (!size || size->w <= 0 || size->h <= 0) return false;
-  it.image = *size;
-  if (pixels) it.pixels = std::make_shared<const Raster>(std::move(*pixels));
-  it.file = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  it.image = c.image;
+  it.pixels = c.pixels;
+  it.file = c.file;
   add_item(std::move(it));
   return true;
 }

@@ -20,7 +20,10 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string format_real_for_display(double v, const std::optional<DisplayFormat>& fmt) {
-  if (!fmt || fmt->kind == 'g') return sysio::list_value(static_cast<float>(v));  // reads back to the same float
+  // Formats come checked from the resources; one the writer cannot write still shows the value.
+  const bool writable = fmt && fmt->w >= 1 && fmt->d >= 0 && fmt->d < fmt->w &&
+                        (fmt->kind == 'f' ? fmt->d <= 99 : fmt->kind == 'e' && fmt->d >= 1 && fmt->d <= 40);
+  if (!writable) return sysio::list_value(static_cast<float>(v));  // reads back to the same float
   std::string s = fmt->kind == 'f' ? sysio::f(v, fmt->w, fmt->d) : sysio::e(v, fmt->w, fmt->d);
   if (s.find('*') != std::string::npos) {
     // Too wide for the format: the same decimals without the width limit, never asterisks.

@@ -1,10 +1,10 @@
 // Rasters, file bytes, format recognition and saving a target's picture.
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <string_view>
 
 #include "draw2d_state.hpp"
 #include "kit/image.hpp"
+#include "sysio/atomic_file.hpp"
 
 namespace kit {
 
@@ -35,27 +35,15 @@ void set_pixel(Raster& r, int x, int y, std::uint32_t packed) {
   r.rgb[i + 2] = static_cast<std::uint8_t>(blue_of(packed));
 }
 
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  std::uint8_t buf[65536];
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    out.insert(out.end(), buf, buf + n);
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f.get())) return std::nullopt;
-  return out;
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::int64_t max_bytes) {
+  std::string s;
+  if (!sysio::read_file(path, s, max_bytes)) return std::nullopt;
+  return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
 bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool flushed = std::fflush(f) == 0;
-  const bool closed = std::fclose(f) == 0;
-  return wrote && flushed && closed;
+  return sysio::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+      .ok();
 }
 
 bool write_image_file(const std::string& path, ImageFormat format, const Raster& r) {
@@ -93,10 +81,10 @@ bool write_eps_from_png(const std::string& eps, const std::string& png, int page
   return write_file_bytes(eps, encode_eps(*r, page_w, page_h));
 }
 
-std::optional<Raster> decode_image(std::span<const std::uint8_t> b) {
-  if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decode_png(b);
-  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return decode_bmp(b);
-  if (b.size() >= 128 && b[0] == 0x0A && b[2] == 1) return decode_pcx(b);
+std::optional<Raster> decode_image(std::span<const std::uint8_t> b, std::uint64_t max_pixels) {
+  if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return decode_png(b, max_pixels);
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return decode_bmp(b, max_pixels);
+  if (b.size() >= 128 && b[0] == 0x0A && b[2] == 1) return decode_pcx(b, max_pixels);
   return std::nullopt;
 }
 
@@ -109,7 +97,8 @@ std::optional<Size2> image_size(std::span<const std::uint8_t> b) {
   if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P') return png_size(b);
   if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
     const std::int32_t w = s32(18), h = s32(22);
-    if (w > 0 && h != 0) return Size2{w, h < 0 ? -h : h};
+    // A top-down file stores a negative height; INT_MIN has no positive counterpart.
+    if (w > 0 && h != 0 && h != INT32_MIN) return Size2{w, h < 0 ? -h : h};
     return std::nullopt;
   }
   if (b.size() >= 128 && b[0] == 0x0A) {

@@ -55,7 +55,7 @@ std::vector<std::uint8_t> encode_bmp(const Raster& r) {
   return o;
 }
 
-std::optional<Raster> decode_bmp(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_bmp(std::span<const std::uint8_t> b, std::uint64_t max_pixels) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
   const std::uint32_t offset = get32(b, 10);
   const std::int32_t w = static_cast<std::int32_t>(get32(b, 18));
@@ -63,8 +63,9 @@ std::optional<Raster> decode_bmp(std::span<const std::uint8_t> b) {
   if (get32(b, 14) < 40 || get16(b, 28) != 24 || get32(b, 30) != 0) return std::nullopt;
   if (w <= 0 || h_signed == 0 || w > 65535 || h_signed > 65535 || h_signed < -65535) return std::nullopt;
   const int h = h_signed < 0 ? -h_signed : h_signed;
-  const std::size_t row = (3u * w + 3u) & ~3u;
-  if (offset > b.size() || b.size() - offset < row * h) return std::nullopt;
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > max_pixels) return std::nullopt;
+  const std::size_t row = (3u * static_cast<std::size_t>(w) + 3u) & ~std::size_t{3};
+  if (offset > b.size() || (b.size() - offset) / row < static_cast<std::size_t>(h)) return std::nullopt;
   Raster r = make_raster(w, h);
   for (int y = 0; y < h; ++y) {
     const int file_row = h_signed > 0 ? h - 1 - y : y;

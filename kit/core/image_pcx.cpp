@@ -53,11 +53,12 @@ std::vector<std::uint8_t> encode_pcx(const Raster& r) {
   return o;
 }
 
-std::optional<Raster> decode_pcx(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_pcx(std::span<const std::uint8_t> b, std::uint64_t max_pixels) {
   if (b.size() < 128 || b[0] != 0x0A || b[2] != 1 || b[3] != 8 || b[65] != 3) return std::nullopt;
   auto u16 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8); };
   const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1, bpl = u16(66);
   if (w <= 0 || h <= 0 || bpl < w) return std::nullopt;
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > max_pixels) return std::nullopt;
   const std::size_t total = static_cast<std::size_t>(bpl) * 3 * h;
   // Each code byte pair gives at most 63 bytes: a header promising more than the file can hold is damaged.
   if (total > (std::size_t{1} << 28) || total > (b.size() - 128) * 63) return std::nullopt;

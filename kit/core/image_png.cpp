@@ -13,7 +13,6 @@ namespace kit {
 namespace {
 
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::uint64_t max_pixels = std::uint64_t{1} << 28;
 
 void put32be(std::vector<std::uint8_t>& o, std::uint32_t v) {
   o.push_back(v >> 24);
@@ -79,7 +78,7 @@ std::optional<Size2> png_size(std::span<const std::uint8_t> b) {
   return Size2{static_cast<int>(w), static_cast<int>(h)};
 }
 
-std::optional<Raster> decode_png(std::span<const std::uint8_t> b) {
+std::optional<Raster> decode_png(std::span<const std::uint8_t> b, std::uint64_t max_pixels) {
   const auto size = png_size(b);
   if (!size || b.size() < 33) return std::nullopt;
   const int w = size->w, h = size->h;

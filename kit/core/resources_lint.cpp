@@ -42,8 +42,12 @@ struct DialogWalk {
     }
   }
 
-  void walk(const std::vector<ControlDef>& body, bool in_radiogroup) {
+  void walk(const std::vector<ControlDef>& body, bool in_radiogroup, int depth) {
     for (const ControlDef& c : body) {
+      if (depth > max_resource_nesting) {
+        err(c.line, "blocks nested deeper than " + std::to_string(max_resource_nesting));
+        return;
+      }
       if (c.id > 0) {
         auto [it, fresh] = ids.emplace(c.id, c.line);
         if (!fresh)
@@ -72,21 +76,25 @@ struct DialogWalk {
       }
       if (c.bitmap != 0 && !set.bitmaps.count(c.bitmap))
         err(c.line, "bitmap " + std::to_string(c.bitmap) + " has no file");
-      walk(c.children, c.kind == ControlKind::radiogroup);
+      walk(c.children, c.kind == ControlKind::radiogroup, depth + 1);
     }
   }
 };
 
 void menu_ids(const std::vector<MenuEntryDef>& entries, const MenuDef& m, std::map<int, std::string>& seen,
-              std::vector<ResourceError>& out) {
+              std::vector<ResourceError>& out, int depth) {
   for (const auto& e : entries) {
+    if (depth > max_resource_nesting) {
+      out.push_back({m.file, e.line, "blocks nested deeper than " + std::to_string(max_resource_nesting)});
+      return;
+    }
     if (e.kind != MenuEntryKind::separator) {
       std::string where = "menu " + std::to_string(m.id) + " line " + std::to_string(e.line);
       auto [it, fresh] = seen.emplace(e.id, where);
       if (!fresh)
         out.push_back({m.file, e.line, "menu id " + std::to_string(e.id) + " used twice (" + it->second + ")"});
     }
-    menu_ids(e.children, m, seen, out);
+    menu_ids(e.children, m, seen, out, depth + 1);
   }
 }
 
@@ -97,7 +105,7 @@ std::vector<ResourceError> lint(const ResourceSet& set) {
   std::map<int, std::pair<int, const ControlDef*>> buttons;  // id -> dialog, control
   for (const auto& [id, d] : set.dialogs) {
     DialogWalk w{d, out, set, {}, 0, {}};
-    w.walk(d.body, false);
+    w.walk(d.body, false, 0);
     for (const ControlDef* b : w.buttons) {
       auto [it, fresh] = buttons.emplace(b->id, std::make_pair(id, b));
       if (!fresh && it->second.first != id)
@@ -106,7 +114,7 @@ std::vector<ResourceError> lint(const ResourceSet& set) {
     }
   }
   std::map<int, std::string> seen;
-  for (const auto& [id, m] : set.menus) menu_ids(m.entries, m, seen, out);
+  for (const auto& [id, m] : set.menus) menu_ids(m.entries, m, seen, out, 0);
   return out;
 }
 

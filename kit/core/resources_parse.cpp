@@ -3,9 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
+#include "kit/image.hpp"
 #include "kit/resources.hpp"
 
 namespace kit {
@@ -154,8 +154,38 @@ struct Parser {
     return nullptr;
   }
 
+  // Passes over the rest of a block that nests too deep, without recursion: `opens` tells which
+  // statements open a block of their own.
+  template <class Opens>
+  void skip_block(Opens opens) {
+    int open = 1;
+    while (at < lines.size() && open > 0) {
+      const auto& t = lines[at++].toks;
+      if (t[0].kind != TokKind::word) continue;
+      if (t[0].text == "end")
+        --open;
+      else if (opens(t[0].text))
+        ++open;
+    }
+  }
+
+  // A block about to open at `depth`: false (reported, skipped) when that is too deep.
+  template <class Opens>
+  bool may_open(int depth, int line, Opens opens) {
+    if (depth <= max_resource_nesting) return true;
+    error(line, "blocks nested deeper than " + std::to_string(max_resource_nesting));
+    skip_block(opens);
+    return false;
+  }
+
+  static bool opens_popup(const std::string& w) { return w == "popup"; }
+  static bool opens_control_block(const std::string& w) {
+    ControlKind k;
+    return kind_from_word(w, k) && is_block(k);
+  }
+
   // ---- menus ----
-  void menu_block(std::vector<MenuEntryDef>& into, int open_line, bool top) {
+  void menu_block(std::vector<MenuEntryDef>& into, int open_line, bool top, int depth) {
     bool ended = false;
     while (const LineTokens* statement = next_statement(ended)) {
       const LineTokens& lt = *statement;
@@ -178,7 +208,9 @@ struct Parser {
       e.line = lt.line;
       std::size_t i = 1;
       if (!take_int(lt, i, e.id, kw.c_str())) {
-        if (e.kind == MenuEntryKind::popup) menu_block(e.children, lt.line, false);  // keep the block structure
+        // Keep the block structure.
+        if (e.kind == MenuEntryKind::popup && may_open(depth + 1, lt.line, opens_popup))
+          menu_block(e.children, lt.line, false, depth + 1);
         continue;
       }
       if (i < t.size() && t[i].kind == TokKind::string) {
@@ -195,7 +227,10 @@ struct Parser {
         else
           error(lt.line, "unknown menu attribute \"" + t[i].text + "\"");
       }
-      if (e.kind == MenuEntryKind::popup) menu_block(e.children, lt.line, false);
+      if (e.kind == MenuEntryKind::popup) {
+        if (!may_open(depth + 1, lt.line, opens_popup)) continue;
+        menu_block(e.children, lt.line, false, depth + 1);
+      }
       into.push_back(std::move(e));
     }
     if (!ended) error(open_line, top ? "menu without end" : "popup without end");
@@ -338,7 +373,7 @@ struct Parser {
     }
   }
 
-  void dialog_block(std::vector<ControlDef>& into, int open_line, ControlKind parent, bool top) {
+  void dialog_block(std::vector<ControlDef>& into, int open_line, ControlKind parent, bool top, int depth) {
     bool ended = false;
     while (const LineTokens* statement = next_statement(ended)) {
       const LineTokens& lt = *statement;
@@ -378,7 +413,10 @@ struct Parser {
         if (i < t.size() && t[i].kind == TokKind::string) c.caption = t[i++].text;
       }
       attributes(lt, i, c);
-      if (is_block(c.kind)) dialog_block(c.children, lt.line, c.kind, false);
+      if (is_block(c.kind)) {
+        if (!may_open(depth + 1, lt.line, opens_control_block)) continue;
+        dialog_block(c.children, lt.line, c.kind, false, depth + 1);
+      }
       into.push_back(std::move(c));
     }
     if (!ended) error(open_line, top ? "dialog without end" : "block without end");
@@ -395,7 +433,7 @@ struct Parser {
         m.line = lt.line;
         bool ok = take_int(lt, i, m.id, "menu");
         if (i < t.size()) error(lt.line, "text after the menu id");
-        menu_block(m.entries, lt.line, true);
+        menu_block(m.entries, lt.line, true, 0);
         if (!ok) continue;
         if (into.menus.count(m.id)) error(lt.line, "menu " + std::to_string(m.id) + " defined twice");
         into.menus[m.id] = std::move(m);
@@ -417,7 +455,7 @@ struct Parser {
             ++i;
           }
         }
-        dialog_block(d.body, lt.line, ControlKind::column, true);
+        dialog_block(d.body, lt.line, ControlKind::column, true, 0);
         if (!ok) continue;
         if (into.dialogs.count(d.id)) error(lt.line, "dialog " + std::to_string(d.id) + " defined twice");
         into.dialogs[d.id] = std::move(d);
@@ -433,11 +471,8 @@ std::vector<EmbeddedFile>& embedded_registry() {
   return files;
 }
 
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p, bool& ok) {
-  std::ifstream in(p, std::ios::binary);
-  ok = static_cast<bool>(in);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// Resource files are small text files and pictures.
+constexpr std::int64_t max_resource_file_bytes = std::int64_t{16} << 20;
 
 }  // namespace
 
@@ -518,7 +553,8 @@ std::optional<DisplayFormat> parse_display_format(std::string_view s) {
     return std::nullopt;
   if (dot == 1 || dot + 1 == s.size()) return std::nullopt;
   if (f.w < 1 || f.w > 64 || f.d < 0 || f.d >= f.w) return std::nullopt;
-  if (k == 'e' && f.d < 1) return std::nullopt;
+  // The writer's limits: Ew.d takes 1 to 40 decimals (Fw.d up to 99, which the width already bounds).
+  if (k == 'e' && (f.d < 1 || f.d > 40)) return std::nullopt;
   return f;
 }
 
@@ -572,13 +608,12 @@ ResourceSet ResourceSet::from_folder(const std::filesystem::path& folder) {
   if (std::filesystem::is_regular_file(folder / "splash.png", ec)) rel.push_back("splash.png");
   std::sort(rel.begin(), rel.end());  // directory order is arbitrary; errors come out in a stable order
   for (const auto& r : rel) {
-    bool ok = false;
-    auto bytes = read_bytes(folder / r, ok);
-    if (!ok) {
+    auto bytes = read_file_bytes((folder / r).string(), max_resource_file_bytes);
+    if (!bytes) {
       set.errors.push_back({r, 0, "cannot be read"});
       continue;
     }
-    add_resource_file(r, std::move(bytes), set);
+    add_resource_file(r, std::move(*bytes), set);
   }
   return set;
 }

@@ -1,6 +1,7 @@
 // 2D pictures: items keep the settings in force, whole-target clears start afresh, 2D over a 3D
 // frame, bitmaps, picture files and the backend's change notices.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -216,6 +217,33 @@ TEST_F(Draw2d, PictureFiles) {
   ASSERT_TRUE(it.pixels && it.file);
   EXPECT_EQ(kit::pixel_at(*it.pixels, 7, 5), kit::rgb(0, 0, 128));
   EXPECT_EQ(it.area.x1, 0.25);
+  fs::remove_all(dir);
+}
+
+// The splash picture is drawn on every repaint: it is decoded once and kept while the file stays the
+// same; a new file is decoded again, and a picture beyond the budget, or a pipe, draws nothing.
+TEST_F(Draw2d, PictureFilesAreDecodedOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("kalven_draw2d_once_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string pic = (dir / "KALVEN3D.dll").string();
+  ASSERT_TRUE(kit::write_image_file(pic, kit::ImageFormat::png, kit::make_raster(8, 6, kit::rgb(0, 0, 128))));
+  ASSERT_TRUE(kit::draw_picture_file(pic, 48));
+  ASSERT_TRUE(kit::draw_picture_file(pic, 48));
+  const auto& list = items(main_area);
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[list.size() - 1].pixels, list[list.size() - 2].pixels);  // the same decoded raster
+  EXPECT_FALSE(kit::draw_picture_file(pic, 47));                          // 48 pixels: over a budget of 47
+
+  ASSERT_TRUE(kit::write_image_file(pic, kit::ImageFormat::bmp, kit::make_raster(4, 2, kit::rgb(1, 2, 3))));
+  ASSERT_TRUE(kit::draw_picture_file(pic, 48));
+  EXPECT_EQ(items(main_area).back().image.w, 4);
+  EXPECT_EQ(kit::pixel_at(*items(main_area).back().pixels, 0, 0), kit::rgb(1, 2, 3));
+
+  const std::string fifo = (dir / "pipe.dll").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(20);
+  EXPECT_FALSE(kit::draw_picture_file(fifo));
+  ::alarm(0);
   fs::remove_all(dir);
 }
 

@@ -204,6 +204,41 @@ TEST(Png, DecoderUndoesEveryFilterAndColourType) {
   EXPECT_EQ(kit::pixel_at(*p, 1, 0), kit::rgb(10, 20, 30));
 }
 
+// Headers at the ends of their fields: no undefined arithmetic (a BMP height of INT_MIN was negated),
+// and no picture beyond the caller's pixel budget is decoded.
+TEST(Images, ExtremeHeadersAndPixelBudgets) {
+  auto put32le = [](Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  const Bytes bmp = kit::encode_bmp(pattern(4, 3, 2));
+  struct Case {
+    std::uint32_t w, h;
+    bool readable;
+  };
+  for (const Case& c : {Case{4, 0x80000000u, false}, Case{4, 0xFFFFFFFDu, true}, Case{0x80000000u, 3, false},
+                        Case{0x7FFFFFFFu, 0x7FFFFFFFu, false}, Case{4, 0x7FFFFFFFu, false}}) {
+    Bytes b = bmp;
+    put32le(b, 18, c.w);
+    put32le(b, 22, c.h);
+    const auto size = kit::image_size(b);
+    EXPECT_EQ(size.has_value(), c.readable || (static_cast<std::int32_t>(c.w) > 0 && c.h != 0x80000000u))
+        << c.w << " x " << c.h;
+    EXPECT_EQ(kit::decode_bmp(b).has_value(), c.readable) << c.w << " x " << c.h;
+  }
+  // Top-down (negative height) reads the same picture.
+  Bytes top_down = bmp;
+  put32le(top_down, 22, static_cast<std::uint32_t>(-3));
+  ASSERT_TRUE(kit::decode_bmp(top_down));
+  EXPECT_EQ(kit::image_size(top_down)->h, 3);
+
+  // Each decoder takes a budget: 12 pixels decode within 12 and are refused within 11.
+  const kit::Raster r = pattern(4, 3, 3);
+  for (const Bytes& file : {kit::encode_bmp(r), kit::encode_pcx(r), kit::encode_png(r)}) {
+    EXPECT_TRUE(kit::decode_image(file, 12));
+    EXPECT_FALSE(kit::decode_image(file, 11));
+  }
+}
+
 TEST(Png, DamagedFilesAreRefused) {
   const Bytes good = kit::encode_png(pattern(4, 4, 1));
   Bytes bad_crc = good;

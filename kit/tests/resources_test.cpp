@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kit/model.hpp"
 #include "kit/resources.hpp"
 
 namespace {
@@ -221,6 +222,54 @@ TEST(Resources, DisplayFormats) {
   EXPECT_EQ(kit::parse_display_format("free")->kind, 'g');
   for (const char* bad : {"", "f8", "f.2", "f8.", "x8.2", "f8.8", "e8.0", "f8.2x", "free2"})
     EXPECT_FALSE(kit::parse_display_format(bad)) << bad;
+  // Only formats the writer can write pass: E takes at most 40 decimals. Above that the lint refused
+  // nothing and showing the field threw.
+  EXPECT_EQ(kit::parse_display_format("e60.40")->d, 40);
+  EXPECT_FALSE(kit::parse_display_format("e60.41"));
+  EXPECT_FALSE(kit::parse_display_format("e64.50"));
+  auto errs = kit::lint(parse("dialog 1 \"a\"\n  real 5 fmt e60.41\nend\n"));
+  EXPECT_TRUE(has_error(errs, 2, "bad format")) << all_errors(errs);
+  // A format that never went through the parser still shows the value.
+  for (kit::DisplayFormat f : {kit::DisplayFormat{'e', 64, 50}, kit::DisplayFormat{'e', 8, 0},
+                               kit::DisplayFormat{'f', 4, 9}, kit::DisplayFormat{'x', 8, 2}})
+    EXPECT_EQ(kit::format_real_for_display(1.5, f), "1.5") << f.kind << f.w << "." << f.d;
+}
+
+// Deep nesting used to overflow the stack of the parser and the lint: a block beyond the limit is an
+// error on its line and is passed over whole; what follows it still parses.
+TEST(Resources, NestingBeyondTheLimitIsAnErrorWithItsLine) {
+  const int deep = 60000;
+  for (bool menu : {true, false}) {
+    std::string text = menu ? "menu 1\n" : "dialog 1 \"a\"\n";
+    for (int k = 0; k < deep; ++k) text += menu ? "popup " + std::to_string(10 + k) + " \"p\"\n" : "row\n";
+    for (int k = 0; k < deep; ++k) text += "end\n";
+    text += menu ? "  item 7 \"after\"\nend\n" : "  button 7 \"after\"\nend\n";
+    const auto set = parse(text);
+    // Line 1 opens the menu or dialog; blocks 1 to the limit are lines 2 to limit + 1.
+    const int first_too_deep = kit::max_resource_nesting + 2;
+    EXPECT_TRUE(has_error(set.errors, first_too_deep, "nested deeper than")) << all_errors(set.errors);
+    EXPECT_EQ(set.errors.size(), 1u) << all_errors(set.errors);
+    EXPECT_TRUE(has_error(kit::lint(set), first_too_deep, "nested deeper than"));
+    if (menu) {
+      ASSERT_EQ(set.menus.at(1).entries.size(), 2u);
+      EXPECT_EQ(set.menus.at(1).entries.back().id, 7);
+    } else {
+      ASSERT_EQ(set.dialogs.at(1).body.size(), 2u);
+      EXPECT_EQ(set.dialogs.at(1).body.back().id, 7);
+    }
+  }
+  // Trees built in code go through the same limit in the lint.
+  kit::ResourceSet set;
+  kit::DialogDef d;
+  d.id = 1;
+  kit::ControlDef* at = &d.body.emplace_back();
+  for (int k = 0; k < deep; ++k) {
+    at->kind = kit::ControlKind::row;
+    at->line = k + 2;
+    at = &at->children.emplace_back();
+  }
+  set.dialogs[1] = std::move(d);
+  EXPECT_TRUE(has_error(kit::lint(set), kit::max_resource_nesting + 3, "nested deeper than"));
 }
 
 TEST(Resources, FolderOfTestResourcesIsClean) {

@@ -105,7 +105,8 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   saved.object_path = object_path;
   saved.mesh_path = *mesh_path;
   std::string bytes;
-  if (sysio::read_file(object_path, bytes)) saved.object_bytes = std::move(bytes);
+  // The old object file, kept to be put back: any size an object file can have.
+  if (sysio::read_file(object_path, bytes, std::int64_t{1} << 30)) saved.object_bytes = std::move(bytes);
   auto finish = [&](GenerateStatus status) {
     if (status != GenerateStatus::ok) restore(saved);
     sysio::remove_file(control_path);

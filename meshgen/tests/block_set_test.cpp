@@ -116,7 +116,7 @@ TEST_F(ObjectFile, WrittenSetReadsBackAndAFailedReadKeepsTheOldSet) {
   EXPECT_TRUE(kit::headless::boxes().empty());
 
   std::string text;
-  ASSERT_TRUE(sysio::read_file(path, text));
+  ASSERT_TRUE(sysio::read_file(path, text, std::int64_t{1} << 30));
   ASSERT_TRUE(sysio::write_file_atomically(path, text.substr(0, text.size() - 10)));
   const core::BuildingBlockSet kept = back;
   EXPECT_FALSE(meshgen::read_building_block_object(path, back));

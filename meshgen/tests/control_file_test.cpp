@@ -27,8 +27,8 @@ class ControlFile : public ::testing::Test {
 TEST_F(ControlFile, OneDefaultCubeIsTheFixtureByteForByte) {
   ASSERT_TRUE(meshgen::write_block_mesh_control_file(fixtures::cube_set(), "/lib/cube.mob"));
   std::string got, want;
-  ASSERT_TRUE(sysio::read_file(dir.file("mesh3.txt"), got));
-  ASSERT_TRUE(sysio::read_file("../formats/tests/data/default_cube_mesh3.txt", want));
+  ASSERT_TRUE(sysio::read_file(dir.file("mesh3.txt"), got, std::int64_t{1} << 30));
+  ASSERT_TRUE(sysio::read_file("../formats/tests/data/default_cube_mesh3.txt", want, std::int64_t{1} << 30));
   EXPECT_EQ(got, want);
 }
 

@@ -42,7 +42,7 @@ class GenerateBlockMesh : public ::testing::Test {
   void install_real_generator() { fs::create_symlink(fixtures::grovik3_path(), program.file("grovik3")); }
   std::optional<std::string> bytes(const std::string& p) {
     std::string s;
-    if (!sysio::read_file(p, s)) return std::nullopt;
+    if (!sysio::read_file(p, s, std::int64_t{1} << 30)) return std::nullopt;
     return s;
   }
   // Only the given names are in the library folder: nothing left aside.
@@ -115,7 +115,8 @@ TEST_F(GenerateBlockMesh, FailingGeneratorsLeaveTheObjectAsItWas) {
           for (int k = 0; k < 400; ++k) {
             std::string pid;
             // Only a whole line counts: a half-written number could name another process.
-            if (sysio::read_file(pid_file, pid) && pid.size() > 1 && pid.back() == '\n' && std::atoi(pid.c_str()) > 1) {
+            if (sysio::read_file(pid_file, pid, std::int64_t{1} << 30) && pid.size() > 1 && pid.back() == '\n' &&
+                std::atoi(pid.c_str()) > 1) {
               ::kill(std::atoi(pid.c_str()), SIGKILL);
               return;
             }

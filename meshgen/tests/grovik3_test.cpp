@@ -217,7 +217,7 @@ TEST(Grovik3, DamagedOrInconsistentControlFilesEndWithCodeOne) {
   sysio::set_program_folder(ref.path);
   ASSERT_TRUE(meshgen::write_block_mesh_control_file(fixtures::cube_set(2), ref.file("obj.mob")));
   std::string good;
-  ASSERT_TRUE(sysio::read_file(ref.file("mesh3.txt"), good));
+  ASSERT_TRUE(sysio::read_file(ref.file("mesh3.txt"), good, std::int64_t{1} << 30));
   auto replace = [&](const std::string& from, const std::string& to) {
     std::string t = good;
     const std::size_t at = t.find(from);

@@ -17,6 +17,8 @@ namespace shell {
 namespace {
 
 constexpr int dialog_id = 1679;
+// Four lines of at most 256 characters; anything far beyond that is not this file.
+constexpr std::int64_t max_file_bytes = 64 << 10;
 constexpr int dialog_x = 15, dialog_y = 70;
 constexpr std::array<int, 4> path_fields{6923, 6924, 6925, 6926};
 
@@ -80,7 +82,7 @@ std::string default_library_path(const std::string& program_directory, int line)
 
 std::optional<std::string> library_path_line(const std::string& program_directory, int line) {
   sysio::ListReader in;
-  if (!sysio::ListReader::open(library_path_file(program_directory), in)) return std::nullopt;
+  if (!sysio::ListReader::open(library_path_file(program_directory), in, max_file_bytes)) return std::nullopt;
   for (int k = 1; k <= line; ++k) {
     if (in.at_end()) return std::nullopt;
     const sysio::TextLine t = in.line(library_path_width);
@@ -102,7 +104,7 @@ std::array<std::string, 4> read_library_paths(const std::string& program_directo
   std::array<std::string, 4> paths;
   for (int k = 1; k <= 4; ++k) paths[k - 1] = default_library_path(program_directory, k);
   sysio::ListReader in;
-  if (!sysio::ListReader::open(library_path_file(program_directory), in)) return paths;
+  if (!sysio::ListReader::open(library_path_file(program_directory), in, max_file_bytes)) return paths;
   for (int k = 1; k <= 4; ++k) {
     // The first line that cannot be read ends the reading; the rest keep their defaults.
     if (in.at_end()) break;

@@ -16,6 +16,8 @@ namespace {
 
 // Bytes of one table row record: two markers and two reals.
 constexpr std::size_t row_record_bytes = 4 + 16 + 4;
+// Far beyond any real machine park; a larger file is treated as damaged.
+constexpr std::int64_t max_file_bytes = std::int64_t{64} << 20;
 
 struct Machine {
   std::string name;
@@ -58,7 +60,7 @@ Got read_machine(RecordReader& r, Machine& m, bool keep_rows, Raise raise) {
 }
 
 bool open_past_version(const std::filesystem::path& path, RecordReader& r) {
-  if (!sysio::UnfReader::open(path, r.in)) return false;
+  if (!sysio::UnfReader::open(path, r.in, max_file_bytes)) return false;
   return true;
 }
 
@@ -167,11 +169,11 @@ int load_machine_database(const std::string& program_directory, MachineTable& t)
   bool have = false;
   {
     sysio::ListReader text;
-    if (sysio::ListReader::open(path, text)) have = static_cast<bool>(text.read(version));
+    if (sysio::ListReader::open(path, text, max_file_bytes)) have = static_cast<bool>(text.read(version));
   }
   if (!have) {
     RecordReader r;
-    if (!sysio::UnfReader::open(path, r.in) || r.next() != Got::ok || !r.f64(version)) return 2;
+    if (!sysio::UnfReader::open(path, r.in, max_file_bytes) || r.next() != Got::ok || !r.f64(version)) return 2;
   }
   if (!machine_database_version_accepted(version)) return 1;
   int status = 0;

@@ -17,6 +17,8 @@ namespace shell {
 namespace {
 
 constexpr int G = material_group_capacity, M = material_capacity, P = material_curve_points;
+// Room for every material at full capacity in the text form, with generous spacing.
+constexpr std::int64_t max_file_bytes = std::int64_t{64} << 20;
 
 std::string left_aligned(const std::string& s) { return std::string(sysio::trim(s)); }
 
@@ -95,7 +97,7 @@ enum class Outcome { loaded, not_binary, failed };
 
 Outcome read_binary(const std::filesystem::path& path, MaterialTable& t) {
   RecordReader b;
-  if (!sysio::UnfReader::open(path, b.in)) return Outcome::not_binary;
+  if (!sysio::UnfReader::open(path, b.in, max_file_bytes)) return Outcome::not_binary;
   double version = 0;
   if (b.next() != Got::ok || !b.f64(version)) return Outcome::not_binary;
   int groups = 0, materials = 0, third = 0;
@@ -209,7 +211,7 @@ Got read_text_material(Text& x, MaterialTable& t, int i) {
 
 bool read_text(const std::filesystem::path& path, MaterialTable& t) {
   Text x;
-  if (!sysio::ListReader::open(path, x.in)) return false;
+  if (!sysio::ListReader::open(path, x.in, max_file_bytes)) return false;
   double version = 0;
   Got g = x.reals(&version, 1);
   if (g == Got::error) return false;

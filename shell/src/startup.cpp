@@ -2,7 +2,6 @@
 // program state, the main window with its menu, splash picture and status bar, and the dialogs.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -15,6 +14,7 @@
 #include "locals.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
+#include "sysio/list_reader.hpp"
 #include "sysio/process.hpp"
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
@@ -53,11 +53,11 @@ void load_all_dialogs() {
 
 std::string latest_data_file(const std::string& program_directory) {
   const std::string fallback = sysio::join(sysio::join(program_directory, "Work"), "Untitled.i3d");
-  std::ifstream in(program_directory + "/latestfilepath.lfp", std::ios::binary);
-  if (!in) return fallback;
-  std::string line;
-  if (!std::getline(in, line)) return fallback;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // One line of a path; a pipe, a device or a file far too large reads as damaged, never hangs.
+  sysio::ListReader in;
+  if (!sysio::ListReader::open(program_directory + "/latestfilepath.lfp", in, 64 << 10)) return fallback;
+  if (in.at_end()) return fallback;
+  std::string line(in.raw_line());
   // The record is written (1X,A256): the path is the 256 characters after the leading blank; a
   // longer line is cut, trailing blanks do not count.
   line = line.empty() ? line : line.substr(1);
@@ -128,6 +128,8 @@ void init_program_state(AppState& app) {
   init_colour_scales(app.colour_scales);
 }
 
+constexpr std::uint64_t splash_pixel_budget = std::uint64_t{1} << 23;
+
 std::array<double, 2> splash_band(int w) {
   const double x1 = std::max(0.0, (static_cast<double>(w) - 800.0) / (2.0 * w));
   return {x1, 1.0 - x1};
@@ -142,10 +144,13 @@ void draw_splash() {
   const auto band = splash_band(w);
   // The top three quarters of the window (areas count y upwards).
   kit::set_area(band[0], 0.25, band[1], 1.0);
-  kit::draw_picture_file("KALVEN3D.dll");
+  // Decoded once and kept; a picture beyond a 4K screen's worth of pixels is not a splash picture.
+  kit::draw_picture_file("KALVEN3D.dll", splash_pixel_budget);
 }
 
 void start_application(AppState& app) {
+  // A write past a file-size limit then fails and is reported instead of ending the program.
+  sysio::ignore_file_size_signal();
   // Every subsystem's handlers and repaints; the routes are merged here too, before the first event.
   wire_subsystems(app);
   routes();

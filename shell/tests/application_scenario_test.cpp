@@ -15,6 +15,7 @@
 #include "shell/image_export.hpp"
 #include "shell/routing.hpp"
 #include "shell/wiring.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace fs = std::filesystem;
@@ -482,6 +483,35 @@ TEST_F(Application, ImageExport) {
   shell::export_view_image(app, 40024);
   EXPECT_EQ(kit::headless::boxes().size(), boxes + 1);
   EXPECT_EQ(kit::headless::boxes().back().icon, kit::bi_exclamation);
+}
+
+// Image files used to be rewritten in place: a write that failed half-way left the old picture cut
+// off. Now the old file stays whole, the failure is shown and no temporary file is left.
+TEST_F(Application, AFailedImageWriteKeepsTheOldPicture) {
+  auto write_text = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  auto read_text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  start();
+  const fs::path dir = fs::current_path();
+  const std::string old = "the old picture, longer than the bytes that get through";
+  for (const char* name : {"view.bmp", "view.pcx", "view.png", "view.eps"}) {
+    const fs::path path = dir / name;
+    write_text(path, old);
+    write_text(dir / "view.png", old);
+    sysio::test_hooks::set_write_faults({.fail_after_bytes = 16});
+    kit::headless::answer_file(path.string());
+    shell::export_view_image(app, 40024);
+    sysio::test_hooks::reset_write_faults();
+    EXPECT_EQ(read_text(path), old) << name;
+    EXPECT_EQ(read_text(dir / "view.png"), old) << name;  // also the PNG an EPS is made from
+    ASSERT_FALSE(kit::headless::boxes().empty());
+    EXPECT_EQ(kit::headless::boxes().back().title, "Save model as image...");
+    EXPECT_EQ(kit::headless::boxes().back().icon, kit::bi_exclamation);
+    EXPECT_NE(kit::headless::boxes().back().text.find((dir / "view.").string()), std::string::npos) << name;
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // sample databases, the user opens Preferences..., changes the defaults and presses OK; prefs.dbs holds
 // them byte for byte and the next start loads them. Then the library paths are restored and saved.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "scenario/program.hpp"
 #include "shell/library_paths.hpp"
@@ -83,6 +87,65 @@ TEST_F(SettingsScenario, LibraryPathsRestoredAndSaved) {
   EXPECT_EQ(p.read_file("libpath.lps").size(), 4u * 258u);
   EXPECT_EQ(shell::library_path(dir, 1), other);
   EXPECT_EQ(shell::library_path(dir, 4), dir + "/Machine.dbs");
+}
+
+// Under a file-size limit (ulimit -f) the save used to end the program by SIGXFSZ and leave its
+// temporary file; now the write fails, the failure is shown and the folder holds no temporary file.
+TEST_F(SettingsScenario, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    p.start();
+    rlimit lim{100, 100};  // prefs.dbs needs 200 bytes
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    p.menu(6717);
+    p.click(1674, 6656);
+    bool shown = false;
+    for (const auto& b : p.boxes()) shown |= b.text.rfind("The preferences could not be saved in", 0) == 0;
+    bool clean = !p.exists("prefs.dbs");
+    for (const auto& e : std::filesystem::directory_iterator(p.folder())) clean &= e.path().extension() != ".tmp";
+    ::_exit(shown && clean ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Named pipes where the settings files belong (or named by libpath.lps) held the start-up for ever;
+// now each reads as missing or damaged and the program starts with its defaults.
+TEST_F(SettingsScenario, PipesForSettingsFilesDoNotHoldTheStart) {
+  auto fifo = [&](const std::string& name) {
+    std::filesystem::remove(p.folder() / name);
+    ASSERT_EQ(::mkfifo((p.folder() / name).c_str(), 0600), 0) << name;
+  };
+  for (const char* name : {"latestfilepath.lfp", "Material.dbs", "Machine.dbs", "KALVEN3D.dll"}) fifo(name);
+  for (bool named_by_libpath : {false, true}) {
+    if (named_by_libpath) {
+      std::filesystem::remove(p.folder() / "libpath.lps");
+      fifo("pipe.dbs");
+      const std::string pipe = p.path("pipe.dbs");
+      p.write_file("libpath.lps", " /e\r\n /w\r\n" + pipe + "\r\n" + pipe + "\r\n");
+    } else {
+      fifo("libpath.lps");
+    }
+    ::alarm(60);  // a hang ends the test program instead of the whole run
+    if (named_by_libpath)
+      p.restart();
+    else
+      p.start();
+    EXPECT_EQ(app().paths.data_file, p.path("Work/Untitled.i3d"));
+    p.menu(6717);
+    ::alarm(0);
+    EXPECT_TRUE(p.shown(1674));
+    // Both databases read as damaged, with the messages of a damaged file.
+    std::vector<std::string> texts;
+    for (const auto& b : p.boxes()) texts.push_back(b.title + ": " + b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Error when loading database: Wrong version or damaged material database, MATERIAL.DBS",
+                         "Error when loading database: Required machine database, MACHINE.DBS, was damaged."}))
+        << named_by_libpath;
+  }
 }
 
 }  // namespace

@@ -266,11 +266,18 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::span<co
                                mode);
 }
 
-IoStatus read_file(const std::filesystem::path& p, std::string& out) {
+IoStatus read_file(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes) {
   out.clear();
   int fd = -1;
   std::int64_t size = 0;
   if (IoStatus s = open_for_reading(p, fd, size); !s) return s;
+  auto too_large = [&] {
+    ::close(fd);
+    out.clear();
+    out.shrink_to_fit();
+    return io_error(IoKind::TooLarge, p.string(), EFBIG, "more than " + std::to_string(max_bytes) + " bytes");
+  };
+  if (max_bytes < 0 || size > max_bytes) return too_large();
   if (size > 0) out.reserve(std::size_t(size));
   char buf[1 << 16];
   for (;;) {
@@ -283,6 +290,8 @@ IoStatus read_file(const std::filesystem::path& p, std::string& out) {
       return io_from_errno(e, p.string());
     }
     if (n == 0) break;
+    // The file may grow while it is read: the cap holds for what is read, not only for the size seen.
+    if (std::int64_t(out.size()) + n > max_bytes) return too_large();
     out.append(buf, std::size_t(n));
   }
   ::close(fd);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,14 @@ namespace {
 [[noreturn]] void bad_format(std::string_view text, const char* why) {
   throw std::logic_error(std::string("sysio format ") + std::string(text) + ": " + why);
 }
+
+// Bounds that keep a hostile format from taking all memory or time: the descriptors stored after
+// repeats are expanded, and the work of one pass without items (literals, blanks and group rounds,
+// multiplied through the group repeats).
+constexpr std::size_t max_ops = std::size_t{1} << 20;
+constexpr std::uint64_t max_work = std::uint64_t{1} << 26;
+
+std::uint64_t capped(std::uint64_t v) { return v > max_work ? max_work + 1 : v; }
 
 struct Parser {
   std::string_view src;
@@ -46,25 +55,28 @@ struct Parser {
 
   void data(FormatOp::Kind k, int repeat, int w, int d) {
     if (repeat < 1) bad_format(src, "repeat count below 1");
+    if (ops.size() + std::size_t(repeat) > max_ops) bad_format(src, "too many descriptors");
     for (int r = 0; r < repeat; ++r) ops.push_back(FormatOp{k, w, d, {}});
     has_data = true;
   }
 
-  // list := item {[,] item} up to ')'
-  void list(int depth) {
+  // list := item {[,] item} up to ')'; returns its work (see max_work).
+  std::uint64_t list(int depth) {
+    std::uint64_t work = 0;
     for (;;) {
       char c = peek();
-      if (c == ')') return;
+      if (c == ')') return work;
       if (c == ',') {
         ++at;
         continue;
       }
       if (c == '\0') bad_format(src, "missing ')'");
-      item(depth);
+      work = capped(work + item(depth));
+      if (work > max_work) bad_format(src, "format expands too far");
     }
   }
 
-  void item(int depth) {
+  std::uint64_t item(int depth) {
     char c = peek();
     if (c == '\'' || c == '"') {
       char q = src[at++];
@@ -82,8 +94,9 @@ struct Parser {
         }
         text += x;
       }
+      const std::uint64_t work = text.size() + 1;
       ops.push_back(FormatOp{FormatOp::Literal, 0, 0, std::move(text)});
-      return;
+      return work;
     }
     int repeat = 1;
     bool has_repeat = false;
@@ -99,16 +112,17 @@ struct Parser {
         std::size_t open = ops.size();
         if (depth == 0) reversion = open;
         ops.push_back(FormatOp{FormatOp::Open, repeat, 0, {}});
-        list(depth + 1);
+        const std::uint64_t body = list(depth + 1);
         expect(')');
         ops[open].d = int(ops.size());
         ops.push_back(FormatOp{FormatOp::Close, 0, int(open), {}});
-        return;
+        // Checked per group, so no product overflows: body and repeat are each within bounds.
+        return capped(std::uint64_t(repeat > 0 ? repeat : 1) * (body + 1));
       }
       case 'X':
         if (!has_repeat || repeat < 1) bad_format(src, "nX needs a count");
         ops.push_back(FormatOp{FormatOp::Skip, repeat, 0, {}});
-        return;
+        return std::uint64_t(repeat);
       case 'T': {
         if (peek() != 'R') bad_format(src, "only TRn is supported");
         ++at;
@@ -116,13 +130,13 @@ struct Parser {
         int n = number();
         if (n < 1) bad_format(src, "TR0");
         ops.push_back(FormatOp{FormatOp::Skip, n, 0, {}});
-        return;
+        return std::uint64_t(n);
       }
       case 'I': {
         int w = number();
         if (peek() == '.') bad_format(src, "Iw.m is not supported");
         data(FormatOp::I, repeat, w, 0);
-        return;
+        return 0;
       }
       case 'F':
       case 'E':
@@ -133,10 +147,10 @@ struct Parser {
         expect('.');
         int d = number();
         if (w < 1) bad_format(src, "width 0");
-        if (d > 99 || (c != 'F' && d < 1)) bad_format(src, "decimals out of range");
+        if (d > 99 || (c != 'F' && (d < 1 || d > 40))) bad_format(src, "decimals out of range");
         if (peek() == 'E') bad_format(src, "Ew.dEe is not supported");
         data(c == 'F' ? FormatOp::F : c == 'E' ? FormatOp::E : FormatOp::D, repeat, w, d);
-        return;
+        return 0;
       }
       case 'A': {
         int w = -1;
@@ -145,7 +159,7 @@ struct Parser {
           if (w < 1) bad_format(src, "A0");
         }
         data(FormatOp::A, repeat, w, 0);
-        return;
+        return 0;
       }
       default:
         bad_format(src, "unsupported edit descriptor");
@@ -217,7 +231,7 @@ void Format::parse(std::string_view text) {
   ops_.clear();
   Parser p{text, 0, ops_};
   p.expect('(');
-  p.list(0);
+  if (p.list(0) > max_work) bad_format(text, "format expands too far");
   p.expect(')');
   if (p.peek() != '\0') bad_format(text, "text after the final ')'");
   // A zero run-time repeat skips its group: allowed only for groups.

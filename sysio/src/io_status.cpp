@@ -79,6 +79,10 @@ const char* kind_name(IoKind kind) {
       return "refused";
     case IoKind::SystemError:
       return "system error";
+    case IoKind::NotAFile:
+      return "not a regular file";
+    case IoKind::TooLarge:
+      return "file too large";
   }
   return "?";
 }

@@ -15,9 +15,9 @@ ListReader::ListReader(std::string text) : text_(std::move(text)) {
   if (text_.size() >= 3 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) text_.erase(0, 3);
 }
 
-IoStatus ListReader::open(const std::filesystem::path& p, ListReader& out) {
+IoStatus ListReader::open(const std::filesystem::path& p, ListReader& out, std::int64_t max_bytes) {
   std::string s;
-  IoStatus st = read_file(p, s);
+  IoStatus st = read_file(p, s, max_bytes);
   out = ListReader(std::move(s));
   return st;
 }

@@ -210,6 +210,8 @@ IoStatus start_detached(const SpawnRequest& req) {
   return io_ok();
 }
 
+void ignore_file_size_signal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 int processor_count() {
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -40,9 +40,9 @@ RecStatus UnfRecord::skip(std::size_t n) {
 
 UnfReader::UnfReader(std::string bytes) : data_(std::move(bytes)) {}
 
-IoStatus UnfReader::open(const std::filesystem::path& p, UnfReader& out) {
+IoStatus UnfReader::open(const std::filesystem::path& p, UnfReader& out, std::int64_t max_bytes) {
   std::string s;
-  IoStatus st = read_file(p, s);
+  IoStatus st = read_file(p, s, max_bytes);
   out = UnfReader(std::move(s));
   return st;
 }

@@ -10,7 +10,11 @@
 #include <filesystem>
 
 #include "sysio/atomic_file.hpp"
+#include "sysio/direct_file.hpp"
+#include "sysio/list_reader.hpp"
+#include "sysio/process.hpp"
 #include "sysio/text_file.hpp"
+#include "sysio/unformatted.hpp"
 
 namespace {
 
@@ -33,7 +37,7 @@ class AtomicFileTest : public ::testing::Test {
   }
   std::string read(const fs::path& p) {
     std::string s;
-    EXPECT_TRUE(sysio::read_file(p, s).ok()) << p;
+    EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok()) << p;
     return s;
   }
   // Only the expected names are in the folder: no temporary file is left.
@@ -138,7 +142,7 @@ TEST_F(AtomicFileTest, FileSizeLimitLeavesOldFile) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
+    sysio::ignore_file_size_signal();  // as the program does at start-up; else SIGXFSZ ends the child
     rlimit lim{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &lim);
     std::string data(100000, 'z');
@@ -151,6 +155,43 @@ TEST_F(AtomicFileTest, FileSizeLimitLeavesOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read(target), kOld);
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+TEST_F(AtomicFileTest, ReadersOpenOnlyRegularFiles) {
+  // A pipe without a writer would block an ordinary open for ever: the alarm ends a hung test.
+  const fs::path fifo = dir / "libpath.lps";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(20);
+  std::string s = "left over";
+  for (const fs::path& p : {fifo, fs::path("/dev/zero")}) {
+    EXPECT_EQ(sysio::read_file(p, s, 1 << 20).kind, IoKind::NotAFile) << p;
+    EXPECT_TRUE(s.empty());
+    sysio::ListReader list;
+    EXPECT_EQ(sysio::ListReader::open(p, list, 1 << 20).kind, IoKind::NotAFile) << p;
+    sysio::UnfReader unf;
+    EXPECT_EQ(sysio::UnfReader::open(p, unf, 1 << 20).kind, IoKind::NotAFile) << p;
+    sysio::DirectReader direct;
+    EXPECT_EQ(sysio::DirectReader::open(p, direct).kind, IoKind::NotAFile) << p;
+  }
+  ::alarm(0);
+  EXPECT_EQ(sysio::read_file(dir, s, 1 << 20).kind, IoKind::IsAFolder);
+  EXPECT_EQ(sysio::read_file(dir / "missing", s, 1 << 20).kind, IoKind::NotFound);
+}
+
+TEST_F(AtomicFileTest, WholeFileReadsStopAtTheCallersCap) {
+  const std::int64_t size = std::int64_t(std::string_view(kOld).size());
+  std::string s;
+  EXPECT_TRUE(sysio::read_file(target, s, size).ok());
+  EXPECT_EQ(s, kOld);
+  EXPECT_EQ(sysio::read_file(target, s, size - 1).kind, IoKind::TooLarge);
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(sysio::read_file(target, s, -1).kind, IoKind::TooLarge);
+  sysio::ListReader list;
+  EXPECT_EQ(sysio::ListReader::open(target, list, size - 1).kind, IoKind::TooLarge);
+  EXPECT_TRUE(list.at_end());
+  sysio::UnfReader unf;
+  EXPECT_EQ(sysio::UnfReader::open(target, unf, size - 1).kind, IoKind::TooLarge);
+  EXPECT_EQ(unf.bytes_left(), 0u);
 }
 
 TEST_F(AtomicFileTest, RefusalsBeforeAnythingIsWritten) {

@@ -104,7 +104,7 @@ TEST(Unformatted, FileRoundTrip) {
   w.f64(3.2).end_record();
   ASSERT_TRUE(w.commit(p).ok());
   sysio::UnfReader r;
-  ASSERT_TRUE(sysio::UnfReader::open(p, r).ok());
+  ASSERT_TRUE(sysio::UnfReader::open(p, r, std::int64_t{1} << 30).ok());
   sysio::UnfRecord rec;
   double v = 0;
   ASSERT_EQ(r.next(rec), RecStatus::Ok);

@@ -79,11 +79,19 @@ TEST(Format, TextsAndLiterals) {
 }
 
 TEST(Format, ParseErrorsAndTypeMismatchThrow) {
-  for (const char* bad :
-       {"(G12.4)", "(ES12.4)", "(EN12.4)", "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)", "(SP,I3)", "(BN,I3)",
-        "(E12.4E3)", "(I5", "I5)", "(I5.3)", "(F5)", "(E12.0)", "(X,I3)", "(L2)", "('open)"}) {
+  for (const char* bad : {"(G12.4)", "(ES12.4)", "(EN12.4)",  "(T5,I2)", "(TL2,I2)", "(I2/I3)", "(1P,E12.4)",
+                          "(SP,I3)", "(BN,I3)",  "(E12.4E3)", "(I5",     "I5)",      "(I5.3)",  "(F5)",
+                          "(E12.0)", "(X,I3)",   "(L2)",      "('open)", "(E60.41)", "(D60.41)"}) {
     EXPECT_THROW(Format{bad}, std::logic_error) << bad;
   }
+  // Formats that would take all memory or time are refused when parsed: a million rounds of a million
+  // rounds of a literal, and descriptors repeated into the billions.
+  EXPECT_THROW(Format("(1000000(1000000('x')))"), std::logic_error);
+  EXPECT_THROW(Format("(1000000(1000000()))"), std::logic_error);
+  EXPECT_THROW(Format("(1000000I1,1000000I1)"), std::logic_error);
+  EXPECT_EQ(format_record(Format("(1000(1000(1X)),I1)"), 7).size(), 1000001u);  // large but bounded
+  // The widest E the writer takes parses and writes (more decimals were refused only when writing).
+  EXPECT_EQ(format_record(Format("(E44.40)"), 0.5).size(), 44u);
   Format fi("(I5)");
   EXPECT_THROW(format_record(fi, 1.5), std::logic_error);
   Format ff("(F5.1)");
@@ -130,7 +138,7 @@ fs::path temp_folder(const char* tag) {
 
 std::string slurp(const fs::path& p) {
   std::string s;
-  EXPECT_TRUE(sysio::read_file(p, s).ok());
+  EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok());
   return s;
 }
 

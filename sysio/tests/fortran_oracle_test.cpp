@@ -243,7 +243,7 @@ TEST(FortranOracle, FieldsMatchByteForByte) {
   ASSERT_EQ(rr.code, 0);
 
   sysio::ListReader out;
-  ASSERT_TRUE(sysio::ListReader::open(dir / "out.txt", out).ok());
+  ASSERT_TRUE(sysio::ListReader::open(dir / "out.txt", out, std::int64_t{1} << 30).ok());
   const sysio::Format fr(kRealFormat);
   const sysio::Format fi(kIntFormat);
   int mismatches = 0;

@@ -27,7 +27,7 @@ class FsTest : public ::testing::Test {
   void put(const fs::path& p, std::string_view s) { ASSERT_TRUE(sysio::write_file_atomically(p, s).ok()); }
   std::string get(const fs::path& p) {
     std::string s;
-    sysio::read_file(p, s);
+    sysio::read_file(p, s, std::int64_t{1} << 30);
     return s;
   }
   fs::path dir;

@@ -178,11 +178,11 @@ TEST(ListReader, OpenNeverCreates) {
   namespace fs = std::filesystem;
   fs::path p = fs::temp_directory_path() / ("sysio_missing_" + std::to_string(::getpid()) + ".dat");
   ListReader r;
-  sysio::IoStatus st = ListReader::open(p, r);
+  sysio::IoStatus st = ListReader::open(p, r, std::int64_t{1} << 30);
   EXPECT_EQ(st.kind, sysio::IoKind::NotFound);
   EXPECT_FALSE(fs::exists(p));
   ASSERT_TRUE(sysio::write_file_atomically(p, std::string_view("2\r\n 1.0 2.0\r\n")).ok());
-  ASSERT_TRUE(ListReader::open(p, r).ok());
+  ASSERT_TRUE(ListReader::open(p, r, std::int64_t{1} << 30).ok());
   std::int32_t n = 0;
   double a = 0, b = 0;
   EXPECT_TRUE(r.read(n));

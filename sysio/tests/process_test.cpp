@@ -30,7 +30,7 @@ class ProcessTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   std::string report(const fs::path& p) {
     std::string s;
-    sysio::read_file(p, s);
+    sysio::read_file(p, s, std::int64_t{1} << 30);
     return s;
   }
   fs::path dir;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,9 @@ Control start_values();
 Outcome read(const std::filesystem::path& path, Control& c, Precision precision = Precision::dual);
 Outcome read_text(std::string_view text, Control& c, Precision precision = Precision::dual);
 
-// The exact bytes of the 23 records (CR LF ends). A value that does not fit its field, a
-// non-finite real, or a path or list over 256 bytes is refused (Status::too_large, naming the
-// record) and `out` is left empty.
+// The exact bytes of the 23 records (CR LF ends). A value that does not fit its field (I3, I7,
+// F5.1 outside -99.9 to 999.9, F10.4), a non-finite real, or a path or list over 256 bytes is
+// refused (Status::too_large; the detail names the record and the item) and `out` is left empty.
 Outcome encode(const Control& c, std::string& out);
 
 // Writes the file in place (an exchange file another program reads) with every write checked;
@@ -92,8 +93,14 @@ Outcome read_dash_list(std::string_view text, int count, std::vector<int>& out);
 std::string join_dash_list(const std::vector<int>& values);
 // A set of object numbers written as a list: the flags 1..n that are set, ascending.
 std::string join_flag_list(const std::vector<bool>& flags_from_1);
-// Reads a list of object numbers into flags (index 1..n); "none" sets none. Entries outside
-// 1..n are refused.
-Outcome read_flag_list(std::string_view text, int n, std::vector<bool>& flags_from_1);
+// Reads a list of object numbers into flags (index 1..n, all clear for "none"). Every entry is
+// read; one that is not a whole number in 1..n has no effect.
+std::vector<bool> read_flag_list(std::string_view text, int n);
+
+// Entry k (from 1) of a per-object list such as object_list_2: the text is shifted left over its
+// blanks, an entry ends at the first "-" (the last one at the first blank) and is removed with its
+// "-", k times. No value when the list has fewer entries or entry k is not a whole number ("none"
+// has no entry 1).
+std::optional<int> object_list_entry(std::string_view text, int k);
 
 }  // namespace formats::remesh_control

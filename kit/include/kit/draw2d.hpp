@@ -37,7 +37,9 @@ enum class Justify { left, centre, right };
 // (x, y): left end, centre or right end of the text's vertical middle; angle 90 turns it counter-clockwise.
 void draw_text(double x, double y, std::string_view text, Justify = Justify::left, int angle_deg = 0);
 void draw_marker(double x, double y, int symbol);  // symbol 2: filled dot, 1.2 % of the area height
-bool draw_picture_file(const std::string& path);   // scaled into the area; false if missing/undecodable
+// Scaled into the area; false if missing, undecodable or larger than max_pixels. A file is decoded
+// once and kept while it stays the same file (same inode, size and time), so repaints cost no decoding.
+bool draw_picture_file(const std::string& path, std::uint64_t max_pixels = std::uint64_t{1} << 26);
 
 int create_bitmap(int w, int h);       // white; handle > 0
 int capture_bitmap();                  // copy of the current target's picture (GL targets rendered now)

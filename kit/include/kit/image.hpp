@@ -35,18 +35,31 @@ std::optional<Size2> png_size(std::span<const std::uint8_t> bytes);
 // An Encapsulated PostScript page of page_w x page_h points showing the PNG scaled to the whole box.
 bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h);
 
+// Pixel budgets of the decoders: a header promising more pixels than the budget is refused before
+// anything is allocated. The default fits any picture the program writes or ships.
+constexpr std::uint64_t default_pixel_budget = std::uint64_t{1} << 26;
+// Files read for pictures: at most this many bytes.
+constexpr std::int64_t max_image_file_bytes = std::int64_t{256} << 20;
+
 std::vector<std::uint8_t> encode_bmp(const Raster&);  // 24-bit, bottom-up, rows padded to 4 bytes
 std::vector<std::uint8_t> encode_pcx(const Raster&);  // version 5, RLE, 3 planes of 8 bits
 std::vector<std::uint8_t> encode_png(const Raster&);  // 8-bit RGB, filter 0, one IDAT
 std::vector<std::uint8_t> encode_eps(const Raster&, int page_w, int page_h);
-std::optional<Raster> decode_png(std::span<const std::uint8_t>);  // 8-bit RGB/RGBA, not interlaced
-std::optional<Raster> decode_bmp(std::span<const std::uint8_t>);  // 24-bit uncompressed
-std::optional<Raster> decode_pcx(std::span<const std::uint8_t>);  // version 5, 3 planes of 8 bits
+// 8-bit grey, RGB, palette, grey+alpha and RGBA, not interlaced.
+std::optional<Raster> decode_png(std::span<const std::uint8_t>, std::uint64_t max_pixels = default_pixel_budget);
+// 24-bit uncompressed.
+std::optional<Raster> decode_bmp(std::span<const std::uint8_t>, std::uint64_t max_pixels = default_pixel_budget);
+// Version 5, 3 planes of 8 bits.
+std::optional<Raster> decode_pcx(std::span<const std::uint8_t>, std::uint64_t max_pixels = default_pixel_budget);
 // The picture formats above, recognised by content (not by name: the splash file has an odd name).
-std::optional<Raster> decode_image(std::span<const std::uint8_t>);
+std::optional<Raster> decode_image(std::span<const std::uint8_t>, std::uint64_t max_pixels = default_pixel_budget);
 std::optional<Size2> image_size(std::span<const std::uint8_t>);  // size from the header only
 
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path);
+// A regular file's bytes, at most max_bytes of them; nullopt for a missing file, a pipe or device, a
+// larger file or a read error. Never blocks on a pipe.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path,
+                                                         std::int64_t max_bytes = max_image_file_bytes);
+// Replaces the file whole (temporary file, then rename): a failed write keeps the old file.
 bool write_file_bytes(const std::string& path, std::span<const std::uint8_t>);
 
 }  // namespace kit

@@ -121,6 +121,10 @@ struct ResourceSet {
   static ResourceSet embedded();
 };
 
+// Blocks (popups, groups, rows, grids, columns, radiogroups) nest at most this deep. A deeper block is
+// an error on its line and is passed over whole, so no reader of the trees recurses without bound.
+constexpr int max_resource_nesting = 32;
+
 // Parses one file's text into `into` (a file may hold several blocks). Errors go to into.errors.
 void parse_resources(std::string_view text, std::string_view file_name, ResourceSet& into);
 // Adds one file by its path inside a resource folder ("menus/30001.menu", "dialogs/104.dlg", "bitmaps/2001.png",
@@ -129,7 +133,8 @@ void add_resource_file(std::string_view relative_path, std::vector<std::uint8_t>
 
 // Checks beyond parsing: ids unique within a dialog; button ids unique across all dialogs; every radio inside a
 // radiogroup; at most one default button per dialog; formats valid and wide enough for their range; select within
-// items; picture bitmaps present; menu ids unique over all menus. Parse errors are included.
+// items; picture bitmaps present; menu ids unique over all menus; nesting within max_resource_nesting.
+// Parse errors are included.
 std::vector<ResourceError> lint(const ResourceSet&);
 
 // A display format: 'f' (Fw.d), 'e' (Ew.d) or free. Empty text or a bad one gives nullopt.

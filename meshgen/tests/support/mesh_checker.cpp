@@ -54,6 +54,7 @@ Report check_mesh(const formats::generated_mesh::GeneratedMesh& m) {
   const int nn = m.node_count(), ne = m.element_count();
   std::vector<char> used(std::size_t(nn) + 1, 0);
   std::map<std::array<int, 4>, int> face_use;
+  std::map<std::array<int, 4>, std::array<int, 4>> face_cycle;  // corners in face order
   for (int e = 1; e <= ne; ++e) {
     Vec p[8];
     double q[8][3];
@@ -69,8 +70,9 @@ Report check_mesh(const formats::generated_mesh::GeneratedMesh& m) {
     for (const auto& f : kFaces) {
       std::array<int, 4> key;
       for (int c = 0; c < 4; ++c) key[std::size_t(c)] = m.connectivity(f[c] + 1, e);
+      std::array<int, 4> cyclic = key;
       std::sort(key.begin(), key.end());
-      ++face_use[key];
+      if (++face_use[key] == 1) face_cycle[key] = cyclic;
     }
   }
   for (int i = 1; i <= nn; ++i)
@@ -88,7 +90,9 @@ Report check_mesh(const formats::generated_mesh::GeneratedMesh& m) {
     }
 
   // Boundary faces: used once. One lying on another (same corner places) is a crack inside the body.
+  // Their edges close up in pairs unless a node hangs on another element's edge or face.
   std::map<std::array<long long, 12>, int> places;
+  std::map<std::pair<int, int>, int> boundary_edges;
   for (const auto& [key, count] : face_use) {
     if (count > 2) ++r.overfull_faces;
     if (count != 1) continue;
@@ -101,7 +105,14 @@ Report check_mesh(const formats::generated_mesh::GeneratedMesh& m) {
     for (int c = 0; c < 4; ++c)
       for (int a = 0; a < 3; ++a) place[std::size_t(3 * c + a)] = corners[std::size_t(c)][std::size_t(a)];
     if (++places[place] == 2) r.inner_boundary_faces += 2;
+    const std::array<int, 4>& cyc = face_cycle[key];
+    for (int c = 0; c < 4; ++c) {
+      int a = cyc[std::size_t(c)], b = cyc[std::size_t((c + 1) % 4)];
+      ++boundary_edges[{std::min(a, b), std::max(a, b)}];
+    }
   }
+  for (const auto& [edge, uses] : boundary_edges)
+    if (uses % 2 != 0) ++r.unmatched_boundary_edges;
   return r;
 }
 

@@ -14,7 +14,8 @@ struct Report {
   int inner_boundary_faces = 0;  // boundary faces lying on another boundary face (a crack)
   int overfull_faces = 0;        // faces shared by more than two elements
   int unused_nodes = 0;
-  double volume = 0;  // exact for trilinear hexahedra
+  int unmatched_boundary_edges = 0;  // boundary-face edges used an odd number of times (hanging nodes, gaps)
+  double volume = 0;                 // exact for trilinear hexahedra
 };
 
 Report check_mesh(const formats::generated_mesh::GeneratedMesh& mesh);

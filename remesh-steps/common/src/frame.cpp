@@ -112,7 +112,7 @@ int step_thread_count(const fs::path& program_folder) {
   std::string bytes;
   // The preferences are 8-byte records; the processor count is the integer of record 14.
   constexpr std::size_t record = 14;
-  if (!sysio::read_file(program_folder / "prefs.dbs", bytes).ok() || bytes.size() < record * 8) return machine;
+  if (!sysio::read_file(program_folder / "prefs.dbs", bytes, 4096).ok() || bytes.size() < record * 8) return machine;
   const int n = sysio::load_i32(reinterpret_cast<const std::byte*>(bytes.data()) + (record - 1) * 8);
   return n >= 1 && n <= machine ? n : machine;
 }

@@ -31,7 +31,7 @@ class Frame : public ::testing::Test {
   }
   std::string read(const fs::path& p) {
     std::string s;
-    EXPECT_TRUE(sysio::read_file(p, s).ok()) << p;
+    EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok()) << p;
     return s;
   }
   // A control file as the main program writes it, every item with a value of its own.

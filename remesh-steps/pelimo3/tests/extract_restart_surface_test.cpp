@@ -85,7 +85,7 @@ class Extract : public ::testing::Test {
   }
   std::string file(const std::string& name) {
     std::string s;
-    EXPECT_TRUE(sysio::read_file(dir / name, s).ok()) << name;
+    EXPECT_TRUE(sysio::read_file(dir / name, s, std::int64_t{1} << 30).ok()) << name;
     return s;
   }
   ts::Surface surface(const std::string& name) {

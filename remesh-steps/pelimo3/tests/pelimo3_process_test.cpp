@@ -79,7 +79,7 @@ class Pelimo3Process : public ::testing::Test {
   }
   std::string file(const std::string& name) {
     std::string s;
-    EXPECT_TRUE(sysio::read_file(dir / name, s).ok()) << name;
+    EXPECT_TRUE(sysio::read_file(dir / name, s, std::int64_t{1} << 30).ok()) << name;
     return s;
   }
   std::vector<std::string> names() {
@@ -125,7 +125,7 @@ TEST_F(Pelimo3Process, EachFailureLeavesTheOldSurfacesAndItsCode) {
   old_version.replace(0, 6, " 1.17_");
   ASSERT_TRUE(sysio::write_file_atomically(dir / "old.rst", std::string_view(old_version)).ok());
   std::string cut;
-  ASSERT_TRUE(sysio::read_file(dir / "fem3.rst", cut).ok());
+  ASSERT_TRUE(sysio::read_file(dir / "fem3.rst", cut, std::int64_t{1} << 30).ok());
   cut.resize(cut.size() / 3);
   ASSERT_TRUE(sysio::write_file_atomically(dir / "cut.rst", std::string_view(cut)).ok());
 

@@ -65,8 +65,11 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::span<co
 IoStatus write_file_atomically(const std::filesystem::path& target, std::string_view text,
                                WriteMode mode = WriteMode::Replace);
 
-// Whole-file read (never creates anything). NotFound for a missing file.
-IoStatus read_file(const std::filesystem::path& p, std::string& out);
+// Whole-file read (never creates anything). NotFound for a missing file, NotAFile for anything but a
+// regular file (a pipe, a device), TooLarge for a file of more than `max_bytes` bytes: each reader
+// gives the most its format can sensibly hold, so a hostile file cannot take all memory. On failure
+// `out` is empty.
+IoStatus read_file(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes);
 
 // Test-only fault injection: the next writes fail once `fail_after_bytes` bytes have reached the
 // file (-1: never), or the final rename/replace fails. Applies to every AtomicFile until reset.

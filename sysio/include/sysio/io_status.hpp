@@ -20,6 +20,8 @@ enum class IoKind {
   FieldOverflow,     // a formatted field did not fit: the file was not written
   Refused,           // a guard refused the operation (remove_tree outside its root, ...)
   SystemError,       // any other errno
+  NotAFile,          // a reader named a pipe, device or socket: only regular files are read
+  TooLarge,          // a file larger than its reader accepts
 };
 
 struct IoStatus {

@@ -52,7 +52,8 @@ class ListReader {
  public:
   ListReader() = default;
   explicit ListReader(std::string text);
-  static IoStatus open(const std::filesystem::path& p, ListReader& out);  // missing file: NotFound
+  // The whole file, at most max_bytes of it (read_file); missing file: NotFound.
+  static IoStatus open(const std::filesystem::path& p, ListReader& out, std::int64_t max_bytes);
 
   template <class... Items>
   ReadResult read(Items&&... items) {

@@ -33,6 +33,10 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook = {},
 // The child outlives us: new session, stdin from /dev/null. An exec failure is still reported.
 IoStatus start_detached(const SpawnRequest& req);
 int processor_count();  // >= 1; respects the affinity mask
+// Start-up of a program that writes files: under a file-size limit (ulimit -f) a write past it then
+// fails with EFBIG, which the writers report, instead of ending the process by SIGXFSZ. Children
+// started through this header get the default handling back.
+void ignore_file_size_signal();
 // The first absolute PATH entry holding an executable `name` (relative entries are ignored).
 std::optional<std::filesystem::path> find_program(std::string_view name);
 

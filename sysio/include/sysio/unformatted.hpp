@@ -32,7 +32,8 @@ class UnfRecord {  // cursor over one record's payload
 
 class UnfReader {
  public:
-  static IoStatus open(const std::filesystem::path& p, UnfReader& out);  // whole file in memory
+  // The whole file in memory, at most max_bytes of it (read_file).
+  static IoStatus open(const std::filesystem::path& p, UnfReader& out, std::int64_t max_bytes);
   explicit UnfReader(std::string bytes = {});
   // At a record start: no byte left is Eof; a partial marker, a negative or too large length, or a
   // trailing marker different from the leading one is Corrupt. Bytes left in the previous record
