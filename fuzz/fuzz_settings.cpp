@@ -5,8 +5,8 @@
 #include "fuzz_file.hpp"
 #include "fuzz_input.hpp"
 #include "shell/application.hpp"
-#include "shell/library_paths.hpp"
-#include "shell/preferences.hpp"
+#include "formats/library_paths.hpp"
+#include "formats/preferences.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       fuzz::MemoryFile f(in.rest());
       if (!f.ok()) return 0;
-      shell::Preferences p;
-      shell::read_preferences_file(f.path(), p);
+      formats::Preferences p;
+      formats::read_preferences(f.path(), p);
       break;
     }
     case 1: {
       const std::string dir = fuzz::program_folder_with("libpath.lps", in.rest());
-      shell::read_library_paths(dir);
-      for (int line = 1; line <= 4; ++line) shell::library_path(dir, line);
+      formats::read_library_paths(dir);
+      for (int line = 1; line <= 4; ++line) formats::library_path(dir, line);
       break;
     }
     default:

@@ -6,19 +6,14 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "shell/state.hpp"
-#include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
-#include "sysio/list_reader.hpp"
-#include "sysio/text_file.hpp"
 
 namespace shell {
 
 namespace {
 
 constexpr int dialog_id = 1679;
-// Four lines of at most 256 characters; anything far beyond that is not this file.
-constexpr std::int64_t max_file_bytes = 64 << 10;
 constexpr int dialog_x = 15, dialog_y = 70;
 constexpr std::array<int, 4> path_fields{6923, 6924, 6925, 6926};
 
@@ -35,8 +30,6 @@ constexpr std::array<BrowseRow, 4> rows{{
     {"Select material database", false, "/Material.dbs", "/Material_txt.dbs", "Invalid database path"},
     {"Select machine database", false, "/Machine.dbs", nullptr, "Invalid database path"},
 }};
-
-std::string trimmed_dir(const std::string& dir) { return std::string(sysio::trim(dir)); }
 
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -69,68 +62,6 @@ void browse(std::array<std::string, 4>& paths, int row) {
 
 }  // namespace
 
-std::string library_path_file(const std::string& program_directory) {
-  return sysio::join(trimmed_dir(program_directory), "libpath.lps");
-}
-
-std::string default_library_path(const std::string& program_directory, int line) {
-  static constexpr const char* names[] = {"Libraries/Electrodes", "Libraries/Workpieces", "Material.dbs",
-                                          "Machine.dbs"};
-  if (line < 1 || line > 4) return {};
-  return sysio::join(trimmed_dir(program_directory), names[line - 1]);
-}
-
-std::optional<std::string> library_path_line(const std::string& program_directory, int line) {
-  sysio::ListReader in;
-  if (!sysio::ListReader::open(library_path_file(program_directory), in, max_file_bytes)) return std::nullopt;
-  for (int k = 1; k <= line; ++k) {
-    if (in.at_end()) return std::nullopt;
-    const sysio::TextLine t = in.line(library_path_width);
-    if (t.status != sysio::ReadStatus::Ok) return std::nullopt;
-    if (k == line) {
-      if (t.text.empty()) return std::nullopt;
-      return t.text;
-    }
-  }
-  return std::nullopt;
-}
-
-std::string library_path(const std::string& program_directory, int line) {
-  if (auto p = library_path_line(program_directory, line)) return *p;
-  return default_library_path(program_directory, line);
-}
-
-std::array<std::string, 4> read_library_paths(const std::string& program_directory) {
-  std::array<std::string, 4> paths;
-  for (int k = 1; k <= 4; ++k) paths[k - 1] = default_library_path(program_directory, k);
-  sysio::ListReader in;
-  if (!sysio::ListReader::open(library_path_file(program_directory), in, max_file_bytes)) return paths;
-  for (int k = 1; k <= 4; ++k) {
-    // The first line that cannot be read ends the reading; the rest keep their defaults.
-    if (in.at_end()) break;
-    const sysio::TextLine t = in.line(library_path_width);
-    if (t.status != sysio::ReadStatus::Ok) break;
-    if (!t.text.empty()) paths[k - 1] = t.text;
-  }
-  return paths;
-}
-
-sysio::IoStatus write_library_paths(const std::string& program_directory, const std::array<std::string, 4>& paths) {
-  const std::string file = library_path_file(program_directory);
-  std::string text;
-  for (const std::string& p : paths) {
-    sysio::IoStatus st = sysio::check_field_path(p, library_path_width);
-    if (!st) {
-      st.path = p;
-      return st;
-    }
-    text += p;
-    text.append(library_path_width - p.size(), ' ');
-    text += sysio::kRecordEnd;
-  }
-  return sysio::write_file_atomically(file, text);
-}
-
 bool library_path_accepted(int row, const std::string& selection) {
   if (row < 1 || row > 4) return false;
   const BrowseRow& r = rows[row - 1];
@@ -145,7 +76,7 @@ void run_library_path_dialog(AppState& app, int code) {
   const kit::DialogRef d{dialog_id};
   switch (code) {
     case 1:
-      paths = read_library_paths(dir);
+      paths = formats::read_library_paths(dir).paths;
       show_paths(paths);
       d.show(dialog_x, dialog_y);
       break;
@@ -153,15 +84,15 @@ void run_library_path_dialog(AppState& app, int code) {
       d.hide();
       break;
     case 3: {
-      const sysio::IoStatus st = write_library_paths(dir, paths);
+      const formats::Outcome st = formats::write_library_paths(library_path_file(dir), {paths});
       if (!st) {
         // The dialog stays open so that nothing chosen is lost.
         std::string text = "The library path file could not be written:\r\n" + library_path_file(dir);
-        if (st.kind == sysio::IoKind::PathTooLong || st.kind == sysio::IoKind::PathUnwritable)
+        if (st.status == formats::Status::too_large)
           text =
               "The path cannot be stored in the library path file (at most 256 characters, no "
               "trailing blanks):\r\n" +
-              st.path;
+              st.detail;
         kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Library path setting...");
         break;
       }

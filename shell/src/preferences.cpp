@@ -10,7 +10,6 @@
 #include "kit/dialog.hpp"
 #include "shell/material_database.hpp"
 #include "shell/state.hpp"
-#include "sysio/direct_file.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "sysio/process.hpp"
@@ -21,26 +20,6 @@ namespace {
 
 constexpr int dialog_id = 1674;
 constexpr int dialog_x = 15, dialog_y = 70;
-
-// Records 2 to 25, in file order: an integer or a real field.
-struct Field {
-  int Preferences::*i = nullptr;
-  float Preferences::*f = nullptr;
-};
-constexpr std::array<Field, 24> fields{{
-    {&Preferences::workpiece_material, nullptr}, {&Preferences::coating_material, nullptr},
-    {&Preferences::electrode_material, nullptr}, {&Preferences::machine, nullptr},
-    {&Preferences::time_unit, nullptr},          {nullptr, &Preferences::squeeze_time},
-    {nullptr, &Preferences::weld_time},          {nullptr, &Preferences::hold_time},
-    {nullptr, &Preferences::off_time},           {nullptr, &Preferences::idle_time},
-    {&Preferences::input_kind, nullptr},         {nullptr, &Preferences::frequency},
-    {&Preferences::processors, nullptr},         {nullptr, &Preferences::initial_time_step},
-    {&Preferences::saving_interval, nullptr},    {nullptr, &Preferences::test_duration},
-    {nullptr, &Preferences::test_time_step},     {&Preferences::damage_criterion, nullptr},
-    {nullptr, &Preferences::hold_time_step},     {nullptr, &Preferences::idle_time_step},
-    {nullptr, &Preferences::off_time_step},      {nullptr, &Preferences::squeeze_time_step},
-    {nullptr, &Preferences::weld_time_step},     {nullptr, &Preferences::pick_radius},
-}};
 
 // The three default materials: number field, group combo, material combo, field of the record.
 struct MaterialSlot {
@@ -85,7 +64,7 @@ constexpr std::array<ValueField, 12> value_fields{{
 
 const kit::DialogRef dlg{dialog_id};
 
-// Where material number m stands in the table (F-40: an absent number shows group 1 and its first
+// Where material number m stands in the table (an absent number shows group 1 and its first
 // material, so nothing is read past the table).
 struct Lookup {
   int group = 1;
@@ -221,7 +200,7 @@ void load(AppState& app) {
   const std::string path = preferences_file(dir);
   if (!sysio::is_file(path)) return;
   Preferences& p = app.settings.preferences;
-  if (read_preferences_file(path, p) != preferences_records) return;
+  if (!formats::read_preferences(path, p)) return;
   int status = 0;
   load_material_database(status, dir, app.settings.materials);
   if (status == 0) {
@@ -240,7 +219,7 @@ void open(AppState& app) {
   Preferences& w = st.working;
   w = app.settings.preferences;
   const std::string path = preferences_file(dir);
-  if (sysio::is_file(path)) read_preferences_file(path, w);
+  if (sysio::is_file(path)) formats::read_preferences(path, w);
 
   MaterialTable& t = app.settings.materials;
   int status = 0;
@@ -289,8 +268,7 @@ void ok(AppState& app) {
   take_choice(dlg.get_list(6683), w.input_kind);
   read_value_fields(w);
   const std::string path = preferences_file(app.program.program_directory);
-  const sysio::IoStatus st = write_preferences_file(path, w, static_cast<double>(app.program.data_version));
-  if (!st) {
+  if (!formats::write_preferences(path, w, static_cast<double>(app.program.data_version))) {
     // Nothing is lost: the dialog stays open and the old file is untouched.
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The preferences could not be saved in\r\n" + path,
                      "Preferences");
@@ -342,48 +320,6 @@ void material_changed(AppState& app, int slot) {
 }
 
 }  // namespace
-
-std::string preferences_file(const std::string& program_directory) {
-  return sysio::join(std::string(sysio::trim(program_directory)), "prefs.dbs");
-}
-
-int read_preferences_file(const std::filesystem::path& path, Preferences& p) {
-  sysio::DirectReader in;
-  if (!sysio::DirectReader::open(path, in)) return -1;
-  double version = 0;
-  if (in.real(1, version) != sysio::RecStatus::Ok) return 0;  // the version is not used
-  for (int r = 2; r <= preferences_records; ++r) {
-    const Field& f = fields[r - 2];
-    if (f.i) {
-      std::int32_t v = 0;
-      if (in.integer(r, v) != sysio::RecStatus::Ok) return r - 1;
-      p.*f.i = v;
-    } else {
-      float v = 0;
-      if (in.real(r, v) != sysio::RecStatus::Ok) return r - 1;
-      p.*f.f = v;
-    }
-  }
-  return preferences_records;
-}
-
-std::vector<std::byte> encode_preferences(const Preferences& p, double data_version) {
-  sysio::DirectWriter w;
-  w.set_real(1, data_version);
-  for (int r = 2; r <= preferences_records; ++r) {
-    const Field& f = fields[r - 2];
-    if (f.i)
-      w.set_integer(r, p.*f.i);
-    else
-      w.set_real(r, static_cast<double>(p.*f.f));
-  }
-  return w.bytes();
-}
-
-sysio::IoStatus write_preferences_file(const std::filesystem::path& path, const Preferences& p, double data_version) {
-  const auto bytes = encode_preferences(p, data_version);
-  return sysio::write_file_atomically(path, std::span<const std::byte>(bytes));
-}
 
 float shown_time(float ms, int unit, float frequency) { return unit == 2 ? ms * frequency / 1000.0f : ms; }
 

@@ -34,9 +34,9 @@ TEST(MaterialBlockEntry, RecordsAndCurvesInTheWritersOrder) {
   content.groups = {{1, "group"}};
   content.materials = {r};
   const fs::path file = fs::temp_directory_path() / ("kalven_mat_" + std::to_string(::getpid()) + ".dbs");
-  ASSERT_TRUE(shell::write_material_database(file, content).ok());
+  ASSERT_TRUE(formats::write_material_database(file, content).ok());
   shell::MaterialTable table;
-  ASSERT_TRUE(shell::read_material_database_file(file, table));
+  ASSERT_TRUE(formats::read_material_database(file, table));
   fs::remove(file);
 
   formats::input_data_file::Material m;

@@ -183,14 +183,4 @@ TEST_F(LibraryPaths, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(settings_test::read_bytes(lps()).size(), 4u * 258u);
 }
 
-TEST(LibraryPathLines, EmptyShortAndMissing) {
-  ProgramFolder f{"kalven_paths"};
-  EXPECT_EQ(shell::library_path(f.dir(), 2), f.dir() + "/Libraries/Workpieces");
-  settings_test::write_bytes(f.file("libpath.lps"), "/e\r\n\r\n/m.dbs");
-  EXPECT_EQ(shell::library_path(f.dir(), 1), "/e");
-  EXPECT_EQ(shell::library_path(f.dir(), 2), f.dir() + "/Libraries/Workpieces");  // an empty line
-  EXPECT_EQ(shell::library_path(f.dir(), 3), "/m.dbs");                           // no line end
-  EXPECT_EQ(shell::library_path(f.dir(), 4), f.dir() + "/Machine.dbs");
-}
-
 }  // namespace

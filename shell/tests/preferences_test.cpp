@@ -1,4 +1,4 @@
-// prefs.dbs byte for byte, the load at start-up against the databases, and dialog 1674 driven through
+// The load of prefs.dbs at start-up against the databases, and dialog 1674 driven through
 // the headless kit (material lookups, ms/cycles, saving interval, OK and Cancel, missing databases).
 #include <gtest/gtest.h>
 
@@ -39,10 +39,6 @@ const std::string default_file = hex_to_bytes(
     "000000000000f03f000000000000f03f"
     "000000000000f03f");
 
-std::string bytes_of(const std::vector<std::byte>& v) {
-  return std::string(reinterpret_cast<const char*>(v.data()), v.size());
-}
-
 double record_real(const std::string& file, int r) {
   double v;
   std::memcpy(&v, file.data() + 8 * (r - 1), 8);
@@ -52,42 +48,6 @@ int record_int(const std::string& file, int r) {
   std::int32_t v;
   std::memcpy(&v, file.data() + 8 * (r - 1), 4);
   return v;
-}
-
-TEST(PreferencesFile, DefaultsGiveTheTwoHundredBytes) {
-  EXPECT_EQ(bytes_of(shell::encode_preferences(shell::Preferences{}, 4.0)), default_file);
-}
-
-TEST(PreferencesFile, RoundTripAndAShortFile) {
-  ProgramFolder f{"kalven_prefs"};
-  shell::Preferences p;
-  p.workpiece_material = 7;
-  p.machine = 3;
-  p.time_unit = 2;
-  p.weld_time = 123.25f;
-  p.frequency = 60.0f;
-  p.pick_radius = 2.5f;
-  p.damage_criterion = 0;
-  p.initial_time_step = 0.1f;
-  const std::string path = f.file("prefs.dbs");
-  ASSERT_TRUE(shell::write_preferences_file(path, p, 4.0));
-  const std::string bytes = settings_test::read_bytes(path);
-  ASSERT_EQ(bytes.size(), 200u);
-  EXPECT_EQ(record_real(bytes, 15), static_cast<double>(0.1f));  // widened exactly
-  shell::Preferences q;
-  q.workpiece_material = -1;
-  EXPECT_EQ(shell::read_preferences_file(path, q), 25);
-  EXPECT_EQ(bytes_of(shell::encode_preferences(q, 4.0)), bytes);
-
-  // A file of 100 bytes: records 1 to 12 are read, the fields after them keep their values.
-  settings_test::write_bytes(path, bytes.substr(0, 100));
-  shell::Preferences r;
-  r.frequency = 77.0f;
-  EXPECT_EQ(shell::read_preferences_file(path, r), 12);
-  EXPECT_EQ(r.workpiece_material, 7);
-  EXPECT_EQ(r.input_kind, 2);
-  EXPECT_EQ(r.frequency, 77.0f);  // record 13
-  EXPECT_EQ(shell::read_preferences_file(f.file("missing.dbs"), r), -1);
 }
 
 TEST(PreferencesTimes, CyclesAtFiftyHertz) {
@@ -109,11 +69,11 @@ void write_databases(const ProgramFolder& f) {
     r.name = name;
     c.materials.push_back(r);
   }
-  ASSERT_TRUE(shell::write_material_database(f.file("Material.dbs"), c));
+  ASSERT_TRUE(formats::write_material_database(f.file("Material.dbs"), c));
   shell::MachineDatabaseContent k;
   k.machines = {settings_test::fixture_machine("Inverter", 0, 1, {{1, 2}}),
                 settings_test::fixture_machine("Transformer", 1, 1, {{1, 2}})};
-  ASSERT_TRUE(shell::write_machine_database(f.file("Machine.dbs"), k));
+  ASSERT_TRUE(formats::write_machine_database(f.file("Machine.dbs"), k));
 }
 
 class PreferencesDialog : public ::testing::Test {
@@ -143,7 +103,7 @@ class PreferencesDialog : public ::testing::Test {
   const std::string& text(int id) const { return field(D, id).text; }
   const std::vector<std::string>& items(int id) const { return field(D, id).items; }
   int selected(int id) const { return field(D, id).value; }
-  void write_prefs(const shell::Preferences& p) { ASSERT_TRUE(shell::write_preferences_file(prefs(), p, 4.0)); }
+  void write_prefs(const shell::Preferences& p) { ASSERT_TRUE(formats::write_preferences(prefs(), p, 4.0)); }
 };
 
 TEST_F(PreferencesDialog, LoadWithoutAFileKeepsTheDefaults) {
@@ -180,6 +140,27 @@ TEST_F(PreferencesDialog, LoadChecksTheFileAgainstTheDatabases) {
   shell::run_preferences_dialog(app, 16);
   EXPECT_EQ(app.settings.preferences.workpiece_material, 999);
   EXPECT_EQ(app.settings.preferences.frequency, 50.0f);
+}
+
+TEST_F(PreferencesDialog, LoadKeepsTheNumbersWhenADatabaseIsDamaged) {
+  write_databases(folder);
+  shell::Preferences p;
+  p.workpiece_material = 999;
+  p.machine = 3;
+  write_prefs(p);
+  // Material.dbs cut right after its group records; Machine.dbs whose only machine counts more rows
+  // than the file holds. Read as empty databases these would reset both numbers to 1.
+  const std::string materials = settings_test::read_bytes(folder.file("Material.dbs"));
+  settings_test::write_bytes(folder.file("Material.dbs"), materials.substr(0, 16 + 20 + 3 * 140));
+  formats::MachineDatabaseContent k;
+  k.machines = {settings_test::fixture_machine("Inverter", 0, 1, {{1, 2}})};
+  std::string machines = formats::encode_machine_database(k);
+  machines[16 + 136 + 48 + 32 + 4] = '\x70';  // 112 rows
+  settings_test::write_bytes(folder.file("Machine.dbs"), machines);
+  shell::run_preferences_dialog(app, 16);
+  EXPECT_EQ(app.settings.preferences.workpiece_material, 999);
+  EXPECT_EQ(app.settings.preferences.machine, 3);
+  EXPECT_TRUE(hl::boxes().empty());
 }
 
 TEST_F(PreferencesDialog, OpensWithTheDatabasesAndTheFile) {
@@ -339,7 +320,7 @@ TEST_F(PreferencesDialog, MissingDatabasesAreReportedAndLeaveTheDialogUsable) {
   // A machine database of an unknown version.
   shell::MachineDatabaseContent k;
   k.version = 8.8;
-  ASSERT_TRUE(shell::write_machine_database(folder.file("Machine.dbs"), k));
+  ASSERT_TRUE(formats::write_machine_database(folder.file("Machine.dbs"), k));
   hl::clear_records();
   open();
   ASSERT_EQ(hl::boxes().size(), 2u);

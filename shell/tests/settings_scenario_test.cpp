@@ -59,7 +59,7 @@ TEST_F(SettingsScenario, PreferencesChangedAndSaved) {
   expected.weld_time = 240.0f;
   expected.saving_interval = 10;
   expected.pick_radius = 2.5f;
-  const auto bytes = shell::encode_preferences(expected, 4.0);
+  const auto bytes = formats::encode_preferences(expected, 4.0);
   EXPECT_EQ(p.read_file("prefs.dbs"), std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   EXPECT_EQ(app().settings.preferences.weld_time, 240.0f);  // loaded right after OK
   EXPECT_EQ(app().settings.preferences.machine, 2);

@@ -1,105 +1,24 @@
 #pragma once
-// Shared pieces of the settings tests: a temporary program folder, database fixtures built with the
-// writers, and file helpers.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include "shell/machine_database.hpp"
-#include "shell/material_database.hpp"
-
-namespace settings_test {
-
-namespace fs = std::filesystem;
-
-// A fresh folder under the temporary folder, removed at the end.
-struct ProgramFolder {
-  fs::path path;
-  explicit ProgramFolder(const std::string& stem) {
-    static int n = 0;
-    path = fs::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~ProgramFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string dir() const { return path.string(); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_bytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Material i (from 1) of a fixture: number 100 + i, values that name their place.
-inline shell::MaterialRecord fixture_material(int i) {
-  shell::MaterialRecord m;
-  m.number = 100 + i;
-  m.name = "Material " + std::to_string(i);
-  m.record_1 = {i + 0.5, i + 0.25, i + 0.125, i + 0.0625};
-  for (int k = 1; k <= 10; ++k) {
-    const int n = k == 2 ? 0 : 1 + k % 3;  // curve 2 has no points
-    for (int p = 1; p <= n; ++p) m.curves[k - 1].push_back({k * 10.0 + p, i * 1000.0 + k * 10 + p + 0.5});
-  }
-  for (int r = 1; r <= 2; ++r) m.curve_11.push_back({i + 0.1 * r, 1.5, 2.5, 3.5, 4.5 * r});
-  m.record_2 = {i * 2.0, i * 3.0, i * 4.0};
-  m.record_2_int = 7 * i;
-  m.record_3 = {1, 2, 3, double(i)};
-  m.record_4 = {4, 5, double(i)};
-  m.record_5 = {1, 2, 3, 4, 5, i};
-  m.record_6 = {double(i), 6, 7, 8};
-  m.record_7 = {9, 10, double(i)};
-  m.record_8 = {11, 12, 13, 14, 15, 16, double(i)};
-  return m;
-}
-
-// Groups of the given sizes, filled with fixture materials in order.
-inline shell::MaterialDatabaseContent fixture_materials(std::initializer_list<int> group_sizes) {
-  shell::MaterialDatabaseContent c;
-  c.version = 9.9;
-  int i = 0, g = 0;
-  for (int n : group_sizes) {
-    c.groups.push_back({n, "Group " + std::to_string(++g)});
-    for (int k = 0; k < n; ++k) c.materials.push_back(fixture_material(++i));
-  }
-  return c;
-}
-
-inline shell::MachineRecord fixture_machine(const std::string& name, int type, int angle_unit,
-                                            std::vector<std::pair<double, double>> rows) {
-  shell::MachineRecord m;
-  m.name = name;
-  m.type = type;
-  m.angle_unit = angle_unit;
-  m.rows = std::move(rows);
-  m.first_values = {1, 2, 3, 4, 5};
-  m.second_values = {6, 7, 8};
-  m.closing_values = {1, 2, 3, 1234.5, 98765.0, 6};
-  return m;
-}
-
-}  // namespace settings_test
-
-// --- the headless kit with the program's dialogs ------------------------------------------------------------
+// Shared pieces of the settings tests: the file fixtures of the file-module tests, and the headless kit
+// with the program's dialogs.
+#include "fixtures.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "shell/application.hpp"
+#include "shell/machine_database.hpp"
+#include "shell/material_database.hpp"
 #include "shell/settings_handlers.hpp"
 #include "shell/state.hpp"
 
 namespace settings_test {
+
+using format_fixtures::fixture_machine;
+using format_fixtures::fixture_material;
+using format_fixtures::fixture_materials;
+using format_fixtures::ProgramFolder;
+using format_fixtures::read_bytes;
+using format_fixtures::write_bytes;
 
 // The kit on the headless backend with the program's resources (the tests run in the shell's source
 // folder), the settings dialogs loaded, field-change messages on, and the settings routines registered.

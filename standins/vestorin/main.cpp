@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sample_databases.hpp"
-#include "shell/machine_database.hpp"
-#include "shell/material_database.hpp"
+#include "formats/machine_database.hpp"
+#include "formats/material_database.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "table_view.hpp"

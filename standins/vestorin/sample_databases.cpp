@@ -35,8 +35,8 @@ namespace {
 
 using Curve = std::vector<std::pair<double, double>>;
 
-shell::MaterialRecord steel(int number, const char* name, double yield, double tensile, double k, double n) {
-  shell::MaterialRecord m;
+formats::MaterialRecord steel(int number, const char* name, double yield, double tensile, double k, double n) {
+  formats::MaterialRecord m;
   m.number = number;
   m.name = name;
   m.record_1 = {0.0, 0.0, 1490.0, 1530.0};
@@ -68,8 +68,8 @@ shell::MaterialRecord steel(int number, const char* name, double yield, double t
   return m;
 }
 
-shell::MaterialRecord zinc() {
-  shell::MaterialRecord m;
+formats::MaterialRecord zinc() {
+  formats::MaterialRecord m;
   m.number = 24;
   m.name = "Zinc, hot-dip coating Z140 (about 10 um)";
   m.record_1 = {0.0, 0.010, 419.5, 419.5};
@@ -92,8 +92,8 @@ shell::MaterialRecord zinc() {
   return m;
 }
 
-shell::MaterialRecord cucrzr() {
-  shell::MaterialRecord m;
+formats::MaterialRecord cucrzr() {
+  formats::MaterialRecord m;
   m.number = 2;
   m.name = "CuCrZr (CW106C), electrode alloy class 2";
   m.record_1 = {0.0, 0.0, 1070.0, 1080.0};
@@ -118,8 +118,8 @@ shell::MaterialRecord cucrzr() {
 
 }  // namespace
 
-shell::MaterialDatabaseContent sample_materials() {
-  shell::MaterialDatabaseContent c;
+formats::MaterialDatabaseContent sample_materials() {
+  formats::MaterialDatabaseContent c;
   c.version = 9.9;
   c.groups = {{2, "Steels"}, {1, "Coatings"}, {1, "Electrode alloys"}};
   c.materials = {steel(1, "S235JR structural steel (EN 10025-2)", 235.0, 360.0, 620.0, 0.20),
@@ -128,17 +128,17 @@ shell::MaterialDatabaseContent sample_materials() {
   return c;
 }
 
-shell::MachineDatabaseContent sample_machines() {
-  shell::MachineDatabaseContent c;
+formats::MachineDatabaseContent sample_machines() {
+  formats::MachineDatabaseContent c;
   c.version = 9.9;
-  shell::MachineRecord dc;
+  formats::MachineRecord dc;
   dc.name = "MFDC inverter 1000 Hz, 170 kVA";
   dc.type = 0;
   dc.angle_unit = 1;
   dc.first_values = {170.0, 1000.0, 600.0, 11.5, 30.0};
   dc.second_values = {50.0, 400.0, 3.0};
   dc.rows = {{4.0, 20.0}, {8.0, 40.0}, {12.0, 60.0}, {16.0, 80.0}, {20.0, 100.0}};
-  shell::MachineRecord ac;
+  formats::MachineRecord ac;
   ac.name = "AC single-phase 50 Hz, 100 kVA";
   ac.type = 1;
   ac.angle_unit = 2;  // conduction angles in degrees
@@ -149,15 +149,27 @@ shell::MachineDatabaseContent sample_machines() {
   return c;
 }
 
+namespace {
+
+// The reason a database was not written, naming the file.
+std::string reason(const formats::Outcome& o, const std::filesystem::path& file) {
+  if (o.status == formats::Status::too_large) return file.string() + ": not written, " + o.detail;
+  return o.detail;
+}
+
+}  // namespace
+
 bool write_sample_databases(const std::filesystem::path& folder, std::string* error) {
-  const auto m = shell::write_material_database(folder / "Material.dbs", sample_materials());
+  // Written through the checked writers: a value the file cannot carry is refused, never cut.
+  const std::filesystem::path materials = folder / "Material.dbs", machines = folder / "Machine.dbs";
+  const auto m = formats::write_material_database(materials, sample_materials());
   if (!m) {
-    if (error) *error = m.message();
+    if (error) *error = reason(m, materials);
     return false;
   }
-  const auto k = shell::write_machine_database(folder / "Machine.dbs", sample_machines());
+  const auto k = formats::write_machine_database(machines, sample_machines());
   if (!k) {
-    if (error) *error = k.message();
+    if (error) *error = reason(k, machines);
     return false;
   }
   return true;

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/machine_database.hpp"
-#include "shell/material_database.hpp"
+#include "formats/machine_database.hpp"
+#include "formats/material_database.hpp"
 
 namespace vestorin {
 
-shell::MaterialDatabaseContent sample_materials();
-shell::MachineDatabaseContent sample_machines();
+formats::MaterialDatabaseContent sample_materials();
+formats::MachineDatabaseContent sample_machines();
 
 // Writes Material.dbs and Machine.dbs (binary forms) into `folder`; false with a reason on failure.
 bool write_sample_databases(const std::filesystem::path& folder, std::string* error = nullptr);

@@ -1,8 +1,8 @@
 // The database as text rows, read with the main program's own readers.
 #include <cstdio>
 
-#include "shell/machine_database.hpp"
-#include "shell/material_database.hpp"
+#include "formats/machine_database.hpp"
+#include "formats/material_database.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "table_view.hpp"
@@ -17,8 +17,8 @@ std::string real(float v) { return sysio::list_value(v); }
 Table materials(const std::filesystem::path& path) {
   Table t;
   t.title = "Material database - " + path.string();
-  static shell::MaterialTable m;
-  if (!shell::read_material_database_file(path, m)) {
+  static formats::MaterialTable m;
+  if (!formats::read_material_database(path, m)) {
     t.message = "The material database cannot be read: " + path.string();
     return t;
   }
@@ -46,10 +46,8 @@ Table materials(const std::filesystem::path& path) {
 Table machines(const std::filesystem::path& path) {
   Table t;
   t.title = "Machine database - " + path.string();
-  shell::MachineTable m;
-  int status = 0;
-  shell::read_machine_records(path, m, status);
-  if (status != 0) {
+  formats::MachineTable m;
+  if (!formats::read_machine_records(path, m)) {
     t.message = "The machine database cannot be read: " + path.string();
     return t;
   }

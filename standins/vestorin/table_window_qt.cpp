@@ -56,10 +56,10 @@ int show_table(int& argc, char** argv, Table& t, int kind, const std::filesystem
     auto* sample = new QPushButton("Write sample database", &window);
     layout->addWidget(sample);
     QObject::connect(sample, &QPushButton::clicked, [&, sample] {
-      const auto st = kind == 1 ? shell::write_material_database(path, sample_materials())
-                                : shell::write_machine_database(path, sample_machines());
+      const auto st = kind == 1 ? formats::write_material_database(path, sample_materials())
+                                : formats::write_machine_database(path, sample_machines());
       if (!st) {
-        QMessageBox::warning(&window, "vestorin", q("The sample database could not be written: " + st.message()));
+        QMessageBox::warning(&window, "vestorin", q("The sample database could not be written: " + st.detail));
         return;
       }
       t = read_table(kind, path);

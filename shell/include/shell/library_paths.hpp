@@ -1,41 +1,22 @@
 #pragma once
-// The four locations kept in libpath.lps in the program folder (electrode library folder, workpiece
-// library folder, material database file, machine database file), the readers of its lines and the
-// "Library path setting..." dialog 1679.
+// The "Library path setting..." dialog 1679 over the four locations kept in libpath.lps (electrode
+// library folder, workpiece library folder, material database file, machine database file). The file
+// is read and written by formats/library_paths.hpp.
 
 #include <array>
-#include <filesystem>
-#include <optional>
 #include <string>
 
-#include "sysio/io_status.hpp"
+#include "formats/library_paths.hpp"
 
 namespace shell {
 
 struct AppState;
 
-constexpr int library_path_width = 256;
-
-// The file itself: program folder + "/libpath.lps".
-std::string library_path_file(const std::string& program_directory);
-
-// Default of line n (1 to 4): the program folder followed by "/Libraries/Electrodes",
-// "/Libraries/Workpieces", "/Material.dbs" or "/Machine.dbs".
-std::string default_library_path(const std::string& program_directory, int line);
-
-// Line n of libpath.lps taken whole (a trailing CR and trailing blanks removed, cut at 256 characters);
-// nullopt when the file is missing or unreadable, shorter than n lines, or the line is empty.
-std::optional<std::string> library_path_line(const std::string& program_directory, int line);
-
-// Line n, or its default when the file does not give it.
-std::string library_path(const std::string& program_directory, int line);
-
-// All four: defaults, then the lines the file holds, in order.
-std::array<std::string, 4> read_library_paths(const std::string& program_directory);
-
-// Four records of exactly 256 characters (blank-padded), replaced atomically. A path longer than 256
-// bytes, or one a fixed field cannot carry, is refused and nothing is written.
-sysio::IoStatus write_library_paths(const std::string& program_directory, const std::array<std::string, 4>& paths);
+using formats::default_library_path;
+using formats::library_path;
+using formats::library_path_file;
+using formats::library_path_line;
+using formats::library_path_width;
 
 // The dialog's four paths, which nothing else reads (AppState::settings).
 struct LibraryPathDialogState {

@@ -1,69 +1,22 @@
 #pragma once
-// The machine database (Machine.dbs): the table of welding machines, its loader and, for the database
-// editor stand-in and tests, its writer.
+// The machine database load with the status code the dialogs use. The file itself is read and
+// written by formats/machine_database.hpp.
 
-#include <array>
-#include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "core/one_based.hpp"
-#include "sysio/io_status.hpp"
+#include "formats/machine_database.hpp"
 
 namespace shell {
 
-constexpr int machine_name_width = 128;
-
-// One table per user (the wizard's case holds one, the Preferences dialog its own). Reals are the
-// file's doubles rounded to single precision.
-struct MachineTable {
-  int count = 0;
-  int max_rows = 1;
-  core::OneBased<std::string, 1> labels;           // count: "007 - [AC] - name"
-  core::OneBased<int, 1> types;                    // count: 0 DC, 2 CD, other AC
-  core::OneBased<int, 1> row_counts;               // count
-  core::OneBased<float, 3> table;                  // (2, max_rows, count): RMS current kA, angle percent
-  core::OneBased<float, 1> fourth_closing_values;  // count
-  core::OneBased<float, 1> fifth_closing_values;   // count
-};
-
-// The one-entry table the callers fall back to after a failed load.
-void set_missing_machine_table(MachineTable& t);
+using formats::machine_label;
+using formats::machine_name_width;
+using formats::MachineDatabaseContent;
+using formats::MachineRecord;
+using formats::MachineTable;
+using formats::set_missing_machine_table;
 
 // Status: 0 loaded, 1 wrong version (table as it was), 2 damaged or unreadable. The database is the
 // file named by line 4 of libpath.lps, else the program folder's Machine.dbs.
 int load_machine_database(const std::string& program_directory, MachineTable& t);
-
-// Both reading passes over one file into `t` (replaced only when the file reads without error).
-// Sets status to -1 on a read error and leaves it untouched otherwise.
-void read_machine_records(const std::filesystem::path& path, MachineTable& t, int& status);
-
-// Whether a database version is one this program reads.
-bool machine_database_version_accepted(double v);
-
-// The list label of machine i.
-std::string machine_label(int i, int type, const std::string& name);
-
-// --- Writing (the editor stand-in and test fixtures) -------------------------------------------------------
-
-struct MachineRecord {
-  std::string name;
-  std::array<double, 5> first_values{};
-  std::array<double, 3> second_values{};
-  int angle_unit = 1;  // 2: degrees, otherwise percent
-  int type = 1;        // 0 DC, 2 CD, other AC
-  int fourth_header = 0;
-  std::vector<std::pair<double, double>> rows;  // RMS current kA, conduction angle
-  std::array<double, 6> closing_values{0, 0, 0, 1100.0, 137500.0, 0};
-};
-
-struct MachineDatabaseContent {
-  double version = 9.9;
-  std::vector<MachineRecord> machines;
-};
-
-std::string encode_machine_database(const MachineDatabaseContent& c);
-sysio::IoStatus write_machine_database(const std::filesystem::path& path, const MachineDatabaseContent& c);
 
 }  // namespace shell

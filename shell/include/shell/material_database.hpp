@@ -1,102 +1,27 @@
 #pragma once
-// The material database (Material.dbs): the shared table of fixed capacity, its loader (binary form
-// first, then the text form) and the writers of both forms (used by the database editor stand-in and
-// by tests; the program itself only reads the file).
+// The material table's load from the database libpath.lps names, with the status code the dialogs
+// use. The file itself is read and written by formats/material_database.hpp.
 
-#include <array>
-#include <cstdint>
-#include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "core/one_based.hpp"
-#include "sysio/io_status.hpp"
+#include "formats/material_database.hpp"
 
 namespace shell {
 
-constexpr int material_group_capacity = 50;
-constexpr int material_capacity = 400;
-constexpr int material_curve_points = 50;  // points of curves 1 to 10, rows of curve 11
-constexpr int material_name_width = 128;
-
-// The loaded database. Materials are stored group after group: group g holds the materials from
-// group_last_material(g-1) + 1 to group_last_material(g) (0 before group 1). Names are kept
-// left-aligned without their trailing blanks.
-struct MaterialTable {
-  int group_count = 0;
-  int material_count = 0;
-  core::OneBased<std::string, 1> group_names;     // 50
-  core::OneBased<int, 1> group_last_material;     // 50
-  core::OneBased<int, 1> material_numbers;        // 400
-  core::OneBased<std::string, 1> material_names;  // 400
-  core::OneBased<double, 2> property_record_1;    // (4, 400): a, b, c, d
-  core::OneBased<int, 2> curve_point_counts;      // (11, 400)
-  core::OneBased<double, 4> curves;               // (2, 50, 10, 400): x/y, point, curve, material
-  core::OneBased<double, 3> curve_11;             // (5, 50, 400): value, row, material
-  core::OneBased<double, 2> property_record_2;    // (3, 400)
-  core::OneBased<int, 1> property_record_2_int;   // 400
-  core::OneBased<double, 2> property_record_3;    // (4, 400)
-  core::OneBased<double, 2> property_record_4;    // (3, 400)
-  core::OneBased<int, 2> property_record_5;       // (6, 400)
-  core::OneBased<double, 2> property_record_6;    // (4, 400)
-  core::OneBased<double, 2> property_record_7;    // (3, 400)
-  core::OneBased<double, 2> property_record_8;    // (7, 400)
-
-  MaterialTable();  // every array at its capacity, counts 0
-};
+using formats::find_material;
+using formats::material_capacity;
+using formats::material_curve_points;
+using formats::material_group_capacity;
+using formats::material_name_width;
+using formats::MaterialDatabaseContent;
+using formats::MaterialDatabaseForm;
+using formats::MaterialGroupRecord;
+using formats::MaterialRecord;
+using formats::MaterialTable;
 
 // Loads the database named by line 3 of libpath.lps in the program folder (default: the program
 // folder's Material.dbs) into `table`. Writes only -1 into `status` (failure) and leaves it as it
-// came otherwise: callers set it to 0 first. The load goes into a scratch copy that replaces the
-// table only when the file was read without error; after a failure the table is as it was. A load
-// exchanges the table's arrays with the scratch copy: keep no pointers into them across a load.
+// came otherwise: callers set it to 0 first. After a failure the table is as it was.
 void load_material_database(int& status, const std::string& program_directory, MaterialTable& table);
-
-// Reads one database file (binary form, else text form) into `table`; false on failure, when the
-// table is left as it was.
-bool read_material_database_file(const std::filesystem::path& path, MaterialTable& table);
-
-// Position (1-based) of material number `m` among entries 1..material_count, or 0.
-int find_material(const MaterialTable& table, int m);
-
-// --- Writing (the editor stand-in and test fixtures) -------------------------------------------------------
-
-// One material as it stands in the file.
-struct MaterialRecord {
-  int number = 0;
-  std::string name;
-  std::array<double, 4> record_1{};
-  std::array<std::vector<std::pair<double, double>>, 10> curves;  // curves 1 to 10
-  std::vector<std::array<double, 5>> curve_11;
-  std::array<double, 3> record_2{};
-  int record_2_int = 0;
-  std::array<double, 4> record_3{};
-  std::array<double, 3> record_4{};
-  std::array<int, 6> record_5{};
-  std::array<double, 4> record_6{};
-  std::array<double, 3> record_7{};
-  std::array<double, 7> record_8{};
-};
-
-struct MaterialGroupRecord {
-  int count = 0;  // materials of the group, as written
-  std::string name;
-};
-
-struct MaterialDatabaseContent {
-  double version = 1.0;
-  int header_third = 0;
-  int header_material_count = -1;  // -1: the number of materials given
-  std::vector<MaterialGroupRecord> groups;
-  std::vector<MaterialRecord> materials;
-};
-
-// The file's bytes in the binary form (unformatted sequential records) or the text form (CR LF lines).
-std::string encode_material_database_binary(const MaterialDatabaseContent& c);
-std::string encode_material_database_text(const MaterialDatabaseContent& c);
-enum class MaterialDatabaseForm { binary, text };
-sysio::IoStatus write_material_database(const std::filesystem::path& path, const MaterialDatabaseContent& c,
-                                        MaterialDatabaseForm form = MaterialDatabaseForm::binary);
 
 }  // namespace shell

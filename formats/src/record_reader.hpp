@@ -7,7 +7,7 @@
 
 #include "sysio/unformatted.hpp"
 
-namespace shell {
+namespace formats::detail {
 
 enum class Got { ok, eof, error };
 
@@ -49,4 +49,4 @@ struct RecordReader {
   }
 };
 
-}  // namespace shell
+}  // namespace formats::detail
