@@ -42,14 +42,22 @@ Outcome parse_owned(std::string text, core::BuildingBlockSet& set) {
   r = in.read(mesh_type);
   if (!r) return from_read(r, "the mesh type");
 
+  return parse_body(in, set);
+}
+
+}  // namespace
+
+Outcome parse_body(sysio::ListReader& in, core::BuildingBlockSet& set, bool allow_no_blocks) {
+  sysio::ReadResult r;
   std::int32_t n = 0, selected = 0;
   r = in.read(n, selected);
   if (!r) return from_read(r, "the block counts");
-  if (n < 1 || n > core::max_building_blocks) return damaged("block count outside 1..999", r.line);
+  if (n < (allow_no_blocks ? 0 : 1) || n > core::max_building_blocks)
+    return damaged(allow_no_blocks ? "block count outside 0..999" : "block count outside 1..999", r.line);
 
   core::BuildingBlockSet tmp;
   tmp.block_count = n;
-  tmp.selected_block = selected < 1 ? 1 : (selected > n ? n : selected);
+  tmp.selected_block = selected < 1 || n < 1 ? 1 : (selected > n ? n : selected);
   tmp.block_system.create(n, 1);
   tmp.block_points.create(3, 22, n, 0.0f);
   tmp.block_mesh_control.create(3, 3, n, 0);
@@ -86,8 +94,6 @@ Outcome parse_owned(std::string text, core::BuildingBlockSet& set) {
   set.block_mesh_control = std::move(tmp.block_mesh_control);
   return {};
 }
-
-}  // namespace
 
 Outcome parse(std::string_view text, core::BuildingBlockSet& set) { return parse_owned(std::string(text), set); }
 

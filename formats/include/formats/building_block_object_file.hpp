@@ -14,6 +14,7 @@
 
 #include "core/building_block_set.hpp"
 #include "formats/outcome.hpp"
+#include "sysio/list_reader.hpp"
 
 namespace formats::building_block_object {
 
@@ -23,6 +24,11 @@ namespace formats::building_block_object {
 // selected block outside 1..count is clamped into it.
 Outcome read(const std::filesystem::path& path, core::BuildingBlockSet& set);
 Outcome parse(std::string_view text, core::BuildingBlockSet& set);
+
+// The body from the block count record on, for readers of files that carry it behind their own head
+// (the library object file). Same checks as `parse`; allow_no_blocks takes a block count of 0 with no
+// block records. Replaces the same members of `set` on success only.
+Outcome parse_body(sysio::ListReader& in, core::BuildingBlockSet& set, bool allow_no_blocks = false);
 
 // The exact bytes. too_large for a count over 999, a value that does not fit its field or a point
 // that is not a finite number; damaged for a set whose arrays do not hold block_count blocks.
