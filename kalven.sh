@@ -12,7 +12,8 @@ mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev googletest libbenchmark-dev gfortran
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-          xvfb xauth fonts-dejavu-core python3 python3-pil gmsh)
+          xvfb xauth fonts-dejavu-core python3 python3-pil gmsh
+          python3-meshio)
 
 # The benchmarks' comparisons with VTK and numpy need Debian's VTK and numpy for Python (bench only).
 bench_packages=(python3-vtk9 python3-numpy)

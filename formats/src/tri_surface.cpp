@@ -1,5 +1,6 @@
 #include "formats/tri_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
+#include "fast_fields.hpp"
 
 namespace formats::tri_surface {
 
@@ -31,21 +33,20 @@ struct TriangleLine {
   std::int64_t line = 0;
 };
 
-}  // namespace
+struct VertexLine {
+  std::int32_t k = 0;
+  float x = 0, y = 0, z = 0;
+  std::int64_t line = 0;
+};
 
-Outcome read_text(std::string_view text, int layout, Surface& out) {
-  if (layout != 0 && layout != 1) return damaged("element layout " + std::to_string(layout) + " is neither 0 nor 1");
+// The blocks read through the list reader: every rule of free-form input, and the damaged cases
+// with their lines.
+Outcome scan_list(std::string_view text, int layout, std::vector<VertexLine>& vertices,
+                  std::vector<TriangleLine>& tris) {
   sysio::ListReader in{std::string(text)};
   if (in.at_end()) return damaged("the file is empty", 1);
   in.raw_line();  // the header is not interpreted
   if (!find_block(in, "coordinates", "Coordinates")) return damaged("no \"Coordinates\" line", in.line_number());
-
-  struct VertexLine {
-    std::int32_t k;
-    float x, y, z;
-    std::int64_t line;
-  };
-  std::vector<VertexLine> vertices;
   for (;;) {
     VertexLine v{};
     sysio::ReadResult r = in.read(v.k, v.x, v.y, v.z);
@@ -55,8 +56,6 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
   }
   if (!find_block(in, "elements", "Elements")) return damaged("no \"Elements\" line", in.line_number());
   const std::int64_t block_line = in.line_number();
-
-  std::vector<TriangleLine> tris;
   for (;;) {
     TriangleLine t;
     sysio::ReadResult r = in.read(t.k, t.a, t.b, t.c);
@@ -78,7 +77,72 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
       tris[n] = t;
     }
   }
+  return {};
+}
 
+// The same for the usual layout, one record per line, without copying the text. False on anything
+// the list reader must decide (blank lines or values continued inside a block, commas, a damaged
+// file); the caller then starts again with scan_list.
+bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& vertices, std::vector<TriangleLine>& tris) {
+  fast::Lines in(text);
+  if (in.at_end()) return false;
+  in.next();
+  auto find = [&](std::string_view lower, std::string_view upper) {
+    while (!in.at_end()) {
+      std::string_view t = sysio::trim(in.next());
+      if (t == lower || t == upper) return true;
+    }
+    return false;
+  };
+  if (!find("coordinates", "Coordinates")) return false;
+  std::string_view tok[5];
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, 4);
+    if (n < 0) return false;
+    VertexLine v{};
+    v.line = in.number;
+    bool ok = n < 1 || fast::parse_int(tok[0], v.k);
+    float* c[3] = {&v.x, &v.y, &v.z};
+    for (int i = 1; ok && i < n; ++i) ok = fast::parse_real(tok[i], *c[i - 1]);
+    if (!ok) break;  // the block ends on this line
+    if (n < 4) return false;
+    vertices.push_back(v);
+  }
+  if (!find("elements", "Elements")) return false;
+  const int want = layout == 1 ? 5 : 4;
+  bool objects_ok = true;
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, want);
+    if (n < 0) return false;
+    TriangleLine t;
+    t.line = in.number;
+    std::int32_t* f[4] = {&t.k, &t.a, &t.b, &t.c};
+    bool ok = true;
+    for (int i = 0; ok && i < std::min(n, 4); ++i) ok = fast::parse_int(tok[i], *f[i]);
+    if (!ok) break;
+    if (n < 4) return false;
+    if (layout == 1 && (n < 5 || !fast::parse_int(tok[4], t.object))) objects_ok = false;
+    tris.push_back(t);
+  }
+  return tris.size() >= 4 && objects_ok;
+}
+
+}  // namespace
+
+namespace {
+
+Outcome read_blocks(std::string_view text, int layout, bool fast_first, Surface& out) {
+  if (layout != 0 && layout != 1) return damaged("element layout " + std::to_string(layout) + " is neither 0 nor 1");
+  std::vector<VertexLine> vertices;
+  std::vector<TriangleLine> tris;
+  if (!fast_first || !scan_fast(text, layout, vertices, tris)) {
+    vertices.clear();
+    tris.clear();
+    if (Outcome o = scan_list(text, layout, vertices, tris); !o) return o;
+  }
+  const std::size_t T = tris.size();
   const int N = int(vertices.size());
   Surface s;
   s.vertices.create({3, N}, 0.0);
@@ -110,6 +174,14 @@ Outcome read_text(std::string_view text, int layout, Surface& out) {
   return {};
 }
 
+}  // namespace
+
+Outcome read_text(std::string_view text, int layout, Surface& out) { return read_blocks(text, layout, true, out); }
+
+Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
+  return read_blocks(text, layout, false, out);
+}
+
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   // Seven-digit numbers allow some ten million vertices and triangles, about a gigabyte of lines.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
@@ -130,6 +202,36 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
   const int limit = ext ? 99999 : 9999999;
   if (N > limit || T > limit)
     return failed(Status::too_large, "more than " + std::to_string(limit) + " vertices or triangles");
+  if (!ext) {
+    // The converted variant holds up to ten million lines: its fields go straight to the field
+    // routines, without interpreting the format per record.
+    std::string text;
+    text.reserve(256 + std::size_t(N) * 48 + std::size_t(T) * 34);
+    text += header;
+    text += "\r\nCoordinates\r\n";
+    for (int k = 1; k <= N; ++k) {
+      bool fits = sysio::put_i(text, k, 7);
+      for (int a = 1; a <= 3; ++a) {
+        text += ' ';
+        fits = sysio::put_e(text, s.vertices(a, k), 12, 4) && fits;
+      }
+      if (!fits) return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
+      text += "\r\n";
+    }
+    text += "end coordinates\r\nElements\r\n";
+    for (int t = 1; t <= T; ++t) {
+      bool fits = sysio::put_i(text, t, 7);
+      for (int j = 1; j <= 3; ++j) {
+        text += ' ';
+        fits = sysio::put_i(text, s.triangles(j, t), 7) && fits;
+      }
+      if (!fits) return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
+      text += "\r\n";
+    }
+    text += "end elements\r\n";
+    out = std::move(text);
+    return {};
+  }
   sysio::TextBuffer buf;
   buf.reserve(256 + std::size_t(N) * 52 + std::size_t(T) * 40);
   const std::string lead = ext ? " " : "";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "formats/tri_surface.hpp"
 #include "sysio/atomic_file.hpp"
@@ -172,6 +173,60 @@ TEST(TriSurface, ReadingRules) {
     EXPECT_EQ(o.status, Status::damaged) << k.name;
     EXPECT_FALSE(o.detail.empty()) << k.name;
     EXPECT_EQ(s.vertex_count(), 5) << k.name;  // the caller's record is untouched
+  }
+}
+
+// The fast pass against the list reader alone: the same outcome, place and content on the texts
+// above and on random surfaces with CR LF, tabs, continued lines, commas, blank lines and jitter.
+TEST(TriSurface, FastPassAgreesWithTheListReader) {
+  std::vector<std::pair<std::string, int>> texts = {
+      {surface("1 0 0 0\r\n2\t1 0 0\r\n3 0 1 0\r\n4 0 0 1\r\n", four_triangles, "MESH", " coordinates ", "end",
+               " elements"),
+       0},
+      {surface("3 0 1 0\n1 0 0\n0\n4 0 0 1\n2 1 0 0\n", four_triangles), 0},
+      {surface("1 0,0,0\n2 1 0 0\n\n3 0 1 0\n4 0 0 1\n", four_triangles), 0},
+      {surface(four_vertices, "1 1 2 3 5\n2 1 2 4 6\n3 1 3 4\n7\n4 2 3 4 8\n"), 1},
+      {surface(four_vertices, "1 1 2 3\n2 1 2 4\n3 1 3 4\n"), 0},
+      {"MESH\nCoordinates\n" + four_vertices + "Elements\n" + four_triangles, 0},
+      {surface("1 0 0 0\n2 1 0 0\n2 0 1 0\n4 0 0 1\n", four_triangles), 0},
+      {surface(four_vertices, four_triangles), 1},
+      {"", 0},
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-100, 100), jitter(-0.0004f, 0.0004f);
+  for (int round = 0; round < 16; ++round) {
+    const std::string nl = round % 2 ? "\r\n" : "\n", sep = round % 3 ? " " : "\t ";
+    const int N = 30, T = 40;
+    std::string v, e;
+    for (int k = N; k >= 1; --k) {
+      v += "  " + std::to_string(k);
+      for (int a = 0; a < 3; ++a) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, round % 4 == 0 ? "%.4E" : "%.6f", double(coord(rng) + jitter(rng)));
+        v += sep + buf;
+      }
+      v += (round == 5 && k == 7 ? "\n" : "") + nl;  // one blank line inside the block in round 5
+    }
+    for (int t = 1; t <= T; ++t)
+      e += " " + std::to_string(t) + sep + std::to_string(1 + t % N) + " " + std::to_string(1 + (t + 3) % N) + " " +
+           std::to_string(1 + (t + 7) % N) + (round % 2 ? " " + std::to_string(t % 4 + 1) : "") + nl;
+    texts.emplace_back(surface(v, e), round % 2);
+  }
+  for (const auto& [text, layout] : texts) {
+    ts::Surface fast, ref;
+    const formats::Outcome a = ts::read_text(text, layout, fast);
+    const formats::Outcome b = ts::read_text_reference(text, layout, ref);
+    ASSERT_EQ(a.status, b.status) << text;
+    EXPECT_EQ(a.line, b.line) << text;
+    EXPECT_EQ(a.detail, b.detail) << text;
+    ASSERT_EQ(fast.vertex_count(), ref.vertex_count());
+    ASSERT_EQ(fast.triangle_count(), ref.triangle_count());
+    for (int k = 1; k <= fast.vertex_count(); ++k)
+      for (int c = 1; c <= 3; ++c) EXPECT_EQ(fast.vertices(c, k), ref.vertices(c, k));
+    for (int t = 1; t <= fast.triangle_count(); ++t) {
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(fast.triangles(j, t), ref.triangles(j, t));
+      EXPECT_EQ(fast.objects(t), ref.objects(t));
+    }
   }
 }
 

@@ -37,6 +37,8 @@ struct Surface {
 // On any failure `out` is left as it was.
 Outcome read(const std::filesystem::path& path, int element_layout, Surface& out);
 Outcome read_text(std::string_view text, int element_layout, Surface& out);
+// The same through sysio's list reader alone: slow, the reference the fast pass is checked against.
+Outcome read_text_reference(std::string_view text, int element_layout, Surface& out);
 
 // The exact bytes of the variant (CR LF ends). Refused with Status::too_large before anything is
 // produced when a number does not fit its field (I7 or I5), a coordinate is not finite, or an

@@ -1,0 +1,231 @@
+#include "formats/stl.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "sysio/atomic_file.hpp"
+#include "sysio/bytes.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/list_reader.hpp"
+#include "fast_fields.hpp"
+
+namespace formats::stl {
+
+namespace {
+
+constexpr std::size_t record_width = 256;
+
+Outcome damaged_line(std::int64_t line, std::string detail) { return failed(Status::damaged, std::move(detail), line); }
+
+// The counting rule: leading blanks (not tabs) shifted out, trailing blanks ignored, the line cut
+// at the record width first.
+bool is_outer_loop(std::string_view line) {
+  if (line.size() > record_width) line = line.substr(0, record_width);
+  std::size_t b = 0;
+  while (b < line.size() && line[b] == ' ') ++b;
+  std::size_t e = line.size();
+  while (e > b && line[e - 1] == ' ') --e;
+  return line.substr(b, e - b) == "outer loop";
+}
+
+std::int64_t count_outer_loops(std::string_view text) {
+  fast::Lines lines{text};
+  std::int64_t n = 0;
+  while (!lines.at_end()) {
+    std::string_view l = lines.next();
+    // Cheap filter first: the first non-blank character must be 'o'.
+    std::size_t b = 0;
+    while (b < l.size() && l[b] == ' ') ++b;
+    if (b < l.size() && l[b] == 'o' && is_outer_loop(l)) ++n;
+  }
+  return n;
+}
+
+// The fast reading pass for the plain layout; false on anything unusual (the reference reader then
+// decides, with its own message).
+bool read_ascii_fast(std::string_view text, std::int64_t T, std::vector<float>& corners) {
+  fast::Lines lines{text};
+  if (lines.at_end()) return false;
+  lines.next();
+  corners.resize(std::size_t(T) * 9);
+  float* out = corners.data();
+  for (std::int64_t t = 0; t < T; ++t) {
+    if (lines.at_end()) return false;
+    std::string_view facet = lines.next();
+    std::size_t b = 0;
+    while (b < facet.size() && fast::is_separator(facet[b])) ++b;
+    if (b == facet.size() || facet[b] == ',') return false;  // blank line or a null value
+    if (lines.at_end()) return false;
+    lines.next();
+    for (int j = 0; j < 3; ++j) {
+      if (lines.at_end()) return false;
+      std::string_view l = lines.next();
+      std::size_t p = 0;
+      for (int item = 0; item < 4; ++item) {
+        while (p < l.size() && fast::is_separator(l[p])) ++p;
+        if (p == l.size()) return false;  // values continue on the next line
+        std::size_t e = p;
+        while (e < l.size() && !fast::is_separator(l[e]) && l[e] != ',') ++e;
+        if (e < l.size() && l[e] == ',') return false;
+        if (item > 0 && !fast::parse_real(l.substr(p, e - p), *out++)) return false;
+        p = e;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (lines.at_end()) return false;
+      lines.next();
+    }
+  }
+  return true;
+}
+
+Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& out) {
+  const std::string why = "fewer than 4 \"outer loop\" lines (" + std::to_string(outer_loops) + ")";
+  if (bytes.size() < 84)
+    return failed(Status::damaged, why + ", and too short for a binary STL", 0, std::int64_t(bytes.size()));
+  const auto* p = reinterpret_cast<const std::byte*>(bytes.data());
+  const std::uint64_t T = sysio::load_le32(p + 80);
+  const std::uint64_t expected = 84 + 50 * T;
+  if (expected != bytes.size())
+    return failed(Status::damaged,
+                  why + ", and not a binary STL: " + std::to_string(T) + " facets need " + std::to_string(expected) +
+                      " bytes, the file has " + std::to_string(bytes.size()),
+                  0, std::int64_t(std::min<std::uint64_t>(expected, bytes.size())));
+  if (T < 4)
+    return failed(Status::damaged, "a binary STL of " + std::to_string(T) + " facets (at least 4 needed)", 0, 80);
+  // Checked first, then copied into the caller's array, whose storage is reused.
+  for (std::uint64_t t = 0; t < T; ++t) {
+    const std::byte* f = p + 84 + 50 * t + 12;
+    for (int k = 0; k < 9; ++k) {
+      const float v = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
+      if (!std::isfinite(v))
+        return failed(Status::damaged, "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number",
+                      0, std::int64_t(f - p) + 4 * k);
+    }
+  }
+  out.corners.resize(std::size_t(T) * 9);
+  float* o = out.corners.data();
+  for (std::uint64_t t = 0; t < T; ++t) {
+    const std::byte* f = p + 84 + 50 * t + 12;
+    for (int k = 0; k < 9; ++k) *o++ = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome read_ascii_reference(std::string_view text, Facets& out) {
+  std::int64_t T = 0;
+  {
+    sysio::ListReader in{std::string(text)};
+    while (!in.at_end())
+      if (is_outer_loop(in.raw_line())) ++T;
+  }
+  if (T <= 3) return damaged_line(0, "fewer than 4 \"outer loop\" lines (" + std::to_string(T) + ")");
+  sysio::ListReader in{std::string(text)};
+  auto eof = [&](std::int64_t t, const char* what) {
+    return damaged_line(in.line_number() + 1, "facet " + std::to_string(t) + ": the file ends before its " + what);
+  };
+  if (in.at_end()) return eof(1, "first line");
+  in.raw_line();
+  std::vector<float> corners(std::size_t(T) * 9);
+  for (std::int64_t t = 1; t <= T; ++t) {
+    std::string token;
+    sysio::ReadResult r = in.read(token);
+    if (!r)
+      return r.status == sysio::ReadStatus::Eof
+                 ? eof(t, "facet line")
+                 : damaged_line(r.line, "facet " + std::to_string(t) + ": unreadable facet line");
+    if (in.at_end()) return eof(t, "\"outer loop\" line");
+    in.raw_line();
+    for (int j = 1; j <= 3; ++j) {
+      float c[3] = {};
+      r = in.read(token, c[0], c[1], c[2]);
+      if (!r)
+        return r.status == sysio::ReadStatus::Eof
+                   ? eof(t, ("vertex line " + std::to_string(j)).c_str())
+                   : damaged_line(r.line, "facet " + std::to_string(t) + ", vertex " + std::to_string(j) +
+                                              ": a coordinate that is not a number");
+      for (int a = 0; a < 3; ++a) corners[std::size_t((t - 1) * 9 + (j - 1) * 3 + a)] = c[a];
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (in.at_end()) return eof(t, k == 0 ? "endloop line" : "endfacet line");
+      in.raw_line();
+    }
+  }
+  out.corners = std::move(corners);
+  return {};
+}
+
+Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
+  const std::string_view text = bytes;
+  const std::int64_t T = count_outer_loops(text);
+  if (T < 4) {
+    Outcome o = read_binary(bytes, T, out);
+    if (!o) return o;
+    if (encoding) *encoding = Encoding::binary;
+    return {};
+  }
+  std::vector<float> corners;
+  if (read_ascii_fast(text, T, corners)) {
+    out.corners = std::move(corners);
+  } else {
+    Facets f;
+    Outcome o = read_ascii_reference(text, f);
+    if (!o) return o;
+    out = std::move(f);
+  }
+  if (encoding) *encoding = Encoding::ascii;
+  return {};
+}
+
+Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding) {
+  // The surface file can list at most 3333333 facets: some 850 MB of usual ASCII lines.
+  constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
+  std::string bytes;
+  sysio::IoStatus st = sysio::read_file(path, bytes, max_file_bytes);
+  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  return read_bytes(bytes, out, encoding);
+}
+
+std::string encode_ascii(const Facets& f, std::string_view solid_name) {
+  std::string s;
+  s.reserve(std::size_t(f.facet_count()) * 200 + 64);
+  s += "solid ";
+  s += solid_name;
+  s += '\n';
+  char buf[32];
+  for (std::int64_t t = 0; t < f.facet_count(); ++t) {
+    s += "  facet normal 0 0 0\n    outer loop\n";
+    for (int j = 0; j < 3; ++j) {
+      s += "      vertex";
+      for (int a = 0; a < 3; ++a) {
+        auto r = std::to_chars(buf, buf + sizeof buf, f.corners[std::size_t(t * 9 + j * 3 + a)]);
+        s += ' ';
+        s.append(buf, r.ptr);
+      }
+      s += '\n';
+    }
+    s += "    endloop\n  endfacet\n";
+  }
+  s += "endsolid ";
+  s += solid_name;
+  s += '\n';
+  return s;
+}
+
+std::string encode_binary(const Facets& f) {
+  const std::int64_t T = f.facet_count();
+  std::string s(std::size_t(84 + 50 * T), '\0');
+  auto* p = reinterpret_cast<std::byte*>(s.data());
+  std::memcpy(s.data(), "binary STL", 10);
+  sysio::store_le32(p + 80, std::uint32_t(T));
+  for (std::int64_t t = 0; t < T; ++t)
+    for (int k = 0; k < 9; ++k)
+      sysio::store_le32(p + 84 + 50 * t + 12 + 4 * k, std::bit_cast<std::uint32_t>(f.corners[std::size_t(t * 9 + k)]));
+  return s;
+}
+
+}  // namespace formats::stl

@@ -1,0 +1,246 @@
+// STL files: the ASCII rules read by line position (the fast reader against the literal reference
+// on every case), binary files with their size rule, and the faults with their line or byte offset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "formats/stl.hpp"
+#include "sysio/bytes.hpp"
+
+namespace {
+
+namespace stl = formats::stl;
+using formats::Status;
+
+std::string facet(float x0, const std::string& outer = "    outer loop") {
+  std::string s = "  facet normal 0 0 1\n" + outer + "\n";
+  for (int j = 0; j < 3; ++j) s += "      vertex " + std::to_string(x0 + float(j)) + " " + std::to_string(j) + " 0.5\n";
+  return s + "    endloop\n  endfacet\n";
+}
+
+std::string solid(int facets, const std::string& last_outer = "    outer loop") {
+  std::string s = "solid test\n";
+  for (int t = 1; t <= facets; ++t) s += facet(float(10 * t), t == facets ? last_outer : "    outer loop");
+  return s + "endsolid test\n";
+}
+
+// Both readers on the same bytes: the same outcome and, when read, the same facets.
+stl::Facets read_both(const std::string& text, formats::Outcome& outcome) {
+  stl::Facets fast, ref;
+  outcome = stl::read_bytes(text, fast);
+  formats::Outcome r = stl::read_ascii_reference(text, ref);
+  EXPECT_EQ(outcome.status, r.status);
+  EXPECT_EQ(outcome.line, r.line);
+  // Too few facets for ASCII: the fast reader goes on to say why the bytes are no binary file either.
+  if (r.line > 0) {
+    EXPECT_EQ(outcome.detail, r.detail);
+  }
+  EXPECT_EQ(fast.corners, ref.corners);
+  return fast;
+}
+
+TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Status status;
+    std::int64_t facets;
+  };
+  const Case cases[] = {
+      {"three facets are refused", solid(3), Status::damaged, 0},
+      {"four facets are read", solid(4), Status::ok, 4},
+      {"leading and trailing blanks are fine", solid(4, "   outer loop   "), Status::ok, 4},
+      {"an extra \"outer loop\" line shifts the positions", solid(4) + "   outer loop\n", Status::damaged, 0},
+      {"two blanks between the words do not count", solid(4, "    outer  loop"), Status::damaged, 0},
+      {"a tab before the words does not count", solid(4, "\touter loop"), Status::damaged, 0},
+      {"capitals do not count", solid(4, "    OUTER LOOP"), Status::damaged, 0},
+      {"CR LF ends",
+       [] {
+         std::string s = solid(5), t;
+         for (char c : s) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return t;
+       }(),
+       Status::ok, 5},
+      {"no endsolid line",
+       [] {
+         std::string s = solid(4);
+         return s.substr(0, s.rfind("endsolid"));
+       }(),
+       Status::ok, 4},
+      {"an empty file", "", Status::damaged, 0},
+      {"a byte-order mark", "\xEF\xBB\xBF" + solid(4), Status::ok, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    formats::Outcome o;
+    stl::Facets f = read_both(c.text, o);
+    EXPECT_EQ(o.status, c.status);
+    if (o) {
+      EXPECT_EQ(f.facet_count(), c.facets);
+    }
+  }
+}
+
+TEST(StlAscii, ValuesAreTakenByPositionFromTheVertexLines) {
+  formats::Outcome o;
+  stl::Facets f = read_both(solid(4), o);
+  ASSERT_TRUE(o);
+  ASSERT_EQ(f.corners.size(), 36u);
+  // Facet 2, corner 3: x0 = 20, then + 2; y = 2; z = 0.5.
+  EXPECT_EQ(f.corners[9 + 6], 22.0f);
+  EXPECT_EQ(f.corners[9 + 7], 2.0f);
+  EXPECT_EQ(f.corners[9 + 8], 0.5f);
+}
+
+TEST(StlAscii, OddButReadableLayoutsGoThroughTheListReader) {
+  // A blank line before a facet line, a vertex whose z is on the next line, commas, a D exponent,
+  // keywords that are not looked at, an "outer loop" line cut at 256 characters.
+  std::string s = "solid odd\n";
+  s += "\n\n facet normal 0 0 0\n outer loop\n vertex 1 2\n 3\n vertex 4,5,6\n vertex 0.7D1 -8e0 +9\n x\n y\n";
+  s += " anything\n outer loop" + std::string(260, ' ') +
+       "tail beyond the record\n whatever 1 1 1\n w 2 2 2\n w 3 3 3\n a\n b\n";
+  s += facet(30) + facet(40);
+  formats::Outcome o;
+  stl::Facets f = read_both(s, o);
+  ASSERT_TRUE(o) << o.detail;
+  ASSERT_EQ(f.facet_count(), 4);
+  const float first[9] = {1, 2, 3, 4, 5, 6, 7, -8, 9};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(f.corners[std::size_t(i)], first[i]);
+  EXPECT_EQ(f.corners[9], 1.0f);
+}
+
+TEST(StlAscii, DamageNamesTheLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::int64_t line;
+    const char* detail;
+  };
+  // Facet t takes lines 7t - 5 .. 7t + 1: the file that ends after the "outer loop" line of facet 4
+  // (line 24) misses line 25; facet 2's first vertex line is line 11.
+  std::string cut = solid(4);
+  cut = cut.substr(0, cut.rfind("      vertex 40"));
+  std::string bad = solid(4);
+  bad.replace(bad.find("vertex 20.000000 0"), 18, "vertex 20.000000 y");
+  const Case cases[] = {
+      {"cut last facet", cut, 25, "facet 4: the file ends before its vertex line 1"},
+      {"a coordinate that is not a number", bad, 11, "facet 2, vertex 1: a coordinate that is not a number"},
+      {"three facets", solid(3), 0, "fewer than 4 \"outer loop\" lines (3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    formats::Outcome o;
+    read_both(c.text, o);
+    EXPECT_EQ(o.status, Status::damaged);
+    EXPECT_EQ(o.line, c.line);
+    if (c.line > 0) {
+      EXPECT_EQ(o.detail, c.detail);
+    }
+  }
+  // Nothing is changed on failure.
+  stl::Facets keep;
+  keep.corners = {1, 2, 3};
+  EXPECT_FALSE(stl::read_bytes(cut, keep));
+  EXPECT_EQ(keep.corners, (std::vector<float>{1, 2, 3}));
+}
+
+// Random facets written with jitter and mixed spacing, CR LF and tabs: both readers agree.
+TEST(StlAscii, FastReaderAgreesWithTheReference) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-50.0f, 50.0f), jitter(-0.0004f, 0.0004f);
+  for (int round = 0; round < 20; ++round) {
+    const bool crlf = round % 2 == 1, tabs = round % 3 == 0;
+    const std::string nl = crlf ? "\r\n" : "\n", sep = tabs ? "\t" : "  ";
+    std::string s = "solid r" + nl;
+    const int T = 4 + round * 3;
+    for (int t = 0; t < T; ++t) {
+      s += " facet normal 0 0 0" + nl + "  outer loop " + nl;
+      for (int j = 0; j < 3; ++j) {
+        s += "   vertex";
+        for (int a = 0; a < 3; ++a) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, round % 4 == 0 ? "%.6e" : "%.7f", double(coord(rng) + jitter(rng)));
+          s += sep + buf;
+        }
+        s += nl;
+      }
+      s += "  endloop" + nl + " endfacet" + nl;
+    }
+    formats::Outcome o;
+    stl::Facets f = read_both(s, o);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(f.facet_count(), T);
+  }
+}
+
+stl::Facets four_facets() {
+  stl::Facets f;
+  for (int i = 0; i < 36; ++i) f.corners.push_back(float(i) * 0.25f - 3.0f);
+  return f;
+}
+
+TEST(StlBinary, ReadWhenNoAsciiFacetsAndTheSizeFits) {
+  const stl::Facets f = four_facets();
+  std::string bytes = stl::encode_binary(f);
+  ASSERT_EQ(bytes.size(), 84u + 200u);
+  // A header that starts like an ASCII file changes nothing.
+  std::memcpy(bytes.data(), "solid binary", 12);
+  stl::Facets got;
+  stl::Encoding enc = stl::Encoding::ascii;
+  ASSERT_TRUE(stl::read_bytes(bytes, got, &enc));
+  EXPECT_EQ(enc, stl::Encoding::binary);
+  EXPECT_EQ(got.corners, f.corners);
+  // And the ASCII writer's output of the same facets reads back the same.
+  ASSERT_TRUE(stl::read_bytes(stl::encode_ascii(f), got, &enc));
+  EXPECT_EQ(enc, stl::Encoding::ascii);
+  EXPECT_EQ(got.corners, f.corners);
+}
+
+TEST(StlBinary, ShortMisSizedAndNonFiniteFiles) {
+  const std::string good = stl::encode_binary(four_facets());
+  std::string three = stl::encode_binary([] {
+    stl::Facets f = four_facets();
+    f.corners.resize(27);
+    return f;
+  }());
+  std::string nan = good;
+  sysio::store_le32(reinterpret_cast<std::byte*>(nan.data()) + 84 + 50 * 2 + 12 + 4 * 4,
+                    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN()));
+  std::string inf = good;
+  sysio::store_le32(reinterpret_cast<std::byte*>(inf.data()) + 84 + 12,
+                    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int64_t offset;
+  };
+  const Case cases[] = {
+      {"shorter than the header", good.substr(0, 50), 50},
+      {"one byte short", good.substr(0, good.size() - 1), std::int64_t(good.size() - 1)},
+      {"one byte too many", good + "x", std::int64_t(good.size())},
+      {"three facets", three, 80},
+      {"NaN in facet 3, corner 2 y", nan, 84 + 100 + 12 + 16},
+      {"infinity in facet 1", inf, 84 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stl::Facets got;
+    formats::Outcome o = stl::read_bytes(c.bytes, got);
+    EXPECT_EQ(o.status, Status::damaged);
+    EXPECT_EQ(o.offset, c.offset);
+    EXPECT_EQ(o.line, 0);
+    EXPECT_FALSE(o.detail.empty());
+    EXPECT_TRUE(got.corners.empty());
+  }
+}
+
+TEST(Stl, MissingFile) {
+  stl::Facets f;
+  EXPECT_EQ(stl::read("no/such/file.stl", f).status, Status::missing);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Conversion of a user's STL surface into a triangle surface file (the converted variant).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "formats/stl.hpp"
+#include "formats/tri_surface.hpp"
+
+namespace remesh {
+
+// Merge targets of the 3T corners (index 0 is corner 1): 0 for a corner that keeps its own number,
+// else the number (from 1) of the corner it is replaced by. Two corners lie together when all
+// three coordinate differences are below 0.001 (single precision, strict). Corners are taken in
+// order; one without a target when reached claims every later corner near it, replacing the
+// target that corner had. So each corner ends up on the highest-numbered earlier such corner
+// near it. This one finds them on a grid of the claiming corners.
+std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners);
+// The same by comparing every pair: quadratic, kept as the reference for the grid.
+std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners);
+
+// The surface of the converted file: all 3T corners as vertices, facet t as triangle t with its
+// corners replaced by their merge targets.
+formats::tri_surface::Surface surface_from_facets(const formats::stl::Facets& facets);
+
+// Reads the STL file at `stl_path`, writes the surface file at `surface_path` (both trimmed of
+// trailing blanks) and returns 0; on a refused STL file or a failed write shows the message and
+// returns 1, with nothing written.
+int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path);
+
+// The second message line for a damaged file: where and what.
+std::string place_line(const formats::Outcome& o);
+
+}  // namespace remesh

@@ -1,0 +1,172 @@
+#include "remesh/stl_conversion.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "kit/box.hpp"
+#include "sysio/fields.hpp"
+
+namespace remesh {
+
+namespace {
+
+inline bool near(const float* a, const float* b) {
+  return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
+}
+
+// Cells ten times the tolerance wide: a corner needs the neighbouring cell on an axis only when it
+// lies near that side, so most corners look at one or two cells. Cell indexes are clamped to 32
+// bits, which keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model.
+constexpr double cell = 0.01;
+constexpr double reach = 0.0011;  // the tolerance with room for rounding
+constexpr double clamp = 2.0e9;
+
+inline std::int32_t cell_of(double v) { return std::int32_t(std::clamp(std::floor(v / cell), -clamp, clamp)); }
+
+// Open addressing from a cell to the latest claiming corner in it; grows at half load.
+struct CellTable {
+  struct Slot {
+    std::int32_t i = 0, j = 0, k = 0;
+    std::int32_t head = 0;  // latest claiming corner in the cell (from 1), 0: empty slot
+  };
+  std::vector<Slot> slots;
+  std::size_t mask = 0, used = 0;
+  explicit CellTable(std::size_t n) { resize(std::max<std::size_t>(1024, n)); }
+  void resize(std::size_t size) {
+    std::size_t s = 16;
+    while (s < size) s *= 2;
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(s, Slot{});
+    mask = s - 1;
+    for (const Slot& o : old)
+      if (o.head != 0) find(o.i, o.j, o.k) = o;
+  }
+  static std::size_t hash(std::int32_t i, std::int32_t j, std::int32_t k) {
+    std::uint64_t h = std::uint64_t(std::uint32_t(i)) * 0x9E3779B97F4A7C15ull ^
+                      std::uint64_t(std::uint32_t(j)) * 0xC2B2AE3D27D4EB4Full ^
+                      std::uint64_t(std::uint32_t(k)) * 0x165667B19E3779F9ull;
+    return std::size_t(h ^ (h >> 29));
+  }
+  Slot& find(std::int32_t i, std::int32_t j, std::int32_t k) {
+    std::size_t s = hash(i, j, k) & mask;
+    while (slots[s].head != 0 && (slots[s].i != i || slots[s].j != j || slots[s].k != k)) s = (s + 1) & mask;
+    return slots[s];
+  }
+  Slot& insert(std::int32_t i, std::int32_t j, std::int32_t k) {
+    if (2 * (used + 1) > slots.size()) resize(2 * slots.size());
+    Slot& s = find(i, j, k);
+    if (s.head == 0) ++used, s.i = i, s.j = j, s.k = k;
+    return s;
+  }
+};
+
+}  // namespace
+
+std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
+  const std::size_t n = corners.size() / 3;
+  std::vector<std::int32_t> target(n, 0);
+  std::vector<std::int32_t> below(n, 0);  // previous claiming corner of the same cell
+  CellTable table(n / 4);
+  for (std::size_t m = 0; m < n; ++m) {
+    const float* p = &corners[3 * m];
+    std::array<std::int32_t, 3> lo{}, hi{}, c{};
+    for (int a = 0; a < 3; ++a) {
+      const double v = p[a];
+      c[a] = cell_of(v);
+      lo[a] = cell_of(v - reach);
+      hi[a] = cell_of(v + reach);
+    }
+    std::int32_t best = 0;
+    for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
+      for (std::int32_t j = lo[1]; j <= hi[1]; ++j)
+        for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
+          const CellTable::Slot& s = table.find(i, j, k);
+          // Newest first: the first near one is the highest-numbered of this cell.
+          for (std::int32_t r = s.head; r > best; r = below[std::size_t(r - 1)])
+            if (near(&corners[3 * std::size_t(r - 1)], p)) {
+              best = r;
+              break;
+            }
+        }
+    if (best != 0) {
+      target[m] = best;
+    } else {
+      CellTable::Slot& s = table.insert(c[0], c[1], c[2]);
+      below[m] = s.head;
+      s.head = std::int32_t(m + 1);
+    }
+  }
+  return target;
+}
+
+std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners) {
+  const std::size_t n = corners.size() / 3;
+  std::vector<std::int32_t> target(n, 0);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    if (target[k] != 0) continue;
+    for (std::size_t m = k + 1; m < n; ++m)
+      if (near(&corners[3 * k], &corners[3 * m])) target[m] = std::int32_t(k + 1);
+  }
+  return target;
+}
+
+formats::tri_surface::Surface surface_from_facets(const formats::stl::Facets& facets) {
+  const int T = int(facets.facet_count());
+  const std::vector<std::int32_t> target = merge_coincident_corners(facets.corners);
+  formats::tri_surface::Surface s;
+  s.vertices.create({3, 3 * T}, 0.0);
+  s.triangles.create({3, T}, 0);
+  s.objects.create({T}, 1);
+  for (int v = 1; v <= 3 * T; ++v)
+    for (int a = 1; a <= 3; ++a) s.vertices(a, v) = facets.corners[std::size_t(3 * (v - 1) + a - 1)];
+  for (int t = 1; t <= T; ++t)
+    for (int j = 1; j <= 3; ++j) {
+      const int v = 3 * (t - 1) + j;
+      const std::int32_t m = target[std::size_t(v - 1)];
+      s.triangles(j, t) = m > 0 ? m : v;
+    }
+  return s;
+}
+
+std::string place_line(const formats::Outcome& o) {
+  std::string where;
+  if (o.line > 0)
+    where = "Line " + std::to_string(o.line) + ": ";
+  else if (o.offset >= 0)
+    where = "Byte offset " + std::to_string(o.offset) + ": ";
+  return where + o.detail;
+}
+
+int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path) {
+  constexpr std::string_view title = "Open CAD surface...";
+  const std::string stl(sysio::trim_right(stl_path));
+  const std::string out(sysio::trim_right(surface_path));
+  formats::stl::Facets facets;
+  formats::Outcome o = formats::stl::read(stl, facets);
+  if (!o) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                     "File is damaged or contain inappropriate data\r\n" + place_line(o), title);
+    return 1;
+  }
+  // The I7 fields of the converted file hold 3T vertex numbers; refused before anything is written.
+  if (facets.facet_count() > 3333333) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                     "File is damaged or contain inappropriate data\r\nmore than 3333333 facets (" +
+                         std::to_string(facets.facet_count()) + ")",
+                     title);
+    return 1;
+  }
+  const formats::tri_surface::Surface s = surface_from_facets(facets);
+  // An exchange file for the remesher: written in place, every write and the close checked.
+  o = formats::tri_surface::write(out, s, formats::tri_surface::Variant::converted, sysio::WriteMode::InPlace);
+  if (!o) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
+                     title);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace remesh

@@ -1,0 +1,203 @@
+#include "remesh/surface_loading.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kit/box.hpp"
+#include "kit/dialog.hpp"
+#include "kit/scene.hpp"
+#include "remesh/stl_conversion.hpp"
+#include "sysio/fields.hpp"
+#include "view/camera.hpp"
+
+namespace remesh {
+
+namespace {
+
+constexpr const char* damaged_text = "File is damaged or contain inappropriate data";
+constexpr const char* open_title = "Open CAD surface...";
+constexpr int cad_dialog = 112;
+
+}  // namespace
+
+void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
+                                int zx) {
+  float xmin = 1e11f, xmax = -1e11f, ymin = 1e11f, ymax = -1e11f, zmin = 1e11f, zmax = -1e11f, rmin = 1e11f,
+        rmax = -1e11f;
+  for (int i = 0; i < n; ++i) {
+    const float x = points[std::size_t(3 * i)], y = points[std::size_t(3 * i + 1)], z = points[std::size_t(3 * i + 2)];
+    const float r = std::sqrt(x * x + y * y);
+    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    zmin = std::min(zmin, z), zmax = std::max(zmax, z);
+    rmin = std::min(rmin, r), rmax = std::max(rmax, r);
+  }
+  // Arc factor of the round kinds by the symmetry flags: whole, half or quarter; 0 for odd flags.
+  auto arc = [&](float whole, float half, float quarter) {
+    if ((yz != 0 && yz != 1) || (zx != 0 && zx != 1)) return 0.0f;
+    const int flags = yz + zx;
+    return flags == 0 ? whole : flags == 1 ? half : quarter;
+  };
+  float A = 0, B = 0, rmin_used = rmin;
+  switch (kind) {
+    case 0:
+    case 4:
+      A = xmax - xmin, B = ymax - ymin;
+      break;
+    case 1:
+    case 3:
+      A = rmax, B = 6.283185f * rmax, rmin_used = 0;
+      break;
+    case 2:
+      A = rmax - rmin, B = (rmax + rmin) * arc(3.1415925f, 1.5707963f, 0.7853981f);
+      break;
+    case 5:
+      A = rmax, B = rmax * arc(6.283185f, 3.1415925f, 1.5707963f), rmin_used = 0;
+      break;
+    default:
+      break;
+  }
+  const float w = kind == 0 ? 0.001f : 0.05f;
+  out.xmin = xmin - A * w, out.xmax = xmax + A * w;
+  out.ymin = ymin - B * w, out.ymax = ymax + B * w;
+  out.zmin = zmin - (zmax - zmin) * w, out.zmax = zmax + (zmax - zmin) * w;
+  out.rmin = rmin_used - A * w, out.rmax = rmax + A * w;
+}
+
+std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r) {
+  const int N = s.vertex_count();
+  std::vector<float> p(std::size_t(3 * N));
+  const bool shift = r.box_type != box_rectangular;
+  for (int k = 1; k <= N; ++k) {
+    float x = float(s.vertices(1, k)), y = float(s.vertices(2, k)), z = float(s.vertices(3, k));
+    if (shift) x -= r.box_centre_x, y -= r.box_centre_y, z -= r.box_centre_z;
+    if (std::fabs(double(r.rotation_z)) > 0.01) rotate_in_plane(x, y, r.rotation_z, -1);
+    if (std::fabs(double(r.rotation_y)) > 0.01) rotate_in_plane(z, x, r.rotation_y, -1);
+    if (std::fabs(double(r.rotation_x)) > 0.01) rotate_in_plane(y, z, r.rotation_x, -1);
+    p[std::size_t(3 * (k - 1))] = x, p[std::size_t(3 * (k - 1) + 1)] = y, p[std::size_t(3 * (k - 1) + 2)] = z;
+  }
+  return p;
+}
+
+int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r, SurfaceExtent& e) {
+  measure_point_cloud_extent(points, int(points.size() / 3), e, r.box_type, r.symmetry_xy, r.symmetry_yz,
+                             r.symmetry_zx);
+  if (r.box_type == box_rectangular) {
+    r.box_centre_x = (e.xmin + e.xmax) / 2;
+    r.box_centre_y = (e.ymin + e.ymax) / 2;
+    r.box_centre_z = (e.zmin + e.zmax) / 2;
+    return 0;
+  }
+  if (r.box_type != box_tube) return 0;
+  if (0.05f * e.rmax > e.rmin) {
+    r.box_type = box_cylinder;
+    return 1;
+  }
+  if (0.03f * e.rmax > std::fabs(e.rmax - e.rmin)) {
+    r.box_type = box_cylinder;
+    return 2;
+  }
+  return 0;
+}
+
+void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
+  r.loaded = 0;
+  const std::string path(sysio::trim_right(r.surface_path));
+  formats::tri_surface::Surface s;
+  formats::Outcome o = formats::tri_surface::read(path, r.element_layout, s);
+  if (!o) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, std::string(damaged_text) + "\r\n" + place_line(o), open_title);
+    return;
+  }
+  const int N = s.vertex_count(), T = s.triangle_count();
+  // The largest scene this call can open, checked before any argument changes.
+  if (!kit::scene_within_budget(std::int64_t(N) + 160 + 114, 2 * std::int64_t(T) + 160 + 128)) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                     "The surface is too large to be shown: " + std::to_string(N) + " vertices and " +
+                         std::to_string(T) + " triangles.",
+                     open_title);
+    return;
+  }
+
+  const std::vector<float> work = box_frame_points(s, r);
+  SurfaceExtent extent;
+  const int fallback = settle_bounding_volume(work, r, extent);
+  if (fallback != 0) {
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, fallback == 1 ? tube_hole_too_small : tube_wall_too_thin,
+                     "Type of bounding box");
+    if (r.caller == 1) kit::DialogRef{cad_dialog}.put_radio(1546);
+  }
+
+  if (r.caller == 1) {
+    const kit::DialogRef dlg{cad_dialog};
+    if (r.action == 9) {
+      float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+      for (int k = 1; k <= N; ++k)
+        for (int a = 0; a < 3; ++a) {
+          lo[a] = std::min(lo[a], float(s.vertices(a + 1, k)));
+          hi[a] = std::max(hi[a], float(s.vertices(a + 1, k)));
+        }
+      float best = 0;
+      std::array<float, 3> c1{0, 0, 0};
+      for (int k = 1; k <= N; ++k) {
+        float d = 0;
+        for (int a = 0; a < 3; ++a) {
+          const float t = float(s.vertices(a + 1, k)) - lo[a];
+          d += t * t;
+        }
+        if (k == 1 || d < best) {
+          best = d;
+          c1 = {float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k))};
+        }
+      }
+      const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+      r.refinement_centres = {c1[0], c1[1], c1[2], c1[0], c1[1], c1[2] + dz};
+      r.refinement_radius = 0.2f * std::sqrt(dx * dx + dy * dy + dz * dz);
+      r.refinement_shape = 1;
+      dlg.put_radio(6512);
+      for (int i = 0; i < 6; ++i) dlg.put_real(6520 + i, r.refinement_centres[std::size_t(i)]);
+      dlg.put_real(6526, r.refinement_radius);
+      for (int f = 6523; f <= 6525; ++f) dlg.set_field_state(f, kit::fs_disabled);
+    } else if (r.action == 10 && r.refinement_on == 1) {
+      for (int i = 0; i < 6; ++i)
+        r.refinement_centres[std::size_t(i)] =
+            float(dlg.get_real(6520 + i).value_or(r.refinement_centres[std::size_t(i)]));
+      r.refinement_radius = float(dlg.get_real(6526).value_or(r.refinement_radius));
+      r.refinement_shape = dlg.get_radio(6512).value_or(r.refinement_shape);
+      const int state = r.refinement_shape == 2 ? kit::fs_enabled : kit::fs_disabled;
+      if (r.refinement_shape == 1 || r.refinement_shape == 2)
+        for (int f = 6523; f <= 6525; ++f) dlg.set_field_state(f, state);
+    }
+  }
+
+  if (view.fit_view_request && view.camera && *view.fit_view_request) {
+    const std::size_t n = static_cast<std::size_t>(N);
+    std::vector<float> x(n), y(n), z(n);
+    for (int k = 1; k <= N; ++k)
+      x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
+                        z[std::size_t(k - 1)] = float(s.vertices(3, k));
+    view::fit_if_requested(*view.fit_view_request, *view.camera, x, y, z);
+  }
+
+  PreviewInput in;
+  in.surface = &s;
+  in.object_count = r.object_count;
+  in.box_type = r.box_type;
+  in.symmetry_yz = r.symmetry_yz, in.symmetry_zx = r.symmetry_zx;
+  in.extent = extent;
+  in.rotation_x = r.rotation_x, in.rotation_y = r.rotation_y, in.rotation_z = r.rotation_z;
+  in.centre_x = r.box_centre_x, in.centre_y = r.box_centre_y, in.centre_z = r.box_centre_z;
+  in.show_volume = r.show_bounding_volume == 1;
+  in.refinement_on = r.refinement_on == 1;
+  in.draw_marker = r.caller == 1 && r.action == 10 && r.refinement_on == 1;
+  in.refinement_shape = r.refinement_shape;
+  in.refinement_radius = r.refinement_radius;
+  in.refinement_centres = r.refinement_centres;
+  const SurfacePreview preview = build_surface_preview(in);
+  if (emit_surface_preview(in, preview) && view.scene_capacity)
+    *view.scene_capacity = int(std::min<std::int64_t>(preview.scene_capacity, std::numeric_limits<int>::max()));
+  r.loaded = 1;
+}
+
+}  // namespace remesh

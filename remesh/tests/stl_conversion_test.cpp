@@ -1,0 +1,136 @@
+// STL to triangle surface conversion: the converted file byte for byte, the merge rule (the grid
+// against the pairwise reference), and the refusals with their message and nothing written.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "kit/headless.hpp"
+#include "kit/kit.hpp"
+#include "remesh/stl_conversion.hpp"
+#include "sysio/atomic_file.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+std::string bytes_of(const std::string& path) {
+  std::string s;
+  if (!sysio::read_file(path, s, std::int64_t{1} << 30)) return "<missing>";
+  return s;
+}
+
+class StlConversion : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::start_headless(); }
+  void TearDown() override { kit::stop(); }
+  remesh_test::TempFolder folder;
+};
+
+// Facets 1 and 2 share an edge; facet 3 has a corner at x = 0.0009 (merged with x = 0) and 12.34567
+// (written 0.1235E+02); facet 4 one at x = 0.001 (kept apart from x = 0).
+TEST_F(StlConversion, WritesAllCornersAndMergedTrianglesByteForByte) {
+  const std::string out = folder.file("fem3_srf.tri.msh");
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl" + std::string(40, ' '), out + "   "),
+            0);
+  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+  EXPECT_TRUE(kit::headless::boxes().empty());
+}
+
+TEST_F(StlConversion, BinaryFilesConvertLikeTheirAsciiForm) {
+  formats::stl::Facets f;
+  ASSERT_TRUE(formats::stl::read("tests/data/shared_corners.stl", f));
+  const std::string bin = folder.file("shared.stl"), out = folder.file("out.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(bin, formats::stl::encode_binary(f)));
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh(bin, out), 0);
+  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+}
+
+TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {
+  std::string four = bytes_of("tests/data/shared_corners.stl");
+  const std::string three = four.substr(0, four.rfind("  facet normal"));
+  const std::string cut = four.substr(0, four.rfind("      vertex 0.001"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"three facets", three, "fewer than 4 \"outer loop\" lines (3)"},
+      {"last facet cut after its outer loop line", cut, "Line 25: facet 4: the file ends before its vertex line 1"},
+      {"empty", "", "fewer than 4 \"outer loop\" lines (0), and too short for a binary STL"},
+  };
+  const std::string out = folder.file("fem3_srf.tri.msh");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::headless::clear_records();
+    ASSERT_TRUE(sysio::write_file_atomically(out, std::string_view("kept")));
+    const std::string in = folder.file("in.stl");
+    ASSERT_TRUE(sysio::write_file_atomically(in, c.bytes));
+    EXPECT_EQ(remesh::convert_stl_to_surface_mesh(in, out), 1);
+    ASSERT_EQ(kit::headless::boxes().size(), 1u);
+    const auto& box = kit::headless::boxes()[0];
+    EXPECT_EQ(box.title, "Open CAD surface...");
+    EXPECT_EQ(box.icon, kit::bi_exclamation);
+    EXPECT_EQ(box.text.substr(0, box.text.find('\n')), "File is damaged or contain inappropriate data");
+    EXPECT_NE(box.text.find(c.place), std::string::npos) << box.text;
+    EXPECT_EQ(bytes_of(out), "kept");
+  }
+  kit::headless::clear_records();
+  EXPECT_EQ(remesh::convert_stl_to_surface_mesh(folder.file("none.stl"), out), 1);
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(bytes_of(out), "kept");
+}
+
+TEST_F(StlConversion, AFailedWriteIsReported) {
+  const std::string out = folder.file("no/such/folder/fem3_srf.tri.msh");
+  EXPECT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl", out), 1);
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(kit::headless::boxes()[0].title, "Open CAD surface...");
+  EXPECT_NE(kit::headless::boxes()[0].text.find(out), std::string::npos);
+}
+
+std::vector<float> corners_at(std::initializer_list<std::array<float, 3>> pts) {
+  std::vector<float> c;
+  for (const auto& p : pts) c.insert(c.end(), p.begin(), p.end());
+  return c;
+}
+
+TEST(MergeRule, TargetsByTheTable) {
+  const std::array<float, 3> far1{50, 0, 0}, far2{0, 50, 0}, far3{0, 0, 50};
+  struct Case {
+    const char* name;
+    std::vector<float> corners;
+    std::vector<std::int32_t> target;
+  };
+  const Case cases[] = {
+      // A = 1 and C = 9 lie together, so do B = 5 and C, but not A and B: C goes to B.
+      {"the chain ends on the highest earlier root",
+       corners_at({{0, 0, 0}, far1, far2, far3, {0.0015f, 0, 0}, far1, far2, far3, {0.0008f, 0, 0}}),
+       {0, 0, 0, 0, 0, 2, 3, 4, 5}},
+      {"0.001 apart stays, 0.0009 merges", corners_at({{0, 0, 0}, {0.001f, 0, 0}, {0, 0.0009f, 0}}), {0, 0, 1}},
+      {"all three axes must be near", corners_at({{1, 1, 1}, {1, 1, 1.002f}, {1.0005f, 0.9995f, 1}}), {0, 0, 1}},
+      {"a merged corner claims nothing", corners_at({{0, 0, 0}, {0.0009f, 0, 0}, {0.0017f, 0, 0}}), {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(remesh::merge_coincident_corners_pairwise(c.corners), c.target);
+    EXPECT_EQ(remesh::merge_coincident_corners(c.corners), c.target);
+  }
+}
+
+// Clusters of corners jittered by up to 0.0004 around lattice points spaced near the tolerance,
+// at cell boundaries and far from the origin: the grid gives exactly the pairwise targets.
+TEST(MergeRule, GridAgreesWithThePairwiseScan) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; ++round) {
+    const float spacing = round % 3 == 0 ? 0.0011f : round % 3 == 1 ? 0.004f : 1.0f;
+    const float base = round < 6 ? 0.0f : 98765.4f;
+    std::uniform_int_distribution<int> lattice(-4, 4);
+    std::uniform_real_distribution<float> jitter(-0.0004f, 0.0004f);
+    std::vector<float> c;
+    for (int i = 0; i < 3000; ++i)
+      for (int a = 0; a < 3; ++a) c.push_back(base + float(lattice(rng)) * spacing + (round % 2 ? jitter(rng) : 0.0f));
+    EXPECT_EQ(remesh::merge_coincident_corners(c), remesh::merge_coincident_corners_pairwise(c)) << "round " << round;
+  }
+}
+
+}  // namespace
