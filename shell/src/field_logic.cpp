@@ -16,35 +16,39 @@ namespace shell {
 namespace {
 
 constexpr int cut_controls[] = {1046, 1047, 1048, 1056, 1057, 1058, 1069, 1070, 1071, 1032};
+constexpr kit::DialogRef options_dialog{101};
 
 void set_cut_controls(int state) {
-  for (int f : cut_controls) kit::set_field_state(f, state);
+  for (int f : cut_controls) options_dialog.set_field_state(f, state);
 }
 
+// "Cut" and the mirrors exclude each other at once, in the boxes and in the stored flags, so that even a
+// "Cancel" never leaves both on.
 void options_cut_changed(AppState& app) {
-  const int on = kit::get_check(1035).value_or(0);
+  const int on = options_dialog.get_check(1035).value_or(0);
   set_cut_controls(on == 1 ? kit::fs_enabled : kit::fs_disabled);
   app.display.mirror_xy = app.display.mirror_yz = app.display.mirror_zx = false;
-  for (int f : {1060, 1061, 1062}) kit::put_check(f, 0);
+  for (int f : {1060, 1061, 1062}) options_dialog.put_check(f, 0);
 }
 
 void options_mirror_changed(AppState& app) {
   DisplayOptions& L = app.display;
-  L.mirror_xy = kit::get_check(1060).value_or(L.mirror_xy) != 0;
-  L.mirror_yz = kit::get_check(1061).value_or(L.mirror_yz) != 0;
-  L.mirror_zx = kit::get_check(1062).value_or(L.mirror_zx) != 0;
+  L.mirror_xy = options_dialog.get_check(1060).value_or(L.mirror_xy) != 0;
+  L.mirror_yz = options_dialog.get_check(1061).value_or(L.mirror_yz) != 0;
+  L.mirror_zx = options_dialog.get_check(1062).value_or(L.mirror_zx) != 0;
   if (L.mirror_xy || L.mirror_yz || L.mirror_zx) {
-    kit::put_check(1035, 0);
+    L.cut_plane_on = false;
+    options_dialog.put_check(1035, 0);
     set_cut_controls(kit::fs_disabled);
   }
 }
 
 void options_max_melting_changed(AppState& app) {
-  if (kit::get_check(1655).value_or(0) == 1) {
-    kit::set_field_state(1025, kit::fs_disabled);
-    kit::put_real(1025, app.loop.colour_max_auto);
+  if (options_dialog.get_check(1655).value_or(0) == 1) {
+    options_dialog.set_field_state(1025, kit::fs_disabled);
+    options_dialog.put_real(1025, app.loop.colour_max_auto);
   } else {
-    kit::set_field_state(1025, kit::fs_enabled);
+    options_dialog.set_field_state(1025, kit::fs_enabled);
   }
 }
 
@@ -218,7 +222,8 @@ bool options_max_melting(AppState& app, int, const kit::Message&) {
 }
 
 bool options_contact_points(AppState&, int, const kit::Message&) {
-  state_follows_check(6321, {6323});
+  const int on = options_dialog.get_check(6321).value_or(0);
+  options_dialog.set_field_state(6323, on == 1 ? kit::fs_enabled : kit::fs_disabled);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
+#include "view/options_dialog.hpp"
 
 namespace shell {
 
@@ -79,6 +80,7 @@ struct MainLoopState {
   bool nodal_graph_shown = false;
   int melting_limit_offered = 0;
   float melting_point = 0.0f;
+  int melting_limit_keep = 0;  // 0: OK in the Options dialog clears the melting-point limit
   int curve_update_reason = 0;
   bool curve_range_auto = false;
 
@@ -121,6 +123,7 @@ struct AppState {
   WindowState window;
   ViewCamera camera;
   DisplayOptions display;
+  view::OptionsDialogData options_dialog;  // the hide lists of the last fill of the Options dialog
   ContourColourScales colour_scales;
   ResultStepFields result_step;
   core::CurveWords curve_words;

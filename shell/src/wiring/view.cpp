@@ -1,10 +1,13 @@
 // The views: the camera's redraw and default view, the view frame commands (6378 save, 6379 read), the
-// node pick of a double click and the node distance tool.
+// node pick of a double click, the node distance tool and the Options dialog.
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
+#include <vector>
+
 #include "view/camera.hpp"
 #include "view/distance_tool.hpp"
 #include "view/picking.hpp"
+#include "view/options_dialog.hpp"
 #include "view/view_frame.hpp"
 #include "wiring.hpp"
 
@@ -61,6 +64,21 @@ int node_distance_entry(AppState& app, int action, int) {
   return 0;
 }
 
+// The Options dialog on the case the view shows: the loop's object count, the object kinds of the result
+// step (an object the step has no kind for is a workpiece, as a newly opened result file makes every
+// object) and the step's tools.
+int options_entry(AppState& app, int action, int dialog) {
+  const int count = app.loop.object_count;
+  std::vector<int> kinds(static_cast<std::size_t>(count > 0 ? count : 0), core::result_object_workpiece);
+  const auto& known = app.result_step.object_kinds;
+  const int have = known.exists() ? known.extent(1) : 0;
+  for (int i = 1; i <= count && i <= have; ++i) kinds[static_cast<std::size_t>(i - 1)] = known(i);
+  const view::OptionsCase c{count, kinds, app.result_step.tool_count};
+  view::run_options_dialog(dialog, action, app.display, app.options_dialog, c,
+                           {app.loop.melting_limit_offered, app.loop.melting_limit_keep});
+  return 0;
+}
+
 constexpr Step VF(int mode) { return call_step(Handler::view_frame, mode); }
 
 }  // namespace
@@ -80,6 +98,7 @@ void wire_view(AppState& app) {
   register_handler_if_free(app, Handler::view_frame, &view_frame_entry);
   register_handler_if_free(app, Handler::pick_node, &pick_node_entry);
   register_handler_if_free(app, Handler::node_distance, &node_distance_entry);
+  register_handler_if_free(app, Handler::options, &options_entry);
 }
 
 }  // namespace shell
