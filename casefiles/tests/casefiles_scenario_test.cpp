@@ -4,7 +4,13 @@
 // taking the recorded file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "case_fixture.hpp"
+#include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_writer.hpp"
+#include "synthetic_model.hpp"
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
@@ -108,10 +114,18 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   EXPECT_EQ(p.app().paths.model_file, p.path("Work/res.dat"));
   EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(p.path("Work/res.i3d")));
 
-  // Open of a case without results: "Edit data file..." follows at once, greying the result views.
+  // Open of a case without results: "Edit data file..." follows at once, greying the result views;
+  // this one has no model file, so the editor's message, then the controller's, and an empty case.
   p.write_file("Work/bare.i3d", "x");
   p.answer_file(p.path("Work/bare.i3d"));
+  p.answer_box(1);
+  p.answer_box(1);
   p.menu(6150);
+  ASSERT_EQ(p.boxes().size(), 6u);
+  EXPECT_EQ(p.boxes()[4].text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes()[5].text, "Data file is damaged and cannot be opened");
+  EXPECT_EQ(p.boxes()[5].title, "Open data file...");
+  EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
   EXPECT_EQ(p.app().loop.queued_command, 0);
   EXPECT_FALSE(enabled(40086));
   EXPECT_FALSE(enabled(6268));
@@ -123,6 +137,107 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   // in its own).
   p.restart();
   EXPECT_EQ(p.app().paths.data_file, p.path("Work/bare.i3d"));
+}
+
+// The case road continued: after New, the files of a case with objects, tools and welds are written
+// as the wizard and the model editor will write them; Open of that case (no results) performs
+// "Edit data file..." at once, which reads the model file and then the data file. Damaged files give
+// the messages and an empty case.
+TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/spot.i3d"));
+  p.menu(6149);
+  ASSERT_EQ(p.app().loop.case_open, 1);
+  const std::string data = p.path("Work/spot.i3d"), model = p.path("Work/spot.dat");
+
+  // The case: the data file side of the shared full case, the model side of a synthetic mesh.
+  p.write_file("Work/first.tab", case_fixture::first_tab);
+  p.write_file("Work/second.tab", case_fixture::second_tab);
+  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
+  core::CaseData& c = f.c;
+  c.objects.coating_parent(3) = 1;  // as the wizard keeps an interface's coating parent
+  bench_gen::ModelSpec spec;
+  spec.n = 3;
+  spec.objects = 3;
+  spec.tools = 2;
+  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
+  c.objects.category_name = m.objects.category_name;
+  c.objects.object_name = m.objects.object_name;
+  c.objects.layer_links = m.objects.layer_links;
+  c.objects.object_origin = m.objects.object_origin;
+  c.objects.join_partner = m.objects.join_partner;
+  casefiles::ModelCaseValues values;
+  values.time_step = 0.002f;
+  values.save_interval = 4;
+  values.tool_count = 2;
+  f.s.program_folder = p.app().program.program_directory;
+  ASSERT_EQ(casefiles::write_input_file(data, c, f.t, f.s), 0);
+  ASSERT_TRUE(casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values).ok());
+  ASSERT_TRUE(casefiles::write_initial_result_file(model, m.mesh.element_count, m.mesh.node_count,
+                                                   m.mesh.ElementObjectIds, m.mesh.ElementConnectivity,
+                                                   m.mesh.NodeCoordinates)
+                  .ok());
+  const std::string data_bytes = p.read_file("Work/spot.i3d");
+  const std::string model_bytes = p.read_file("Work/spot.dat");
+  const std::size_t boxes = p.boxes().size();
+
+  p.answer_file(data);
+  p.menu(6150);
+  EXPECT_EQ(p.boxes().size(), boxes);
+  EXPECT_EQ(p.app().loop.queued_command, 0);
+  const core::CaseData& read = p.app().case_data;
+  const core::ModelMesh& mesh = p.app().model_mesh;
+  EXPECT_EQ(read.case_origin, 2);
+  EXPECT_EQ(read.objects.case_object_count, 3);
+  EXPECT_EQ(read.tool_count, 2);
+  EXPECT_EQ(read.objects.object_name, c.objects.object_name);
+  EXPECT_EQ(read.objects.object_origin, c.objects.object_origin);
+  EXPECT_EQ(mesh.node_count, m.mesh.node_count);
+  ASSERT_EQ(mesh.NodeCoordinates.extents(), m.mesh.NodeCoordinates.extents());
+  for (std::size_t i = 0; i < mesh.NodeCoordinates.size(); ++i) {  // the file keeps seven digits
+    const float x = m.mesh.NodeCoordinates.storage()[i];
+    EXPECT_NEAR(mesh.NodeCoordinates.storage()[i], x, 1.0e-6f * std::max(1.0f, std::fabs(x))) << i;
+  }
+  EXPECT_EQ(mesh.ElementConnectivity, m.mesh.ElementConnectivity);
+  EXPECT_EQ(mesh.ElementObjectIds, m.mesh.ElementObjectIds);
+  EXPECT_EQ(p.app().display.render_style, shell::RenderStyle::unlit);
+  // The case read, written again with the same derived tables: the same data file, and the same
+  // model file from the model read.
+  core::CaseData again = read;
+  again.tabulated_files = c.tabulated_files;
+  ASSERT_EQ(casefiles::write_input_file(data, again, f.t, f.s), 0);
+  EXPECT_EQ(p.read_file("Work/spot.i3d"), data_bytes);
+  core::ModelMesh mesh_again = mesh;
+  ASSERT_TRUE(casefiles::write_model_file(model, mesh_again, read.objects, read.connections.node_codes, values).ok());
+  EXPECT_EQ(p.read_file("Work/spot.dat"), model_bytes);
+  EXPECT_EQ(p.unanswered(), 0);
+
+  // A truncated model file: the editor's message, then the controller's; an empty new case.
+  p.write_file("Work/spot.dat", model_bytes.substr(0, model_bytes.size() / 2));
+  p.answer_box(1);
+  p.answer_box(1);
+  p.menu(6013);
+  ASSERT_EQ(p.boxes().size(), boxes + 2);
+  EXPECT_EQ(p.boxes()[boxes].text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes()[boxes + 1].text, "Data file is damaged and cannot be opened");
+  EXPECT_EQ(p.boxes()[boxes + 1].title, "Open data file...");
+  EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
+  EXPECT_EQ(p.app().case_data.tool_count, 0);
+  EXPECT_EQ(p.app().model_mesh.node_count, 0);
+
+  // A damaged data file beside a good model file: one message and no part of the file in the case.
+  p.write_file("Work/spot.dat", model_bytes);
+  p.write_file("Work/spot.i3d", data_bytes.substr(0, data_bytes.size() * 3 / 5));
+  p.answer_box(1);
+  p.menu(6013);
+  ASSERT_EQ(p.boxes().size(), boxes + 3);
+  EXPECT_EQ(p.boxes()[boxes + 2].text, "Data file is damaged and cannot be opened");
+  EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
+  EXPECT_EQ(p.app().case_data.welds.weld_count, 1);
+  EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
+  EXPECT_EQ(p.app().model_mesh.node_count, 0);
+  EXPECT_EQ(p.unanswered(), 0);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ inline constexpr std::size_t simulation_table_width = 5000;
 struct CaseHeader {
   std::string problem_name;
   std::string note;
+
+  bool operator==(const CaseHeader&) const = default;
 };
 
 // The settings of the calculation that the data file carries. Two-way option choices are held as 1
@@ -65,6 +67,8 @@ struct SimulationParameters {
   std::int32_t start_mode = 1;  // 1 new run, 2 continued from the restart step
   std::int32_t machine_kind = 1;
   float ac_phase_shift = 0.0f;
+
+  bool operator==(const SimulationParameters&) const = default;
 };
 
 // What the simulation tables and several settings turn into each time before the data file is
@@ -137,6 +141,8 @@ struct CaseData {
   std::string simulation_table_1;  // free text, at most 5000 characters
   std::string simulation_table_2;
   std::vector<std::string> tabulated_files;  // one name per tabulated file, in file-number order
+
+  bool operator==(const CaseData&) const = default;
 };
 
 }  // namespace core

@@ -55,6 +55,8 @@ struct ConnectionTables {
   // Electrical connection of the tools; 0 = none.
   std::int32_t first_connected_tool = 0;
   std::int32_t second_connected_tool = 0;
+
+  bool operator==(const ConnectionTables&) const = default;
 };
 
 // Brings the connection types and records from old_count to new_count connections, keeping

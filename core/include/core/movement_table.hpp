@@ -29,6 +29,8 @@ struct MovementTable {
   OneBased<float, 2> movement_time;              // (weld, movement), ms
   OneBased<float, 3> movement_parameters;        // (weld, movement, 1..11)
   OneBased<std::int32_t, 3> moved_object_flags;  // (weld, movement, objects + 10), 0 or 1
+
+  bool operator==(const MovementTable&) const = default;
 };
 
 // Slot of moved_object_flags for tool t and for the "After hold time" flag.

@@ -73,6 +73,8 @@ struct ObjectTable {
   OneBased<float, 2> cooling_settings;          // 3 x n: flow rate, temperature, diameter
   OneBased<float, 2> electrode_centres;         // 2 x k, not indexed by object
   OneBased<std::int32_t, 1> object_groups;      // objects + 1: group of each object, then count
+
+  bool operator==(const ObjectTable&) const = default;
 };
 
 // The surface-condition factor that a slider position v of an interface stands for.

@@ -25,6 +25,8 @@ struct ToolStepTable {
   std::int32_t active_step_tool = 1;
   std::int32_t active_step = 1;
   OneBased<float, 4> tool_steps;  // (programme, tool 1..9, step, value 1..4)
+
+  bool operator==(const ToolStepTable&) const = default;
 };
 
 // The control mode of a step as its readers take it: the nearest integer to the stored real.

@@ -43,6 +43,8 @@ struct WeldProgramTable {
   OneBased<float, 1> hold_time;     // ms
   OneBased<float, 1> off_time;      // ms
   OneBased<float, 1> idle_time;     // ms
+
+  bool operator==(const WeldProgramTable&) const = default;
 };
 
 // Changes the programme extent of the 18 programme-indexed arrays (the 11 here, the six of the

@@ -29,6 +29,8 @@ struct WeldPulseTable {
   OneBased<float, 2> rms_value;                 // (programme, pulse), kA, V or kW
   OneBased<float, 2> pulse_end_time;            // (programme, pulse), ms
   OneBased<float, 4> pulse_profile;             // (programme, 1 time | 2 value, point, pulse)
+
+  bool operator==(const WeldPulseTable&) const = default;
 };
 
 // Values of a new pulse slot.

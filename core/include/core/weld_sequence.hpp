@@ -21,6 +21,8 @@ struct WeldSequence {
   OneBased<std::int32_t, 1> weld_program;            // per weld, 1..program_count
   OneBased<std::int32_t, 1> room_temperature_start;  // per weld, 1 = reset to room temperature
   OneBased<std::int32_t, 1> movement_count;          // per weld
+
+  bool operator==(const WeldSequence&) const = default;
 };
 
 // Gives the three per-weld arrays and the three movement arrays the weld extent weld_count.

@@ -12,6 +12,7 @@
 #include "core/case_file_paths.hpp"
 #include "core/handed_words.hpp"
 #include "core/handler_table.hpp"
+#include "core/model_mesh.hpp"
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
@@ -131,6 +132,7 @@ struct AppState {
   core::ResultViewWords result_view;
   SettingsState settings;
   core::CaseData case_data;    // the case of the input wizard
+  core::ModelMesh model_mesh;  // the model editor's mesh of the case
   MachineTable case_machines;  // the case's machine table, reloaded by New and Edit
   HandlerTable handlers;
   RepaintTable repaint;
