@@ -70,6 +70,10 @@ case "$mode" in
     /usr/bin/python3 bench/casefiles_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
+    # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view; exits
+    # non-zero when a pick of ours is slower than the faster VTK picker.
+    xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
+      build-bench/bench/bench_view_pick
     ;;
   fuzz)
     seconds=${2:-60}

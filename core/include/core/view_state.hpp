@@ -105,6 +105,9 @@ struct ResultViewWords {
   int switch_1 = 1, switch_2 = 1;
   int check = 0;                                 // also the state of a dialog check box
   int distance_node_1 = 0, distance_node_2 = 0;  // the two nodes picked with the distance tool
+  // What the distance tool changes while it is open, kept to be put back when it closes.
+  bool distance_saved_contact_points_shown = false;
+  float distance_saved_contact_point_radius = 0.0f;
 };
 
 }  // namespace core

@@ -1,9 +1,12 @@
-// The views: the camera's redraw and default view, and the view frame commands (6378 save, 6379 read).
+// The views: the camera's redraw and default view, the view frame commands (6378 save, 6379 read), the
+// node pick of a double click, the node distance tool and the Options dialog.
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
 #include <vector>
 
 #include "view/camera.hpp"
+#include "view/distance_tool.hpp"
+#include "view/picking.hpp"
 #include "view/options_dialog.hpp"
 #include "view/view_frame.hpp"
 #include "wiring.hpp"
@@ -25,6 +28,39 @@ int restore_default_view_entry(AppState& app, int, int) {
 
 int view_frame_entry(AppState& app, int action, int) {
   view::save_or_load_view_frame(action, app.camera, {app.paths.view_frame_file, app.display, app.program.data_version});
+  return 0;
+}
+
+// The mesh of the loaded result step: empty (counts 0) until a result is loaded, so that nothing is found.
+view::PickMesh result_mesh(const AppState& app, int object_filter) {
+  const ResultStepFields& r = app.result_step;
+  view::PickMesh m;
+  m.object_filter = object_filter;
+  m.face_count = r.boundary_face_count;
+  m.node_count = r.node_count;
+  m.element_objects = r.element_object.storage();
+  m.boundary_faces = r.boundary_faces.storage();
+  m.face_elements = r.face_owner.storage();
+  m.marker_radius = app.display.contact_point_radius;
+  m.node_coords = r.node_coords.storage();
+  return m;
+}
+
+// A double click in the point information state; arg: the object filter.
+int pick_node_entry(AppState& app, int, int object_filter) {
+  return view::pick_node_at_cursor(result_mesh(app, object_filter), app.camera, app.display,
+                                   app.settings.preferences.pick_radius, app.program.pick_state);
+}
+
+int node_distance_entry(AppState& app, int action, int) {
+  view::DistanceTool t{app.result_view,
+                       app.display,
+                       app.program.pick_state,
+                       app.camera,
+                       app.settings.preferences.pick_radius,
+                       result_mesh(app, 0),
+                       app.result_step.node_coords.storage()};
+  view::run_node_distance_dialog(t, action);
   return 0;
 }
 
@@ -60,6 +96,8 @@ void wire_view(AppState& app) {
   register_handler_if_free(app, Handler::redraw_view, &redraw_view_entry);
   register_handler_if_free(app, Handler::restore_default_view, &restore_default_view_entry);
   register_handler_if_free(app, Handler::view_frame, &view_frame_entry);
+  register_handler_if_free(app, Handler::pick_node, &pick_node_entry);
+  register_handler_if_free(app, Handler::node_distance, &node_distance_entry);
   register_handler_if_free(app, Handler::options, &options_entry);
 }
 

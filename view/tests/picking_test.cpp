@@ -1,0 +1,216 @@
+// Node picking: the pass over the faces against the literal loop on generated meshes, the rules of the
+// pick (nearest to the eye, object filter, tolerance in view units, nodes behind the eye) and the marker
+// of the point information state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "kit/headless_gfx.hpp"
+#include "pick_mesh.hpp"
+#include "view/camera.hpp"
+#include "view/picking.hpp"
+#include "view_fixture.hpp"
+
+namespace {
+
+using pick_mesh::box;
+
+core::ViewCamera looking(std::array<float, 3> eye, std::array<float, 3> target, std::array<float, 3> up) {
+  core::ViewCamera c;
+  c.eye = eye;
+  c.target = target;
+  c.up = up;
+  return c;
+}
+
+// The camera of the default view after a redraw: looks down z at the origin from (0, 0, 7.5), y up.
+core::ViewCamera& default_view(core::ViewCamera& c, const core::DisplayOptions& d) {
+  view::restore_default_view(c, d);
+  view::redraw_view(c, d);
+  return c;
+}
+
+TEST(Picking, AgreesWithTheLiteralLoopOnGeneratedMeshes) {
+  const pick_mesh::Mesh m = box(6, 4, 4, {{3, 2, 9}, {1, 1, 9.5f}});
+  struct Case {
+    const char* what;
+    core::ViewCamera camera;
+  };
+  const Case cases[] = {
+      {"oblique", looking({15, -12, 11}, {3, 2, 2}, {0, 0, 1})},
+      // Straight down: the top face's nodes all have one depth, so ties decide.
+      {"depth ties", looking({3, 2, 20}, {3, 2, 0}, {0, 1, 0})},
+      // The eye inside the box: half of the nodes lie behind it.
+      {"eye inside", looking({3, 2, 2}, {3, 2, -5}, {0, 1, 0})},
+      {"from below", looking({-4, -3, -9}, {3, 2, 2}, {0, 0, 1})},
+  };
+  int picked = 0;
+  for (const Case& c : cases)
+    for (int filter : {0, 1, 2})
+      for (double t : {0.005, 0.03, 0.3})
+        for (double aspect : {0.75, 1.5})
+          for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j) {
+              const double sx = -0.5 + i / 20.0, sy = -0.5 + j / 20.0;
+              const view::PickMesh v = m.view(filter);
+              const int want = pick_mesh::literal_pick(v, c.camera, sx, sy, aspect, t);
+              ASSERT_EQ(view::nearest_node_under_cursor(v, c.camera, sx, sy, aspect, t), want)
+                  << c.what << " filter " << filter << " t " << t << " aspect " << aspect << " at " << sx << ", " << sy;
+              picked += want != 0;
+            }
+  EXPECT_GT(picked, 1000);  // the scan is not all misses
+}
+
+TEST(Picking, RulesOfThePick) {
+  // Eye on the z axis looking down; each case lists what the faces hold. The node numbers are those of
+  // `nodes`; all four corners of a face are one node where a single node is meant.
+  const std::vector<float> xyz = {0,     0, 1,   // 1 front, on the axis
+                                  0,     0, -1,  // 2 back, on the axis
+                                  0,     0, 0,   // 3 on no face
+                                  0,     0, 12,  // 4 behind the eye
+                                  0,     0, 10,  // 5 at the eye
+                                  0.03f, 0, 0};  // 6 just off the axis: 3 h / I = 0.009
+  const std::vector<std::int32_t> objects = {1, 2};
+  const core::ViewCamera c = looking({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> faces, elements;
+    int filter;
+    double sx, sy, t;
+    int want;
+  };
+  const Case cases[] = {
+      {"front beats back, back listed first", {2, 2, 2, 2, 1, 1, 1, 1}, {1, 2}, 0, 0, 0, 0.01, 1},
+      {"front beats back, front listed first", {1, 1, 1, 1, 2, 2, 2, 2}, {2, 1}, 0, 0, 0, 0.01, 1},
+      {"filter keeps the nearer node of the other object out", {1, 1, 1, 1, 2, 2, 2, 2}, {2, 1}, 1, 0, 0, 0.01, 2},
+      {"filter 2", {1, 1, 1, 1, 2, 2, 2, 2}, {2, 1}, 2, 0, 0, 0.01, 1},
+      {"a node on no face is never picked", {2, 2, 2, 2}, {1}, 0, 0, 0, 0.01, 2},
+      {"nodes behind and at the eye are no candidates", {4, 5, 4, 5, 2, 2, 2, 2}, {1, 1}, 0, 0, 0, 0.01, 2},
+      {"only nodes behind the eye", {4, 4, 5, 5}, {1}, 0, 0, 0, 0.5, 0},
+      {"miss", {1, 1, 1, 1}, {1}, 0, 0.02, 0, 0.01, 0},
+      {"within the tolerance across", {6, 6, 6, 6}, {1}, 0, 0, 0, 0.01, 6},
+      {"beyond the tolerance across", {6, 6, 6, 6}, {1}, 0, 0.0191, 0, 0.01, 0},
+      {"node numbers outside the mesh are passed over", {0, 7, -1, 2}, {1}, 0, 0, 0, 0.01, 2},
+      {"elements outside the mesh are passed over by a filter", {1, 1, 1, 1, 2, 2, 2, 2}, {9, 2}, 2, 0, 0, 0.01, 2},
+  };
+  for (const Case& k : cases) {
+    view::PickMesh m;
+    m.object_filter = k.filter;
+    m.face_count = static_cast<int>(k.elements.size());
+    m.node_count = 6;
+    m.element_objects = objects;
+    m.boundary_faces = k.faces;
+    m.face_elements = k.elements;
+    m.node_coords = xyz;
+    EXPECT_EQ(view::nearest_node_under_cursor(m, c, k.sx, k.sy, 1.0, k.t), k.want) << k.what;
+  }
+}
+
+TEST(Picking, NoViewDirectionOrUpPicksNothing) {
+  const pick_mesh::Mesh m = box(1, 1, 1);
+  EXPECT_EQ(view::nearest_node_under_cursor(m.view(), looking({0, 0, 5}, {0, 0, 5}, {0, 1, 0}), 0, 0, 1, 1), 0);
+  EXPECT_EQ(view::nearest_node_under_cursor(m.view(), looking({0, 0, 5}, {0, 0, 0}, {0, 0, 1}), 0, 0, 1, 1), 0);
+}
+
+class PickAtCursor : public ViewKit {
+ protected:
+  core::ViewCamera camera;
+  core::DisplayOptions display;
+  // One node at the origin, the centre of the default view; a scene of one facet stands for the view's.
+  std::vector<float> xyz{0, 0, 0};
+  std::vector<std::int32_t> faces{1, 1, 1, 1}, elements{1}, objects{1};
+  view::PickMesh mesh() const {
+    view::PickMesh m;
+    m.face_count = 1;
+    m.node_count = 1;
+    m.element_objects = objects;
+    m.boundary_faces = faces;
+    m.face_elements = elements;
+    m.marker_radius = 0.25f;
+    m.node_coords = xyz;
+    return m;
+  }
+  void SetUp() override {
+    ViewKit::SetUp();
+    kit::open_scene(3, 1, 1);
+    kit::define_material(1, kit::rgb(10, 20, 30));
+    const std::vector<float> x{0, 1, 0}, y{0, 0, 1}, z{0, 0, 0};
+    kit::add_vertices(x, y, z);
+    kit::add_facet(std::vector<int>{1, 2, 3});
+    default_view(camera, display);
+    camera.pick_aspect = 0.75f;  // 400 x 300
+  }
+  int pick_at(int px, int py, float radius = 1.0f, core::PickState s = core::PickState::point_info) {
+    camera.pick_x = px;
+    camera.pick_y = py;
+    return view::pick_node_at_cursor(mesh(), camera, display, radius, s);
+  }
+};
+
+TEST_F(PickAtCursor, RadiusOneIsOneHundredthOfTheWidthAndOfTheHeight) {
+  // The view is 400 x 300 pixels and the node shows at its centre, between pixels 199 and 200 across and
+  // 149 and 150 down: 0.01 of the width is 4 pixels, of the height 3 pixels, on either side.
+  struct Case {
+    int px, py, radius;
+    bool hit;
+  };
+  const Case cases[] = {
+      {199, 149, 1, true},  {196, 149, 1, true}, {195, 149, 1, false}, {203, 149, 1, true},
+      {204, 149, 1, false}, {199, 147, 1, true}, {199, 146, 1, false}, {199, 152, 1, true},
+      {199, 153, 1, false}, {192, 149, 2, true}, {191, 149, 2, false}, {199, 143, 2, false},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(pick_at(k.px, k.py, float(k.radius), core::PickState::distance_node), k.hit ? 1 : 0)
+        << k.px << ", " << k.py << " radius " << k.radius;
+}
+
+TEST_F(PickAtCursor, PointInformationMarksTheNodeAndRedraws) {
+  xyz = {0.01f, 0.005f, 0.5f};
+  const auto before = kit::headless::summarize_scene();
+  ASSERT_EQ(pick_at(199, 149), 1);
+  const auto after = kit::headless::summarize_scene();
+  EXPECT_EQ(after.vertices, before.vertices + 26);
+  EXPECT_EQ(after.facets, before.facets + 32);
+  ASSERT_EQ(kit::material_count(), 2);
+  const auto scene = kit::current_scene();
+  EXPECT_EQ(kit::material_colour(*scene, 2), kit::rgb(255, 0, 185));
+  EXPECT_EQ(scene->facet_material.back(), 2);
+  // The sphere sits on the node, and the transformation is back where it was.
+  std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (int v = before.vertices + 1; v <= after.vertices; ++v) {
+    const kit::Vec3 p = kit::vertex_at(*scene, v);
+    for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((lo[i] + hi[i]) / 2, xyz[i], 1e-5f) << i;
+  EXPECT_NEAR(hi[2] - lo[2], 0.5f, 1e-5f);
+  EXPECT_EQ(kit::get_transform(), kit::Mat4(core::identity_matrix()));
+  const auto frame = kit::headless::last_draw(kit::Target{});
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->scene_revision, after.revision);
+}
+
+TEST_F(PickAtCursor, AMissOrAnotherPickStateDrawsNothing) {
+  const auto before = kit::headless::summarize_scene();
+  const auto drawn = kit::headless::last_draw(kit::Target{})->scene_revision;
+  EXPECT_EQ(pick_at(150, 149), 0);
+  for (core::PickState s : {core::PickState::reference_node, core::PickState::reference_object,
+                            core::PickState::nodal_curve_node, core::PickState::distance_node})
+    EXPECT_EQ(pick_at(199, 149, 1.0f, s), 1) << static_cast<int>(s);
+  const auto after = kit::headless::summarize_scene();
+  EXPECT_EQ(after.revision, before.revision);
+  EXPECT_EQ(after.materials, before.materials);
+  EXPECT_EQ(kit::headless::last_draw(kit::Target{})->scene_revision, drawn);
+}
+
+TEST_F(PickAtCursor, TenPicksInARowGrowTheScenePastItsSizing) {
+  for (int i = 1; i <= 10; ++i) ASSERT_EQ(pick_at(199, 149), 1) << i;
+  const auto s = kit::headless::summarize_scene();
+  EXPECT_EQ(s.vertices, 3 + 10 * 26);
+  EXPECT_EQ(s.facets, 1 + 10 * 32);
+  EXPECT_EQ(s.materials, 11);
+  EXPECT_EQ(s.dropped_facets, 0);
+}
+
+}  // namespace
