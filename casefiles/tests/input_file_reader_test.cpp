@@ -160,7 +160,7 @@ TEST(TableTexts, RowsOfTableOne) {
       {{1, 99.0f, 0, 0}, "1 0 1 1      0.00      0.00"},
       {{1, 100.0f, 0, 0}, "1 1 0 0      0.00      0.00"},
       {{1, 0.0f, 0, 0}, "1 0 0 0      0.00      0.00"},
-      // Too wide for the Part's fields: written at the width they need, never as asterisks.
+      // Too wide for the table's columns: written at the width they need, never as asterisks.
       {{1234567, 0.0f, 1.0e7f, -12345.5f}, "1234567 0 0 0 10000000.00 -12345.50"},
       {{-3, 0.0f, 0, 0}, "-3 0 0 0      0.00      0.00"},
   };

@@ -28,7 +28,7 @@ std::string lines(const std::vector<std::string>& v) {
 // A content with every array created for the given counts (tool tables with nine slots).
 ModelFileContent empty_content(int n, int e, int o, int tools, int facets = 2, int points = 4) {
   ModelFileContent c;
-  c.path = "/work/case1.dat";
+  c.path = "/data/case1.dat";
   c.header.time_step = 0.001f;
   c.header.save_interval = 5;
   c.node_count = n;
@@ -63,7 +63,7 @@ ModelFileContent empty_content(int n, int e, int o, int tools, int facets = 2, i
 
 // Header records 2 to 6 of a new model with time step 1 ms and save interval 5.
 const std::vector<std::string> kHeader = {
-    pad256("/work/case1.dat"),
+    pad256("/data/case1.dat"),
     "     0    100       0.1000000D-02       0.0000000D+00",
     "      0.1000000D-03       0.1000000D+07       0.0000000D+00       0.1000000D+01       0.2930000D+03",
     "      0.1000000D-01     50       0.1000000D-02       0.1000000D-02      0       0.1000000D-02     50",
