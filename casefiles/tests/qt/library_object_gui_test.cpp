@@ -10,6 +10,7 @@
 #include "core/model_mesh.hpp"
 #include "core/object_table.hpp"
 #include "formats/library_object_file.hpp"
+#include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "view/camera.hpp"
 
@@ -20,15 +21,8 @@ namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
 
-fs::path shots() {
-  fs::path p = KALVEN_SHOTS_DIR;
-  fs::create_directories(p);
-  return p;
-}
-
-void settle() {
-  for (int i = 0; i < 20; ++i) kit::poll_message();
-}
+using kit::gui_testing::settle;
+using kit::gui_testing::shots;
 
 // A column of n x n x h elements, 6 mm wide, narrowing towards its tip at z = 0 like an electrode cap,
 // at revision 4.00 with the nodes of its top face as cooling nodes.
@@ -130,17 +124,7 @@ class LibraryObjectGui : public ::testing::Test {
   kit::Raster draw(const std::string& name) {
     kit::set_lights(display.light_1, display.light_2);
     view::redraw_view(camera, display);
-    settle();
-    kit::select_target(kit::Target{});
-    const int b = kit::capture_bitmap();
-    kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-    const std::string file = (shots() / (name + ".png")).string();
-    EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-    kit::select_target(kit::Target{});
-    kit::destroy_bitmap(b);
-    const auto bytes = kit::read_file_bytes(file);
-    const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-    return r ? *r : kit::Raster{};
+    return kit::gui_testing::shot(name);
   }
 
   fs::path dir;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/object_colours.hpp"
+#include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "remesh/surface_loading.hpp"
 #include "sysio/atomic_file.hpp"
@@ -19,15 +20,8 @@ namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
 
-fs::path shots() {
-  fs::path p = KALVEN_SHOTS_DIR;
-  fs::create_directories(p);
-  return p;
-}
-
-void settle() {
-  for (int i = 0; i < 20; ++i) kit::poll_message();
-}
+using kit::gui_testing::settle;
+using kit::gui_testing::shots;
 
 // Two half-round walls, radii 4 and 8 mm from 0 to 180 degrees, 6 mm high, as a converted surface file.
 std::string shell_text() {
@@ -70,19 +64,7 @@ class SurfacePreviewGui : public ::testing::Test {
     fs::remove(path, ec);
     kit::stop();
   }
-  kit::Raster shot(const std::string& name) {
-    settle();
-    kit::select_target(kit::Target{});
-    const int b = kit::capture_bitmap();
-    kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-    const std::string file = (shots() / (name + ".png")).string();
-    EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-    kit::select_target(kit::Target{});
-    kit::destroy_bitmap(b);
-    const auto bytes = kit::read_file_bytes(file);
-    const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-    return r ? *r : kit::Raster{};
-  }
+  kit::Raster shot(const std::string& name) { return kit::gui_testing::shot(name); }
   std::string path;
   core::ViewCamera camera;
   core::DisplayOptions display;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../block_scene.hpp"
+#include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "view/camera.hpp"
 
@@ -18,15 +19,8 @@ namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
 
-fs::path shots() {
-  fs::path p = KALVEN_SHOTS_DIR;
-  fs::create_directories(p);
-  return p;
-}
-
-void settle() {
-  for (int i = 0; i < 20; ++i) kit::poll_message();
-}
+using kit::gui_testing::settle;
+using kit::gui_testing::shots;
 
 class ViewGui : public ::testing::Test {
  protected:
@@ -48,19 +42,7 @@ class ViewGui : public ::testing::Test {
   void TearDown() override { kit::stop(); }
 
   // The main area's picture now, saved as `name`.png and read back from the file.
-  kit::Raster shot(const std::string& name) {
-    settle();
-    kit::select_target(kit::Target{});
-    const int b = kit::capture_bitmap();
-    kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-    const std::string file = (shots() / (name + ".png")).string();
-    EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-    kit::select_target(kit::Target{});
-    kit::destroy_bitmap(b);
-    const auto bytes = kit::read_file_bytes(file);
-    const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-    return r ? *r : kit::Raster{};
-  }
+  kit::Raster shot(const std::string& name) { return kit::gui_testing::shot(name); }
 
   core::ViewCamera camera;
   core::DisplayOptions display;

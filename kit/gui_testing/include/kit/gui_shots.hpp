@@ -1,0 +1,42 @@
+#pragma once
+// Pictures of the main area for the subsystems' Qt tests: each is saved as a PNG under gui-shots/ of the
+// build tree (to be looked at) and read back from that file, so a test checks exactly what was written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "kit/draw2d.hpp"
+#include "kit/image.hpp"
+#include "kit/message.hpp"
+
+namespace kit::gui_testing {
+
+inline std::filesystem::path shots() {
+  std::filesystem::path p = KALVEN_SHOTS_DIR;
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+// Lets the window system deliver what the last calls queued (exposes, resizes) before a picture is taken.
+inline void settle() {
+  for (int i = 0; i < 20; ++i) kit::poll_message();
+}
+
+// The main area's picture now, saved as `name`.png and read back from the file.
+inline kit::Raster shot(const std::string& name) {
+  settle();
+  kit::select_target(kit::Target{});
+  const int b = kit::capture_bitmap();
+  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+  const std::string file = (shots() / (name + ".png")).string();
+  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
+  kit::select_target(kit::Target{});
+  kit::destroy_bitmap(b);
+  const auto bytes = kit::read_file_bytes(file);
+  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
+  return r ? *r : kit::Raster{};
+}
+
+}  // namespace kit::gui_testing
