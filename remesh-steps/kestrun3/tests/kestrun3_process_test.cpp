@@ -13,6 +13,7 @@
 #include "formats/generated_mesh_file.hpp"
 #include "formats/remesh_control.hpp"
 #include "sysio/atomic_file.hpp"
+#include "../../common/tests/support/start_step_program.hpp"
 #include "sysio/process.hpp"
 
 namespace {
@@ -76,29 +77,7 @@ class Kestrun3Process : public ::testing::Test {
     ASSERT_TRUE(sysio::write_file_atomically(dir / name, std::string_view(bytes)).ok());
   }
   // Starts the program; `file_limit` > 0 sets the file-size limit of the child.
-  int start(long file_limit = 0) {
-    if (file_limit <= 0) {
-      sysio::SpawnRequest request;
-      request.program = KESTRUN3_PROGRAM;
-      request.cwd = dir;
-      sysio::ProcessResult r = sysio::run_and_wait(request);
-      EXPECT_EQ(r.kind, sysio::ProcessResult::Kind::Exited);
-      return r.code;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      rlimit lim{rlim_t(file_limit), rlim_t(file_limit)};
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-      if (::chdir(dir.c_str()) != 0) ::_exit(99);
-      char* argv[] = {const_cast<char*>(KESTRUN3_PROGRAM), nullptr};
-      ::execv(KESTRUN3_PROGRAM, argv);
-      ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    return WEXITSTATUS(status);
-  }
+  int start(long file_limit = 0) { return step_test::start_step_program(KESTRUN3_PROGRAM, dir, file_limit); }
   rc::Control control() {
     rc::Control c = rc::start_values();
     EXPECT_TRUE(rc::read(dir / rc::file_name, c, rc::Precision::single));

@@ -16,6 +16,7 @@
 #include "restart_pair.hpp"
 #include "step_folder.hpp"
 #include "sysio/atomic_file.hpp"
+#include "../../common/tests/support/start_step_program.hpp"
 #include "sysio/process.hpp"
 
 namespace {
@@ -44,29 +45,7 @@ class Pelimo3Process : public pelimo3_test::StepFolder {
     ASSERT_TRUE(rf::write_workpiece(dir / name, w, rf::Profile::rewriter));
   }
   // Starts the program; `file_limit` > 0 sets the file-size limit of the child.
-  int start(long file_limit = 0) {
-    if (file_limit <= 0) {
-      sysio::SpawnRequest request;
-      request.program = PELIMO3_PROGRAM;
-      request.cwd = dir;
-      sysio::ProcessResult r = sysio::run_and_wait(request);
-      EXPECT_EQ(r.kind, sysio::ProcessResult::Kind::Exited);
-      return r.code;
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      rlimit lim{rlim_t(file_limit), rlim_t(file_limit)};
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-      if (::chdir(dir.c_str()) != 0) ::_exit(99);
-      char* argv[] = {const_cast<char*>(PELIMO3_PROGRAM), nullptr};
-      ::execv(PELIMO3_PROGRAM, argv);
-      ::_exit(98);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    return WEXITSTATUS(status);
-  }
+  int start(long file_limit = 0) { return step_test::start_step_program(PELIMO3_PROGRAM, dir, file_limit); }
   rc::Control control() {
     rc::Control c = rc::start_values();
     EXPECT_TRUE(rc::read(dir / rc::file_name, c));
