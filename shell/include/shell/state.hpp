@@ -21,6 +21,7 @@
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
 #include "view/options_dialog.hpp"
+#include "wizard/state.hpp"
 
 namespace shell {
 
@@ -134,6 +135,7 @@ struct AppState {
   core::CaseData case_data;    // the case of the input wizard
   core::ModelMesh model_mesh;  // the model editor's mesh of the case
   MachineTable case_machines;  // the case's machine table, reloaded by New and Edit
+  wizard::WizardState wizard;  // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
 };
