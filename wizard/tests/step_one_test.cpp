@@ -82,14 +82,21 @@ TEST(StepOne, MissingMaterialsTakeTheDefaultsOfTheirKind) {
   const std::string many_tail =
       "The default materials in the Preferences will be used for the missing ones. Please go through every Object "
       "to check the material IDs.";
-  const std::string are = " are missing from the current material database.\n\nHINTS:\nThe data file was prepared "
-                          "with a different material database.\nOr the material database has been modified.\n\n";
+  const std::string are =
+      " are missing from the current material database.\n\nHINTS:\nThe data file was prepared "
+      "with a different material database.\nOr the material database has been modified.\n\n";
   const std::vector<Case> cases = {
       {"object 3", 4, {{3, 1}}, true, "The Material ID of Object no. 3" + hints + one_tail},
-      {"objects 2, 5, 7 and an interface", 8, {{2, 2}, {5, 3}, {7, 1}, {8, -1}}, true,
+      {"objects 2, 5, 7 and an interface",
+       8,
+       {{2, 2}, {5, 3}, {7, 1}, {8, -1}},
+       true,
        "The Material IDs of Objects no. 2, 5, 7" + are + many_tail},
       {"no database", 3, {{2, 1}}, false, "The Material IDs of Objects no. 1, 2, 3" + are + many_tail},
-      {"thirty objects", 30, {}, false,
+      {"thirty objects",
+       30,
+       {},
+       false,
        "The Material IDs of Objects no. 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, and "
        "10 more" +
            are + many_tail},
@@ -135,9 +142,7 @@ TEST(StepOne, ReadOnlyCaseFilesStopNext) {
   for (const char* name : {"weld.dat", "weld.i3d"}) {
     SCOPED_TRACE(name);
     Harness w("kalven_wizard_readonly");
-    {
-      std::ofstream(w.path(name)) << "kept";
-    }
+    { std::ofstream(w.path(name)) << "kept"; }
     ::chmod(w.path(name).c_str(), 0444);
     w.exchange(6001, wizard::dialog_fill);
     step1.show(15, 70);
@@ -194,7 +199,7 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
     if (k.damaged_table) EXPECT_EQ(h::boxes().at(0).title, "Save data file...");
     EXPECT_EQ(w.case_data.restart_step, 4);
     EXPECT_EQ(w.read("weld.i3d"), data_before);
-    EXPECT_EQ(h::boxes().size(), k.editor_fails ? 0u : 1u);  // the fake editor shows no message
+    EXPECT_EQ(h::boxes().size(), k.editor_fails ? 0u : 1u);   // the fake editor shows no message
     for (const auto& c : w.editor.calls) EXPECT_NE(c.op, 5);  // the model is not emptied
   }
 }
