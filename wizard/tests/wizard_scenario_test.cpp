@@ -14,6 +14,7 @@
 #include "formats/machine_database.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
+#include "sysio/atomic_file.hpp"
 #include "synthetic_model.hpp"
 
 namespace {
@@ -228,6 +229,42 @@ TEST(WizardScenario, TheEditorSlotIsCalledWhenFilled) {
   p.click(111, 1585);
   EXPECT_TRUE(p.shown(120));
   EXPECT_EQ(editor_ops().back(), 17);
+}
+
+// "Start simulation..." finishes first; a case that could not be saved is not simulated.
+std::vector<int>& simulation_starts() {
+  static std::vector<int> modes;
+  return modes;
+}
+int recording_simulation(shell::AppState& app, int, int) {
+  simulation_starts().push_back(app.loop.run_mode);
+  return 0;
+}
+
+TEST(WizardScenario, StartSimulationOnlyAfterASavedFinish) {
+  simulation_starts().clear();
+  scenario::Program p;
+  p.app().handlers.fn[static_cast<std::size_t>(shell::Handler::simulation)] = &recording_simulation;
+  p.start();
+  p.answer_file(p.path("Work/test.i3d"));
+  p.menu(6149);
+  p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
+  p.click(6001, 6012);
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(6112));
+
+  sysio::test_hooks::set_write_faults({0, false, 28});
+  p.click(6112, 6199);
+  sysio::test_hooks::reset_write_faults();
+  EXPECT_TRUE(simulation_starts().empty());
+  EXPECT_TRUE(p.shown(6112));
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.app().case_data.simulation_type, 3);  // the case is kept
+
+  p.click(6112, 6199);
+  EXPECT_EQ(simulation_starts(), std::vector<int>{3});
+  EXPECT_FALSE(p.shown(6112));
+  EXPECT_EQ(p.app().case_data.simulation_type, 1);
 }
 
 }  // namespace
