@@ -197,6 +197,9 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
     // Next from step 1 decides on weld strength testing; from step 2 type 3 includes it.
     if (m.action == 2) EXPECT_EQ(h.case_data.include_strength_testing, m.type == 1 ? 0 : 1);
     if (m.action == 4 && m.type == 3) EXPECT_EQ(h.case_data.include_strength_testing, 1);
+    // Step 3 of a case without tools: the connection radio buttons are greyed.
+    if (m.action == 4 && m.type != 3)
+      for (int f : {1632, 6345, 6095, 6800}) EXPECT_EQ(kit::DialogRef{d3}.field_state(f), kit::fs_disabled) << f;
     // Step 2 shown from step 1 with objects is filled from then on.
     if (m.action == 2) EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);
     if (m.action == 17) EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);

@@ -171,6 +171,7 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
   };
   const std::vector<Case> cases = {
       {"model file on 3 to 4", 7, 120, true, false, false, false},
+      {"write fault on 3 to 4", 7, 120, false, true, false, false},
       {"data file refused on 3 to 4", 7, 120, false, false, false, true},
       {"data file on Finish", 13, 6112, false, true, false, false},
       {"model file update on Finish", 13, 6112, false, false, true, false},
