@@ -6,6 +6,7 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "sysio/fields.hpp"
+#include "wizard/interpolation.hpp"
 #include "wizard/simulation_tables.hpp"
 #include "wizard/wizard.hpp"
 
@@ -45,6 +46,29 @@ int write_data_file(WizardContext& ctx) {
   return casefiles::write_input_file(ctx.words.data_file, ctx.case_data, tables, sources) == 0 ? 0 : 1;
 }
 
+// A programme moved onto machine 1, an alternating-current machine: each pulse's conduction angle
+// from the machine's table at its RMS value, and the pulse's levels at the peak of that current.
+void take_ac_machine(WizardContext& ctx, int q) {
+  core::CaseData& c = ctx.case_data;
+  core::WeldPulseTable& u = c.pulses;
+  const int pulses = c.programs.pulse_count(q);
+  const formats::MachineTable& m = ctx.machines;
+  const int rows = m.row_counts.exists() && m.row_counts.extent() >= 1 ? m.row_counts(1) : 0;
+  for (int k = 1; k <= pulses; ++k) {
+    if (!u.conduction_angle.exists() || u.conduction_angle.extent(2) < k || !u.pulse_profile.exists() ||
+        u.pulse_profile.extent(3) < 4 || u.pulse_profile.extent(4) < k)
+      return;
+    interpolate_table(m, c.programs.machine_number(q), u.rms_value(q, k), rows, u.conduction_angle(q, k));
+    const float peak = ac_peak(u.rms_value(q, k), u.conduction_angle(q, k));
+    auto time = [&](int point) { return static_cast<double>(u.pulse_profile(q, core::pulse_profile_time, point, k)); };
+    auto level = [&](int point) -> float& { return u.pulse_profile(q, core::pulse_profile_value, point, k); };
+    if (time(2) < 1.0e-6) level(1) = peak;
+    level(2) = peak;
+    level(3) = peak;
+    if (time(3) + 1.0e-6 > time(4)) level(4) = peak;
+  }
+}
+
 // After a data file is read: every programme on a machine of the loaded table and on a usable
 // frequency.
 void align_programmes(WizardContext& ctx) {
@@ -53,8 +77,11 @@ void align_programmes(WizardContext& ctx) {
     if (p.frequency.exists() && p.frequency.extent() >= q && p.frequency(q) < 1.0f)
       p.frequency(q) = ctx.preferences.frequency;
     if (p.machine_number.exists() && p.machine_number.extent() >= q &&
-        (p.machine_number(q) == 0 || p.machine_number(q) > ctx.machines.count))
+        (p.machine_number(q) == 0 || p.machine_number(q) > ctx.machines.count)) {
       p.machine_number(q) = 1;
+      const bool ac = ctx.machines.types.exists() && ctx.machines.types.extent() >= 1 && ctx.machines.types(1) == 1;
+      if (ac && p.pulse_count.exists() && p.pulse_count.extent() >= q) take_ac_machine(ctx, q);
+    }
   }
 }
 

@@ -200,7 +200,9 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
     if (k.damaged_table) EXPECT_EQ(h::boxes().at(0).title, "Save data file...");
     EXPECT_EQ(w.case_data.restart_step, 4);
     EXPECT_EQ(w.read("weld.i3d"), data_before);
-    EXPECT_EQ(h::boxes().size(), k.editor_fails ? 0u : 1u);   // the fake editor shows no message
+    // The fake editor shows no message of its own; the write fault stops its model file first.
+    const bool editor_side = k.editor_fails || (k.write_faults && k.action == 7);
+    EXPECT_EQ(h::boxes().size(), editor_side ? 0u : 1u);
     for (const auto& c : w.editor.calls) EXPECT_NE(c.op, 5);  // the model is not emptied
   }
 }
