@@ -115,7 +115,7 @@ int update_model(WizardContext& ctx) {
   } else {
     std::string text = "The file could not be written:\r\n" + casefiles::model_file_of(ctx.words.data_file);
     if (!o.detail.empty()) text += "\r\n" + o.detail;
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, text, casefiles::model_file_damaged_title);
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Model file");
   }
   return 1;
 }

@@ -140,7 +140,7 @@ TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
 
 // A case of three objects on file: the shared full case's data file and a synthetic model file
 // whose objects carry no naming codes.
-void write_case(scenario::Program& p, const std::string& stem, bool damaged_model) {
+void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
   p.write_file("Work/first.tab", case_fixture::first_tab);
   p.write_file("Work/second.tab", case_fixture::second_tab);
   case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
@@ -154,7 +154,7 @@ void write_case(scenario::Program& p, const std::string& stem, bool damaged_mode
   c.objects.object_name = m.objects.object_name;
   c.objects.layer_links = m.objects.layer_links;
   c.objects.object_origin = m.objects.object_origin;
-  for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = 0;
+  for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
   c.objects.join_partner = m.objects.join_partner;
   casefiles::ModelCaseValues values;
   values.time_step = 0.002f;
@@ -180,6 +180,14 @@ TEST(WizardScenario, EditNamesObjectsByKindAndRefusesADamagedModelFile) {
   EXPECT_EQ(o.object_origin(1), 1);
   EXPECT_EQ(o.object_origin(2), 1);
   EXPECT_EQ(o.object_origin(3), 2);
+  p.click(6001, 6014);
+
+  // A model file that carries naming codes keeps them.
+  write_case(p, "named", false, true);
+  p.answer_file(p.path("Work/named.i3d"));
+  p.menu(6150);
+  ASSERT_TRUE(p.shown(6001));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(p.app().case_data.objects.object_origin(i), 2) << i;
   p.click(6001, 6014);
 
   // The model file is damaged: the editor's message, then the controller's; no step is shown and
