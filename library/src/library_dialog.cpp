@@ -34,7 +34,14 @@ void resolve_library_folder(LibraryContext& c, int kind) {
   library_dialog.set_title(electrodes ? electrode_title : workpiece_title);
   library_dialog.put_string(6039, electrodes ? "Electrode category" : "Workpiece category");
   library_dialog.put_string(6040, electrodes ? "Electrode name" : "Workpiece name");
-  s.library_folder = formats::library_path(c.program.program_directory, electrodes ? 1 : 2);
+  const int line = electrodes ? 1 : 2;
+  s.library_folder = formats::default_library_path(c.program.program_directory, line);
+  // A folder named the way another platform names it (a drive letter) is taken as no folder given.
+  if (const auto given = formats::library_path_line(c.program.program_directory, line)) {
+    bool drive_letter = false;
+    std::string folder = sysio::from_foreign_path(*given, &drive_letter);
+    if (!drive_letter && !folder.empty()) s.library_folder = std::move(folder);
+  }
 }
 
 void list_library_categories(LibraryContext& c, bool capitalise) {

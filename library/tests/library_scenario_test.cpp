@@ -412,6 +412,26 @@ TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// The library folders come from libpath.lps (line 1 electrodes, line 2 workpieces); a line naming a
+// drive-letter folder, or a missing line, leaves the default folder.
+TEST(LibraryScenario, LibraryFoldersFromThePathFile) {
+  scenario::Program p;
+  write_library(p);
+  fx::write_pair(p.folder() / "Elsewhere/Mine", "tool", 6, 1.0f);
+  p.start();
+  p.write_file("libpath.lps", p.path("Elsewhere") + "\r\n");
+  p.menu(40060);
+  EXPECT_EQ(items(p, 6064), (std::vector<std::string>{"Mine"}));
+  EXPECT_EQ(p.app().paths.object_file, p.path("Elsewhere/Mine/tool.mob"));
+  p.click(1658, 6022);
+  p.menu(40002);  // no second line: the default workpiece folder, which is empty
+  EXPECT_TRUE(items(p, 6064).empty());
+  p.click(1658, 6022);
+  p.write_file("libpath.lps", "C:\\KALVEN3D\\Libraries\\Electrodes\r\n");
+  p.menu(40060);
+  EXPECT_EQ(items(p, 6064), (std::vector<std::string>{"Caps", "Abc"}));
+}
+
 TEST(LibraryScenario, NewObjectsReachTheEditors) {
   block_calls.clear();
   surface_calls.clear();
