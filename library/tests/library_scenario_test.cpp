@@ -340,6 +340,28 @@ TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
   EXPECT_EQ(items(p, 6064), (std::vector<std::string>{"Sheets"}));
   EXPECT_EQ(line(p), "Mesh type: Extruded from KALVEN 2D mesh (not editable)");
 
+  // The parametric way of the workpiece library prepares the standard sheet dialog; "Cancel" comes back.
+  p.click(1658, 6018);
+  EXPECT_EQ(dialog(1660).title, "Add workpiece object...");
+  EXPECT_EQ(p.field(1660, 6740).caption, "Define standard workpiece by geometric parameters");
+  p.type(1660, 6165, "sheet");
+  p.click(1660, 6740);
+  p.click(1660, 6167);
+  EXPECT_TRUE(p.shown(1676));
+  EXPECT_FALSE(p.shown(1658));
+  EXPECT_EQ(p.field(1676, 6779).value, 6796);
+  EXPECT_EQ(p.text(1676, 6790), "12.000");
+  EXPECT_EQ(p.text(1676, 6793), "4.500");
+  EXPECT_EQ(p.field(1676, 6791).state, kit::fs_hidden);
+  EXPECT_EQ(p.field(1676, 6787).state, kit::fs_enabled);
+  EXPECT_EQ(p.field(1676, 6786).state, kit::fs_hidden);
+  p.click(1676, 6794);
+  EXPECT_FALSE(p.shown(1676));
+  EXPECT_TRUE(p.shown(1658));
+  EXPECT_EQ(p.app().paths.object_file, p.path("Libraries/Workpieces/Sheets/plate.mob"));
+  EXPECT_EQ(p.app().object_library.mesh_type, 4);
+  EXPECT_TRUE(previewed(p));
+
   // Removing the only category empties both lists; only "Add new...", "Delete..." and "OK" stay usable.
   p.answer_box(1);
   p.click(1658, 6019);
@@ -410,6 +432,30 @@ TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
             "The category folder could not be created:\n" + p.path("Libraries/Electrodes/Blocked"));
   EXPECT_EQ(items(p, 6064), (std::vector<std::string>{"Caps", "Wheel cap", "abc"}));
   EXPECT_EQ(p.unanswered(), 0);
+}
+
+// A duplicate whose object file goes missing between the copies: the copied mesh file is removed again,
+// the message names the object file, and the list is read again from the disk.
+TEST(LibraryScenario, FailedDuplicateLeavesNoHalfCopy) {
+  scenario::Program p;
+  write_library(p);
+  const fs::path folder = p.folder() / caps;
+  fx::write_object(p.folder() / "linked_target.mob", fx::other_type(6));
+  fx::write_mesh(folder / "Linked.gen", 1.0f);
+  fs::create_symlink(p.folder() / "linked_target.mob", folder / "Linked.mob");
+  p.start();
+  p.menu(40060);
+  ASSERT_EQ(items(p, 6068), (std::vector<std::string>{"Cap", "Cap_1", "Linked", "Odd"}));
+  p.select(1658, 6068, 3);
+  fs::remove(p.folder() / "linked_target.mob");
+  p.answer_box(1);
+  p.click(1658, 6198);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "An operating system occured\n" + path_in(p, caps, "Linked.mob"));
+  EXPECT_EQ(p.boxes()[0].title, "Duplicate object...");
+  EXPECT_FALSE(fs::exists(folder / "Linked_1.gen"));
+  EXPECT_FALSE(fs::exists(folder / "Linked_1.mob"));
+  EXPECT_EQ(items(p, 6068), (std::vector<std::string>{"Cap", "Cap_1", "Odd"}));
 }
 
 // The library folders come from libpath.lps (line 1 electrodes, line 2 workpieces); a line naming a
@@ -534,6 +580,19 @@ TEST(LibraryScenario, NewObjectsReachTheEditors) {
   EXPECT_TRUE(p.shown(1658));
   EXPECT_EQ(items(p, 6068).size(), 5u);
   EXPECT_EQ(p.app().paths.object_file, surf);
+
+  // The result and 2D-mesh ways are not wired here: the library comes back, nothing is added.
+  for (int way : {6171, 6083}) {
+    p.click(1658, 6018);
+    p.type(1660, 6165, "later");
+    p.click(1660, way);
+    p.click(1660, 6167);
+    EXPECT_FALSE(p.shown(1660)) << way;
+    EXPECT_FALSE(p.shown(121)) << way;
+    EXPECT_FALSE(p.shown(1663)) << way;
+    EXPECT_TRUE(p.shown(1658)) << way;
+    EXPECT_EQ(items(p, 6068).size(), 5u) << way;
+  }
 
   // A bulk-data import: a cancelled choice adds nothing, a wrong extension is refused.
   p.click(1658, 6018);
