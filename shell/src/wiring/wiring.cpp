@@ -8,9 +8,12 @@ namespace shell {
 namespace {
 
 constexpr Wiring all[] = {
-    {"shell", &shell_routes, &wire_shell},    {"settings", &settings_routes, &wire_settings},
-    {"view", &view_routes, &wire_view},       {"casefiles", &casefiles_routes, &wire_casefiles},
+    {"shell", &shell_routes, &wire_shell},
+    {"settings", &settings_routes, &wire_settings},
+    {"view", &view_routes, &wire_view},
+    {"casefiles", &casefiles_routes, &wire_casefiles},
     {"wizard", &wizard_routes, &wire_wizard},
+    {"library", &library_routes, &wire_library},
 };
 
 }  // namespace
