@@ -2,8 +2,9 @@
 // parse_simulation_tables: the values the data file stores that no dialog edits directly, made
 // afresh before every write of the data file: the rows of the first simulation parameter table, the
 // distinct materials with their Hill coefficients, the distinct tabulated material data files, the
-// contact factors of the interfaces, the mechanical profiles of the tools, the contact code and the
-// symmetry factor. The weld time of every programme is recomputed from its pulses and stored back.
+// contact factors of the interfaces, the mechanical profiles of the tools (per programme), the
+// contact code and the symmetry factor. The weld time of every programme is recomputed from its
+// pulses and stored back.
 
 #include <optional>
 #include <string>
@@ -28,9 +29,10 @@ inline constexpr const char* table_damage_title = "Save data file...";
 // than six fields or a text longer than 5000 characters is damage; `rows` is then left empty.
 std::optional<TableDamage> read_table_rows(const std::string& text, std::vector<core::SimulationTables::Row>& rows);
 
-// Fills `out` from the case (every list created anew) and stores the programmes' weld times and the
-// symmetry factor back into `c`. Nothing else of the case changes. On damage in the table text
-// nothing changes at all and the damage is returned.
+// Fills `out` from the case (every list created anew) and stores back into `c` the programmes' weld
+// times and the names of the tabulated files in file-number order (the data file writer reads them
+// there). Nothing else of the case changes. On damage in the table text nothing changes at all and
+// the damage is returned.
 std::optional<TableDamage> parse_simulation_tables(core::CaseData& c, core::SimulationTables& out);
 
 // The contact factor of an interface for its surface-condition slider position, worked out in
