@@ -175,7 +175,9 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
     const bool empty_cancel = m.action == 16 && m.objects == 0;
     EXPECT_EQ(menu_enabled(6013), !empty_cancel);
     EXPECT_EQ(menu_enabled(40019), !empty_cancel);
-    if (empty_cancel) EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");
+    if (empty_cancel) {
+      EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");
+    }
 
     // Leaving step 5 and Cancel end a pending pick.
     const bool picks_end = m.action == 19 || m.action == 43 || m.action == 16;
@@ -192,17 +194,30 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
       EXPECT_EQ(h.words.selected_step, 12);
       EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (12)...");
     }
-    if (m.action == 0 || m.action == 91 || m.action == 63) EXPECT_EQ(h.case_data, before);
+    if (m.action == 0 || m.action == 91 || m.action == 63) {
+      EXPECT_EQ(h.case_data, before);
+    }
 
     // Next from step 1 decides on weld strength testing; from step 2 type 3 includes it.
-    if (m.action == 2) EXPECT_EQ(h.case_data.include_strength_testing, m.type == 1 ? 0 : 1);
-    if (m.action == 4 && m.type == 3) EXPECT_EQ(h.case_data.include_strength_testing, 1);
+    if (m.action == 2) {
+      EXPECT_EQ(h.case_data.include_strength_testing, m.type == 1 ? 0 : 1);
+    }
+    if (m.action == 4 && m.type == 3) {
+      EXPECT_EQ(h.case_data.include_strength_testing, 1);
+    }
     // Step 3 of a case without tools: the connection radio buttons are greyed.
-    if (m.action == 4 && m.type != 3)
-      for (int f : {1632, 6345, 6095, 6800}) EXPECT_EQ(kit::DialogRef{d3}.field_state(f), kit::fs_disabled) << f;
+    if (m.action == 4 && m.type != 3) {
+      for (int f : {1632, 6345, 6095, 6800}) {
+        EXPECT_EQ(kit::DialogRef{d3}.field_state(f), kit::fs_disabled) << f;
+      }
+    }
     // Step 2 shown from step 1 with objects is filled from then on.
-    if (m.action == 2) EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);
-    if (m.action == 17) EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);
+    if (m.action == 2) {
+      EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);
+    }
+    if (m.action == 17) {
+      EXPECT_EQ(h.case_data.case_origin, m.objects > 0 ? 3 : m.origin);
+    }
   }
 }
 

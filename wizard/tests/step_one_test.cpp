@@ -183,7 +183,9 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
     w.case_data.restart_step = 4;
     ASSERT_EQ(w.exchange(6001, wizard::dialog_write_data_file), 0);
     wizard::WizardContext ctx = w.context();
-    if (!k.model_missing) ASSERT_EQ(w.editor.act(ctx, 6), 0);
+    if (!k.model_missing) {
+      ASSERT_EQ(w.editor.act(ctx, 6), 0);
+    }
     w.editor.calls.clear();
     const std::string data_before = w.read("weld.i3d");
     kit::DialogRef{k.from}.show(15, 70);
@@ -197,7 +199,9 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
     EXPECT_EQ(result, k.action == 13 ? 1 : 0);
     EXPECT_EQ(shown_dialogs(), std::vector<int>{k.from});
     EXPECT_EQ(w.case_data.header.problem_name, "Edited");
-    if (k.damaged_table) EXPECT_EQ(h::boxes().at(0).title, "Save data file...");
+    if (k.damaged_table) {
+      EXPECT_EQ(h::boxes().at(0).title, "Save data file...");
+    }
     EXPECT_EQ(w.case_data.restart_step, 4);
     EXPECT_EQ(w.read("weld.i3d"), data_before);
     // The fake editor shows no message of its own; the write fault stops its model file first.
