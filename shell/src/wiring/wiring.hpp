@@ -22,4 +22,8 @@ void wire_view(AppState&);
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
+// meshgen.cpp: the building-block editor's slot and the repaint of its view.
+RouteTable meshgen_routes();
+void wire_meshgen(AppState&);
+
 }  // namespace shell
