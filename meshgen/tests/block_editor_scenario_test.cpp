@@ -146,10 +146,10 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   EXPECT_EQ(label(1195), "z:");
   EXPECT_EQ(label(1184), "deg.");
   EXPECT_EQ(label(1215), "mm");
-  EXPECT_EQ(p.text(110, 1315), "0.500");  // corner 1 r
+  EXPECT_EQ(p.text(110, 1315), "0.500");   // corner 1 r
   EXPECT_EQ(p.text(110, 1323), "90.000");  // corner 3 s
-  EXPECT_EQ(p.text(110, 1116), "2.000");  // origin kept
-  p.click(110, 1336);                    // "Update mesh"
+  EXPECT_EQ(p.text(110, 1116), "2.000");   // origin kept
+  p.click(110, 1336);                      // "Update mesh"
 
   // Mesh control of block 2: eight elements in direction 1, dense towards corner 2.
   p.click(110, 1395);
@@ -243,6 +243,96 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   for (const auto& e : fs::directory_iterator(p.folder() / "Libraries/Electrodes/Caps"))
     EXPECT_TRUE(e.path().filename() == "block3.mob" || e.path().filename() == "block3.gen") << e.path();
   EXPECT_EQ(p.unanswered(), 3);  // the three boxes took their default button
+}
+
+float origin_z(const core::BuildingBlockSet& s, int b) { return s.block_points(3, core::block_point_origin, b); }
+
+TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
+  library_new_object();
+  const core::BuildingBlockSet& set = p.app().block_editor.set;
+  spin(110, 1086, 3);  // four blocks, origins z 0, 2, 4, 6
+  ASSERT_EQ(set.block_count, 4);
+  EXPECT_EQ(origin_z(set, 4), 6.0f);
+
+  // A smaller count is put back, and the last block is selected.
+  spin(110, 1087, -2);
+  EXPECT_EQ(p.text(110, 1087), "2");
+  spin(110, 1086, -3);
+  EXPECT_EQ(p.text(110, 1086), "4");
+  EXPECT_EQ(p.text(110, 1087), "4");
+  EXPECT_EQ(set.block_count, 4);
+
+  // Leaving block 2 for block 3 stores the page into block 2 first.
+  spin(110, 1087, -2);
+  p.type(110, 1122, "0.25");
+  spin(110, 1087, 1);
+  EXPECT_EQ(set.selected_block, 3);
+  EXPECT_EQ(set.block_points(1, core::block_point_origin, 2), 0.25f);
+  EXPECT_EQ(p.text(110, 1122), "0.000");
+
+  // Deleting block 2 of 4: the later blocks move down, the last one is selected.
+  spin(110, 1087, -1);
+  p.click(110, 1394);
+  EXPECT_EQ(set.block_count, 3);
+  EXPECT_EQ(set.selected_block, 3);
+  EXPECT_EQ(p.text(110, 1086), "3");
+  EXPECT_EQ(p.text(110, 1087), "3");
+  EXPECT_EQ(origin_z(set, 2), 4.0f);
+  EXPECT_EQ(origin_z(set, 3), 6.0f);
+  EXPECT_EQ(set.block_system.count(), 3);
+
+  // Deleting the last of 3.
+  p.click(110, 1394);
+  EXPECT_EQ(set.block_count, 2);
+  EXPECT_EQ(set.selected_block, 2);
+  EXPECT_EQ(origin_z(set, 2), 4.0f);
+  p.click(110, 1394);
+  EXPECT_EQ(set.block_count, 1);
+
+  // The only block stays, with a message.
+  p.answer_box(1);
+  p.click(110, 1394);
+  EXPECT_EQ(set.block_count, 1);
+  EXPECT_EQ(p.text(110, 1086), "1");
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Delete selected block");
+  EXPECT_EQ(p.boxes()[0].text, "The object must keep at least one block.");
+  EXPECT_EQ(kit::facet_count(p.scene()), 150);
+}
+
+TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
+  library_new_object();
+  core::BuildingBlockSet& set = p.app().block_editor.set;
+  spin(110, 1086, 1);  // block 2 selected; put it right on top of block 1
+  p.type(110, 1116, "1");
+  p.click(110, 1336);
+  ASSERT_EQ(origin_z(set, 2), 1.0f);
+  // Each block comes in its own frame and nodes are not merged: both sides of the shared face are drawn.
+  EXPECT_EQ(kit::facet_count(p.scene()), 300);
+
+  // "Update mesh" of the geometry page passes no mesh control on.
+  set.block_mesh_control(2, core::block_divisions, 2) = 9;
+  p.click(110, 1336);
+  EXPECT_EQ(set.block_mesh_control(2, core::block_divisions, 1), 5);
+
+  // On the mesh-control page: block 1 chosen there, its direction 2 raised, "Update mesh" passes it on.
+  p.click(110, 1395);
+  EXPECT_EQ(set.block_mesh_control(2, core::block_divisions, 1), 9);  // going there updates from block 2
+  spin(114, 1407, -1);
+  EXPECT_EQ(p.text(114, 1407), "1");
+  EXPECT_EQ(p.text(114, 1409), "9");
+  spin(114, 1409, -2);
+  p.click(114, 1443);  // direction 2 dense towards corner 1
+  p.click(114, 1419);
+  EXPECT_EQ(set.block_mesh_control(2, core::block_divisions, 2), 7);
+  EXPECT_EQ(set.block_mesh_control(2, core::block_concentration, 2), 2);
+  EXPECT_EQ(set.block_mesh_control(3, core::block_divisions, 2), 5);  // across the shared face: its own
+
+  // Back to the geometry page: block 2, still named by its selector, is on show and selected again.
+  p.click(114, 1420);
+  EXPECT_EQ(p.text(110, 1087), "2");
+  EXPECT_EQ(set.selected_block, 2);
+  EXPECT_EQ(p.text(110, 1116), "1.000");
 }
 
 }  // namespace
