@@ -335,4 +335,36 @@ TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
   EXPECT_EQ(p.text(110, 1116), "1.000");
 }
 
+// Opening a damaged object: the reader's message, the editor's object and its page as they were.
+TEST_F(BlockEditorScenario, DamagedObjectIsNotOpened) {
+  library_new_object();
+  spin(110, 1086, 1);
+  const core::BuildingBlockSet before = p.app().block_editor.set;
+  p.write_file("Libraries/Electrodes/Caps/block3.mob", "   1\r\n   2   1\r\n   1\r\n");  // ends early
+  kit::select_dialog(meshgen::geometry_page);
+  p.answer_box(1);
+  block(6);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Open...");
+  EXPECT_EQ(p.boxes()[0].text, "File is damaged or contain inappropriate data");
+  EXPECT_EQ(p.app().block_editor.set.block_count, 2);
+  EXPECT_EQ(p.app().block_editor.set.block_points, before.block_points);
+  EXPECT_EQ(p.text(110, 1086), "2");
+}
+
+// The store into the previous block keeps the guard of the other geometry actions: a smaller count
+// is put back and nothing is stored.
+TEST_F(BlockEditorScenario, StoreIntoThePreviousBlockKeepsTheCountGuard) {
+  library_new_object();
+  spin(110, 1086, 2);
+  const kit::DialogRef page{meshgen::geometry_page};
+  kit::select_dialog(page.id);
+  page.put_integer(1086, 1);
+  page.put_real(1122, 7.0);
+  block(5);
+  EXPECT_EQ(p.text(110, 1086), "3");
+  EXPECT_EQ(p.app().block_editor.set.block_count, 3);
+  EXPECT_EQ(p.app().block_editor.set.block_points(1, core::block_point_origin, 3), 0.0f);
+}
+
 }  // namespace
