@@ -249,7 +249,7 @@ float origin_z(const core::BuildingBlockSet& s, int b) { return s.block_points(3
 
 TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   library_new_object();
-  const core::BuildingBlockSet& set = p.app().block_editor.set;
+  core::BuildingBlockSet& set = p.app().block_editor.set;
   spin(110, 1086, 3);  // four blocks, origins z 0, 2, 4, 6
   ASSERT_EQ(set.block_count, 4);
   EXPECT_EQ(origin_z(set, 4), 6.0f);
@@ -262,12 +262,17 @@ TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   EXPECT_EQ(p.text(110, 1087), "4");
   EXPECT_EQ(set.block_count, 4);
 
-  // Leaving block 2 for block 3 stores the page into block 2 first.
+  // Leaving block 2 for block 3 stores the page into block 2 first, its coordinates checked on leaving:
+  // 12000 becomes 9999, an emptied field 0.
   spin(110, 1087, -2);
-  p.type(110, 1122, "0.25");
+  set.block_points(2, core::block_point_origin, 2) = 5.0f;  // what an emptied field must not keep
+  p.type(110, 1122, "12000");
+  p.leave(110, 1122, 1121);
+  p.type(110, 1121, "");
   spin(110, 1087, 1);
   EXPECT_EQ(set.selected_block, 3);
-  EXPECT_EQ(set.block_points(1, core::block_point_origin, 2), 0.25f);
+  EXPECT_EQ(set.block_points(1, core::block_point_origin, 2), 9999.0f);
+  EXPECT_EQ(set.block_points(2, core::block_point_origin, 2), 0.0f);
   EXPECT_EQ(p.text(110, 1122), "0.000");
 
   // Deleting block 2 of 4: the later blocks move down, the last one is selected.
