@@ -338,6 +338,17 @@ TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
   EXPECT_EQ(p.text(110, 1087), "2");
   EXPECT_EQ(set.selected_block, 2);
   EXPECT_EQ(p.text(110, 1116), "1.000");
+
+  // Saved from the mesh-control page with block 1 chosen there: the save reads no field of the
+  // geometry page, whose selector still names block 2.
+  p.click(110, 1395);
+  spin(114, 1407, -1);
+  p.click(114, 1422);
+  EXPECT_EQ(p.text(110, 1087), "2");
+  EXPECT_EQ(p.read_file("Libraries/Electrodes/Caps/block3.mob").substr(0, 16), "   1\r\n   2   1\r\n");
+  ASSERT_EQ(library_calls.size(), 1u);
+  EXPECT_EQ(library_calls[0].op, 12);
+  EXPECT_TRUE(library_calls[0].saved);
 }
 
 // Opening a damaged object: the reader's message, the editor's object and its page as they were.
