@@ -400,6 +400,8 @@ int run_block_mesher_dialog(BlockEditorContext& ctx, int action_code, int system
     repaint_editor(ctx);
     return 0;
   }
+  // A save that ends early for any reason has not saved.
+  if (action == Action::save) st.save_succeeded = false;
 
   const bool geometry_action = action_code >= 1 && action_code <= 5;
   const bool block_action = geometry_action || (action_code >= 12 && action_code <= 16);
