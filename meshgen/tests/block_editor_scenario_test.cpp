@@ -383,4 +383,17 @@ TEST_F(BlockEditorScenario, StoreIntoThePreviousBlockKeepsTheCountGuard) {
   EXPECT_EQ(p.app().block_editor.set.block_points(1, core::block_point_origin, 3), 0.0f);
 }
 
+// The saved flag the library reads after "Save and close" belongs to the last save alone.
+TEST_F(BlockEditorScenario, SaveEndedByTheCountGuardHasNotSaved) {
+  library_new_object();
+  kit::select_dialog(meshgen::geometry_page);
+  EXPECT_EQ(block(3), 1);
+  EXPECT_TRUE(p.app().block_editor.save_succeeded);
+  spin(110, 1086, 1);
+  kit::DialogRef{meshgen::geometry_page}.put_integer(1086, 1);
+  EXPECT_EQ(block(3), 0);
+  EXPECT_FALSE(p.app().block_editor.save_succeeded);
+  EXPECT_EQ(p.text(110, 1086), "2");
+}
+
 }  // namespace
