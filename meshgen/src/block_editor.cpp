@@ -8,6 +8,7 @@
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "generator_failure.hpp"
 #include "mesh_rollback.hpp"
 #include "meshgen/block_editor.hpp"
 #include "meshgen/meshgen.hpp"
@@ -339,13 +340,7 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
   kit::end_busy_wait();
   if (!run.ok()) {
     detail::roll_back(rollback);
-    const char* why = run.kind == GeneratorRun::Kind::folder_failed
-                          ? "The program folder could not be made the current folder, so the block mesh generator "
-                            "grovik3 was not started."
-                      : run.kind == GeneratorRun::Kind::start_failed
-                          ? "The block mesh generator grovik3 could not be started."
-                          : "The block mesh generator grovik3 ended abnormally.";
-    report(ctx, why, generate_title);
+    report(ctx, detail::generator_failure_text(run), generate_title);
     return done();
   }
 

@@ -3,6 +3,7 @@
 
 #include "formats/generated_mesh_file.hpp"
 #include "kit/box.hpp"
+#include "generator_failure.hpp"
 #include "mesh_rollback.hpp"
 #include "meshgen/meshgen.hpp"
 #include "sysio/atomic_file.hpp"
@@ -93,19 +94,8 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   saved.object_written = true;
 
   const GeneratorRun run = run_block_mesh_generator(hook);
-  if (run.kind == GeneratorRun::Kind::folder_failed) {
-    warn(
-        "The program folder could not be made the current folder, so the block mesh generator grovik3 was not "
-        "started.",
-        generate_title);
-    return finish(GenerateStatus::generator_failed);
-  }
-  if (run.kind == GeneratorRun::Kind::start_failed) {
-    warn("The block mesh generator grovik3 could not be started.", generate_title);
-    return finish(GenerateStatus::generator_failed);
-  }
-  if (run.kind == GeneratorRun::Kind::abnormal_end) {
-    warn("The block mesh generator grovik3 ended abnormally.", generate_title);
+  if (!run.ok()) {
+    warn(detail::generator_failure_text(run), generate_title);
     return finish(GenerateStatus::generator_failed);
   }
   if (!mesh_reads_back(saved.mesh_path, set.block_count)) {
