@@ -396,4 +396,24 @@ TEST_F(BlockEditorScenario, SaveEndedByTheCountGuardHasNotSaved) {
   EXPECT_EQ(p.text(110, 1086), "2");
 }
 
+// Without a generator: one box per user action, none from repaints, and no mesh file appears.
+TEST_F(BlockEditorScenario, MissingGeneratorGivesOneBoxPerUserAction) {
+  fs::remove(p.folder() / "grovik3");
+  library_new_object();
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Generate mesh...");
+  EXPECT_EQ(p.boxes()[0].text, "The block mesh generator grovik3 could not be started.");
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::block_editor);
+  kit::headless::expose();
+  kit::headless::resize(900, 600);
+  p.run();
+  EXPECT_EQ(p.boxes().size(), 1u);
+  p.click(110, 1336);
+  EXPECT_EQ(p.boxes().size(), 2u);
+  p.click(110, 1395);  // shows twice in one user action
+  EXPECT_EQ(p.boxes().size(), 3u);
+  EXPECT_FALSE(p.exists("Libraries/Electrodes/Caps/block3.gen"));
+  EXPECT_FALSE(p.exists("Libraries/Electrodes/Caps/block3.mob"));
+}
+
 }  // namespace
