@@ -27,7 +27,8 @@ using core::Handler;
 
 constexpr std::uint32_t blue = kit::rgb(0, 187, 255), yellow = kit::rgb(255, 238, 0);
 
-// What the library stand-in saw: the operation and whether the editor's save had succeeded.
+// What the library stand-in saw: the operation and the word that tells it whether the editor's save
+// succeeded.
 struct LibraryCall {
   int op;
   bool saved;
@@ -37,7 +38,7 @@ std::vector<LibraryCall> library_calls;
 // Stands in for the object library's operations 11 and 12: the editor's page goes, the library's
 // dialog comes back.
 int library_stand_in(shell::AppState& app, int op, int) {
-  library_calls.push_back({op, app.block_editor.save_succeeded});
+  library_calls.push_back({op, app.block_editor.last_save_ok});
   if (op == 11 || op == 12) {
     const int page = op == 11 ? meshgen::geometry_page : meshgen::mesh_control_page;
     kit::DialogRef{page}.hide();
@@ -185,14 +186,14 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   const std::string block2_control = "      8     5     5\r\n      3     1     1\r\n      2     2     2\r\n";
   EXPECT_NE(mob.find(block2_control), std::string::npos);
   std::string expected;
-  ASSERT_TRUE(formats::building_block_object::encode(p.app().block_editor.set, expected));
+  ASSERT_TRUE(formats::building_block_object::encode(p.app().block_editor_state.set, expected));
   EXPECT_EQ(mob, expected);
 
   // The mesh, placed in the blocks' frames: sound hexahedra, the three bodies apart.
   formats::generated_mesh::GeneratedMesh m;
   ASSERT_TRUE(formats::generated_mesh::read(mesh, m));
   EXPECT_EQ(m.element_count(), 125 + 200 + 125);
-  const core::BuildingBlockSet& set = p.app().block_editor.set;
+  const core::BuildingBlockSet& set = p.app().block_editor_state.set;
   core::OneBased<float, 2> origins(3, 3), rotations(3, 3);
   for (int b = 1; b <= 3; ++b)
     for (int c = 1; c <= 3; ++c) {
@@ -208,13 +209,13 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   EXPECT_NEAR(r.volume, 2.0 + 0.75 * 3.14159265 / 4.0, 0.01);
 
   // Reopened as the library edits an object: the saved set, block 2 on show.
-  p.app().block_editor = meshgen::BlockEditorState{};
+  p.app().block_editor_state = meshgen::BlockEditorState{};
   library_edit_object();
   EXPECT_EQ(p.text(110, 1086), "3");
   EXPECT_EQ(p.text(110, 1087), "2");
   EXPECT_EQ(p.field(110, 1311).value, 1);
   EXPECT_EQ(label(1162), "r:");
-  EXPECT_EQ(p.app().block_editor.set.block_mesh_control(1, 1, 2), 8);
+  EXPECT_EQ(p.app().block_editor_state.set.block_mesh_control(1, 1, 2), 8);
   EXPECT_EQ(kit::facet_count(p.scene()), 510);
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::block_editor);
 
@@ -225,7 +226,7 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   spin(110, 1086, 1);  // four blocks: a show that fails
   ASSERT_EQ(p.boxes().size(), 1u);
   EXPECT_EQ(p.boxes()[0].title, "mesh3.gen...");
-  EXPECT_EQ(p.app().block_editor.set.block_count, 4);
+  EXPECT_EQ(p.app().block_editor_state.set.block_count, 4);
   kit::headless::expose();  // closing the box repaints: no generator, no second box
   p.run();
   EXPECT_EQ(p.boxes().size(), 1u);
@@ -238,7 +239,7 @@ TEST_F(BlockEditorScenario, NewObjectShapedMeshedSavedAndReopened) {
   EXPECT_FALSE(library_calls[1].saved);
   EXPECT_EQ(p.read_file("Libraries/Electrodes/Caps/block3.mob"), mob_before);
   EXPECT_EQ(p.read_file("Libraries/Electrodes/Caps/block3.gen"), gen_before);
-  EXPECT_EQ(p.app().block_editor.set.block_count, 4);
+  EXPECT_EQ(p.app().block_editor_state.set.block_count, 4);
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::block_editor);
   for (const auto& e : fs::directory_iterator(p.folder() / "Libraries/Electrodes/Caps"))
     EXPECT_TRUE(e.path().filename() == "block3.mob" || e.path().filename() == "block3.gen") << e.path();
@@ -249,7 +250,7 @@ float origin_z(const core::BuildingBlockSet& s, int b) { return s.block_points(3
 
 TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   library_new_object();
-  core::BuildingBlockSet& set = p.app().block_editor.set;
+  core::BuildingBlockSet& set = p.app().block_editor_state.set;
   spin(110, 1086, 3);  // four blocks, origins z 0, 2, 4, 6
   ASSERT_EQ(set.block_count, 4);
   EXPECT_EQ(origin_z(set, 4), 6.0f);
@@ -307,7 +308,7 @@ TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
 
 TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
   library_new_object();
-  core::BuildingBlockSet& set = p.app().block_editor.set;
+  core::BuildingBlockSet& set = p.app().block_editor_state.set;
   spin(110, 1086, 1);  // block 2 selected; put it right on top of block 1
   p.type(110, 1116, "1");
   p.click(110, 1336);
@@ -355,7 +356,7 @@ TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
 TEST_F(BlockEditorScenario, DamagedObjectIsNotOpened) {
   library_new_object();
   spin(110, 1086, 1);
-  const core::BuildingBlockSet before = p.app().block_editor.set;
+  const core::BuildingBlockSet before = p.app().block_editor_state.set;
   p.write_file("Libraries/Electrodes/Caps/block3.mob", "   1\r\n   2   1\r\n   1\r\n");  // ends early
   kit::select_dialog(meshgen::geometry_page);
   p.answer_box(1);
@@ -363,8 +364,8 @@ TEST_F(BlockEditorScenario, DamagedObjectIsNotOpened) {
   ASSERT_EQ(p.boxes().size(), 1u);
   EXPECT_EQ(p.boxes()[0].title, "Open...");
   EXPECT_EQ(p.boxes()[0].text, "File is damaged or contain inappropriate data");
-  EXPECT_EQ(p.app().block_editor.set.block_count, 2);
-  EXPECT_EQ(p.app().block_editor.set.block_points, before.block_points);
+  EXPECT_EQ(p.app().block_editor_state.set.block_count, 2);
+  EXPECT_EQ(p.app().block_editor_state.set.block_points, before.block_points);
   EXPECT_EQ(p.text(110, 1086), "2");
 }
 
@@ -379,8 +380,8 @@ TEST_F(BlockEditorScenario, StoreIntoThePreviousBlockKeepsTheCountGuard) {
   page.put_real(1122, 7.0);
   block(5);
   EXPECT_EQ(p.text(110, 1086), "3");
-  EXPECT_EQ(p.app().block_editor.set.block_count, 3);
-  EXPECT_EQ(p.app().block_editor.set.block_points(1, core::block_point_origin, 3), 0.0f);
+  EXPECT_EQ(p.app().block_editor_state.set.block_count, 3);
+  EXPECT_EQ(p.app().block_editor_state.set.block_points(1, core::block_point_origin, 3), 0.0f);
 }
 
 // The saved flag the library reads after "Save and close" belongs to the last save alone.
@@ -388,11 +389,13 @@ TEST_F(BlockEditorScenario, SaveEndedByTheCountGuardHasNotSaved) {
   library_new_object();
   kit::select_dialog(meshgen::geometry_page);
   EXPECT_EQ(block(3), 1);
-  EXPECT_TRUE(p.app().block_editor.save_succeeded);
+  EXPECT_TRUE(p.app().block_editor_state.save_succeeded);
+  EXPECT_TRUE(p.app().block_editor.last_save_ok);
   spin(110, 1086, 1);
   kit::DialogRef{meshgen::geometry_page}.put_integer(1086, 1);
   EXPECT_EQ(block(3), 0);
-  EXPECT_FALSE(p.app().block_editor.save_succeeded);
+  EXPECT_FALSE(p.app().block_editor_state.save_succeeded);
+  EXPECT_FALSE(p.app().block_editor.last_save_ok);
   EXPECT_EQ(p.text(110, 1086), "2");
 }
 

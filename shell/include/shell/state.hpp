@@ -17,6 +17,7 @@
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
@@ -133,12 +134,14 @@ struct AppState {
   ResultStepFields result_step;
   core::CurveWords curve_words;
   core::LibraryBatchWords library_batch;
+  core::BlockEditorWords block_editor;
+  library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
   core::ResultViewWords result_view;
   SettingsState settings;
-  core::CaseData case_data;                // the case of the input wizard
-  core::ModelMesh model_mesh;              // the model editor's mesh of the case
-  MachineTable case_machines;              // the case's machine table, reloaded by New and Edit
-  meshgen::BlockEditorState block_editor;  // the building-block editor's object, for the whole run
+  core::CaseData case_data;                      // the case of the input wizard
+  core::ModelMesh model_mesh;                    // the model editor's mesh of the case
+  MachineTable case_machines;                    // the case's machine table, reloaded by New and Edit
+  meshgen::BlockEditorState block_editor_state;  // the building-block editor's object, for the whole run
   HandlerTable handlers;
   RepaintTable repaint;
 };

@@ -26,4 +26,8 @@ void wire_casefiles(AppState&);
 RouteTable meshgen_routes();
 void wire_meshgen(AppState&);
 
+// library.cpp: the object library's slot, with the editors it hands objects to.
+RouteTable library_routes();
+void wire_library(AppState&);
+
 }  // namespace shell
