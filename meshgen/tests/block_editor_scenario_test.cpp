@@ -419,4 +419,42 @@ TEST_F(BlockEditorScenario, MissingGeneratorGivesOneBoxPerUserAction) {
   EXPECT_FALSE(p.exists("Libraries/Electrodes/Caps/block3.mob"));
 }
 
+// With the object library itself: "Add new..." starts the editor on a new object; after a failed save
+// the editor stays; after a save the library takes the object back.
+TEST(BlockEditorWithTheLibrary, NewObjectFromTheLibraryAndBack) {
+  scenario::Program p;
+  fs::create_directories(p.folder() / "Libraries/Electrodes/Caps");
+  p.write_file("grovik3", "#!/bin/sh\nexit 0\n");  // writes nothing at first
+  ::chmod(p.path("grovik3").c_str(), 0755);
+  p.start();
+  p.menu(40060);
+  p.click(1658, 6018);  // "Add new..."
+  p.type(1660, 6165, "bb");
+  p.answer_box(1);
+  p.click(1660, 6167);
+  ASSERT_TRUE(p.shown(110));
+  const std::string object = p.app().paths.object_file;
+  EXPECT_EQ(fs::path(object).filename(), "Bb.mob");
+  EXPECT_EQ(p.app().block_editor_state.set.block_count, 1);
+  ASSERT_EQ(p.boxes().size(), 1u);  // the first show found no mesh
+  EXPECT_EQ(p.boxes()[0].title, "mesh3.gen...");
+
+  p.answer_box(1);
+  p.click(110, 1334);
+  EXPECT_FALSE(p.app().block_editor.last_save_ok);
+  EXPECT_TRUE(p.shown(110));
+  EXPECT_FALSE(fs::exists(object));
+
+  fs::remove(p.folder() / "grovik3");
+  fs::create_symlink(fixtures::grovik3_path(), p.folder() / "grovik3");
+  p.click(110, 1334);
+  EXPECT_TRUE(p.app().block_editor.last_save_ok);
+  EXPECT_FALSE(p.shown(110));
+  EXPECT_TRUE(p.shown(1658));
+  EXPECT_TRUE(fs::exists(object));
+  EXPECT_TRUE(fs::exists(fs::path(object).replace_extension(".gen")));
+  EXPECT_FALSE(p.exists("mesh3.txt"));
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 }  // namespace
