@@ -18,8 +18,7 @@ CutPlane make_cut_plane(const core::OneBased<float, 2>& points, bool on) {
   core::Vec3 cross;
   core::compute_cross_product({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]},
                               {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]}, cross);
-  const double len =
-      std::sqrt(double(cross[0]) * cross[0] + double(cross[1]) * cross[1] + double(cross[2]) * cross[2]);
+  const double len = std::sqrt(double(cross[0]) * cross[0] + double(cross[1]) * cross[1] + double(cross[2]) * cross[2]);
   if (!(len > cut_normal_epsilon) || !std::isfinite(len)) return c;
   float nx, ny, nz;
   core::compute_triangle_unit_normal(p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], nx, ny, nz);
@@ -163,7 +162,7 @@ struct Walk {
     const Point3& lb = hex_corner_local[p.b - 1];
     const float s = da / sum;
     for (int i = 0; i < 3; ++i) {
-      c.world[i] = pa[i] * (db / sum) + pb[i] * (da / sum);
+      c.world[i] = pa[i] * db / sum + pb[i] * da / sum;
       c.local[i] = (1.0f - s) * la[i] + s * lb[i];
     }
     return c;
@@ -205,8 +204,10 @@ void walk_element_section(const std::array<int, 8>& nodes, const std::array<floa
     for (const auto& f : hex_faces) {
       int count = 0, off = 0;
       for (int c : f) {
-        if (w.on_plane(c)) ++count;
-        else off = c;
+        if (w.on_plane(c))
+          ++count;
+        else
+          off = c;
       }
       if (count != 3) continue;
       const double d4 = d[off - 1];

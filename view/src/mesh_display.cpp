@@ -45,8 +45,7 @@ Counts usable_counts(const core::ResultStepFields& r) {
   c.point_capacity = c.tools > 0 ? std::min(held(r.tool_point_capacity, r.tool_points, 2),
                                             held(r.tool_point_capacity, r.reference_tool_points, 2))
                                  : std::max(r.tool_point_capacity, 0);
-  c.facet_capacity =
-      c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
+  c.facet_capacity = c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
   return c;
 }
 
@@ -67,9 +66,9 @@ struct Builder {
   const core::ResultStepFields& r;
   const core::DisplayOptions& d;
   Counts c;
-  int base_count = 0;   // Nb: nodes and tool point slots
-  int blocks = 1;       // mirrored blocks in the vertex list
-  int first = 1;        // scene number of vertex 1 of the list
+  int base_count = 0;  // Nb: nodes and tool point slots
+  int blocks = 1;      // mirrored blocks in the vertex list
+  int first = 1;       // scene number of vertex 1 of the list
   std::vector<float> x, y, z;
 
   int vertex(int block, int v) const { return first - 1 + block * base_count + v; }
@@ -80,7 +79,8 @@ struct Builder {
     x.assign(total, 0.0f), y.assign(total, 0.0f), z.assign(total, 0.0f);
     const float* cur = r.node_coords.data();
     const float* ref = r.reference_coords.data();
-    const std::size_t stride = std::size_t(r.node_coords.extent(1)), rstride = std::size_t(r.reference_coords.extent(1));
+    const std::size_t stride = std::size_t(r.node_coords.extent(1)),
+                      rstride = std::size_t(r.reference_coords.extent(1));
     for (int n = 0; n < c.nodes; ++n) {
       const float* p = cur + std::size_t(n) * stride;
       const float* o = ref + std::size_t(n) * rstride;
@@ -169,11 +169,16 @@ void add_section(const ElementSection& s, const CutPlane& plane) {
 
 int tool_grey(int tool) {
   switch (tool) {
-    case 1: return 224;
-    case 2: return 160;
-    case 3: return 128;
-    case 4: return 192;
-    default: return 255;
+    case 1:
+      return 224;
+    case 2:
+      return 160;
+    case 3:
+      return 128;
+    case 4:
+      return 192;
+    default:
+      return 255;
   }
 }
 
@@ -190,9 +195,7 @@ MeshSceneSize mesh_display_scene_size(const core::ResultStepFields& r, const cor
   return s;
 }
 
-int mesh_scene_capacity(const MeshSceneSize& size) {
-  return int(std::clamp<std::int64_t>(size.facets, 0, INT_MAX));
-}
+int mesh_scene_capacity(const MeshSceneSize& size) { return int(std::clamp<std::int64_t>(size.facets, 0, INT_MAX)); }
 
 void open_mesh_display_scene(const MeshSceneSize& size, int& scene_capacity) {
   scene_capacity = mesh_scene_capacity(size);

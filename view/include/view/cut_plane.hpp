@@ -73,14 +73,8 @@ struct ElementSection {
 };
 
 // Local coordinates of the element's eight corners (connectivity order).
-inline constexpr std::array<Point3, 8> hex_corner_local{{{-1, -1, -1},
-                                                         {1, -1, -1},
-                                                         {1, 1, -1},
-                                                         {-1, 1, -1},
-                                                         {-1, -1, 1},
-                                                         {1, -1, 1},
-                                                         {1, 1, 1},
-                                                         {-1, 1, 1}}};
+inline constexpr std::array<Point3, 8> hex_corner_local{
+    {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}};
 // The six faces (corner numbers 1..8), each anticlockwise seen from outside.
 inline constexpr std::array<std::array<int, 4>, 6> hex_faces{
     {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}}};
