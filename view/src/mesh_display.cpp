@@ -33,8 +33,7 @@ int held(int count, const auto& array, int dim) {
 
 Counts usable_counts(const core::ResultStepFields& r) {
   Counts c;
-  c.nodes = std::min(held(r.node_count, r.node_coords, 2), held(r.node_count, r.reference_coords, 2));
-  c.nodes = std::min({c.nodes, held(r.node_count, r.node_kinds, 2), held(r.node_count, r.node_code, 1)});
+  c.nodes = held(r.node_count, r.node_coords, 2);
   c.elements = std::min(held(r.element_count, r.connectivity, 2), held(r.element_count, r.element_object, 1));
   c.faces = std::min(held(r.boundary_face_count, r.boundary_faces, 2), held(r.boundary_face_count, r.face_owner, 1));
   c.objects = std::max(r.object_count, 0);
@@ -66,6 +65,7 @@ struct Builder {
   const core::ResultStepFields& r;
   const core::DisplayOptions& d;
   Counts c;
+  int kinds_held = 0, codes_held = 0;
   int base_count = 0;  // Nb: nodes and tool point slots
   int blocks = 1;      // mirrored blocks in the vertex list
   int first = 1;       // scene number of vertex 1 of the list
@@ -77,10 +77,12 @@ struct Builder {
     const float s = d.deformation_scale;
     const std::size_t total = std::size_t(blocks) * std::size_t(base_count);
     x.assign(total, 0.0f), y.assign(total, 0.0f), z.assign(total, 0.0f);
+    // Without reference coordinates for every node the step is shown as it stands.
+    const bool has_reference = held(r.node_count, r.reference_coords, 2) >= c.nodes;
     const float* cur = r.node_coords.data();
-    const float* ref = r.reference_coords.data();
-    const std::size_t stride = std::size_t(r.node_coords.extent(1)),
-                      rstride = std::size_t(r.reference_coords.extent(1));
+    const float* ref = has_reference ? r.reference_coords.data() : cur;
+    const std::size_t stride = std::size_t(r.node_coords.extent(1));
+    const std::size_t rstride = has_reference ? std::size_t(r.reference_coords.extent(1)) : stride;
     for (int n = 0; n < c.nodes; ++n) {
       const float* p = cur + std::size_t(n) * stride;
       const float* o = ref + std::size_t(n) * rstride;
@@ -114,14 +116,18 @@ struct Builder {
 
   bool node_ok(int n) const { return n >= 1 && n <= c.nodes; }
 
+  // Node kinds and codes that the step does not hold count as 0.
+  int kind(int n) const { return n <= kinds_held ? r.node_kinds(1, n) : 0; }
+  int code(int n) const { return n <= codes_held ? r.node_code(n) : 0; }
+
   int face_material(const std::int32_t* a) const {
     const int B = c.objects, T = r.tool_count > 0 ? r.tool_count : 0;
     bool kind1 = true;
-    for (int i = 0; i < 4; ++i) kind1 = kind1 && r.node_kinds(1, a[i]) == 1;
+    for (int i = 0; i < 4; ++i) kind1 = kind1 && kind(a[i]) == 1;
     if (kind1) return B + T + 1;
-    const int code = r.node_code(a[0]);
-    bool coded = code >= 1;
-    for (int i = 1; i < 4; ++i) coded = coded && r.node_code(a[i]) == code;
+    const int first_code = code(a[0]);
+    bool coded = first_code >= 1;
+    for (int i = 1; i < 4; ++i) coded = coded && code(a[i]) == first_code;
     if (coded) return B + T + 3;
     return 0;  // the object's own
   }
@@ -204,7 +210,9 @@ void open_mesh_display_scene(const MeshSceneSize& size, int& scene_capacity) {
 
 void build_model_mesh_display(const core::ResultStepFields& r, const core::DisplayOptions& d, int picked_node_1,
                               int picked_node_2) {
-  Builder b{r, d, usable_counts(r), 0, 1, 1, {}, {}, {}};
+  Builder b{r, d, usable_counts(r), 0, 0, 0, 1, 1, {}, {}, {}};
+  b.kinds_held = held(r.node_count, r.node_kinds, 2);
+  b.codes_held = held(r.node_count, r.node_code, 1);
   const Counts& c = b.c;
   const int B = c.objects, T = std::max(r.tool_count, 0);
   b.base_count = c.nodes + c.tools * c.point_capacity;

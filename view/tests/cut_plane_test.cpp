@@ -260,7 +260,7 @@ TEST(CutPlane, LocalCoordinatesAndOrientationOnRandomPlanes) {
 
 // ---- Whole meshes against the literal version ----
 
-// The section stage as the text reads, element by element, each distance computed again for every
+// The section stage written plainly, element by element, each distance computed again for every
 // element, in a scene of its own: the base vertices, the materials, then per visible element its
 // material, its new vertices one by one and its facet.
 namespace literal {

@@ -309,3 +309,20 @@ TEST_F(MeshDisplay, DamagedStepDrawsWhatItHoldsWithoutFault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshDisplay, AStepWithoutKindsCodesOrReferenceIsShownAsItStands) {
+  auto r = result_block::make({});
+  const int faces = r.boundary_face_count;
+  r.node_kinds.release();
+  r.node_code.release();
+  r.reference_coords.release();
+  core::DisplayOptions d;
+  d.deformation_scale = 3.0f;
+  const auto s = build(r, d);
+  EXPECT_EQ(facets_in(*s, 1) + facets_in(*s, 2), faces);
+  EXPECT_EQ(s->z[result_block::node_number({}, 0, 0, 2) - 1], 2.0f);
+}
+
+}  // namespace
