@@ -22,6 +22,10 @@ void wire_view(AppState&);
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
+// meshgen.cpp: the building-block editor's slot and the repaint of its view.
+RouteTable meshgen_routes();
+void wire_meshgen(AppState&);
+
 // wizard.cpp: handle_wizard_action on the wizard's slot, the counts of the step dialogs.
 RouteTable wizard_routes();
 void wire_wizard(AppState&);
