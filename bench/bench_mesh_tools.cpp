@@ -169,6 +169,18 @@ void refine_selected(benchmark::State& state) {
   core::OneBased<float, 2> xyz;
   core::OneBased<std::int32_t, 1> codes, marks;
   std::int32_t elements = 0, nodes = 0;
+  // One untimed run first, as the tool holds its arrays from one refinement to the next: the first
+  // run at a size also pays for fresh memory (page faults), which later ones do not.
+  auto fresh_copies = [&] {
+    conn = m.connectivity;
+    xyz = m.coordinates;
+    codes = s.codes;
+    marks = s.marks;
+    elements = m.element_count;
+    nodes = m.node_count;
+  };
+  fresh_copies();
+  meshgen::refine_selected_elements(elements, nodes, codes, marks, conn, xyz);
   for (auto _ : state) {
     state.PauseTiming();
     conn = m.connectivity;
@@ -184,6 +196,7 @@ void refine_selected(benchmark::State& state) {
   state.counters["selected"] = s.selected;
   state.counters["new_elements"] = elements - m.element_count;
   state.counters["selected_per_s"] = benchmark::Counter(s.selected, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetComplexityN(m.element_count);
 }
 
 void refine_tool(benchmark::State& state) {
@@ -194,6 +207,8 @@ void refine_tool(benchmark::State& state) {
   core::OneBased<std::int32_t, 1> refined_codes;
   core::BoundaryFaceList refined_faces;
   meshgen::RefineOutcome outcome{};
+  // Untimed first run: the tool keeps its working arrays between refinements.
+  meshgen::refine_tool_mesh(opened, s.faces, s.codes, s.marks, refined, refined_codes, refined_faces);
   for (auto _ : state) {
     outcome = meshgen::refine_tool_mesh(opened, s.faces, s.codes, s.marks, refined, refined_codes, refined_faces);
     benchmark::DoNotOptimize(refined.coordinates.data());

@@ -23,21 +23,35 @@ struct View {
   std::int32_t node(std::int32_t e, int corner) const { return conn[8 * (e - 1) + corner - 1]; }
 };
 
+// What the classification changed, to give it back when the refinement is refused.
+struct Change {
+  bool node;  // a node mark, else an element code
+  std::int32_t index, old;
+};
+
 // The three classification passes over elements 1..count.
-void classify(const View& v, std::int32_t count) {
+void classify(const View& v, std::int32_t count, std::vector<Change>& log) {
+  auto set_code = [&](std::int32_t e, std::int32_t c) {
+    log.push_back({false, e, v.code(e)});
+    v.code(e) = c;
+  };
   for (std::int32_t e = 1; e <= count; ++e) {
     if (v.code(e) != refine_face) continue;
     int refined = 0;
     for (int c = 1; c <= 8; ++c) refined += v.mark(v.node(e, c)) == 2;
     if (refined == 2)
-      v.code(e) = refine_edge;
+      set_code(e, refine_edge);
     else if (refined == 1)
-      v.code(e) = refine_corner;
+      set_code(e, refine_corner);
   }
   for (std::int32_t e = 1; e <= count; ++e) {
     if (v.code(e) != refine_face) continue;
-    for (int c = 1; c <= 8; ++c)
-      if (v.mark(v.node(e, c)) != 2) v.mark(v.node(e, c)) = 3;
+    for (int c = 1; c <= 8; ++c) {
+      const std::int32_t k = v.node(e, c);
+      if (v.mark(k) == 2 || v.mark(k) == 3) continue;
+      log.push_back({true, k, v.mark(k)});
+      v.mark(k) = 3;
+    }
   }
   for (std::int32_t e = 1; e <= count; ++e) {
     if (v.code(e) != refine_corner) continue;
@@ -46,8 +60,12 @@ void classify(const View& v, std::int32_t count) {
       const std::int32_t m = v.mark(v.node(e, c));
       free += m != 2 && m != 3;
     }
-    if (free == 2) v.code(e) = refine_edge;
+    if (free == 2) set_code(e, refine_edge);
   }
+}
+
+void undo(const View& v, const std::vector<Change>& log) {
+  for (auto it = log.rbegin(); it != log.rend(); ++it) (it->node ? v.mark(it->index) : v.code(it->index)) = it->old;
 }
 
 // The orientation of a classified element; false when its corners give no template.
@@ -114,14 +132,18 @@ void grow(core::OneBased<T, 2>& a, int rows, std::int32_t count) {
 // Subdivision of elements 1..count in order, each with a valid orientation.
 void subdivide(std::int32_t count, std::int32_t& element_count, std::int32_t& node_count,
                core::OneBased<std::int32_t, 1>& codes, core::OneBased<std::int32_t, 1>& node_marks,
-               core::OneBased<std::int32_t, 2>& connectivity, core::OneBased<float, 2>& coordinates,
-               const std::vector<TemplateOrientation>& orientation, const std::vector<std::uint8_t>& usable) {
-  // Room for the result, counted beforehand.
+               core::OneBased<std::int32_t, 2>& connectivity, core::OneBased<float, 2>& coordinates) {
+  // Room for the result, counted beforehand; an element without a template stays as it is.
   std::int64_t m = element_count, n = node_count;
-  for (std::int32_t e = 1; e <= count; ++e) {
-    if (!usable[static_cast<std::size_t>(e)]) continue;
-    m += sub_element_count(codes(e)) - 1;
-    n += new_node_count(codes(e));
+  {
+    const View v{codes.data(), node_marks.data(), connectivity.data()};
+    TemplateOrientation r{};
+    for (std::int32_t e = 1; e <= count; ++e) {
+      const std::int32_t c = v.code(e);
+      if (c < refine_full || c > refine_corner || !orientation_of(v, e, r)) continue;
+      m += sub_element_count(c) - 1;
+      n += new_node_count(c);
+    }
   }
   grow(connectivity, 8, static_cast<std::int32_t>(m));
   grow(coordinates, 3, static_cast<std::int32_t>(n));
@@ -131,11 +153,14 @@ void subdivide(std::int32_t count, std::int32_t& element_count, std::int32_t& no
   std::int32_t* conn = connectivity.data();
   float* xyz = coordinates.data();
   std::int32_t* code = codes.data();
+  const View v{code, node_marks.data(), conn};
   for (std::int32_t e = 1; e <= count; ++e) {
-    if (!usable[static_cast<std::size_t>(e)]) continue;
     const std::int32_t c = code[e - 1];
+    if (c < refine_full || c > refine_corner) continue;
+    // The element's row still holds its own corners here; it is overwritten below.
+    TemplateOrientation r{};
+    if (!orientation_of(v, e, r)) continue;
     const RefinementTemplate tpl = *refinement_template(c);
-    const TemplateOrientation& r = orientation[static_cast<std::size_t>(e)];
     std::array<std::int32_t, 8> corner{};
     float cx[8][3];
     for (int a = 0; a < 8; ++a) {
@@ -173,25 +198,20 @@ bool refine(bool refuse_untemplated, std::int32_t& element_count, std::int32_t& 
   const std::int32_t count = element_count;
   grow(codes, count, 1);
   grow(node_marks, node_count, 1);
-  // Classify on copies, so that a refusal leaves everything as it was.
-  std::vector<std::int32_t> new_codes(codes.data(), codes.data() + count);
-  std::vector<std::int32_t> new_marks(node_marks.data(), node_marks.data() + node_count);
-  const View v{new_codes.data(), new_marks.data(), connectivity.data()};
-  classify(v, count);
-  std::vector<TemplateOrientation> orientation(static_cast<std::size_t>(count) + 1);
-  std::vector<std::uint8_t> usable(static_cast<std::size_t>(count) + 1, 0);
-  for (std::int32_t e = 1; e <= count; ++e) {
-    const std::int32_t c = v.code(e);
-    if (c < refine_full || c > refine_corner) continue;
-    if (orientation_of(v, e, orientation[static_cast<std::size_t>(e)])) {
-      usable[static_cast<std::size_t>(e)] = 1;
-    } else if (refuse_untemplated) {
+  const View v{codes.data(), node_marks.data(), connectivity.data()};
+  std::vector<Change> log;
+  classify(v, count, log);
+  if (refuse_untemplated) {
+    // Every changed element needs its template before anything else changes.
+    TemplateOrientation r{};
+    for (std::int32_t e = 1; e <= count; ++e) {
+      const std::int32_t c = v.code(e);
+      if (c < refine_full || c > refine_corner || orientation_of(v, e, r)) continue;
+      undo(v, log);
       return false;
     }
   }
-  std::copy(new_codes.begin(), new_codes.end(), codes.data());
-  std::copy(new_marks.begin(), new_marks.end(), node_marks.data());
-  subdivide(count, element_count, node_count, codes, node_marks, connectivity, coordinates, orientation, usable);
+  subdivide(count, element_count, node_count, codes, node_marks, connectivity, coordinates);
   return true;
 }
 

@@ -44,47 +44,70 @@ double quad_area(const ToolMesh& m, const std::int32_t* q) {
   return 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 
-// Boundary area per element of `owner_of` (the element a face's owner stands for).
-std::vector<double> boundary_area_by_element(const ToolMesh& m, const core::BoundaryFaceList& faces,
-                                             const std::vector<std::int32_t>& owner_of, std::int32_t elements) {
-  std::vector<double> area(static_cast<std::size_t>(elements) + 1, 0.0);
-  for (std::int32_t f = 1; f <= faces.face_count; ++f) {
-    const std::int32_t q[4] = {faces.faces(1, f), faces.faces(2, f), faces.faces(3, f), faces.faces(4, f)};
-    const std::int32_t owner = faces.owners(f);
-    area[static_cast<std::size_t>(owner_of[static_cast<std::size_t>(owner)])] += quad_area(m, q);
-  }
-  return area;
-}
-
-// True when, for every opened element, the boundary of what it became has the area its own boundary had:
+// True when, for every changed element, the boundary of what it became has the area its own boundary had:
 // a face between two changed elements divided differently on its two sides stays open and adds area.
+// Unchanged elements need no look: every divided face holds a refined corner, so the element across it
+// is changed too.
 bool boundary_covered(const ToolMesh& opened, const core::BoundaryFaceList& opened_faces, const ToolMesh& refined,
                       const core::BoundaryFaceList& refined_faces, const core::OneBased<std::int32_t, 1>& codes) {
   const std::int32_t m = opened.element_count;
-  std::vector<std::int32_t> self(static_cast<std::size_t>(m) + 1);
-  for (std::int32_t e = 0; e <= m; ++e) self[static_cast<std::size_t>(e)] = e;
-  std::vector<std::int32_t> parent(static_cast<std::size_t>(refined.element_count) + 1, 0);
-  for (std::int32_t e = 0; e <= m; ++e) parent[static_cast<std::size_t>(e)] = e;
-  std::int32_t next = m;
-  for (std::int32_t e = 1; e <= m; ++e)
-    for (int s = 1; s < sub_element_count(codes(e)); ++s) parent[static_cast<std::size_t>(++next)] = e;
-  if (next != refined.element_count) return false;
-  const std::vector<double> before = boundary_area_by_element(opened, opened_faces, self, m);
-  const std::vector<double> after = boundary_area_by_element(refined, refined_faces, parent, m);
+  // The changed elements in order, and where the appended sub-elements of each begin.
+  std::vector<std::int32_t> changed, first_appended;
+  std::int32_t next = m + 1;
+  for (std::int32_t e = 1; e <= m; ++e) {
+    const int subs = sub_element_count(codes(e));
+    if (subs <= 1) continue;
+    changed.push_back(e);
+    first_appended.push_back(next);
+    next += subs - 1;
+  }
+  if (next != refined.element_count + 1) return false;
+  auto slot_of_element = [&](std::int32_t e) -> std::ptrdiff_t {
+    const auto it = std::lower_bound(changed.begin(), changed.end(), e);
+    return it != changed.end() && *it == e ? it - changed.begin() : -1;
+  };
+  auto slot_of_sub_element = [&](std::int32_t e) -> std::ptrdiff_t {
+    if (e <= m) return slot_of_element(e);
+    return std::upper_bound(first_appended.begin(), first_appended.end(), e) - first_appended.begin() - 1;
+  };
+  std::vector<double> before(changed.size(), 0.0), after(changed.size(), 0.0);
+  for (std::int32_t f = 1; f <= opened_faces.face_count; ++f) {
+    const std::ptrdiff_t slot = slot_of_element(opened_faces.owners(f));
+    if (slot < 0) continue;
+    const std::int32_t q[4] = {opened_faces.faces(1, f), opened_faces.faces(2, f), opened_faces.faces(3, f),
+                               opened_faces.faces(4, f)};
+    before[static_cast<std::size_t>(slot)] += quad_area(opened, q);
+  }
+  for (std::int32_t f = 1; f <= refined_faces.face_count; ++f) {
+    const std::ptrdiff_t slot = slot_of_sub_element(refined_faces.owners(f));
+    if (slot < 0) continue;
+    const std::int32_t q[4] = {refined_faces.faces(1, f), refined_faces.faces(2, f), refined_faces.faces(3, f),
+                               refined_faces.faces(4, f)};
+    after[static_cast<std::size_t>(slot)] += quad_area(refined, q);
+  }
   constexpr std::int32_t faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
                                         {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
-  for (std::int32_t e = 1; e <= m; ++e) {
-    const double a = before[static_cast<std::size_t>(e)], b = after[static_cast<std::size_t>(e)];
-    if (a == b) continue;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (before[i] == after[i]) continue;
     double scale = 0;
     for (const auto& face : faces) {
+      const std::int32_t e = changed[i];
       const std::int32_t q[4] = {opened.connectivity(face[0], e), opened.connectivity(face[1], e),
                                  opened.connectivity(face[2], e), opened.connectivity(face[3], e)};
       scale += quad_area(opened, q);
     }
-    if (std::fabs(a - b) > 1e-3 * scale) return false;
+    if (std::fabs(before[i] - after[i]) > 1e-3 * scale) return false;
   }
   return true;
+}
+
+// Brings an array to exactly `count` entries of `rows`, keeping its storage when it is large enough.
+template <typename T>
+void fit(core::OneBased<T, 2>& a, int rows, std::int32_t count) {
+  if (a.exists() && a.extent(1) == rows)
+    a.resize({rows, count});
+  else
+    a.create({rows, count});
 }
 
 }  // namespace
@@ -181,12 +204,16 @@ RefineOutcome refine_tool_mesh(const ToolMesh& opened, const core::BoundaryFaceL
                                const core::OneBased<std::int32_t, 1>& marks, ToolMesh& refined,
                                core::OneBased<std::int32_t, 1>& refined_codes, core::BoundaryFaceList& refined_faces) {
   const std::int32_t m = opened.element_count, n = opened.node_count;
-  // Room for the result is made by the refinement itself; the copies hold exactly the opened mesh.
-  refined.connectivity.create({8, m});
-  refined.coordinates.create({3, n});
+  // Room for the result is made by the refinement itself; the copies hold exactly the opened mesh, in
+  // the storage of the last result when there is one.
+  fit(refined.connectivity, 8, m);
+  fit(refined.coordinates, 3, n);
   std::copy_n(opened.connectivity.data(), 8 * static_cast<std::size_t>(m), refined.connectivity.data());
   std::copy_n(opened.coordinates.data(), 3 * static_cast<std::size_t>(n), refined.coordinates.data());
-  refined_codes.create({m});
+  if (refined_codes.exists())
+    refined_codes.resize({m});
+  else
+    refined_codes.create({m});
   std::copy_n(codes.data(), static_cast<std::size_t>(m), refined_codes.data());
   core::OneBased<std::int32_t, 1> work_marks(n);
   std::copy_n(marks.data(), static_cast<std::size_t>(n), work_marks.data());
