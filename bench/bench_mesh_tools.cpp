@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -273,17 +273,17 @@ void export_refined(const char* path) {
     std::fwrite(xyz.data(), sizeof(float), 3 * static_cast<std::size_t>(nodes), f);
     std::fclose(f);
   }
-  // Our merge of the same nodes, median of 7 runs on fresh copies.
+  // Our merge of the same nodes, median CPU time of 7 runs on fresh copies.
   const std::int32_t raw = nodes;
   std::vector<double> ms;
   std::int32_t merged = 0;
   for (int run = 0; run < 8; ++run) {
     core::OneBased<std::int32_t, 2> c = conn;
     core::OneBased<float, 2> p = xyz;
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();
     core::merge_coincident_nodes(c, elements, raw, merged, p);
-    const auto t1 = std::chrono::steady_clock::now();
-    if (run > 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    const std::clock_t t1 = std::clock();
+    if (run > 0) ms.push_back(1000.0 * double(t1 - t0) / CLOCKS_PER_SEC);
   }
   std::sort(ms.begin(), ms.end());
   std::printf("{\"raw\": %d, \"merged\": %d, \"merge_ms\": %.3f}\n", raw, merged, ms[ms.size() / 2]);

@@ -3,12 +3,13 @@
 
 1. Selection, first pass: the elements of the benchmark block (n x n x n hexahedra of 1 mm) whose
    eight nodes lie in the ball of bench_mesh_tools (centre n/2 + 0.01, radius 0.168 n), with VTK's
-   vtkExtractGeometry (vtkSphere, inside only, no boundary cells), beside our whole selection
-   (selection/refinement). The selected counts must agree.
+   vtkExtractGeometry (vtkSphere, inside only, no boundary cells), beside our whole selection for the
+   deletion tool (selection/deletion), whose code 2 is exactly that set. The counts must agree.
 2. Node merge: the unmerged nodes of the 27^3 block refined entirely (1.1M nodes, exported by
    bench_mesh_tools), merged with SciPy's cKDTree build + query_pairs(0.001, p=inf), beside our
    merge of the same nodes. The merged counts must agree.
 No public library refines with transition templates; bench_mesh_tools reports elements per second.
+Times are CPU times of the one thread on both sides (the machine may be shared).
 
 usage: mesh_tools_anchor.py path/to/bench_mesh_tools [--sizes 10 20 40 80 100] [--runs 5]
 Needs Debian's python3-vtk9, python3-numpy and python3-scipy (run with /usr/bin/python3).
@@ -75,9 +76,9 @@ def vtk_select(n, runs):
         f.SetImplicitFunction(sphere)
         f.ExtractInsideOn()
         f.ExtractBoundaryCellsOff()
-        t0 = time.perf_counter()
+        t0 = time.process_time()
         f.Update()
-        t1 = time.perf_counter()
+        t1 = time.process_time()
         if run:
             times.append((t1 - t0) * 1e3)
         count = f.GetOutput().GetNumberOfCells()
@@ -85,14 +86,14 @@ def vtk_select(n, runs):
 
 
 def ours(bench, sizes, runs):
-    out = subprocess.run([bench, '--benchmark_filter=selection/refinement', '--benchmark_format=json',
+    out = subprocess.run([bench, '--benchmark_filter=selection/deletion', '--benchmark_format=json',
                           '--benchmark_repetitions=%d' % runs],
                          check=True, capture_output=True, text=True).stdout
     rows = {}
     for b in json.loads(out)['benchmarks']:
         if b.get('aggregate_name') == 'median':
             n = int(b['run_name'].split('/')[-1])
-            rows[n] = (b['real_time'], int(b['selected']))
+            rows[n] = (b['cpu_time'], int(b['selected']))
     return rows
 
 
@@ -106,10 +107,10 @@ def merge_anchor(bench, runs):
         pts = np.fromfile(path, dtype=np.float32).reshape(-1, 3)
     times, merged = [], 0
     for run in range(runs + 1):
-        t0 = time.perf_counter()
+        t0 = time.process_time()
         tree = cKDTree(pts)
         pairs = tree.query_pairs(0.001, p=np.inf, output_type='ndarray')
-        t1 = time.perf_counter()
+        t1 = time.process_time()
         if run:
             times.append((t1 - t0) * 1e3)
         merged = len(pts) - len(np.unique(pairs[:, 1])) if len(pairs) else len(pts)
