@@ -4,6 +4,7 @@
 #include "meshgen/element_selection.hpp"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace meshgen {
@@ -60,6 +61,51 @@ struct Ones {
   std::int32_t& operator[](std::int32_t i) const { return p[i - 1]; }
 };
 
+// The growth after the sweep: elements outside the selected set with six or more marked nodes join
+// (marking their other nodes) until none is left; then those with 1 to 5 marked nodes are touching.
+void grow_selection(const Variant& v, std::int32_t m, std::int32_t n, Ones code, Ones mark,
+                    const core::OneBased<std::int32_t, 2>& connectivity) {
+  const std::int32_t* conn = m > 0 ? connectivity.data() : nullptr;
+  auto node = [&](std::int32_t e, int i) { return conn[8 * (e - 1) + i]; };
+  // Node-to-element lists (one entry per position, as the counts are per position).
+  std::vector<std::int32_t> start(static_cast<std::size_t>(n) + 2, 0);
+  for (std::int32_t e = 1; e <= m; ++e)
+    for (int i = 0; i < 8; ++i) ++start[static_cast<std::size_t>(node(e, i)) + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<std::int32_t> fill(start.begin(), start.end() - 1);
+  // Every entry is written below, so the list is left uninitialised (no pass over 8 M entries).
+  std::unique_ptr<std::int32_t[]> elements(new std::int32_t[static_cast<std::size_t>(8) * static_cast<std::size_t>(m)]);
+  for (std::int32_t e = 1; e <= m; ++e)
+    for (int i = 0; i < 8; ++i) elements[static_cast<std::size_t>(fill[static_cast<std::size_t>(node(e, i))]++)] = e;
+
+  auto in_selected_set = [&](std::int32_t e) { return code[e] == 2 || (v.skip_joined && code[e] == v.joined); };
+  std::vector<std::uint8_t> marked_count(static_cast<std::size_t>(m) + 1, 0);
+  std::vector<std::int32_t> work;
+  for (std::int32_t e = 1; e <= m; ++e) {
+    int marked = 0;
+    for (int i = 0; i < 8; ++i) marked += mark[node(e, i)] == 2;
+    marked_count[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(marked);
+    if (marked >= 6 && !in_selected_set(e)) work.push_back(e);
+  }
+  while (!work.empty()) {
+    const std::int32_t e = work.back();
+    work.pop_back();
+    if (in_selected_set(e)) continue;
+    code[e] = v.joined;
+    for (int i = 0; i < 8; ++i) {
+      const std::int32_t k = node(e, i);
+      if (mark[k] == 2) continue;
+      mark[k] = 2;
+      for (std::int32_t s = start[static_cast<std::size_t>(k)]; s < start[static_cast<std::size_t>(k) + 1]; ++s) {
+        const std::int32_t f = elements[static_cast<std::size_t>(s)];
+        if (++marked_count[static_cast<std::size_t>(f)] >= 6 && !in_selected_set(f)) work.push_back(f);
+      }
+    }
+  }
+  for (std::int32_t e = 1; e <= m; ++e)
+    if (!in_selected_set(e) && marked_count[static_cast<std::size_t>(e)] >= 1) code[e] = v.touching;
+}
+
 void select(const Variant& v, std::int32_t& kind, std::int32_t& any_selected, std::int32_t m, std::int32_t n, Ones code,
             Ones mark, const core::OneBased<std::int32_t, 2>& connectivity, float r,
             const std::array<float, 6>& centres, const core::OneBased<float, 2>& coordinates) {
@@ -93,42 +139,7 @@ void select(const Variant& v, std::int32_t& kind, std::int32_t& any_selected, st
     }
   }
 
-  // Growth. Node-to-element lists (one entry per position, as the counts are per position).
-  std::vector<std::int32_t> start(static_cast<std::size_t>(n) + 2, 0);
-  for (std::int32_t e = 1; e <= m; ++e)
-    for (int i = 0; i < 8; ++i) ++start[static_cast<std::size_t>(node(e, i)) + 1];
-  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-  std::vector<std::int32_t> fill(start.begin(), start.end() - 1);
-  std::vector<std::int32_t> elements(static_cast<std::size_t>(8) * static_cast<std::size_t>(m));
-  for (std::int32_t e = 1; e <= m; ++e)
-    for (int i = 0; i < 8; ++i) elements[static_cast<std::size_t>(fill[static_cast<std::size_t>(node(e, i))]++)] = e;
-
-  auto in_selected_set = [&](std::int32_t e) { return code[e] == 2 || (v.skip_joined && code[e] == v.joined); };
-  std::vector<std::uint8_t> marked_count(static_cast<std::size_t>(m) + 1, 0);
-  std::vector<std::int32_t> work;
-  for (std::int32_t e = 1; e <= m; ++e) {
-    int marked = 0;
-    for (int i = 0; i < 8; ++i) marked += mark[node(e, i)] == 2;
-    marked_count[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(marked);
-    if (marked >= 6 && !in_selected_set(e)) work.push_back(e);
-  }
-  while (!work.empty()) {
-    const std::int32_t e = work.back();
-    work.pop_back();
-    if (in_selected_set(e)) continue;
-    code[e] = v.joined;
-    for (int i = 0; i < 8; ++i) {
-      const std::int32_t k = node(e, i);
-      if (mark[k] == 2) continue;
-      mark[k] = 2;
-      for (std::int32_t s = start[static_cast<std::size_t>(k)]; s < start[static_cast<std::size_t>(k) + 1]; ++s) {
-        const std::int32_t f = elements[static_cast<std::size_t>(s)];
-        if (++marked_count[static_cast<std::size_t>(f)] >= 6 && !in_selected_set(f)) work.push_back(f);
-      }
-    }
-  }
-  for (std::int32_t e = 1; e <= m; ++e)
-    if (!in_selected_set(e) && marked_count[static_cast<std::size_t>(e)] >= 1) code[e] = v.touching;
+  grow_selection(v, m, n, code, mark, connectivity);
 
   any_selected = 0;
   for (std::int32_t e = 1; e <= m; ++e)
