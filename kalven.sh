@@ -15,7 +15,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           xvfb xauth fonts-dejavu-core python3 python3-pil gmsh
           python3-meshio)
 
-# The benchmarks' comparisons with VTK and numpy need Debian's VTK and numpy for Python (bench only).
+# The benchmarks' comparisons with VTK, numpy and SciPy need Debian's packages for Python (bench only).
 bench_packages=(python3-vtk9 python3-numpy python3-scipy)
 
 install_missing() {
@@ -77,6 +77,9 @@ case "$mode" in
     # reason to stop the other benchmarks.
     xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
       build-bench/bench/bench_view_pick || echo "pick anchor: a pick of ours was slower than VTK's (see above)"
+    # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time).
+    /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering build-bench/renumbering ||
+      echo "renumbering anchor: a bandwidth of ours was larger than RCM's (see above)"
     ;;
   fuzz)
     seconds=${2:-60}
