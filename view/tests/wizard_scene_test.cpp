@@ -8,6 +8,8 @@
 
 #include "core/boundary_faces.hpp"
 #include "core/case_data.hpp"
+#include "core/connections.hpp"
+#include "core/hexahedron.hpp"
 #include "core/model_mesh.hpp"
 #include "view_fixture.hpp"
 
@@ -32,6 +34,7 @@ constexpr std::uint32_t yellow = kit::rgb(255, 238, 0), dark_red = kit::rgb(168,
 struct Model {
   int objects = 2;
   int connections = 3;
+  int tools_used = 2;
   core::OneBased<float, 2> xyz{3, 12};
   core::OneBased<std::int32_t, 1> ids{10};
   core::BoundaryFaceList faces;
@@ -79,7 +82,7 @@ struct Model {
     ids.fill(1);
   }
   view::ModelSceneMesh mesh() const { return {12, 10, objects, xyz, ids, faces, kinds, codes}; }
-  view::ModelSceneTools tools() const { return {2, 4, 5, point_counts, triangle_counts, points, triangles}; }
+  view::ModelSceneTools tools() const { return {tools_used, 4, 5, point_counts, triangle_counts, points, triangles}; }
   view::ModelSceneConnections links() const { return {connections, records}; }
 };
 
@@ -405,6 +408,116 @@ TEST_F(WizardScene, JoinPreviewOfOneObject) {
   EXPECT_EQ(kit::material_count(), 1 + 2 + 4);
   EXPECT_EQ(kit::material_colour(s, 1), yellow);
   EXPECT_EQ(kit::facet_count(s), 4 + 3);
+}
+
+// Counts beyond the arrays and numbers outside them: the scene is built from what can be read, and a
+// face or triangle that names something outside its mesh or tool is passed over.
+TEST_F(WizardScene, BadNumbersArePassedOver) {
+  struct BadCase {
+    const char* name;
+    std::function<void(Model&)> setup;
+    int mesh_facets, vertices, cylinders;
+  };
+  const std::vector<BadCase> cases{
+      {"face with node 0", [](Model& m) { m.faces.faces(2, 1) = 0; }, 3 + 3, 19, 3},
+      {"face with a node beyond the count", [](Model& m) { m.faces.faces(4, 4) = 13; }, 3 + 3, 19, 3},
+      {"face owned by element 0", [](Model& m) { m.faces.owners(2) = 0; }, 3 + 3, 19, 3},
+      {"face owned by an element beyond the count", [](Model& m) { m.faces.owners(3) = 11; }, 3 + 3, 19, 3},
+      {"face count beyond the list", [](Model& m) { m.faces.face_count = 9; }, 4 + 3, 19, 3},
+      {"more points than the tool can hold", [](Model& m) { m.point_counts(1) = 7; }, 4 + 3, 20, 3},
+      {"negative point count", [](Model& m) { m.point_counts(1) = -2; }, 4 + 2, 16, 3},
+      {"triangle corner beyond its tool's points", [](Model& m) { m.triangles(1, 1, 2) = 4; }, 4 + 2, 19, 3},
+      {"more triangles than places, unset ones pointing at point 0", [](Model& m) { m.triangle_counts(2) = 8; }, 4 + 3,
+       19, 3},
+      {"more tools than slots", [](Model& m) { m.tools_used = 12; }, 4 + 3, 19, 3},
+      {"more connections than records", [](Model& m) { m.connections = 5; }, 4 + 3, 19, 3},
+      {"node kinds and codes shorter than the nodes",
+       [](Model& m) {
+         m.kinds.create({2, 3}, 0);
+         m.codes.create({3}, 0);
+       },
+       4 + 3, 19, 3},
+  };
+  for (const BadCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Model m;
+    k.setup(m);
+    view::WizardSceneHighlights h = drawing_everything();
+    int capacity = 0;
+    view::build_wizard_model_scene(m.mesh(), m.links(), m.tools(), h, capacity);
+    const kit::SceneData& s = scene();
+    EXPECT_EQ(kit::facet_count(s), k.mesh_facets + 42 * k.cylinders);
+    EXPECT_EQ(kit::vertex_count(s), k.vertices + 80 * k.cylinders);
+    EXPECT_EQ(s.dropped_facets, 0);
+  }
+}
+
+// The model editor's records give the scene: the mesh with its boundary faces and node kinds, the
+// case's node connections, the plates of the mesh sized by their arrays, the case's existing
+// connections, and the switches from the case (connections, strength testing, simulation type) and
+// the editor (the two transparencies).
+TEST_F(WizardScene, TheEditorsRecordsAsInputs) {
+  core::ModelMesh mesh;
+  core::CaseData c;
+  std::int32_t h22 = 0, h62 = 0;
+  core::init_model_mesh(mesh, h22, h62);
+  mesh.node_count = 8, mesh.element_count = 1;
+  mesh.NodeCoordinates.create({3, 8}, 0.0f);
+  mesh.NodeKindPairs.create({2, 8}, 0);
+  for (int k = 1; k <= 8; ++k) {
+    const auto& l = core::hex_node_local[std::size_t(k - 1)];
+    for (int a = 1; a <= 3; ++a) mesh.NodeCoordinates(a, k) = float(l[std::size_t(a - 1)] + 1);
+    mesh.ElementConnectivity(k, 1) = k;
+  }
+  mesh.ElementObjectIds(1) = 1;
+  core::extract_boundary_faces(mesh.ElementConnectivity, mesh.boundary_faces, 1);
+  ASSERT_EQ(mesh.boundary_faces.face_count, 6);
+  mesh.tool_surface_node_counts(1) = 3, mesh.tool_surface_facet_counts(1) = 1;
+  for (int p = 1; p <= 3; ++p) mesh.tool_surface_facets(1, 1, p) = p;
+  mesh.object_transparency = 1, mesh.nugget_transparency = 0;
+  c.objects.case_object_count = 1;
+  c.tool_count = 1;
+  c.connections.node_codes.create({8}, 0);
+  for (int k = 5; k <= 8; ++k) c.connections.node_codes(k) = 1;  // the face zeta = +1
+  core::resize_existing_connections(1, 0, c.connections);
+  c.connections.existing_connection_count = 1;
+
+  struct Switches {
+    int simulation_type, connections, strength_testing;
+    int tool_facets, cylinders;
+    bool reversed, green_top;
+  };
+  for (const Switches& k : std::vector<Switches>{{3, 1, 1, 0, 1, true, true}, {1, 0, 0, 1, 0, false, false}}) {
+    SCOPED_TRACE(k.simulation_type);
+    c.simulation_type = k.simulation_type;
+    c.include_existing_connections = k.connections;
+    c.include_strength_testing = k.strength_testing;
+    view::WizardSceneHighlights h;
+    h.switches = view::model_scene_switches(c, mesh);
+    int capacity = 0;
+    view::build_wizard_model_scene(view::model_scene_mesh(mesh, c.objects.case_object_count, c.connections.node_codes),
+                                   view::model_scene_connections(c.connections),
+                                   view::model_scene_tools(mesh, c.tool_count), h, capacity);
+    const kit::SceneData& s = scene();
+    // The default plate arrays hold 4 points and 2 triangles per tool.
+    EXPECT_EQ(capacity, 6 * (1 + 2));
+    EXPECT_EQ(s.requested_vertices, 8 + 4 + 80 * 1);
+    ASSERT_EQ(kit::facet_count(s), 6 + k.tool_facets + 42 * k.cylinders);
+    EXPECT_EQ(kit::vertex_count(s), 8 + 3 + 80 * k.cylinders);
+    for (int f = 1; f <= 6; ++f) {
+      const auto got = kit::facet_corners(s, f);
+      const Corners stored{mesh.boundary_faces.faces(1, f), mesh.boundary_faces.faces(2, f),
+                           mesh.boundary_faces.faces(3, f), mesh.boundary_faces.faces(4, f)};
+      const Corners want = k.reversed ? Corners{stored[0], stored[3], stored[2], stored[1]} : stored;
+      EXPECT_EQ(Corners(got.begin(), got.end()), want) << f;
+      const bool top = stored == Corners{5, 6, 7, 8};
+      EXPECT_EQ(kit::material_colour(s, s.facet_material[std::size_t(f - 1)]), top && k.green_top ? green : object_1)
+          << f;
+    }
+    if (k.tool_facets) {
+      EXPECT_EQ(kit::material_colour(s, s.facet_material[6]), grey_1);
+    }
+  }
 }
 
 }  // namespace
