@@ -132,7 +132,10 @@ ModelSceneVertices add_model_vertices(const ModelSceneMesh& mesh, const ModelSce
     total += static_cast<std::size_t>(points[static_cast<std::size_t>(t - 1)]);
   }
 
-  std::vector<float> x(total), y(total), z(total);
+  // The three lists keep their room from one build to the next: the scenes are rebuilt on every event,
+  // and giving large lists back each time costs more than filling them (fresh pages on every build).
+  static thread_local std::vector<float> x, y, z;
+  x.resize(total), y.resize(total), z.resize(total);
   const float* c = xyz.data();
   const std::size_t stride = static_cast<std::size_t>(xyz.extent(1));
   for (std::size_t k = 0; k < static_cast<std::size_t>(out.node_count); ++k) {
