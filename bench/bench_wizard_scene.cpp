@@ -79,9 +79,39 @@ void wizard_scene(benchmark::State& state) {
   kit::stop();
 }
 
+// The kit's share: the same scene replayed into a new scene, vertices in one call and facets one by
+// one with their materials, without the colour rules. The wizard scene's time less this is the builder's.
+void scene_replay(benchmark::State& state) {
+  kit::start_headless();
+  const Model& model = cached(static_cast<int>(state.range(0)));
+  const core::ModelMesh& mesh = model.m.mesh;
+  view::WizardSceneHighlights h;
+  h.switches.connection_display = 1, h.switches.tool_display = 1;
+  int capacity = 0;
+  view::build_wizard_model_scene(
+      view::model_scene_mesh(mesh, model.m.objects.case_object_count, model.m.node_connections),
+      view::model_scene_connections(model.connections), view::model_scene_tools(mesh, model.m.tool_count), h, capacity);
+  const std::shared_ptr<const kit::SceneData> built = kit::current_scene();
+  const kit::SceneData& b = *built;
+  for (auto _ : state) {
+    kit::open_scene(b.requested_vertices, b.requested_facets, b.requested_materials);
+    kit::add_vertices(b.x, b.y, b.z);
+    for (int f = 1; f <= kit::facet_count(b); ++f) {
+      kit::use_material(b.facet_material[static_cast<std::size_t>(f - 1)]);
+      kit::add_facet(kit::facet_corners(b, f));
+    }
+    kit::close_scene();
+  }
+  state.counters["facets"] = kit::facet_count(b);
+  state.counters["vertices"] = kit::vertex_count(b);
+  kit::stop();
+}
+
 }  // namespace
 
 // n = 56, 158, 177, 500: 12,544, 99,856, 125,316 and 1,000,000 elements.
 BENCHMARK(wizard_scene)->Arg(56)->Arg(158)->Arg(177)->Arg(500)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(scene_replay)->Arg(158)->Arg(500)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
