@@ -520,4 +520,22 @@ TEST_F(WizardScene, TheEditorsRecordsAsInputs) {
   }
 }
 
+// The sizes are worked out in 64 bits: a count whose six facets per element pass the largest int does
+// not wrap, and the stored capacity stops at the largest int.
+TEST(WizardSceneSize, SixtyFourBitSizes) {
+  Model m;
+  view::ModelSceneMesh mesh = m.mesh();
+  mesh.element_count = 400'000'000;
+  mesh.node_count = 2'000'000'000;
+  view::ModelSceneTools tools = m.tools();
+  tools.point_capacity = 300'000'000;
+  tools.triangle_capacity = 1'000'000'000;
+  const view::ModelSceneSize s = view::model_scene_size(mesh, tools, m.links());
+  EXPECT_EQ(s.capacity, 6 * (400'000'000LL + 2 * 1'000'000'000LL));
+  EXPECT_EQ(s.facets, s.capacity + 3 * 42);
+  EXPECT_EQ(s.vertices, 2'000'000'000LL + 2 * 300'000'000LL + 3 * 80);
+  EXPECT_EQ(view::scene_capacity_value(s.capacity), 2147483647);
+  EXPECT_EQ(view::scene_capacity_value(120), 120);
+}
+
 }  // namespace
