@@ -3,7 +3,8 @@
 // per object, highlighted objects, faces marked by cooling or by tool connection, the tool plates in
 // grey levels with their highlights, a cylinder for every existing weld or shunt) and the preview
 // shown while two objects are being joined. Both rebuild the whole scene from the arrays they are
-// given and hold nothing between calls; the caller selects the view and redraws.
+// given and hold nothing between calls; the caller selects the view and redraws. They leave the
+// camera alone: a caller that shows a new model fits the view to its nodes (fit_if_requested).
 //
 // The steps they are made of (sizing, the vertex list, the faces, the tool triangles, the cylinders)
 // are offered on their own for the model editor's scenes, which draw the same kind of scene with
