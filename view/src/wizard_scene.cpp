@@ -10,6 +10,7 @@
 #include "core/model_mesh.hpp"
 #include "core/object_colours.hpp"
 #include "kit/scene.hpp"
+#include "view/mesh_display.hpp"
 #include "view/primitives.hpp"
 
 namespace view {
@@ -37,6 +38,11 @@ std::uint32_t display_colour(int object) {
   std::int32_t blue = 0, green = 0, red = 0;
   core::get_object_display_colour(object, blue, green, red);
   return kit::rgb(red, green, blue);
+}
+
+std::uint32_t grey_colour(int tool) {
+  const int g = tool_grey(tool);
+  return kit::rgb(g, g, g);
 }
 
 // What makes the two scenes differ.
@@ -94,12 +100,6 @@ void build_model_scene(const ModelSceneMesh& mesh, const ModelSceneConnections& 
 }
 
 }  // namespace
-
-std::uint32_t tool_grey(int tool) {
-  static constexpr int greys[4] = {224, 160, 128, 192};
-  const int g = tool >= 1 && tool <= 4 ? greys[tool - 1] : 255;
-  return kit::rgb(g, g, g);
-}
 
 ModelSceneSize model_scene_size(const ModelSceneMesh& mesh, const ModelSceneTools& tools,
                                 const ModelSceneConnections& connections) {
@@ -255,7 +255,7 @@ std::array<std::uint32_t, 9> wizard_tool_colours(std::int32_t active_tool,
     else if (t == selected_tools[0] || t == selected_tools[1])
       colour = connected_tool_colour;
     else
-      colour = tool_grey(t);
+      colour = grey_colour(t);
   }
   return c;
 }
@@ -307,7 +307,7 @@ void build_join_preview_scene(const ModelSceneMesh& mesh, const ModelSceneConnec
     else
       colour = display_colour(k);
   }
-  for (int t = 1; t <= 9; ++t) v.tool_colours[static_cast<std::size_t>(t - 1)] = tool_grey(t);
+  for (int t = 1; t <= 9; ++t) v.tool_colours[static_cast<std::size_t>(t - 1)] = grey_colour(t);
   v.active_connection = h.active_connection;
   v.join_material_count = true;
   build_model_scene(mesh, connections, tools, h.switches, v, scene_capacity);

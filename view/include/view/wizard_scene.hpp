@@ -113,8 +113,7 @@ inline constexpr std::uint32_t tool_connection_colour = kit::rgb(120, 200, 120);
 inline constexpr std::uint32_t connection_colour = kit::rgb(68, 68, 68);
 inline constexpr std::uint32_t active_connection_colour = kit::rgb(136, 0, 136);
 
-// Grey level of tool t: 224, 160, 128, 192 for tools 1 to 4, 255 above.
-std::uint32_t tool_grey(int tool);
+// The grey of tool t's plate is tool_grey (mesh_display.hpp), shared with the result mesh display.
 
 // ---- Steps, for the scenes of the model editor ----
 

@@ -157,7 +157,7 @@ TEST_F(WizardSceneGui, JoinPreview) {
   };
   EXPECT_GT(seen(view::highlight_colour), 500);
   EXPECT_GT(seen(view::partner_colour), 500);
-  EXPECT_GT(seen(view::tool_grey(1)) + seen(view::tool_grey(2)), 200);
+  EXPECT_GT(seen(kit::rgb(224, 224, 224)) + seen(kit::rgb(160, 160, 160)), 200);
   EXPECT_EQ(seen(view::connected_tool_colour), 0);
   // The cylinders stand inside the closed sheets, apart from their ends above the top.
   EXPECT_GT(seen(view::active_connection_colour) + seen(view::connection_colour), 0);
