@@ -1,5 +1,7 @@
 // The colour legend, laid out in fractions of the legend's target: the names on the left, the bar in the
-// bar area (left 38 %) and the numbers in the text area (the rest).
+// bar area (left 38 %) and the numbers in the text area (the rest). Texts of the whole target start at
+// their position; texts of the text area are centred on theirs, so that a 12-character label in the
+// legend's font stays inside the pane.
 #include "view/legend.hpp"
 
 #include <array>
@@ -65,12 +67,12 @@ void draw_colour_legend(const core::ContourColourScales& tables, std::string_vie
   // Text area: the field's extremes, the unit and the scale labels.
   use_area(0.38, 0, 1, 1);
   kit::set_font(text_family, text_width, text_height);
-  kit::draw_text(0.38, 0.65, e12_4(field_min));
-  kit::draw_text(0.38, 0.68, e12_4(field_max));
-  kit::draw_text(0.38, 0.71, unit);
+  kit::draw_text(0.38, 0.65, e12_4(field_min), kit::Justify::centre);
+  kit::draw_text(0.38, 0.68, e12_4(field_max), kit::Justify::centre);
+  kit::draw_text(0.38, 0.71, unit, kit::Justify::centre);
   std::string labels[9];
   colour_legend_labels(scale_min, scale_max, labels);
-  for (int k = 0; k <= 8; ++k) kit::draw_text(0.38, label_first_y + k * label_dy, labels[k]);
+  for (int k = 0; k <= 8; ++k) kit::draw_text(0.38, label_first_y + k * label_dy, labels[k], kit::Justify::centre);
 
   // Bar area: the bands, each but the top one reaching 1 % of a band into the next so no seam shows.
   use_area(0, 0, 0.38, 1);
@@ -89,7 +91,7 @@ void draw_colour_legend(const core::ContourColourScales& tables, std::string_vie
     use_area(0.38, 0, 1, 1);
     kit::set_colour(0);
     kit::set_font(text_family, text_width, text_height);
-    kit::draw_text(0.38, 0.6136625, mark_mode == 1 ? "Molten" : "Nugget");
+    kit::draw_text(0.38, 0.6136625, mark_mode == 1 ? "Molten" : "Nugget", kit::Justify::centre);
     use_area(0, 0, 0.38, 1);
     fill_box(0.6036625, 0.6236625, packed(mark_colour(scheme, mark_mode)));
   }

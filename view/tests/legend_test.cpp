@@ -76,6 +76,8 @@ TEST_F(Legend, CaptionsExtremesAndScaleLabels) {
     EXPECT_DOUBLE_EQ(t->x[0], w.x) << w.text;
     EXPECT_NEAR(t->y[0], w.y, 1e-12) << w.text;
     expect_area(*t, w.area);
+    // Texts of the text area are centred on their position, so that a label stays inside the pane.
+    EXPECT_EQ(t->just, w.area.x1 == 0 ? kit::Justify::left : kit::Justify::centre) << w.text;
     EXPECT_EQ(t->colour, 0u) << w.text;
     EXPECT_EQ(t->font.family, 1);
     EXPECT_DOUBLE_EQ(t->font.width, 0.08) << w.text;
