@@ -16,10 +16,6 @@ constexpr BandColour black{0, 0, 0};
 
 constexpr BandColour bgr(int r, int g, int b) { return BandColour{b, g, r}; }
 
-BandColour unpack(std::uint32_t c) {
-  return BandColour{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
-}
-
 const std::array<core::OneBased<int, 1>, 3>* scheme_table(const core::ContourColourScales& t, int scheme) {
   switch (scheme) {
     case 1:
@@ -103,16 +99,17 @@ ContourScale make_contour_scale(const core::ContourColourScales& tables, int sch
   s.minimum = minimum;
   s.thresholds = thresholds;
   s.collapsed = (std::fabs(static_cast<double>(maximum)) + 1e-8) * 1e-6 > std::fabs(static_cast<double>(step));
-  s.collapsed_colour = collapsed_scale_colour(scheme);
-  s.mark_colour = mark_colour(scheme, mark_mode);
-  s.below_colour = below_scale_colour(scheme);
-  s.above_colour = above_scale_colour(scheme);
+  s.collapsed_rgb = packed(collapsed_scale_colour(scheme));
+  s.mark_rgb = packed(mark_colour(scheme, mark_mode));
+  s.below_rgb = packed(below_scale_colour(scheme));
+  s.above_rgb = packed(above_scale_colour(scheme));
   const int n = band_count > 0 ? band_count : 0;
   s.low.assign(std::size_t(n) + 2, 0.0);
   s.high.assign(std::size_t(n) + 2, 0.0);
   s.band_rgb.assign(std::size_t(n) + 2, 0);
-  s.low[0] = -std::numeric_limits<double>::infinity();
-  s.low[std::size_t(n) + 1] = std::numeric_limits<double>::infinity();
+  s.low[0] = s.high[0] = -std::numeric_limits<double>::infinity();
+  // Above the top band a NaN: no value, not even +inf, passes "low <= v" there.
+  s.low[std::size_t(n) + 1] = std::numeric_limits<double>::quiet_NaN();
   const double tol = 0.001 * static_cast<double>(step);
   float upper = minimum;
   for (int i = 1; i <= n; ++i) {
@@ -130,36 +127,25 @@ ContourScale make_contour_scale(const core::ContourColourScales& tables, int sch
     s.monotonic = !std::isnan(s.low[std::size_t(i)]) && !std::isnan(s.high[std::size_t(i)]);
   const double f = 1.0 / static_cast<double>(step);
   s.guess_factor = (step > 0 && std::isfinite(f)) ? f : 0.0;
+  s.plain = valid_scheme(scheme) && !s.collapsed && n > 0 && s.monotonic;
   return s;
 }
 
-BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
-  if (!valid_scheme(s.scheme)) return black;
-  if (s.collapsed) return s.collapsed_colour;
+std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {
+  if (!valid_scheme(s.scheme)) return 0;
+  if (s.collapsed) return s.collapsed_rgb;
   if (s.mark != ContourMark::none && s.mark_switch && threshold_index >= 1 &&
-      threshold_index <= static_cast<int>(s.thresholds.size()) && value >= s.thresholds[threshold_index - 1])
-    return s.mark_colour;
-  if (value < s.minimum) return s.below_colour;
-  if (value > s.maximum) return s.above_colour;
+      threshold_index <= static_cast<int>(s.thresholds.size()) &&
+      value >= s.thresholds[std::size_t(threshold_index) - 1])
+    return s.mark_rgb;
+  if (value < s.minimum) return s.below_rgb;
+  if (value > s.maximum) return s.above_rgb;
   const int n = s.band_count;
-  if (n <= 0) return black;
   const double v = value;
-  if (!s.monotonic) {
-    int found = 0;
-    for (int i = 1; i <= n; ++i)
-      if (s.low[std::size_t(i)] <= v && v < s.high[std::size_t(i)]) found = i;
-    return found > 0 ? unpack(s.band_rgb[std::size_t(found)]) : black;
-  }
-  // The band the value's position suggests, then on to the last band whose lower edge it reaches.
-  double g = (v - static_cast<double>(s.minimum)) * s.guess_factor;
-  if (!(g >= 0)) g = 0;  // also NaN
-  if (g > n) g = n;
-  std::size_t i = static_cast<std::size_t>(g) + 1;
-  if (i > std::size_t(n)) i = std::size_t(n);
-  while (s.low[i + 1] <= v) ++i;  // low[n + 1] is +inf
-  while (s.low[i] > v) --i;       // low[0] is -inf
-  if (i >= 1 && v < s.high[i]) return unpack(s.band_rgb[i]);
-  return black;
+  int found = 0;
+  for (int i = 1; i <= n; ++i)
+    if (s.low[std::size_t(i)] <= v && v < s.high[std::size_t(i)]) found = i;
+  return found > 0 ? s.band_rgb[std::size_t(found)] : 0;
 }
 
 BandColour get_contour_band_colour(const core::ContourColourScales& tables, int scheme, int mark_mode, int mark_switch,
@@ -339,7 +325,7 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
       for (int b = 1; b <= k; ++b) {
         const float t = static_cast<float>(2 * b - 1 - k) / kf;
         const float value = map.value(quad_point(A, B, C, D, s, t));
-        buf.colours.push_back(packed(get_contour_band_colour(scale, threshold_index, value)));
+        buf.colours.push_back(contour_rgb(scale, threshold_index, value));
         buf.cells.insert(buf.cells.end(), {grid(a, b), grid(a, b + 1), grid(a + 1, b + 1), grid(a + 1, b)});
       }
     }

@@ -43,11 +43,12 @@ struct ContourScale {
   // Worked out by make_contour_scale.
   bool collapsed = false;               // (|max| + 1e-8) * 1e-6 > |step|: one colour for every value
   bool monotonic = true;                // the edges rise with the band: the short search applies
+  bool plain = false;                   // a valid scheme, bands, rising edges, no collapse: the short path alone
   double guess_factor = 0;              // bands per unit of value, for the first guess
   std::vector<double> low;              // [0] = -inf, [i] = lower(i) - tol, [band_count + 1] = +inf
-  std::vector<double> high;             // [i] = upper(i) + tol
-  std::vector<std::uint32_t> band_rgb;  // [i]: packed colour of band i (0 beyond the scheme's table)
-  BandColour collapsed_colour, mark_colour, below_colour, above_colour;
+  std::vector<double> high;             // [0] = -inf, [i] = upper(i) + tol
+  std::vector<std::uint32_t> band_rgb;  // [i]: packed colour of band i (black beyond the scheme's table)
+  std::uint32_t collapsed_rgb = 0, mark_rgb = 0, below_rgb = 0, above_rgb = 0;
 };
 
 // The tables are read once; `thresholds` must outlive the scale.
@@ -55,8 +56,38 @@ ContourScale make_contour_scale(const core::ContourColourScales& tables, int sch
                                 int band_count, float step, float maximum, float minimum,
                                 std::span<const float> thresholds);
 
-// The colour of one value. A threshold index outside the list marks nothing.
-BandColour get_contour_band_colour(const ContourScale& scale, int threshold_index, float value);
+// Every rule in its order, for the scales the short path does not cover.
+std::uint32_t contour_rgb_general(const ContourScale& scale, int threshold_index, float value);
+
+// The packed colour (red + 256 green + 65536 blue) of one value. A threshold index outside the list
+// marks nothing. Out of line only for the unusual scales, so that a loop over values stays tight.
+inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, float value) {
+  if (!s.plain) return contour_rgb_general(s, threshold_index, value);
+  if (s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
+      static_cast<std::size_t>(threshold_index) <= s.thresholds.size() &&
+      value >= s.thresholds[static_cast<std::size_t>(threshold_index) - 1])
+    return s.mark_rgb;
+  const double v = value;
+  const int n = s.band_count;
+  double g = (v - static_cast<double>(s.minimum)) * s.guess_factor;
+  g = g >= 0 ? g : 0;  // also NaN
+  g = g < n ? g : n;
+  int i = static_cast<int>(g) + 1;
+  i = i > n ? n : i;
+  const double* low = s.low.data();
+  while (low[i + 1] <= v) ++i;  // low[n + 1] is NaN
+  while (low[i] > v) --i;       // low[0] is -inf
+  std::uint32_t c = v < s.high[static_cast<std::size_t>(i)] ? s.band_rgb[static_cast<std::size_t>(i)] : 0u;
+  c = value > s.maximum ? s.above_rgb : c;
+  c = value < s.minimum ? s.below_rgb : c;
+  return c;
+}
+
+// The colour of one value, returned blue, green, red.
+inline BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
+  const std::uint32_t c = contour_rgb(s, threshold_index, value);
+  return BandColour{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
 
 // The whole rule for one value, with the scale worked out for this call only (for callers that colour
 // a handful of values; scenes make the scale once).
