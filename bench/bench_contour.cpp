@@ -2,10 +2,14 @@
 //   colours:  10M float values spread over the scale +-10 % plus every band edge and its neighbours,
 //             40 bands (colour scheme) and 10 bands (grey); goal <= 6 ns per value. The long-hand rule
 //             (every band tested in order) runs beside it on the same values for the ratio.
-//   sections: the cube n = 100 cut by an oblique plane through its middle: node distances, the section
-//             walk of each crossed element, its corners added to the scene and the section subdivided
-//             and coloured, at resolutions 4 and 16; goal <= 150 ns per added facet.
+//   sections: the cube n = 100 cut by an oblique plane through its middle: node distances, the crossed
+//             elements, a scene opened for them, the section walk of each, its corners added to the
+//             scene and the section subdivided and coloured, at resolutions 4 and 16; goal <= 150 ns per
+//             added facet.
 //   taskset -c 3 bench_contour --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Each build gets a fresh scene, so the first touch of new memory (page faults) is counted; run once more
+// with the allocator keeping freed memory to tell the two apart:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 ...
 // bench_contour --export <folder> writes the values, the cube, its field and the plane as raw arrays
 // for bench/anchors/contour_anchor.py (VTK's lookup table, cutter and banded contour filter).
 
@@ -194,23 +198,23 @@ struct SectionStats {
   std::int64_t sections = 0, facets = 0;
 };
 
-// What the result scene does for the cut: distances once per node, then every crossed element walked,
-// its corners added, and its section subdivided.
-SectionStats draw_sections(const Cube& c, const view::ContourScale& scale, int resolution) {
-  SectionStats st;
+// What the result scene does for the cut: distances once per node, the crossed elements listed, the
+// scene opened for their largest sections (six corners), then every crossed element walked, its corners
+// added, and its section subdivided.
+std::vector<float> dist;
+std::vector<view::NodeSide> side;
+std::vector<int> crossed;
+
+void find_crossed(const Cube& c) {
   const int N = c.mesh.node_count, E = c.mesh.element_count;
-  static std::vector<float> dist;
-  static std::vector<view::NodeSide> side;
   dist.resize(std::size_t(N));
   side.resize(std::size_t(N));
+  crossed.clear();
   for (int i = 0; i < N; ++i) {
     dist[std::size_t(i)] =
         view::signed_distance(c.plane, c.x[std::size_t(i)], c.y[std::size_t(i)], c.z[std::size_t(i)]);
     side[std::size_t(i)] = view::classify_node(dist[std::size_t(i)]);
   }
-  const view::NodalField field{c.x, c.y, c.z, c.value};
-  int vertices = kit::vertex_count(*kit::current_scene()), materials = 0;
-  view::ElementSection s;
   for (int e = 1; e <= E; ++e) {
     const std::int32_t* en = c.mesh.connectivity.entry(e);
     bool remaining = false, other = false;
@@ -219,7 +223,21 @@ SectionStats draw_sections(const Cube& c, const view::ContourScale& scale, int r
       remaining = remaining || sd == view::NodeSide::remaining;
       other = other || sd != view::NodeSide::remaining;
     }
-    if (!remaining || !other) continue;
+    if (remaining && other) crossed.push_back(e);
+  }
+}
+
+SectionStats draw_sections(const Cube& c, const view::ContourScale& scale, int resolution) {
+  SectionStats st;
+  find_crossed(c);
+  const auto most = view::subdivided_counts(6, resolution);
+  const std::int64_t n = std::int64_t(crossed.size());
+  kit::open_scene(n * (6 + most.vertices), n * most.facets, n * most.materials);
+  const view::NodalField field{c.x, c.y, c.z, c.value};
+  int vertices = 0, materials = 0;
+  view::ElementSection s;
+  for (int e : crossed) {
+    const std::int32_t* en = c.mesh.connectivity.entry(e);
     std::array<int, 8> nodes;
     std::array<float, 8> d;
     std::array<view::Point3, 8> pos;
@@ -268,18 +286,24 @@ void sections(benchmark::State& state) {
   const auto scale =
       view::make_contour_scale(tables(), 1, 0, 0, 40, (scale_max - scale_min) / 40, scale_max, scale_min, no_marks);
   SectionStats st;
-  for (auto _ : state) {
-    state.PauseTiming();
-    kit::open_scene(0, 0, 0);  // a fresh scene each time, as a rebuild has
-    state.ResumeTiming();
-    st = draw_sections(c, scale, resolution);
-  }
+  for (auto _ : state) st = draw_sections(c, scale, resolution);  // a fresh scene each time, as a rebuild has
   state.counters["sections"] = double(st.sections);
   state.counters["facets"] = double(st.facets);
   state.counters["ns_per_facet"] = benchmark::Counter(
       double(st.facets), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   kit::open_scene(0, 0, 0);
 }
+// The part of the above that does not depend on the resolution: node distances and the crossed elements.
+void sections_scan(benchmark::State& state) {
+  const Cube& c = cube(100);
+  for (auto _ : state) {
+    find_crossed(c);
+    benchmark::DoNotOptimize(crossed.data());
+  }
+  state.counters["crossed"] = double(crossed.size());
+}
+BENCHMARK(sections_scan)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 BENCHMARK(sections)->Arg(4)->Arg(16)->ArgNames({"resolution"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- Export for the anchor ----

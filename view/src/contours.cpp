@@ -288,8 +288,8 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
   const int centre_vertex = new_vertex(centre);
 
   // 3. Midpoints of the sides, m[i] between corner i and the next.
-  std::array<HexLocal, 8> m{};
-  std::array<int, 8> mv{};
+  std::array<HexLocal, 8> m;
+  std::array<int, 8> mv;
   for (int i = 0; i < n; ++i) {
     const HexLocal& a = p[std::size_t(i)];
     const HexLocal& b = p[std::size_t((i + 1) % n)];
@@ -301,7 +301,8 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
   const int k = subdivision_count(element_resolution);
   const int side = k + 1;
   const float kf = static_cast<float>(k);
-  buf.grid.assign(std::size_t(side) * std::size_t(side), 0);
+  // Every grid entry is set before it is read, so the buffer only needs to be large enough.
+  if (buf.grid.size() < std::size_t(side) * std::size_t(side)) buf.grid.resize(std::size_t(side) * std::size_t(side));
   auto grid = [&](int a, int b) -> int& {
     return buf.grid[std::size_t(a - 1) * std::size_t(side) + std::size_t(b - 1)];
   };
