@@ -282,6 +282,8 @@ TEST(ParametricMesh, B0Caps) {
                                  {"25 x 28, a 15", dims(25, 10, 20, 100, 8, 28, 14, 15), true},
                                  {"d2 3.5, R1 = d2", dims(16, 3.5f, 12, 3.5f, 8, 20, 10.5f), true},
                                  {"a 0: flat flank", dims(16, 6, 12, 40, 8, 20, 10.5f, 0.001f), true},
+                                 {"a 62.2 under its limit: flank above the bore bottom",
+                                  dims(16, 6, 12, 40, 8, 20, 10.5f, 62.2f), false},
                                  {"d1 10, d2 6, d3 8", dims(10, 6, 8, 40, 8, 20, 10), false},
                                  {"l2 16.5: bore bottom under q", dims(16, 6, 12, 40, 8, 20, 16.5f), false},
                              });
