@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -361,6 +362,60 @@ TEST(ParametricMesh, Sheets) {
     EXPECT_EQ(faces_off_surface(run.mesh, box), 0);
     EXPECT_NEAR(r.volume, lx * ly * t, 1e-4 * lx * ly * t);
   }
+}
+
+// Random sizes across the dialog's ranges: whatever the layout check accepts must mesh soundly.
+TEST(ParametricMesh, RandomSizesTheCheckAcceptsMeshSoundly) {
+  std::mt19937 random(20261213);
+  const auto in = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  int meshed = 0, refused = 0;
+  for (int type : {1, 2, 3, 5, 6}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      IsoElectrodeParameters p;
+      p.d1 = in(4, 40);
+      p.d2 = in(3.5f, 0.9f * p.d1);
+      p.d3 = in(0.5f, p.d1 - 0.05f);
+      p.R1 = in(p.d1, 150);
+      p.R2 = in(0, 40);
+      p.l1 = in(4, 60);
+      p.l2 = in(0.05f, p.l1);
+      p.a = in(0.001f, 89);
+      if (library::check_iso_electrode(type, p)) continue;
+      const core::BuildingBlockSet set = library::lay_out_iso_electrode(type, p);
+      if (!library::blocks_can_be_meshed(set)) {
+        ++refused;
+        continue;
+      }
+      ++meshed;
+      SCOPED_TRACE("type " + std::to_string(type) + " d1 " + std::to_string(p.d1) + " d2 " + std::to_string(p.d2) +
+                   " d3 " + std::to_string(p.d3) + " R1 " + std::to_string(p.R1) + " R2 " + std::to_string(p.R2) +
+                   " l1 " + std::to_string(p.l1) + " l2 " + std::to_string(p.l2) + " a " + std::to_string(p.a));
+      fixtures::TempFolder dir;
+      const fixtures::MesherRun run = fixtures::run_grovik3(dir, set);
+      ASSERT_TRUE(run.mesh_read);
+      expect_sound(meshcheck::check_mesh(run.mesh));
+    }
+  }
+  for (int trial = 0; trial < 40; ++trial) {
+    library::SheetDimensions d{in(3, 40), in(0.001f, 30), in(0.05f, 8), in(2, 20)};
+    const int shape = 1 + trial % 2;
+    if (library::check_standard_sheet(d)) continue;
+    const core::BuildingBlockSet set = library::lay_out_standard_sheet(shape, d);
+    if (!library::blocks_can_be_meshed(set)) {
+      ++refused;
+      continue;
+    }
+    ++meshed;
+    SCOPED_TRACE("sheet " + std::to_string(shape) + " l1 " + std::to_string(d.l1) + " l2 " + std::to_string(d.l2) +
+                 " t " + std::to_string(d.t) + " R " + std::to_string(d.R));
+    fixtures::TempFolder dir;
+    const fixtures::MesherRun run = fixtures::run_grovik3(dir, set);
+    ASSERT_TRUE(run.mesh_read);
+    expect_sound(meshcheck::check_mesh(run.mesh));
+  }
+  // Both sides of the check are exercised.
+  EXPECT_GT(meshed, 20);
+  EXPECT_GT(refused, 5);
 }
 
 }  // namespace
