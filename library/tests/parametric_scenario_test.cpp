@@ -165,6 +165,15 @@ TEST(ParametricScenario, StandardSheetsAndTheCancel) {
   EXPECT_EQ(p.boxes().back().title, "Save to library...");
   EXPECT_TRUE(p.shown(1676));
   EXPECT_EQ(p.app().object_library.shape_parameters[0], 5.0f);
+  // A round mesh too large for the generator's division counts: its message, nothing written.
+  p.type(1676, 6790, "9999");
+  p.type(1676, 6793, "400");
+  p.answer_box(1);
+  p.click(1676, 6795);
+  EXPECT_NE(p.boxes().back().text.find("element divisions outside 1 to 999"), std::string::npos);
+  EXPECT_TRUE(p.shown(1676));
+  EXPECT_TRUE(files_in(p.folder() / "Libraries/Workpieces/Sheets").empty());
+  p.type(1676, 6793, "4.5");
   p.type(1676, 6790, "12");
   p.click(1676, 6795);
   EXPECT_FALSE(p.shown(1676));
