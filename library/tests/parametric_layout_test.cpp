@@ -250,6 +250,12 @@ TEST(SheetLayout, SquaredSheetWorkedValues) {
                  {30, 3, 0, 12, 0.5f},
                  {30, 8, 0, 4.7f, 1}},
                 "squared");
+  // Single precision products of the radius and the computed cosines, to the last bit.
+  EXPECT_EQ(s.block_points(1, 3, 13), 3.1819804f);
+  EXPECT_EQ(s.block_points(1, 10, 13), 4.1574578f);
+  EXPECT_EQ(s.block_points(2, 10, 13), 1.7220755f);
+  EXPECT_EQ(s.block_points(1, 7, 14), 3.0405593f);
+  EXPECT_EQ(s.block_points(1, 4, 27), 3.3234017f);
   // nR = 12 (blocks 13 to 20), nO = 8 graded 3 (blocks 27 to 30)
   EXPECT_EQ(s.block_mesh_control(1, 1, 13), 12);
   EXPECT_EQ(s.block_mesh_control(1, 1, 27), 8);
