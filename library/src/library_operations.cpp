@@ -253,6 +253,7 @@ void detail::run_object_operation(LibraryContext& c, int operation) {
       return_to_library(c, c.state.library_kind == 1 ? 1675 : 1676, true);
       return;
     default:
+      run_tool_operation(c, operation);
       return;
   }
 }
