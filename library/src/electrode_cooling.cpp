@@ -154,6 +154,7 @@ bool identify_cooling_faces(EditedLibraryObject& o) {
   if (left == 0) return false;
   if (left > 1) {
     std::vector<std::array<float, 3>> v(std::size_t(g.group_count) + 1, std::array<float, 3>{0, 0, 0});
+    std::vector<std::int32_t> summed(std::size_t(g.group_count) + 1, 0);
     for (std::int32_t f = 1; f <= nf; ++f) {
       const std::int32_t m = o.face_group(f);
       if (m <= 0 || state[std::size_t(m)] != 1) continue;
@@ -165,11 +166,18 @@ bool identify_cooling_faces(EditedLibraryObject& o) {
       const float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       for (float& w : c) w = len > 1e-6f ? w / len : 0.0f;
       for (int d = 0; d < 3; ++d) v[std::size_t(m)][std::size_t(d)] += c[d];
+      ++summed[std::size_t(m)];
     }
     std::vector<float> score(std::size_t(g.group_count) + 1, 0.0f);
     for (std::int32_t m = 1; m <= g.group_count; ++m) {
       if (state[std::size_t(m)] != 1) continue;
       auto& w = v[std::size_t(m)];
+      // On a symmetric group the unit normals cancel, and what is left is rounding of the single-
+      // precision sum; scaled up to unit length it would give the group an arbitrary direction and
+      // score. A component within the rounding of its sum counts as 0.
+      const float rounding = 1e-5f * float(summed[std::size_t(m)]);
+      for (float& component : w)
+        if (std::fabs(component) <= rounding) component = 0.0f;
       const float len = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
       const float sx = len > 1e-6f ? w[0] / len : 0.0f, sy = len > 1e-6f ? w[1] / len : 0.0f;
       score[std::size_t(m)] = -(sx + sy) * 0.70710677f;

@@ -95,8 +95,7 @@ ScaleResult save(ScaleToolState& t, std::string_view path, const ScaleValues& v)
   }
   std::string file;
   const formats::Outcome r = save_edited_library_object(path, s, {type1, true}, file);
-  if (!r)
-    return {r.status == formats::Status::too_large ? ScaleStatus::too_large : ScaleStatus::write_failed, file};
+  if (!r) return {r.status == formats::Status::too_large ? ScaleStatus::too_large : ScaleStatus::write_failed, file};
   o = std::move(s);
   return {};
 }

@@ -60,8 +60,8 @@ formats::Outcome load_library_object_for_edit(std::string_view path, std::int32_
 
 // Which files a save replaces.
 struct EditedObjectFiles {
-  bool object_file = true;     // the ".mob"
-  bool companion_file = false; // the ".gen" (mesh, title as held)
+  bool object_file = true;      // the ".mob"
+  bool companion_file = false;  // the ".gen" (mesh, title as held)
 };
 
 // Writes the object back, revision 4.00: type 1 in the full layout (block body as held, the mesh with
