@@ -76,7 +76,7 @@ inline formats::generated_mesh::GeneratedMesh make(const Electrode& e,
 }
 
 // Whether grid node (i, j, k) lies on the wall or bottom of bore b.
-inline bool on_bore(const Electrode& e, const Bore& b, const std::array<int, 3>& p) {
+inline bool on_bore(const Bore& b, const std::array<int, 3>& p) {
   const int i = p[0], j = p[1], k = p[2];
   if (i < b.i0 || i > b.i1 + 1 || j < b.j0 || j > b.j1 + 1 || k < b.k0) return false;
   return k == b.k0 || i == b.i1 + 1 || j == b.j1 + 1 || (i == b.i0 && b.i0 > 0) || (j == b.j0 && b.j0 > 0);

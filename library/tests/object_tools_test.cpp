@@ -357,8 +357,7 @@ TEST(CoolingSearch, ElectrodeCases) {
     int marked = 0, wrong = 0;
     for (int k = 1; k <= o.node_count; ++k) {
       const std::array<int, 3>& p = grid[std::size_t(k - 1)];
-      const bool expect =
-          c.expected < 0 ? em::on_mantle(c.e, p) : em::on_bore(c.e, c.e.bores[std::size_t(c.expected)], p);
+      const bool expect = c.expected < 0 ? em::on_mantle(c.e, p) : em::on_bore(c.e.bores[std::size_t(c.expected)], p);
       marked += o.cooling_marks(k);
       if ((o.cooling_marks(k) == 1) != expect) ++wrong;
     }
