@@ -159,8 +159,11 @@ formats::Outcome save_edited_library_object(std::string_view path_in, const Edit
     }
     g.connectivity = o.connectivity;
     g.object_ids.create(e, 1);
+    // Only an object file named ".mob" has a companion; any other name could make it the object file.
     const std::optional<std::string> existing = meshgen::find_companion_mesh(path);
-    gen_path = existing ? *existing : gm::companion_path(path);
+    const std::optional<std::string> derived = meshgen::companion_mesh_path(path);
+    if (!derived) return formats::failed(formats::Status::unsupported, "the object file has no companion name");
+    gen_path = existing ? *existing : *derived;
     const formats::Outcome r = gm::encode(g, gen_bytes);
     if (!r) {
       failed_file = gen_path;

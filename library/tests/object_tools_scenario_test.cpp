@@ -93,6 +93,30 @@ TEST(ObjectToolsScenario, CoolingFoundSavedAndPreviewed) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+TEST(ObjectToolsScenario, BuildingBlockCapKeepsItsMeshInTheObjectFile) {
+  scenario::Program p;
+  lob::LibraryObject o = fx::block_with_mesh(1.0f);
+  const gm::GeneratedMesh g = em::make(cap);
+  o.coordinates = g.coordinates;
+  o.connectivity = g.connectivity;
+  o.object_ids = g.object_ids;
+  fx::write_object(p.folder() / caps / "Block.mob", o);
+  p.start();
+  p.menu(40060);
+  p.click(1658, 6389);
+  p.click(1667, 6390);
+  p.click(1667, 6394);
+  lob::LibraryObject saved;
+  ASSERT_TRUE(lob::read(p.path(in_caps("Block.mob")), saved).ok());
+  EXPECT_EQ(saved.mesh_type, 1);
+  ASSERT_TRUE(saved.has_mesh);
+  EXPECT_EQ(saved.node_count(), g.node_count());
+  EXPECT_EQ(saved.cooling_count(), 5 * 5 + 4 * 4 * 2);
+  EXPECT_FALSE(p.exists(in_caps("Block.gen")));
+  p.select(1658, 6068, 1);
+  EXPECT_EQ(facets_of_material(p.scene(), 2), 16 + 32);
+}
+
 TEST(ObjectToolsScenario, CancelAndDamagedObjects) {
   scenario::Program p;
   write_cap(p, "Cap");
