@@ -15,6 +15,7 @@
 #include "kit/scene.hpp"
 #include "library_fixture.hpp"
 #include "scenario/program.hpp"
+#include "sysio/atomic_file.hpp"
 
 namespace fx = library_fixture;
 namespace em = electrode_meshes;
@@ -209,6 +210,23 @@ TEST(ObjectToolsScenario, RefinedAndThinnedObjectsGetGeneratedNames) {
     EXPECT_FALSE(p.shown(1670));
     EXPECT_TRUE(p.shown(1658));
   };
+  // A save that cannot be written says so and changes neither the list nor the selection.
+  p.click(1658, 6488);
+  p.click(1670, 6492);
+  sysio::test_hooks::WriteFaults full_disk;
+  full_disk.fail_after_bytes = 0;
+  sysio::test_hooks::set_write_faults(full_disk);
+  p.answer_box(1);
+  p.click(1670, 6490);
+  sysio::test_hooks::reset_write_faults();
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Refine mesh...");
+  EXPECT_TRUE(p.shown(1670));
+  EXPECT_EQ(items(p), std::vector<std::string>{"Cap"});
+  EXPECT_EQ(p.app().paths.object_file, p.path(in_caps("Cap.mob")));
+  EXPECT_FALSE(p.exists(in_caps("Cap_1.mob")));
+  p.click(1670, 6489);  // Cancel
+
   refine_and_save();
   EXPECT_EQ(items(p), (std::vector<std::string>{"Cap", "Cap_1"}));
   EXPECT_EQ(p.field(1658, 6068).value, 2);
