@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "sysio/fields.hpp"
@@ -191,6 +192,116 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   return read_text(text, layout, out);
 }
 
+namespace {
+
+constexpr std::string_view converted_head = "MESH    dimension 3 ElemType Triangle  Nnode 3\r\nCoordinates\r\n";
+constexpr std::string_view converted_middle = "end coordinates\r\nElements\r\n";
+constexpr std::string_view converted_tail = "end elements\r\n";
+
+// One line of the converted variant, I7,3(1X,E12.4) and I7,3(1X,I7); false when a field overflows.
+bool put_vertex_line(std::string& text, int k, double x, double y, double z) {
+  bool fits = sysio::put_i(text, k, 7);
+  for (double c : {x, y, z}) {
+    text += ' ';
+    fits = fast::put_e12_4(text, c) && fits;
+  }
+  text += "\r\n";
+  return fits;
+}
+
+bool put_triangle_line(std::string& text, int t, int a, int b, int c) {
+  bool fits = sysio::put_i(text, t, 7);
+  for (int v : {a, b, c}) {
+    text += ' ';
+    fits = sysio::put_i(text, v, 7) && fits;
+  }
+  text += "\r\n";
+  return fits;
+}
+
+// The checks of the flat converted variant, made before any text. A finite single-precision real
+// always fits E12.4 (its exponent has at most two digits); I7 holds -999999 .. 9999999.
+Outcome check_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles) {
+  const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+  if (N > 9999999 || T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
+  for (std::size_t i = 0; i < 3 * N; ++i)
+    if (!std::isfinite(vertices[i]))
+      return failed(Status::too_large, "a value does not fit its field E12.4", std::int64_t(i / 3) + 3);
+  for (std::size_t i = 0; i < 3 * T; ++i)
+    if (triangles[i] < -999999 || triangles[i] > 9999999)
+      return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
+  return {};
+}
+
+// Produces the flat converted variant a chunk of about `chunk_bytes` at a time; an empty chunk at
+// the end.
+struct ConvertedChunks {
+  std::span<const float> vertices;
+  std::span<const std::int32_t> triangles;
+  std::size_t chunk_bytes = 1 << 20;
+  int stage = 0;         // 0 head, 1 vertices, 2 middle, 3 triangles, 4 tail, 5 done
+  std::size_t next = 0;  // 0-based vertex or triangle of the current stage
+  std::string text;
+
+  std::string_view operator()() {
+    text.clear();
+    const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+    while (stage < 5 && text.size() < chunk_bytes) {
+      switch (stage) {
+        case 0:
+          text += converted_head;
+          ++stage;
+          break;
+        case 1:
+          for (; next < N && text.size() < chunk_bytes; ++next)
+            put_vertex_line(text, int(next + 1), vertices[3 * next], vertices[3 * next + 1], vertices[3 * next + 2]);
+          if (next == N) ++stage, next = 0;
+          break;
+        case 2:
+          text += converted_middle;
+          ++stage;
+          break;
+        case 3:
+          for (; next < T && text.size() < chunk_bytes; ++next)
+            put_triangle_line(text, int(next + 1), triangles[3 * next], triangles[3 * next + 1],
+                              triangles[3 * next + 2]);
+          if (next == T) ++stage, next = 0;
+          break;
+        case 4:
+          text += converted_tail;
+          ++stage;
+          break;
+      }
+    }
+    return text;
+  }
+};
+
+}  // namespace
+
+Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out) {
+  out.clear();
+  if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  ConvertedChunks chunks{vertices, triangles, std::size_t(-1), 0, 0, {}};
+  chunks();
+  out = std::move(chunks.text);
+  return {};
+}
+
+Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
+                        std::span<const std::int32_t> triangles, sysio::WriteMode mode) {
+  if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  sysio::AtomicFile f;
+  sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
+  if (st.ok()) {
+    ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}};
+    chunks.text.reserve(chunks.chunk_bytes + 256);
+    st = f.commit_chunks(std::ref(chunks));
+  }
+  if (!st.ok()) return failed(Status::write_failed, st.message());
+  return {};
+}
+
 Outcome encode(const Surface& s, Variant v, std::string& out) {
   out.clear();
   static const sysio::Format vertex_converted{"(I7,3(1X,E12.4))"};
@@ -207,28 +318,15 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
     // routines, without interpreting the format per record.
     std::string text;
     text.reserve(256 + std::size_t(N) * 48 + std::size_t(T) * 34);
-    text += header;
-    text += "\r\nCoordinates\r\n";
-    for (int k = 1; k <= N; ++k) {
-      bool fits = sysio::put_i(text, k, 7);
-      for (int a = 1; a <= 3; ++a) {
-        text += ' ';
-        fits = sysio::put_e(text, s.vertices(a, k), 12, 4) && fits;
-      }
-      if (!fits) return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
-      text += "\r\n";
-    }
-    text += "end coordinates\r\nElements\r\n";
-    for (int t = 1; t <= T; ++t) {
-      bool fits = sysio::put_i(text, t, 7);
-      for (int j = 1; j <= 3; ++j) {
-        text += ' ';
-        fits = sysio::put_i(text, s.triangles(j, t), 7) && fits;
-      }
-      if (!fits) return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
-      text += "\r\n";
-    }
-    text += "end elements\r\n";
+    text += converted_head;
+    for (int k = 1; k <= N; ++k)
+      if (!put_vertex_line(text, k, s.vertices(1, k), s.vertices(2, k), s.vertices(3, k)))
+        return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
+    text += converted_middle;
+    for (int t = 1; t <= T; ++t)
+      if (!put_triangle_line(text, t, s.triangles(1, t), s.triangles(2, t), s.triangles(3, t)))
+        return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
+    text += converted_tail;
     out = std::move(text);
     return {};
   }

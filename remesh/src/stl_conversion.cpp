@@ -158,9 +158,13 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
                      title);
     return 1;
   }
-  const formats::tri_surface::Surface s = surface_from_facets(facets);
+  // The vertices are the corners themselves; the merge targets become the triangles' corners in
+  // place (the same surface as surface_from_facets, without a double-precision copy of it).
+  std::vector<std::int32_t> corners = merge_coincident_corners(facets.corners);
+  for (std::size_t v = 0; v < corners.size(); ++v)
+    if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   // An exchange file for the remesher: written in place, every write and the close checked.
-  o = formats::tri_surface::write(out, s, formats::tri_surface::Variant::converted, sysio::WriteMode::InPlace);
+  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::InPlace);
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
                      title);
