@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -131,6 +133,85 @@ bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& verti
   return tris.size() >= 4 && objects_ok;
 }
 
+// The usual file straight into the surface's arrays: one record per line, vertices and triangles
+// numbered 1, 2, ... in order, and nothing damaged. The lines are split and read exactly as
+// scan_fast reads them; false on anything else (the caller starts again with scan_fast and the
+// checks of read_blocks). `line_bound` is at least the number of lines: the arrays reserve that
+// much address space so that they never move while they grow.
+template <class Lines>
+bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
+  if (in.at_end()) return false;
+  in.next();
+  auto find = [&](std::string_view lower, std::string_view upper) {
+    while (!in.at_end()) {
+      std::string_view t = sysio::trim(in.next());
+      if (t == lower || t == upper) return true;
+    }
+    return false;
+  };
+  if (!find("coordinates", "Coordinates")) return false;
+  std::vector<double> xyz;
+  xyz.reserve(3 * line_bound);
+  std::string_view tok[5];
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, 4);
+    if (n < 0) return false;
+    std::int32_t k = 0;
+    float c[3] = {};
+    bool ok = n < 1 || fast::parse_int(tok[0], k);
+    for (int i = 1; ok && i < n; ++i) ok = fast::parse_real(tok[i], c[i - 1]);
+    if (!ok) break;  // the block ends on this line
+    if (n < 4 || std::size_t(k) != xyz.size() / 3 + 1) return false;
+    for (float v : c) xyz.push_back(std::fabs(v) < 0.001f ? 0.0 : double(v));
+  }
+  if (!find("elements", "Elements")) return false;
+  const std::int64_t N = std::int64_t(xyz.size() / 3);
+  const int want = layout == 1 ? 5 : 4;
+  std::vector<int> corners, objects;
+  corners.reserve(3 * line_bound);
+  objects.reserve(line_bound);
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, want);
+    if (n < 0) return false;
+    std::int32_t f[4] = {};
+    bool ok = true;
+    for (int i = 0; ok && i < std::min(n, 4); ++i) ok = fast::parse_int(tok[i], f[i]);
+    if (!ok) break;
+    if (n < 4 || std::size_t(f[0]) != objects.size() + 1) return false;
+    for (int j = 1; j <= 3; ++j) {
+      if (f[j] < 1 || f[j] > N) return false;
+      corners.push_back(f[j]);
+    }
+    std::int32_t object = 1;
+    if (layout == 1 && (n < 5 || !fast::parse_int(tok[4], object))) return false;
+    objects.push_back(object);
+  }
+  const int T = int(objects.size());
+  if (T < 4 || N > std::numeric_limits<int>::max()) return false;
+  // The arrays take the vectors over: created empty, given the storage, then brought to their
+  // extents (which keeps the storage as it is).
+  out.vertices.create({3, 0}, 0.0);
+  out.vertices.storage() = std::move(xyz);
+  out.vertices.resize({3, int(N)});
+  out.triangles.create({3, 0}, 0);
+  out.triangles.storage() = std::move(corners);
+  out.triangles.resize({3, T});
+  out.objects.create({0}, 1);
+  out.objects.storage() = std::move(objects);
+  out.objects.resize({T});
+  return true;
+}
+
+std::size_t count_lines(std::string_view text) {
+  std::size_t n = 1;
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text.data() + text.size() - p)))); ++p)
+    ++n;
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -178,7 +259,17 @@ Outcome read_blocks(std::string_view text, int layout, bool fast_first, Surface&
 
 }  // namespace
 
-Outcome read_text(std::string_view text, int layout, Surface& out) { return read_blocks(text, layout, true, out); }
+Outcome read_text(std::string_view text, int layout, Surface& out) {
+  if (layout == 0 || layout == 1) {
+    fast::Lines lines(text);
+    Surface s;
+    if (scan_direct(lines, layout, count_lines(text), s)) {
+      out = std::move(s);
+      return {};
+    }
+  }
+  return read_blocks(text, layout, true, out);
+}
 
 Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
   return read_blocks(text, layout, false, out);
@@ -187,6 +278,25 @@ Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   // Seven-digit numbers allow some ten million vertices and triangles, about a gigabyte of lines.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
+  // The usual file is read twice a block at a time (its lines counted, then read into the arrays),
+  // never held whole; anything else is read whole and goes the way of read_text.
+  if (layout == 0 || layout == 1) {
+    sysio::FileBlocks file;
+    std::size_t lines = 1;
+    bool ok = file.open(path, max_file_bytes).ok();
+    for (std::string block; ok && !file.at_end(); block.clear()) {
+      ok = file.append(block, std::size_t(1) << 22).ok();
+      lines += count_lines(block) - 1;
+    }
+    if (ok && file.rewind().ok()) {
+      fast::FileLines in(file);
+      Surface s;
+      if (scan_direct(in, layout, lines, s) && in.status.ok()) {
+        out = std::move(s);
+        return {};
+      }
+    }
+  }
   std::string text;
   if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_text(text, layout, out);

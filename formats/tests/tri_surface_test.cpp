@@ -195,6 +195,10 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
       {"MESH\nCoordinates\n" + four_vertices + "Elements\n" + four_triangles, 0},
       {surface("1 0 0 0\n2 1 0 0\n2 0 1 0\n4 0 0 1\n", four_triangles), 0},
       {surface(four_vertices, four_triangles), 1},
+      {surface(four_vertices, "1 1 2 3\n2 1 2 5\n3 1 3 4\n4 2 3 4\n"), 0},
+      {surface(four_vertices, "1 1 2 3 1\n2 1 2 4 1\n3 1 3 4\n4 2 3 4 1\n"), 1},
+      {surface(four_vertices, "1 1 2 3\n2 1 2 4\n4 1 3 4\n4 2 3 4\n"), 0},
+      {surface("1 0 0 0.0009\n2 1 0 -0.001\n3 0 1 0\n4 0 0 1\n", four_triangles + "5 1 2 3 junk\n"), 0},
       {"", 0},
   };
   std::mt19937 rng(5);
@@ -203,7 +207,8 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
     const std::string nl = round % 2 ? "\r\n" : "\n", sep = round % 3 ? " " : "\t ";
     const int N = 30, T = 40;
     std::string v, e;
-    for (int k = N; k >= 1; --k) {
+    for (int i = 1; i <= N; ++i) {
+      const int k = round % 4 == 1 ? i : N + 1 - i;  // numbered in order, or backwards
       v += "  " + std::to_string(k);
       for (int a = 0; a < 3; ++a) {
         char buf[32];
@@ -217,13 +222,23 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
            std::to_string(1 + (t + 7) % N) + (round % 2 ? " " + std::to_string(t % 4 + 1) : "") + nl;
     texts.emplace_back(surface(v, e), round % 2);
   }
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("tri_fast_" + std::to_string(::getpid()) + ".tri.msh");
   for (const auto& [text, layout] : texts) {
-    ts::Surface fast, ref;
+    ts::Surface fast, ref, from_file;
     const formats::Outcome a = ts::read_text(text, layout, fast);
     const formats::Outcome b = ts::read_text_reference(text, layout, ref);
     ASSERT_EQ(a.status, b.status) << text;
     EXPECT_EQ(a.line, b.line) << text;
     EXPECT_EQ(a.detail, b.detail) << text;
+    // The file reader (in blocks) on the same bytes.
+    ASSERT_TRUE(sysio::write_file_atomically(file, std::string_view(text)).ok());
+    const formats::Outcome c = ts::read(file, layout, from_file);
+    EXPECT_EQ(c.status, a.status) << text;
+    EXPECT_EQ(c.line, a.line) << text;
+    EXPECT_TRUE(from_file.vertices == fast.vertices && from_file.triangles == fast.triangles &&
+                from_file.objects == fast.objects)
+        << text;
     ASSERT_EQ(fast.vertex_count(), ref.vertex_count());
     ASSERT_EQ(fast.triangle_count(), ref.triangle_count());
     for (int k = 1; k <= fast.vertex_count(); ++k)
@@ -233,6 +248,7 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
       EXPECT_EQ(fast.objects(t), ref.objects(t));
     }
   }
+  fs::remove(file);
 }
 
 TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
