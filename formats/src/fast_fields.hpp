@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <bit>
 
 #include "sysio/fields.hpp"
 #include "sysio/file_blocks.hpp"
@@ -137,16 +138,17 @@ inline bool put_e12_4(std::string& out, double v) {
   }();
   const double a = std::fabs(v);
   if (!(a > 1e-200 && a < 1e200)) return sysio::put_e(out, v, 12, 4);
-  int e10 = int(std::floor(std::log10(a)));
-  if (a < pow10[e10 + 260])
-    --e10;
-  else if (a >= pow10[e10 + 261])
-    ++e10;
+  // floor(log10(a)) from the binary exponent: the estimate is low by at most one.
+  const int e2 = int((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
+  int e10 = (e2 * 78913) >> 18;
+  if (a >= pow10[e10 + 261]) ++e10;
   const int k = 3 - e10;  // a * 10^k in [1000, 10000)
   const double scaled = k >= 0 ? a * pow10[k + 260] : a / pow10[-k + 260];
-  const double q = std::floor(scaled + 0.5);
-  const double frac = scaled - std::floor(scaled);
-  if (!(scaled >= 1000.0 && q < 10000.0) || std::fabs(frac - 0.5) < 1e-7) return sysio::put_e(out, v, 12, 4);
+  if (!(scaled >= 1000.0 && scaled < 10000.0)) return sysio::put_e(out, v, 12, 4);
+  const int whole = int(scaled);
+  const double frac = scaled - double(whole);
+  const int q = whole + (frac >= 0.5 ? 1 : 0);
+  if (q == 10000 || std::fabs(frac - 0.5) < 1e-7) return sysio::put_e(out, v, 12, 4);
   const int n = int(q), x = e10 + 1;
   if (x < -99 || x > 99) return sysio::put_e(out, v, 12, 4);  // the three-digit exponent form
   char buf[12];
