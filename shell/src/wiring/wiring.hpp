@@ -22,4 +22,8 @@ void wire_view(AppState&);
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
+// library.cpp: the object library's slot, with the editors it hands objects to.
+RouteTable library_routes();
+void wire_library(AppState&);
+
 }  // namespace shell
