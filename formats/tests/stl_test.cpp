@@ -94,6 +94,16 @@ TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
          return s.substr(0, s.rfind("endsolid"));
        }(),
        Status::ok, 4},
+      {"an \"outer loop\" line counts in the facet line's place too",
+       [] {
+         // Facet 3's first two lines swapped: the same count, the same positions.
+         std::string s = solid(5);
+         const std::size_t at = s.rfind("  facet normal", s.find("vertex 30"));
+         s.replace(at, std::string("  facet normal 0 0 1\n    outer loop\n").size(),
+                   "    outer loop\n  facet normal 0 0 1\n");
+         return s;
+       }(),
+       Status::ok, 5},
       {"an empty file", "", Status::damaged, 0},
       {"a byte-order mark", "\xEF\xBB\xBF" + solid(4), Status::ok, 4},
   };
