@@ -81,61 +81,6 @@ bool read_ascii_fast(Lines& lines, std::int64_t T, std::vector<float>& corners) 
   return true;
 }
 
-// One pass for the usual file, without counting first: facets of seven lines, each with its counted
-// "outer loop" line second, then a tail of lines, and no counted line anywhere else. The count is
-// then the number of facets read, and they are the ones the counting rule takes by position. False
-// on anything else, and for fewer than 4 facets (the caller then counts first). `max_facets` only
-// reserves address space, so that the corners never move while they grow.
-template <class Lines>
-bool read_ascii_one_pass(Lines& lines, std::size_t max_facets, std::vector<float>& corners) {
-  auto counted = [](std::string_view l) {
-    std::size_t b = 0;
-    while (b < l.size() && l[b] == ' ') ++b;
-    return b < l.size() && l[b] == 'o' && is_outer_loop(l);
-  };
-  if (lines.at_end() || counted(lines.next())) return false;
-  corners.reserve(9 * max_facets);
-  std::int64_t T = 0;
-  while (!lines.at_end()) {
-    const std::string_view facet = lines.next();
-    if (counted(facet)) return false;
-    std::size_t b = 0;
-    while (b < facet.size() && fast::is_separator(facet[b])) ++b;
-    const bool facet_ok = b < facet.size() && facet[b] != ',';  // not blank, no null value
-    if (lines.at_end()) break;
-    if (!counted(lines.next())) {
-      // The tail: no counted line may follow.
-      while (!lines.at_end())
-        if (counted(lines.next())) return false;
-      break;
-    }
-    if (!facet_ok) return false;
-    for (int j = 0; j < 3; ++j) {
-      if (lines.at_end()) return false;
-      const std::string_view l = lines.next();
-      if (counted(l)) return false;
-      std::size_t p = 0;
-      for (int item = 0; item < 4; ++item) {
-        while (p < l.size() && fast::is_separator(l[p])) ++p;
-        if (p == l.size()) return false;  // values continue on the next line
-        std::size_t e = p;
-        while (e < l.size() && !fast::is_separator(l[e]) && l[e] != ',') ++e;
-        if (e < l.size() && l[e] == ',') return false;
-        float v = 0;
-        if (item > 0) {
-          if (!fast::parse_real(l.substr(p, e - p), v)) return false;
-          corners.push_back(v);
-        }
-        p = e;
-      }
-    }
-    for (int k = 0; k < 2; ++k)
-      if (lines.at_end() || counted(lines.next())) return false;
-    ++T;
-  }
-  return T >= 4;
-}
-
 Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& out) {
   const std::string why = "fewer than 4 \"outer loop\" lines (" + std::to_string(outer_loops) + ")";
   if (bytes.size() < 84)
@@ -216,15 +161,6 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
 
 Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
   const std::string_view text = bytes;
-  {
-    fast::Lines lines{text};
-    std::vector<float> corners;
-    if (read_ascii_one_pass(lines, text.size() / 32 + 1, corners)) {
-      out.corners = std::move(corners);
-      if (encoding) *encoding = Encoding::ascii;
-      return {};
-    }
-  }
   fast::Lines counted{text};
   const std::int64_t T = count_outer_loops(counted);
   if (T < 4) {
@@ -253,22 +189,10 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   auto io_failure = [](const sysio::IoStatus& st) {
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   };
-  // The usual ASCII file is read a block at a time, as read_bytes reads the whole text: in one pass,
-  // or else the count and then the fast pass. Anything else (binary, an unusual layout) reads the
-  // whole file.
+  // The usual ASCII file is read twice a block at a time, as read_bytes reads the whole text: the
+  // count, then the fast pass. Anything else (binary, an unusual layout) reads the whole file.
   sysio::FileBlocks file;
   if (sysio::IoStatus st = file.open(path, max_file_bytes); !st.ok()) return io_failure(st);
-  {
-    fast::FileLines lines{file};
-    std::vector<float> corners;
-    if (read_ascii_one_pass(lines, std::size_t(file.size_at_open()) / 32 + 1, corners) && lines.status.ok()) {
-      out.corners = std::move(corners);
-      if (encoding) *encoding = Encoding::ascii;
-      return {};
-    }
-    if (!lines.status.ok()) return io_failure(lines.status);
-  }
-  if (sysio::IoStatus st = file.rewind(); !st.ok()) return io_failure(st);
   std::int64_t T = 0;
   {
     fast::FileLines counted{file};
