@@ -85,6 +85,12 @@ case "$mode" in
         build-bench/bench/surface_frames
       LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 bench/surface_frames_anchor.py
     fi
+    # Contour colours beside vtkLookupTable, subdivided sections beside vtkCutter and
+    # vtkBandedPolyDataContourFilter.
+    /usr/bin/python3 bench/anchors/contour_anchor.py build-bench/bench/bench_contour
+    # The result mesh scene's cut mode and its frame times beside VTK's, under Xvfb on the same rasterizer.
+    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
+      /usr/bin/python3 bench/anchors/mesh_scene_anchor.py build-bench/bench/bench_view_mesh_scene
     # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view. It exits
     # non-zero when a pick of ours is slower than the faster VTK picker: that is a figure to report, not a
     # reason to stop the other benchmarks.
