@@ -244,7 +244,7 @@ NameSet::NameSet(const fs::path& dir) {
   ::closedir(d);
 }
 
-bool NameSet::contains(std::string_view name) const { return names_.count(std::string(name)) != 0; }
+bool NameSet::contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
 fs::path current_folder() {
   std::error_code ec;
