@@ -315,10 +315,11 @@ bool read_all(Reader& r, Content& c) {
   // From here the writer's layout, whatever the section flag says.
   c.objects.assign(std::size_t(W), {});
   for (ObjectLine& o : c.objects) {
-    if (!r.read(o.kind, o.second, span_of(o.reals), std::span<std::int32_t>(o.integers.data(), 3), o.ninth)) return false;
+    std::span<std::int32_t> pair_and_eighth(o.integers.data(), 3);
     if (rev::object_values(v) == 10) {
-      if (!r.read(o.tenth)) return false;
+      if (!r.read(o.kind, o.second, span_of(o.reals), pair_and_eighth, o.ninth, o.tenth)) return false;
     } else {
+      if (!r.read(o.kind, o.second, span_of(o.reals), pair_and_eighth, o.ninth)) return false;
       o.tenth = o.kind == -1 ? 0 : 25;
     }
     if (o.integers[2] == 0) o.integers[2] = o.integers[0];

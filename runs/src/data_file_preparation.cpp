@@ -43,7 +43,7 @@ Preparation prepare_data_file_for_run(const std::string& data_file, int selected
   formats::run_data_file::Content c;
   if (const formats::Outcome o = formats::run_data_file::read(path, c); !o) {
     p.error_flag = 1;
-    p.detail = o.detail;
+    p.detail = o.line > 0 ? "line " + std::to_string(o.line) + ": " + o.detail : o.detail;
     return p;
   }
   const int stored = c.first[1];
