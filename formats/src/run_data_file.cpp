@@ -132,7 +132,7 @@ bool read_welds_and_programs(Reader& r, Content& c) {
   const std::size_t slots = std::size_t(W + U + 1);
   if (!r.count(welds) || !r.count(programs, 2) || !r.count(std::max(L, 0)) ||
       !r.limit(std::int64_t(std::max(welds, 1)) * std::max(movement_limit, 1) * (std::int64_t(slots) + 12),
-               std::int64_t{1} << 26, "the weld tables are too large"))
+               std::int64_t{1} << 24, "the weld tables are too large"))
     return false;
   c.welds.assign(std::size_t(welds), Weld{});
   c.weld_reals.assign(std::size_t(std::max(L, 0)), 0.0);
