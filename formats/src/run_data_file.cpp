@@ -107,8 +107,7 @@ bool read_program_line(Reader& r, Content& c, Program& p) {
 }
 
 bool read_pulses(Reader& r, const Content& c, Program& p, int count) {
-  if (!r.limit(count, std::max(c.third[4], 0), "a programme has more pulses than the head allows") ||
-      !r.count(count))
+  if (!r.limit(count, std::max(c.third[4], 0), "a programme has more pulses than the head allows") || !r.count(count))
     return false;
   p.pulses.assign(std::size_t(std::max(count, 0)), {});
   for (Pulse& u : p.pulses) {
@@ -274,7 +273,8 @@ bool read_all(Reader& r, Content& c) {
       !r.read(std::span<std::int32_t>(c.third.data(), 9)))
     return false;
   const int W = c.third[2], U = c.third[3];
-  if (!r.count(W) || !r.limit(U, max_tools, "more than 9 tools") || U < 0) return r.fail("the tool count is outside 0..9");
+  if (!r.count(W) || !r.limit(U, max_tools, "more than 9 tools") || U < 0)
+    return r.fail("the tool count is outside 0..9");
   if (const int n = rev::model_option_values(v); n == 9) {
     if (!r.read(std::span<std::int32_t>(c.nine.data(), 9))) return false;
   } else if (n == 8) {
@@ -598,10 +598,13 @@ bool consistent(const Content& c) {
   const int W = c.third[2], U = c.third[3], M = c.third[7];
   if (W < 0 || U < 0 || U > max_tools || M < 0) return false;
   if (int(c.objects.size()) != W || int(c.object_extras.size()) != W || int(c.contact_modes.size()) != W ||
-      int(c.object_groups.size()) != W + 1 || int(c.materials.size()) != M ||
-      c.existing_count > int(c.existing.size()))
+      int(c.object_groups.size()) != W + 1 || int(c.materials.size()) != M || c.existing_count > int(c.existing.size()))
     return false;
   if (c.nine[0] >= 1 && (int(c.object_files.size()) != W || int(c.tabulated.size()) != c.nine[0])) return false;
+  if (int(c.table_lines.size()) != c.third[0] || int(c.pairs.size()) != c.fourth[5] ||
+      int(c.weld_reals.size()) != std::max(c.fourth[3], 0) || int(c.welds.size()) != c.weld_line[1] ||
+      int(c.programs.size()) != c.weld_line[3] || (c.nine[5] == 3 && int(c.selector_rows.size()) != M))
+    return false;
   for (const Weld& w : c.welds)
     for (const Movement& m : w.movements)
       if (int(m.moved.size()) < W + U + 1) return false;
@@ -636,10 +639,10 @@ Outcome encode(const Content& c, const std::string& path, std::string& out) {
   sysio::TextBuffer b;
   write_all(c, path, b);
   if (b.has_field_error())
-    return failed(Status::too_large,
-                  "line " + std::to_string(b.error_record()) + ": a value does not fit its field " +
-                      b.error_descriptor(),
-                  b.error_record());
+    return failed(
+        Status::too_large,
+        "line " + std::to_string(b.error_record()) + ": a value does not fit its field " + b.error_descriptor(),
+        b.error_record());
   out = b.release();
   return {};
 }

@@ -117,7 +117,8 @@ Outcome encode_tools(const ModelFileContent& m, std::string& out) {
       b.write(f.tool_head, t, nf, np, plate_constant);
       const double z = 0.0;
       b.write(f.tool_settings, z, z, z, z, z, z, m.tool_plate_values(t), z, z, z);
-      for (int l = 1; l <= np; ++l) b.write(f.tool_node, l, m.tool_nodes(t, l, 1), m.tool_nodes(t, l, 2), m.tool_nodes(t, l, 3));
+      for (int l = 1; l <= np; ++l)
+        b.write(f.tool_node, l, m.tool_nodes(t, l, 1), m.tool_nodes(t, l, 2), m.tool_nodes(t, l, 3));
       for (int l = 1; l <= nf; ++l)
         b.write(f.tool_facet, l, m.tool_facets(t, l, 1), m.tool_facets(t, l, 2), m.tool_facets(t, l, 3));
     }
@@ -281,8 +282,8 @@ Outcome parse_tools(std::string_view text, ToolInput& out) {
   std::int32_t t_count = 0;
   if (!s.next(c) || !c.integer(2, 6, t_count) || t_count < 0 || t_count > model_file_tool_slots)
     return damaged(s, "the tool count cannot be read or is outside 0..9");
-  if (!s.next(c) || !c.integer(2, 6, in.facet_maximum) || !c.integer(9, 13, in.node_maximum) ||
-      in.facet_maximum < 0 || in.node_maximum < 0)
+  if (!s.next(c) || !c.integer(2, 6, in.facet_maximum) || !c.integer(9, 13, in.node_maximum) || in.facet_maximum < 0 ||
+      in.node_maximum < 0)
     return damaged(s, "the tool maxima cannot be read");
   const std::int64_t left = s.lines_left();
   for (std::int32_t t = 1; t <= t_count; ++t) {

@@ -14,8 +14,8 @@ CalculationInputStatus check_calculation_input(const std::string& data_file, int
   out.mesh_file = sysio::fem_input_file(family);
   out.tool_file = sysio::tool_input_file(family);
   formats::ModelFileReadInfo info;
-  const formats::Outcome o = formats::model_file::read(sysio::model_file(path), out.model, info,
-                                                       formats::ModelFileReadMode::solver_input);
+  const formats::Outcome o =
+      formats::model_file::read(sysio::model_file(path), out.model, info, formats::ModelFileReadMode::solver_input);
   if (!o) {
     out.detail = o.detail;
     return CalculationInputStatus::damaged;
@@ -38,8 +38,8 @@ formats::Outcome write_calculation_input(const CalculationInput& in) {
   return formats::solver_input::write_bytes(in.mesh_file, in.mesh_bytes, in.tool_file, in.tool_bytes);
 }
 
-CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag,
-                                                     int simulation_type, std::string* detail) {
+CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag, int simulation_type,
+                                                     std::string* detail) {
   CalculationInput in;
   const CalculationInputStatus st = check_calculation_input(data_file, simulation_type, in);
   tools_flag = in.tools_flag;

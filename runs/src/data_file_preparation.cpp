@@ -21,13 +21,12 @@ int newest_saved_step(const std::string& data_file) {
   const std::string path(sysio::trim_right(data_file));
   const sysio::ResultFileFamily family{path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()};
   const sysio::FamilyFolder ff = sysio::list_family_folder(family);
-  if (ff.listing.size() == 0) return 0;
   const sysio::ResultFileFamily local{ff.base};
-  for (int n = last_step_number; n >= 1; --n)
-    if (ff.listing.contains(sysio::member_name(local, sysio::Member::step, n))) return n;
-  for (int n = last_step_number; n >= 1; --n)
-    if (ff.listing.contains(sysio::member_name(local, sysio::Member::fem_restart, n)) &&
-        ff.listing.contains(sysio::member_name(local, sysio::Member::tool_restart, n)))
+  for (int n = last_step_number; n >= 1 && !ff.known_empty(); --n)
+    if (ff.contains(sysio::member_name(local, sysio::Member::step, n))) return n;
+  for (int n = last_step_number; n >= 1 && !ff.known_empty(); --n)
+    if (ff.contains(sysio::member_name(local, sysio::Member::fem_restart, n)) &&
+        ff.contains(sysio::member_name(local, sysio::Member::tool_restart, n)))
       return n;
   return 0;
 }

@@ -124,8 +124,9 @@ TEST(CalculationInput, TooManyNodesRefusedFirst) {
   for (int k = 1; k <= 100000; ++k) big += " " + std::to_string(k) + " 0. 0. 0.\r\n";
   big += " 1 1 1 2 3 4 5 6 7 8\r\n 1\r\n";
   for (int k = 1; k <= 100000; ++k) big += " 0 0. 0. 0.\r\n";
-  big += " 1 0 0 0 1\r\n 0 0 0 0 0\r\n 2 0.5 0.5\r\n 0. 0. 0. 0. 0. 0. 0. 0.\r\n 1\r\n 1 3\r\n 1 1 3 293.\r\n"
-         " 0. 0. 0. 0. 0. 0. 1. 0. 0. 0.\r\n 1 0 0 0\r\n 2 1 0 0\r\n 3 0 1 0\r\n 1 1 2 3\r\n";
+  big +=
+      " 1 0 0 0 1\r\n 0 0 0 0 0\r\n 2 0.5 0.5\r\n 0. 0. 0. 0. 0. 0. 0. 0.\r\n 1\r\n 1 3\r\n 1 1 3 293.\r\n"
+      " 0. 0. 0. 0. 0. 0. 1. 0. 0. 0.\r\n 1 0 0 0\r\n 2 1 0 0\r\n 3 0 1 0\r\n 1 1 2 3\r\n";
   InputRun r;
   EXPECT_EQ(r.run(big, 1), CalculationInputStatus::too_large);
   runs::CalculationInput in;

@@ -99,8 +99,8 @@ TEST(FamilyDelete, ExistingMembersInOrderAndWhatCouldNotGo) {
 
 TEST(FamilyDelete, LaterStepsKeepTheSteps) {
   TempFolder t("later");
-  for (const char* n : {"c_fem12.r3d", "c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_tool_12.rst", "c_last.r3d",
-                        "c.wst", "c_1.tfc"})
+  for (const char* n :
+       {"c_fem12.r3d", "c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_tool_12.rst", "c_last.r3d", "c.wst", "c_1.tfc"})
     t.touch(n);
   const sysio::FamilyFolder ff = sysio::list_family_folder(sysio::result_family(t.path("c.i3d")));
   EXPECT_EQ(sysio::probe_family(ff, runs::later_steps_test_order(12)), t.path("c_fem13.r3d"));
@@ -118,8 +118,8 @@ TEST(StatusFile, FirstStepOfTheStrengthTest) {
   };
   const Case cases[] = {
       {"1.5\r\n3\r\n30 0.5 0.25\r\n", 30},
-      {"1.5, 3\r\n", 10000},           // one record holds both values: the third record is missing
-      {"1.5\n3\n30\n", 10000},         // the two reals after the step are missing
+      {"1.5, 3\r\n", 10000},    // one record holds both values: the third record is missing
+      {"1.5\n3\n30\n", 10000},  // the two reals after the step are missing
       {"1.5\n3\n30 0.5 0.25 9\n7\n", 30},
       {"1.5\nx\n30 0.5 0.25\n", 10000},
       {"", 10000},

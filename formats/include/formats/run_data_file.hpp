@@ -110,9 +110,9 @@ struct Content {
   std::vector<ObjectLine> objects;
   std::vector<ObjectExtra> object_extras;
   std::vector<Weld> welds;
-  std::vector<double> weld_reals;              // the last weld's list, written for every weld
+  std::vector<double> weld_reals;  // the last weld's list, written for every weld
   std::vector<Program> programs;
-  std::array<std::int32_t, max_tools> tool_first{};  // the first value of each tool line (last programme)
+  std::array<std::int32_t, max_tools> tool_first{};         // the first value of each tool line (last programme)
   double program_line_second = 0, program_line_fourth = 0;  // of the last programme's line
   std::vector<Material> materials;
   std::vector<std::array<double, 4>> material_rows;  // min(M, W) rows
@@ -125,11 +125,11 @@ struct Content {
   std::array<double, 2> testing_reals{};
   std::array<std::int32_t, 2> testing_flags{1, 1};
   std::array<double, 3> testing_vector{1.0, 0.0, 0.0};
-  std::vector<ToolConnection> tool_connections;     // n
-  std::array<std::int32_t, 2> existing_head{};      // the first two values of the connection counts
-  std::int32_t existing_count = 0;                  // m as read
-  std::vector<ExistingConnection> existing;         // max(m, 1) entries
-  std::vector<std::int32_t> object_groups;          // objects + 1
+  std::vector<ToolConnection> tool_connections;  // n
+  std::array<std::int32_t, 2> existing_head{};   // the first two values of the connection counts
+  std::int32_t existing_count = 0;               // m as read
+  std::vector<ExistingConnection> existing;      // max(m, 1) entries
+  std::vector<std::int32_t> object_groups;       // objects + 1
   std::array<std::int32_t, max_tools> tool_electrical{};
 };
 

@@ -43,19 +43,19 @@ Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mes
 struct MeshInput {
   std::string path_line;  // 256 characters as written
   std::int32_t node_count = 0, element_count = 0, node_list_count = 0, node_value_count = 0;
-  std::vector<double> coordinates;          // 3 per node
+  std::vector<double> coordinates;            // 3 per node
   std::vector<std::int32_t> element_objects;  // per element
-  std::vector<std::int32_t> connectivity;   // 8 per element
-  std::vector<std::int32_t> node_list;      // node_list_count
-  std::vector<double> node_values;          // per node, 0 where none is listed
-  std::vector<std::int32_t> node_kinds;     // 2 per node
-  std::vector<std::int32_t> node_marks;     // per node
+  std::vector<std::int32_t> connectivity;     // 8 per element
+  std::vector<std::int32_t> node_list;        // node_list_count
+  std::vector<double> node_values;            // per node, 0 where none is listed
+  std::vector<std::int32_t> node_kinds;       // 2 per node
+  std::vector<std::int32_t> node_marks;       // per node
 };
 struct ToolSurface {
   std::int32_t facet_count = 0, node_count = 0;
   double plate_value = 0;
-  std::vector<double> nodes;          // 3 per node
-  std::vector<std::int32_t> facets;   // 3 per facet, surface-local node numbers
+  std::vector<double> nodes;         // 3 per node
+  std::vector<std::int32_t> facets;  // 3 per facet, surface-local node numbers
 };
 struct ToolInput {
   std::int32_t facet_maximum = 0, node_maximum = 0;

@@ -13,9 +13,9 @@ namespace runs {
 // One status for one message.
 enum class CalculationInputStatus {
   ok,
-  damaged,    // the model file is missing or cannot be read where the input needs it
-  no_tools,   // a welding run (simulation type 1 or 2) on a model without tool surfaces
-  too_large,  // more than 99999 nodes or elements, or a value the columns cannot hold
+  damaged,       // the model file is missing or cannot be read where the input needs it
+  no_tools,      // a welding run (simulation type 1 or 2) on a model without tool surfaces
+  too_large,     // more than 99999 nodes or elements, or a value the columns cannot hold
   write_failed,  // a file could not be written (named in the detail)
 };
 
@@ -38,7 +38,7 @@ CalculationInputStatus check_calculation_input(const std::string& data_file, int
 formats::Outcome write_calculation_input(const CalculationInput& in);
 
 // Both in one call, with the tools flag of the check: for callers that need not check first.
-CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag,
-                                                     int simulation_type, std::string* detail = nullptr);
+CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag, int simulation_type,
+                                                     std::string* detail = nullptr);
 
 }  // namespace runs

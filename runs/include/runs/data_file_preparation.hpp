@@ -15,8 +15,8 @@ enum class RunMode { keep_step = 0, new_run = 1, continue_run = 2, selected_step
 int newest_saved_step(const std::string& data_file);
 
 struct Preparation {
-  int error_flag = 0;   // 1: the data file is not named ".i3d"/".I3D", cannot be read to its end,
-                        // or could not be rewritten (the file is then as it was)
+  int error_flag = 0;    // 1: the data file is not named ".i3d"/".I3D", cannot be read to its end,
+                         // or could not be rewritten (the file is then as it was)
   int restart_step = 0;  // the step written (or kept)
   bool written = false;  // false when nothing had to change: bytes and time kept
   std::string detail;    // why error_flag is 1

@@ -1,5 +1,6 @@
 #pragma once
 // Names of the files of one case, derived from its data file path.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,8 +42,19 @@ std::string continue_step_file(const ResultFileFamily& f);        // <case>_cont
 // kind over first..last (an empty run when first > last). The callers hold their orders as tables of
 // these.
 enum class Member {
-  elc, wld, wst, log, last_step, continue_step, fem_input, tool_input,  // named
-  process, step, neutral, fem_restart, tool_restart                       // numbered
+  elc,
+  wld,
+  wst,
+  log,
+  last_step,
+  continue_step,
+  fem_input,
+  tool_input,  // named
+  process,
+  step,
+  neutral,
+  fem_restart,
+  tool_restart  // numbered
 };
 struct MemberRun {
   Member kind;
@@ -57,12 +69,19 @@ struct MemberRound {
 // The name of one member (the folder of the family's stem included).
 std::string member_name(const ResultFileFamily& f, Member kind, int n = 0);
 
-// The folder of a family and one listing of it. Names are matched exactly, as the family rules give
-// them; one listing answers the tens of thousands of look-ups a probe makes.
+// The folder of a family and its look-ups. Names are matched exactly, as the family rules give them.
+// The first few look-ups ask the file system name by name (a probe usually stops at one of the first
+// names); the rest are answered by one listing of the folder, made at the first of them, so that the
+// tens of thousands of look-ups of a probe cost one folder read.
 struct FamilyFolder {
-  std::string folder;  // "" for a stem without a folder (the current folder is listed)
-  std::string base;    // the stem's last component
-  NameSet listing;
+  std::string folder;                            // "" for a stem without a folder (the current folder)
+  std::string base;                              // the stem's last component
+  bool contains(const std::string& name) const;  // a name in the folder
+  bool known_empty() const { return listing_ && listing_->size() == 0; }  // nothing more can be found
+
+ private:
+  mutable int direct_ = 0;
+  mutable std::optional<NameSet> listing_;
 };
 FamilyFolder list_family_folder(const ResultFileFamily& f);
 

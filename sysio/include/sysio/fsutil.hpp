@@ -48,7 +48,7 @@ struct ListOptions {
 std::vector<std::string> list_folder(const fs::path& dir, const ListOptions& opt, IoStatus* st = nullptr);
 bool match_pattern(std::string_view pattern, std::string_view name);  // '*', '?', ASCII case-insensitive
 
-class NameSet {  // one listing of a folder (every entry), then exact look-ups
+class NameSet {  // one listing of a folder (every entry but "." and ".."), then exact look-ups
  public:
   NameSet() = default;  // an empty listing
   explicit NameSet(const fs::path& dir);
