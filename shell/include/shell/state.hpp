@@ -22,6 +22,10 @@
 #include "shell/preferences.hpp"
 #include "view/options_dialog.hpp"
 
+namespace runs {
+class Launcher;
+}
+
 namespace shell {
 
 using core::CaseFilePaths;
@@ -136,6 +140,7 @@ struct AppState {
   MachineTable case_machines;  // the case's machine table, reloaded by New and Edit
   HandlerTable handlers;
   RepaintTable repaint;
+  runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start
 };
 
 }  // namespace shell

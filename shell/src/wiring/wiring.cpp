@@ -12,6 +12,7 @@ constexpr Wiring all[] = {
     {"settings", &settings_routes, &wire_settings},
     {"view", &view_routes, &wire_view},
     {"casefiles", &casefiles_routes, &wire_casefiles},
+    {"runs", &runs_routes, &wire_runs},
 };
 
 }  // namespace

@@ -22,4 +22,8 @@ void wire_view(AppState&);
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
+// runs.cpp: the simulation start from the Simulation menu.
+RouteTable runs_routes();
+void wire_runs(AppState&);
+
 }  // namespace shell
