@@ -123,7 +123,8 @@ Launch module_launch(const std::string& program_folder, const std::string& title
   std::optional<std::filesystem::path> terminal;
   if (const char* named = std::getenv(terminal_variable)) {
     const std::string t(named);
-    if (!t.empty()) terminal = t.find('/') != std::string::npos ? std::optional<std::filesystem::path>(t) : sysio::find_program(t);
+    if (!t.empty())
+      terminal = t.find('/') != std::string::npos ? std::optional<std::filesystem::path>(t) : sysio::find_program(t);
   } else {
     terminal = sysio::find_program("x-terminal-emulator");
   }
@@ -163,9 +164,8 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
   if (c.ask_flag == 1) {
     path = std::string(sysio::trim_right(c.data_file));
   } else {
-    const std::optional<std::string> chosen =
-        kit::choose_open_file("Input 3D files|*.i3d;*.I3D|", "Run input file", c.chosen_data_file, 1,
-                              kit::FolderRule::make_current);
+    const std::optional<std::string> chosen = kit::choose_open_file(
+        "Input 3D files|*.i3d;*.I3D|", "Run input file", c.chosen_data_file, 1, kit::FolderRule::make_current);
     if (!chosen) return StartOutcome::stopped;
     path = std::string(sysio::trim_right(*chosen));
     if (!has_data_file_extension(path)) {
@@ -216,7 +216,8 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
       error_box("Model does not contain tools", run_input_title);
       return StartOutcome::stopped;
     case CalculationInputStatus::too_large:
-      error_box("The model cannot be handed to the calculation module: more than 99999 nodes or elements", run_input_title);
+      error_box("The model cannot be handed to the calculation module: more than 99999 nodes or elements",
+                run_input_title);
       return StartOutcome::stopped;
     default:
       error_box(damaged_text, "Run simulation...");
