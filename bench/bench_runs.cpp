@@ -15,6 +15,9 @@
 #include "runs/calculation_input.hpp"
 #include "runs/data_file_preparation.hpp"
 #include "runs/family_orders.hpp"
+#include "runs/simulation_start.hpp"
+#include "kit/headless.hpp"
+#include "kit/kit.hpp"
 #include "synthetic_model.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/case_paths.hpp"
@@ -237,6 +240,49 @@ void BM_LargeDataFilePrepare(benchmark::State& state) {
   state.counters["bytes"] = double(fs::file_size(p));
 }
 BENCHMARK(BM_LargeDataFilePrepare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// --- The whole start ---------------------------------------------------------------------------------
+
+struct NoLaunch : runs::Launcher {
+  sysio::IoStatus start(const runs::Launch&) override { return sysio::io_ok(); }
+};
+
+// "New simulation..." on the 45^3 case with 1000 step files beside it: the checks, the question
+// (answered Yes), the deletion, the solver files, the data file and the start file, up to the launch.
+void BM_StartToLaunch(benchmark::State& state) {
+  const std::string& model_case = case_45();
+  const fs::path d = fs::path(model_case).parent_path();
+  const std::string data = (d / "case45.i3d").string();
+  {
+    formats::run_data_file::Content c = large_content();
+    c.third[3] = 2;
+    c.tool_first = {};
+    for (auto& p : c.programs) {
+      p.tool_steps.resize(2);
+      p.tool_entries.resize(2);
+    }
+    std::string bytes;
+    formats::run_data_file::encode(c, data, bytes);
+    std::ofstream(data, std::ios::binary) << bytes;
+  }
+  ::setenv(runs::terminal_variable, "", 1);
+  kit::start_headless();
+  NoLaunch launcher;
+  std::string chosen;
+  std::array<int, 2> panes{0, 0};
+  int curve = 0, result = 0, view = 0, queued = 0;
+  std::string data_file = data;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int n = 1; n <= 1000; ++n) std::ofstream(d / ("case45_fem" + std::to_string(n) + ".r3d"));
+    kit::headless::answer_box(1);
+    state.ResumeTiming();
+    runs::RunContext c{data_file, 1, chosen, panes, curve, result, view, 0, queued, d.string(), launcher};
+    if (runs::start_simulation(c, 1) != runs::StartOutcome::ended) state.SkipWithError("not started");
+  }
+  kit::stop();
+}
+BENCHMARK(BM_StartToLaunch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
