@@ -148,6 +148,50 @@ TEST_F(StartScenario, ContinueFromTheLastStepFile) {
   EXPECT_EQ(launcher.started.size(), 1u);
 }
 
+// The step a continued run starts from, seen in the data file it prepares.
+TEST_F(StartScenario, ContinuedRunsRestartStep) {
+  struct Case {
+    const char* name;
+    int last;  // record 2 of "_last.r3d"; -2: no such file
+    std::vector<std::string> files;
+    int step;
+    const char* question;  // the title of the clean-up question; "" when none
+  };
+  const Case cases[] = {
+      {"step files 10 and 20", -2, {"_fem10.r3d", "_fem20.r3d"}, 20, ""},
+      {"restart pairs need both files", -2, {"_fem_5.rst", "_fem_7.rst", "_tool_5.rst"}, 5, "Continue simulation..."},
+      {"nothing saved: a new run", -2, {"_1.tfc"}, 0, "New simulation..."},
+      {"a last step of -1 is not taken", -1, {"_fem20.r3d"}, 20, ""},
+      {"a last step of 10001 is not taken", 10001, {"_fem20.r3d"}, 20, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : std::filesystem::directory_iterator(p.path("Work")))
+      if (e.path().filename().string().rfind("weld 1_", 0) == 0) std::filesystem::remove_all(e.path());
+    if (k.last != -2) write_step_file(p.path("Work/weld 1_last.r3d"), k.last);
+    for (const std::string& f : k.files) {
+      if (f.find(".r3d") != std::string::npos)
+        write_step_file(p.path("Work/weld 1" + f), 0);
+      else
+        p.write_file("Work/weld 1" + f, "x");
+    }
+    kit::headless::clear_records();
+    launcher.started.clear();
+    p.answer_box(1);
+    start(40012, data);
+    EXPECT_EQ(p.boxes().empty() ? std::string() : p.boxes()[0].title, k.question);
+    char field[9];
+    std::snprintf(field, sizeof field, " 0 %5d", k.step);
+    EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(8 + 6 + 259, 8), field);
+    EXPECT_EQ(launcher.started.size(), 1u);
+    if (k.last != -2) EXPECT_TRUE(p.exists("Work/weld 1_continue.r3d"));  // not renamed
+    p.restart();
+    p.app().calculation_launcher = &launcher;
+    p.answer_file(data);
+    p.menu(6150);
+  }
+}
+
 TEST_F(StartScenario, SelectedStepWithALaterStrengthTest) {
   p.write_file("Work/weld 1.wst", "1.5\r\n3\r\n30 0.5 0.25\r\n");
   p.app().loop.selected_step = 12;
