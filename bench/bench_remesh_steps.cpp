@@ -1,7 +1,8 @@
 // The step programs' shared work: boundary-face nodes of hexahedral blocks (n = 10, 20, 40, 80,
 // 100: 1k to 1M elements), reading and writing workpiece restarts of the synthetic spot weld, and
 // the whole surface extraction (control file, restart, surface files) at levels 0 to 2 (about 1.2k,
-// 9.7k and 78k elements; t(level 2) / t(level 1) shows the scaling). One core, for example:
+// 9.7k and 78k elements; t(level 2) / t(level 1) shows the scaling), and the boundary step's
+// coding on blocks up to 1M elements and as a whole on the spot weld. One core, for example:
 //   taskset -c 3 bench_remesh_steps --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // bench/vtk_surface_anchor.py runs VTK's surface filter on the same blocks. With --cold,
 // large blocks go back to the system after each iteration (page faults every time).
@@ -16,6 +17,7 @@
 
 #include "formats/restart_file.hpp"
 #include "pelimo3/extract_restart_surface.hpp"
+#include "ulmeta3/assign_symmetry_conditions.hpp"
 #include "remesh_steps/kernels.hpp"
 #include "restart_pair.hpp"
 #include "synthetic_mesh.hpp"
@@ -112,6 +114,57 @@ void surface_extraction(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(surface_extraction)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The boundary step's coding and filtering on a quarter of a block (symmetry planes x = 0 and
+// y = 0 active, the block's corner at the origin): n = 40, 80, 100 give 64k, 512k and 1M elements.
+void boundary_coding(benchmark::State& state) {
+  const bench_gen::SyntheticMesh& m = cube(int(state.range(0)));
+  std::vector<double> xyz(m.coordinates.begin(), m.coordinates.end());
+  std::span<const int> table(m.connectivity.data(), std::size_t(m.element_count) * 8);
+  const ulmeta3::PlaneSwitches planes{0, 1, 1, 0, 0.0};
+  int coded = 0;
+  for (auto _ : state) {
+    ulmeta3::BoundaryCoding c = ulmeta3::code_boundary(m.node_count, m.element_count, xyz, table, planes);
+    coded = c.coded_node_count;
+    benchmark::DoNotOptimize(c.list.data());
+  }
+  state.counters["elements"] = m.element_count;
+  state.counters["coded_nodes"] = coded;
+}
+BENCHMARK(boundary_coding)->Arg(40)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The whole boundary step on the spot weld's new restart at level 2, whole (78k elements, 90k nodes)
+// and quarter model: control file, restart read, coding, restart staged and renamed, control file
+// written.
+void boundary_step(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("bench_ulmeta3_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  bench_gen::RestartPairSpec spec;
+  spec.level = int(state.range(0));
+  spec.symmetry = state.range(1) ? bench_gen::Symmetry::quarter : bench_gen::Symmetry::none;
+  spec.transfer_blocks = true;
+  bench_gen::RestartPair pair = bench_gen::make_restart_pair(spec);
+  formats::remesh_control::Control c;
+  c.target_path = "fem3.rst";
+  c.input_kind = 1;
+  c.symmetry_yz = 1;
+  c.symmetry_zx = 1;
+  int status = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rf::write_workpiece(dir / "fem3.rs2", pair.workpiece, rf::Profile::transfer);
+    formats::remesh_control::write(dir / "dorvax3.dat", c);
+    state.ResumeTiming();
+    status =
+        remesh_steps::run_step_frame(remesh_steps::Program::ulmeta3, ulmeta3::assign_symmetry_conditions, {dir, dir})
+            .status;
+  }
+  if (status != 0 && status != 5) state.SkipWithError("the step did not succeed");
+  state.counters["elements"] = pair.workpiece.header.element_count;
+  state.counters["nodes"] = pair.workpiece.header.node_count;
+  fs::remove_all(dir);
+}
+BENCHMARK(boundary_step)->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

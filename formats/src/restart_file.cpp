@@ -360,13 +360,25 @@ void snap_small_coordinates(Workpiece& w) {
   for (double& c : w.nodes) c = snapped(c);
 }
 
-Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) {
-  out.clear();
+void write_header(sysio::TextBuffer& buf, const Header& h, int node_count, int element_count, int listed_count,
+                  int coded_count) {
   static const sysio::Format h1{"(TR1,I5,TR2,I5,TR2,D18.7,TR2,D18.7)"};
   static const sysio::Format h2{"(TR1,D18.7,4(TR2,D18.7))"};
   static const sysio::Format h3{"(TR1,D18.7,TR2,I5,TR2,D18.7,TR2,D18.7,TR2,I5,TR2,D18.7,TR2,I5)"};
   static const sysio::Format h4{"(TR1,I5,4(TR2,I5))"};
   static const sysio::Format h5{"(TR1,I5,2(TR2,I5))"};
+  static const sysio::Format pair{"(TR1,I5,TR2,I5)"};
+  buf.write(h1, h.h1_int_1, h.h1_int_2, h.h1_real_1, h.h1_real_2);
+  buf.write(h2, h.h2_real);
+  buf.write(h3, h.h3_real_1, h.h3_int_1, h.h3_real_2, h.h3_real_3, h.h3_int_2, h.h3_real_4, h.h3_int_3);
+  buf.write(h4, h.nodes_per_element, h.h4_int);
+  buf.write(h5, h.h5_int);
+  buf.write(pair, node_count, element_count);
+  buf.write(pair, listed_count, coded_count);
+}
+
+Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) {
+  out.clear();
   static const sysio::Format pair{"(TR1,I5,TR2,I5)"};
   static const sysio::Format node{"(TR1,I5,TR4,D18.7,2(TR2,D18.7))"};
   static const sysio::Format element{"(TR1,I5,TR4,I5,TR4,I5,7(TR2,I5))"};
@@ -393,16 +405,10 @@ Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out) 
   std::string title = w.title;
   title.resize(title_width, ' ');
   buf.write_text(" " + title);
-  buf.write(h1, h.h1_int_1, h.h1_int_2, h.h1_real_1, h.h1_real_2);
-  buf.write(h2, h.h2_real);
-  buf.write(h3, h.h3_real_1, h.h3_int_1, h.h3_real_2, h.h3_real_3, h.h3_int_2, h.h3_real_4, h.h3_int_3);
-  buf.write(h4, h.nodes_per_element, h.h4_int);
-  buf.write(h5, h.h5_int);
-  buf.write(pair, N, E);
   int coded = 0;
   for (int k = 1; k <= extent1(w.boundary_code); ++k)
     if (std::trunc(w.boundary_code(k)) != 0) ++coded;
-  buf.write(pair, extent1(w.surface_nodes), coded);
+  write_header(buf, h, N, E, extent1(w.surface_nodes), coded);
   for (int k = 1; k <= N; ++k)
     buf.write(node, k, snapped(w.nodes(1, k)), snapped(w.nodes(2, k)), snapped(w.nodes(3, k)));
   for (int k = 1; k <= E; ++k) {

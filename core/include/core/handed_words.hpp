@@ -24,4 +24,10 @@ struct LibraryBatchWords {
   int batch_scratch = 0;
 };
 
+// The building-block editor's last save, as the object library reads it before it takes the saved
+// object back ("Save and close"): false when the object could not be written, so the editor stays open.
+struct BlockEditorWords {
+  bool last_save_ok = true;
+};
+
 }  // namespace core

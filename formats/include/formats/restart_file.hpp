@@ -16,6 +16,10 @@
 #include "core/one_based.hpp"
 #include "formats/outcome.hpp"
 
+namespace sysio {
+class TextBuffer;
+}
+
 namespace formats::restart_file {
 
 inline constexpr std::size_t title_width = 256;
@@ -108,6 +112,11 @@ Outcome read_tools_text(std::string_view text, ToolSet& out);
 // fit its field; nothing is produced then.
 Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out);
 Outcome encode_tools(const ToolSet& t, std::string& out);
+
+// The seven header records as the writers put them, with the counts of records 6 and 7 given (the
+// model file rewritten by the boundary step shares them).
+void write_header(sysio::TextBuffer& buf, const Header& h, int node_count, int element_count, int listed_count,
+                  int coded_count);
 
 // encode, then the file replaced atomically.
 Outcome write_workpiece(const std::filesystem::path& path, Workpiece& w, Profile profile);

@@ -1,7 +1,8 @@
 // The wizard's road: the real ulmeta3 started by absolute path, without arguments, in a temporary
 // folder holding the control file and the new restart written by the field transfer. The codes and
 // the list written into the restart, each status with the restart left as it was, no temporary
-// file left.
+// file left. Then a model file named in the control file, coded on its own planes and read back
+// whole by the main program's reader.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "formats/model_file.hpp"
 #include "formats/remesh_control.hpp"
 #include "formats/restart_file.hpp"
 #include "restart_pair.hpp"
@@ -190,6 +192,137 @@ TEST_F(Ulmeta3Process, WithoutAControlFileWritesOneWithStatus1) {
   EXPECT_EQ(start(), 0);
   EXPECT_EQ(control().status_boundary, 1);
   EXPECT_EQ(names(), std::vector<std::string>{"dorvax3.dat"});
+}
+
+// A cube of 2 x 2 x 2 elements over [0, 2]^3 as the main program writes its model file: one object,
+// one tool plate, and the object names, node kinds and boxes behind the tool surfaces.
+formats::ModelFileContent cube_model(const std::string& path) {
+  formats::ModelFileContent c;
+  c.path = path;
+  const int n = 27, e = 8;
+  c.node_count = n;
+  c.element_count = e;
+  c.coordinates.create(3, n);
+  auto node = [](int i, int j, int k) { return 1 + i + 3 * j + 9 * k; };
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        c.coordinates(1, node(i, j, k)) = float(i);
+        c.coordinates(2, node(i, j, k)) = float(j);
+        c.coordinates(3, node(i, j, k)) = float(k);
+      }
+  c.element_objects.create(e);
+  c.connectivity.create(8, e);
+  int el = 0;
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) {
+        ++el;
+        const int corners[8] = {
+            node(i, j, k),     node(i + 1, j, k),     node(i + 1, j + 1, k),     node(i, j + 1, k),
+            node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
+        c.element_objects(el) = 1;
+        for (int p = 1; p <= 8; ++p) c.connectivity(p, el) = corners[p - 1];
+      }
+  c.surface_node_count = 2;
+  c.surface_nodes.create(n);
+  c.surface_nodes(1) = 5;  // a stale list and code: the step computes both anew
+  c.surface_nodes(2) = 14;
+  c.surface_codes.create(n);
+  c.surface_codes(14) = 111.0f;
+  c.object_count = 1;
+  c.symmetry_yz = 1;  // the planes x = 0 and y = 0
+  c.symmetry_zx = 1;
+  c.tool_count = 1;
+  c.layer_links.create(5, 1);
+  c.layer_links(1, 1) = 1;
+  c.layer_settings = core::OneBased<float, 2>::filled({8, 1}, 0.5f);
+  c.tool_mechanical_connection = core::OneBased<std::int32_t, 1>::filled({9}, 2);
+  c.tool_widths = core::OneBased<float, 2>::filled({2, 9}, 4.0f);
+  c.facet_capacity = 2;
+  c.node_capacity = 4;
+  c.tool_facet_counts.create(9);
+  c.tool_node_counts.create(9);
+  c.tool_facet_counts(1) = 2;
+  c.tool_node_counts(1) = 4;
+  c.tool_facets.create(9, 2, 3);
+  c.tool_nodes.create(9, 4, 3);
+  const float plate[4][2] = {{-1, -1}, {3, -1}, {3, 3}, {-1, 3}};
+  for (int p = 1; p <= 4; ++p) {
+    c.tool_nodes(1, p, 1) = plate[p - 1][0];
+    c.tool_nodes(1, p, 2) = plate[p - 1][1];
+    c.tool_nodes(1, p, 3) = 2.0f;
+  }
+  const int facets[2][3] = {{1, 2, 3}, {1, 3, 4}};
+  for (int f = 1; f <= 2; ++f)
+    for (int v = 1; v <= 3; ++v) c.tool_facets(1, f, v) = facets[f - 1][v - 1];
+  c.naming_codes = core::OneBased<std::int32_t, 1>::filled({1}, 1);
+  c.join_partners.create(1);
+  c.centroids = core::OneBased<float, 2>::filled({3, 1}, 1.0f);
+  c.category_names = core::OneBased<std::string, 1>::filled({1}, "Workpiece");
+  c.object_names = core::OneBased<std::string, 1>::filled({1}, "Sheet");
+  c.node_kinds.create(2, n);
+  c.node_kinds(1, 27) = 3;
+  c.node_connections.create(n);
+  c.node_connections(27) = 1;
+  c.boxes.create(3, 2, 1);
+  for (int a = 1; a <= 3; ++a) c.boxes(a, 2, 1) = 2.0f;
+  return c;
+}
+
+TEST_F(Ulmeta3Process, CodesAModelFileOnItsOwnPlanesAndKeepsEverythingElse) {
+  const formats::ModelFileContent before = cube_model("case.dat");
+  ASSERT_TRUE(formats::model_file::write(dir / "case.dat", before));
+  wizard_control("case.dat", 0, 0, 0, 0);  // the control file's planes are off: the file's count
+  EXPECT_EQ(start(), 0);
+  rc::Control c = control();
+  EXPECT_EQ(c.status_boundary, 0);
+  EXPECT_EQ(c.symmetry_xy, 0);
+  EXPECT_EQ(c.symmetry_yz, 1);
+  EXPECT_EQ(c.symmetry_zx, 1);
+  EXPECT_EQ(c.selected_object, 2);
+
+  formats::ModelFileContent after;
+  formats::ModelFileReadInfo info;
+  ASSERT_TRUE(formats::model_file::read(dir / "case.dat", after, info));
+  EXPECT_TRUE(info.complete);
+  int coded = 0;
+  for (int v = 1; v <= after.node_count; ++v) {
+    const bool on_x = before.coordinates(1, v) == 0, on_y = before.coordinates(2, v) == 0;
+    EXPECT_EQ(after.surface_codes(v), float(100 * on_x + 10 * on_y)) << v;
+    coded += on_x || on_y;
+  }
+  EXPECT_EQ(info.failure_code, 0);
+  EXPECT_EQ(after.coded_node_count, coded);
+  // The outer nodes but those only on the two coded sides (their centres and the middle of their
+  // common edge).
+  EXPECT_EQ(after.surface_node_count, 23);
+  // The rest as the main program wrote it; the path line gains the one blank of the rewrite.
+  EXPECT_EQ(after.path, " case.dat");
+  after.path = before.path;
+  after.surface_node_count = before.surface_node_count;
+  after.surface_nodes = before.surface_nodes;
+  after.surface_codes = before.surface_codes;
+  std::string a, b;
+  ASSERT_TRUE(formats::model_file::encode(after, {}, a));
+  ASSERT_TRUE(formats::model_file::encode(before, {}, b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.dat", "dorvax3.dat"}));
+}
+
+TEST_F(Ulmeta3Process, AModelFileThatDoesNotReadGivesStatus2AndStaysAsItWas) {
+  ASSERT_TRUE(formats::model_file::write(dir / "case.dat", cube_model("case.dat")));
+  const std::string whole = file("case.dat");
+  ASSERT_TRUE(sysio::write_file_atomically(dir / "cut.dat", std::string_view(whole.substr(0, 900))).ok());
+  for (const char* name : {"none.dat", "cut.dat"}) {
+    wizard_control(name, 0, 0, 0, 0);
+    EXPECT_EQ(start(), 0) << name;
+    rc::Control c = control();
+    EXPECT_EQ(c.status_boundary, 2) << name;
+    EXPECT_EQ(c.symmetry_yz, 0) << name;
+  }
+  EXPECT_EQ(file("cut.dat"), whole.substr(0, 900));
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.dat", "cut.dat", "dorvax3.dat"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "library/object_library.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
@@ -133,6 +134,8 @@ struct AppState {
   ResultStepFields result_step;
   core::CurveWords curve_words;
   core::LibraryBatchWords library_batch;
+  core::BlockEditorWords block_editor;
+  library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
   core::ResultViewWords result_view;
   SettingsState settings;
   core::CaseData case_data;    // the case of the input wizard

@@ -26,4 +26,8 @@ void wire_casefiles(AppState&);
 RouteTable runs_routes();
 void wire_runs(AppState&);
 
+// library.cpp: the object library's slot, with the editors it hands objects to.
+RouteTable library_routes();
+void wire_library(AppState&);
+
 }  // namespace shell

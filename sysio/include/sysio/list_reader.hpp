@@ -70,6 +70,7 @@ class ListReader {
   std::string_view raw_line();                                   // the next line as is (CR dropped); empty at end
   bool at_end() const { return pos_ >= text_.size(); }
   std::int64_t line_number() const { return line_; }  // lines consumed so far
+  std::size_t position() const { return pos_; }       // offset in text() of the next unread line
   const std::string& text() const { return text_; }
 
  private:

@@ -1,0 +1,47 @@
+// The object library: menus 40060 and 40002 (routed by the shell's own menu command), the buttons and
+// fields of the library dialogs and the repaint in view mode 5 reach the library routine through its
+// slot. The library hands a new or selected object to the building-block editor and the CAD-surface
+// page through their slots, with the object's path in the case paths.
+#include "library/object_library.hpp"
+#include "shell/handlers.hpp"
+#include "shell/wiring.hpp"
+#include "wiring.hpp"
+
+namespace shell {
+
+namespace {
+
+library::LibraryContext context_of(AppState& app) {
+  library::LibraryContext c{app.object_library,
+                            app.paths.object_file,
+                            app.window.graphics_windows,
+                            app.paths.batch_file,
+                            app.paths.data_file,
+                            app.loop.confirm_flag,
+                            app.library_batch.shared_word,
+                            app.loop.view_mode,
+                            app.program,
+                            app.camera,
+                            app.display,
+                            app.paths.title,
+                            {}};
+  c.ways.block_mesher = [&app](int action) { call_handler(app, Handler::block_mesher, action, 0); };
+  c.ways.block_editor_saved = [&app] { return app.block_editor.last_save_ok; };
+  c.ways.cad_surface = [&app](int action) { call_handler(app, Handler::cad_surface, action, 0); };
+  return c;
+}
+
+// The library routine's slot: action = the operation, arg = the library kind (0 after opening).
+int object_library_entry(AppState& app, int operation, int library_kind) {
+  library::LibraryContext c = context_of(app);
+  library::run_object_library_dialog(c, operation, library_kind);
+  return 0;
+}
+
+}  // namespace
+
+RouteTable library_routes() { return {}; }  // the library's routes are in the shell's table
+
+void wire_library(AppState& app) { register_handler_if_free(app, Handler::object_library, &object_library_entry); }
+
+}  // namespace shell
