@@ -184,7 +184,9 @@ TEST_F(StartScenario, ContinuedRunsRestartStep) {
     std::snprintf(field, sizeof field, " 0 %5d", k.step);
     EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(8 + 6 + 259, 8), field);
     EXPECT_EQ(launcher.started.size(), 1u);
-    if (k.last != -2) EXPECT_TRUE(p.exists("Work/weld 1_continue.r3d"));  // not renamed
+    if (k.last != -2) {
+      EXPECT_TRUE(p.exists("Work/weld 1_continue.r3d"));  // not renamed
+    }
     p.restart();
     p.app().calculation_launcher = &launcher;
     p.answer_file(data);
