@@ -3,6 +3,7 @@
 // older revision, and the refusals that leave results, case files and window as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/result_step_layout.hpp"
@@ -219,6 +220,42 @@ TEST_F(StartScenario, OlderRevisionAsksToUpdate) {
   start(40020, data);
   EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(0, 8), "  4.00\r\n");
   EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// The head: the revision question below 3.999, and the simulation type read only above 3.129 (type 3
+// runs without tools, type 1 does not).
+TEST_F(StartScenario, RevisionAndSimulationTypeOfTheHead) {
+  struct Case {
+    const char* revision;
+    bool asked;
+    bool type_read;
+  };
+  const Case cases[] = {
+      {" 3.129", true, false}, {" 3.13", true, true}, {" 3.998", true, true}, {"  4.00", false, true}};
+  std::string body = data_file_bytes(data);
+  body.replace(body.find("\r\n") + 2, 4, "   3");  // the simulation type line: testing only
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.revision);
+    std::string bytes = body;
+    bytes.replace(0, 6, k.revision);
+    p.write_file("Work/weld 1.i3d", bytes);
+    p.write_file("Work/weld 1.dat", runs_test::small_model(runs_test::ModelCut::none, 0));
+    kit::headless::clear_records();
+    if (k.asked) p.answer_box(1);
+    p.answer_box(1);
+    start(40020, data);
+    const bool asked = !p.boxes().empty() && p.boxes()[0].title == "Start simulation...";
+    EXPECT_EQ(asked, k.asked);
+    const bool refused_for_tools = std::any_of(p.boxes().begin(), p.boxes().end(),
+                                               [](const auto& b) { return b.text == "Model does not contain tools"; });
+    EXPECT_EQ(refused_for_tools, !k.type_read);
+    if (!p.running()) {
+      p.restart();
+      p.app().calculation_launcher = &launcher;
+      p.answer_file(data);
+      p.menu(6150);
+    }
+  }
 }
 
 TEST_F(StartScenario, RefusedRunsChangeNothing) {
