@@ -164,6 +164,7 @@ TEST_F(StartScenario, ContinuedRunsRestartStep) {
       {"nothing saved: a new run", -2, {"_1.tfc"}, 0, "New simulation..."},
       {"a last step of -1 is not taken", -1, {"_fem20.r3d"}, 20, ""},
       {"a last step of 10001 is not taken", 10001, {"_fem20.r3d"}, 20, ""},
+      {"the last step's file exists already", 20, {"_fem20.r3d"}, 20, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -209,11 +210,15 @@ TEST_F(StartScenario, SelectedStepWithALaterStrengthTest) {
 TEST_F(StartScenario, OlderRevisionAsksToUpdate) {
   p.write_file("Work/weld 1.i3d", data_file_bytes(data, "  3.50"));
   p.answer_box(2);
+  p.answer_box(1);
   start(40020, data);
   ASSERT_GE(p.boxes().size(), 1u);
   EXPECT_EQ(p.boxes()[0].title, "Start simulation...");
   EXPECT_NE(p.boxes()[0].text.find("earlier version of KALVEN(R) 3D."), std::string::npos);
   expect_nothing_written();
+  // No went on to "Edit data file...", which reads the case (this file's body is not of revision 3.50).
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].text, "Data file is damaged and cannot be opened");
 
   p.write_file("Work/weld 1.i3d", data_file_bytes(data, "  3.50"));
   p.answer_box(1);
