@@ -69,7 +69,9 @@ TEST(CalculationInput, ToolsAndTolerantReads) {
     EXPECT_EQ(r.wrote_any(), k.status == CalculationInputStatus::ok);
     if (k.status != CalculationInputStatus::ok) continue;
     const std::string tools = slurp(r.t.path("c_tool.dat"));
-    if (k.tool_surfaces == 0 || k.cut == ModelCut::after_object_values) EXPECT_EQ(tools, "     0\r\n     0      0\r\n");
+    if (k.tool_surfaces == 0 || k.cut == ModelCut::after_object_values) {
+      EXPECT_EQ(tools, "     0\r\n     0      0\r\n");
+    }
     formats::solver_input::MeshInput mesh;
     ASSERT_TRUE(formats::solver_input::read_mesh(r.t.path("c_fem.dat"), mesh));
     // Node tables that were not read are written as 0.
@@ -147,6 +149,42 @@ TEST(CalculationInput, WriteFaultNamesTheFile) {
   sysio::test_hooks::reset_write_faults();
   EXPECT_EQ(o.status, formats::Status::write_failed);
   EXPECT_EQ(o.detail, r.t.path("c_fem.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// The calculation module's side: both files read back by their columns; a facet naming a point
+// outside its surface, or a node out of order, is damage.
+TEST(SolverInputColumns, ReadBackAndDamage) {
+  formats::solver_input::MeshInput mesh;
+  ASSERT_TRUE(formats::solver_input::read_mesh(data_dir + "/small_fem.dat", mesh));
+  EXPECT_EQ(mesh.node_count, 9);
+  EXPECT_EQ(mesh.node_value_count, 3);
+  EXPECT_EQ(mesh.coordinates[3 * 8], 1234.5);
+  EXPECT_EQ(mesh.node_values[3], -0.0);  // node 4: -0.1 in seven columns without decimals
+  EXPECT_EQ(mesh.node_values[6], 110.0);
+  EXPECT_EQ(mesh.node_list, (std::vector<std::int32_t>{5, 6}));
+  EXPECT_EQ(mesh.node_marks[8], 900);
+
+  formats::solver_input::ToolInput tools;
+  const std::string tool_text = slurp(data_dir + "/small_tool.dat");
+  ASSERT_TRUE(formats::solver_input::parse_tools(tool_text, tools));
+  ASSERT_EQ(tools.tools.size(), 1u);
+  EXPECT_EQ(tools.tools[0].plate_value, 1.0);
+  EXPECT_EQ(tools.tools[0].facets, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_NEAR(tools.tools[0].nodes[8], -2.1234567165, 1e-12);
+
+  std::string bad = tool_text;
+  bad.replace(bad.rfind("    3\r\n"), 7, "    4\r\n");
+  formats::solver_input::ToolInput untouched;
+  EXPECT_EQ(formats::solver_input::parse_tools(bad, untouched).status, formats::Status::damaged);
+  EXPECT_TRUE(untouched.tools.empty());
+  std::string swapped = slurp(data_dir + "/small_fem.dat");
+  const std::string node_2 = "\n     2         0.1000000D+01";
+  swapped.replace(swapped.find(node_2), 7, "\n     3");
+  EXPECT_EQ(formats::solver_input::parse_mesh(swapped, mesh).status, formats::Status::damaged);
 }
 
 }  // namespace
