@@ -15,8 +15,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           xvfb xauth fonts-dejavu-core python3 python3-pil gmsh
           python3-meshio)
 
-# The benchmarks' comparisons with VTK and numpy need Debian's VTK and numpy for Python (bench only).
-bench_packages=(python3-vtk9 python3-numpy)
+# The benchmarks' comparisons with VTK, numpy and SciPy need Debian's packages for Python (bench only).
+bench_packages=(python3-vtk9 python3-numpy python3-scipy)
 
 install_missing() {
   local missing=()
@@ -70,11 +70,16 @@ case "$mode" in
     /usr/bin/python3 bench/casefiles_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
+    # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
+    /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
     # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view. It exits
     # non-zero when a pick of ours is slower than the faster VTK picker: that is a figure to report, not a
     # reason to stop the other benchmarks.
     xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
       build-bench/bench/bench_view_pick || echo "pick anchor: a pick of ours was slower than VTK's (see above)"
+    # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time).
+    /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering build-bench/renumbering ||
+      echo "renumbering anchor: a bandwidth of ours was larger than RCM's (see above)"
     ;;
   fuzz)
     seconds=${2:-60}

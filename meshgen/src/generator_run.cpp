@@ -1,10 +1,10 @@
 // The run of the block mesh generator and the builders' whole sequence around it.
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "formats/generated_mesh_file.hpp"
 #include "kit/box.hpp"
+#include "generator_failure.hpp"
+#include "mesh_rollback.hpp"
 #include "meshgen/meshgen.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -16,33 +16,6 @@ namespace {
 
 void warn(std::string_view text, std::string_view title) {
   kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
-}
-
-// What the run may have to undo: the object file's old bytes (or that there was none) and the old
-// mesh, moved aside under a hidden name in its folder until the new one has proved readable.
-struct Saved {
-  std::string object_path, mesh_path, aside_path;
-  std::optional<std::string> object_bytes;
-  bool object_written = false;
-  bool mesh_existed = false;  // before the run
-  bool mesh_aside = false;
-};
-
-void restore(const Saved& s) {
-  if (s.object_written) {
-    if (s.object_bytes)
-      sysio::write_file_atomically(s.object_path, *s.object_bytes);
-    else
-      sysio::remove_file(s.object_path);
-  }
-  // Whatever the generator left goes; an old mesh that could not be moved aside was never touched.
-  if (s.mesh_aside) {
-    sysio::remove_file(s.mesh_path);
-    std::error_code ec;
-    std::filesystem::rename(s.aside_path, s.mesh_path, ec);
-  } else if (!s.mesh_existed) {
-    sysio::remove_file(s.mesh_path);
-  }
 }
 
 bool mesh_reads_back(const std::string& path, int block_count) {
@@ -101,33 +74,17 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
     return GenerateStatus::refused;
   }
 
-  Saved saved;
-  saved.object_path = object_path;
-  saved.mesh_path = *mesh_path;
-  std::string bytes;
-  // The old object file, kept to be put back: any size an object file can have.
-  if (sysio::read_file(object_path, bytes, std::int64_t{1} << 30)) saved.object_bytes = std::move(bytes);
+  detail::Rollback saved;
   auto finish = [&](GenerateStatus status) {
-    if (status != GenerateStatus::ok) restore(saved);
+    if (status != GenerateStatus::ok) detail::roll_back(saved);
     sysio::remove_file(control_path);
     return status;
   };
-
-  // The old mesh goes aside first, so a generator that writes nothing cannot leave it looking new.
-  saved.mesh_existed = sysio::exists(saved.mesh_path);
-  if (saved.mesh_existed) {
-    std::string aside_name(1, '.');
-    aside_name += sysio::name_of(saved.mesh_path);
-    aside_name += '.';
-    aside_name += std::to_string(::getpid());
-    aside_name += ".old";
-    saved.aside_path = sysio::join(sysio::folder_of(saved.mesh_path), aside_name);
-    if (sysio::rename_no_replace(saved.mesh_path, saved.aside_path) != sysio::RenameResult::Ok) {
-      warn("The file " + saved.mesh_path + " could not be replaced.", generate_title);
-      return finish(GenerateStatus::write_failed);
-    }
-    saved.mesh_aside = true;
+  if (!detail::set_mesh_aside(saved, object_path, *mesh_path)) {
+    warn("The file " + *mesh_path + " could not be replaced.", generate_title);
+    return finish(GenerateStatus::write_failed);
   }
+  detail::keep_object_bytes(saved);
 
   const formats::Outcome object_written = write_building_block_object(object_path, set);
   if (!object_written) {
@@ -137,26 +94,15 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   saved.object_written = true;
 
   const GeneratorRun run = run_block_mesh_generator(hook);
-  if (run.kind == GeneratorRun::Kind::folder_failed) {
-    warn(
-        "The program folder could not be made the current folder, so the block mesh generator grovik3 was not "
-        "started.",
-        generate_title);
-    return finish(GenerateStatus::generator_failed);
-  }
-  if (run.kind == GeneratorRun::Kind::start_failed) {
-    warn("The block mesh generator grovik3 could not be started.", generate_title);
-    return finish(GenerateStatus::generator_failed);
-  }
-  if (run.kind == GeneratorRun::Kind::abnormal_end) {
-    warn("The block mesh generator grovik3 ended abnormally.", generate_title);
+  if (!run.ok()) {
+    warn(detail::generator_failure_text(run), generate_title);
     return finish(GenerateStatus::generator_failed);
   }
   if (!mesh_reads_back(saved.mesh_path, set.block_count)) {
     warn(damaged_file_text, mesh_file_title);
     return finish(GenerateStatus::no_mesh);
   }
-  if (saved.mesh_aside) sysio::remove_file(saved.aside_path);
+  detail::commit(saved);
   return finish(GenerateStatus::ok);
 }
 

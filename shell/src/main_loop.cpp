@@ -327,6 +327,7 @@ bool loop_once(AppState& app) {
     m = queued_message(L, q);
   else
     m = kit::next_message();
+  ++L.event_serial;
   dispatch_message(app, m);
   return app.window.running;
 }

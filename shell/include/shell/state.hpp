@@ -5,6 +5,7 @@
 // constructing a fresh AppState.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
 #include "library/object_library.hpp"
+#include "meshgen/block_editor.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
@@ -94,6 +96,8 @@ struct MainLoopState {
   // current x, previous x, current y, previous y (all zero outside a pan).
   int cursor_x = 0, cursor_y = 0, previous_x = 0, previous_y = 0;
   std::array<int, 4> redraw_positions{0, 0, 0, 0};
+
+  std::uint64_t event_serial = 0;  // counts the messages the loop has taken: one user action each
 };
 
 struct WindowState {
@@ -138,9 +142,10 @@ struct AppState {
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
   core::ResultViewWords result_view;
   SettingsState settings;
-  core::CaseData case_data;    // the case of the input wizard
-  core::ModelMesh model_mesh;  // the model editor's mesh of the case
-  MachineTable case_machines;  // the case's machine table, reloaded by New and Edit
+  core::CaseData case_data;                      // the case of the input wizard
+  core::ModelMesh model_mesh;                    // the model editor's mesh of the case
+  MachineTable case_machines;                    // the case's machine table, reloaded by New and Edit
+  meshgen::BlockEditorState block_editor_state;  // the building-block editor's object, for the whole run
   HandlerTable handlers;
   RepaintTable repaint;
   runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start

@@ -12,6 +12,7 @@ constexpr Wiring all[] = {
     {"settings", &settings_routes, &wire_settings},
     {"view", &view_routes, &wire_view},
     {"casefiles", &casefiles_routes, &wire_casefiles},
+    {"meshgen", &meshgen_routes, &wire_meshgen},
     {"runs", &runs_routes, &wire_runs},
     {"library", &library_routes, &wire_library},
 };

@@ -22,6 +22,10 @@ void wire_view(AppState&);
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
+// meshgen.cpp: the building-block editor's slot and the repaint of its view.
+RouteTable meshgen_routes();
+void wire_meshgen(AppState&);
+
 // runs.cpp: the simulation start from the Simulation menu.
 RouteTable runs_routes();
 void wire_runs(AppState&);

@@ -1,0 +1,39 @@
+#pragma once
+// The mesh of the loaded result step in the main view: boundary faces in their objects' colours, tool
+// surfaces in greys, mirrored copies, the cut by a plane with the element sections, and sphere markers at
+// the contact points and at the two nodes of the distance tool. Displacements are scaled by the display
+// options' deformation scale.
+
+#include <cstdint>
+
+#include "core/result_step.hpp"
+#include "core/view_state.hpp"
+
+namespace view {
+
+// The scene a caller opens before building: vertices, facets and materials, in 64 bits so that large
+// steps with mirrors never wrap. The facet count is what the caller stores as the scene capacity.
+struct MeshSceneSize {
+  std::int64_t vertices = 0;
+  std::int64_t facets = 0;
+  std::int64_t materials = 0;
+};
+MeshSceneSize mesh_display_scene_size(const core::ResultStepFields& step, const core::DisplayOptions& display);
+
+// The scene capacity word for a scene of this size (the facet count, held to the 32-bit range).
+int mesh_scene_capacity(const MeshSceneSize& size);
+
+// Opens the kit's new scene with these sizes and stores the capacity first, as every caller does.
+void open_mesh_display_scene(const MeshSceneSize& size, int& scene_capacity);
+
+// Adds the result mesh to the scene that the caller has opened; opens, sizes and draws nothing itself,
+// and changes none of its inputs. A picked node 0 means none; a second node without a first shows no
+// marker. The cut is drawn only when its three points give a plane; the cut and the mirrors are kept
+// apart by the Options dialog (if both come, the faces are clipped once and the tools mirrored).
+void build_model_mesh_display(const core::ResultStepFields& step, const core::DisplayOptions& display,
+                              int picked_node_1, int picked_node_2);
+
+// The grey level of tool t's surface.
+int tool_grey(int tool);
+
+}  // namespace view
