@@ -125,38 +125,54 @@ std::string window_title(const std::string& data_file) {
   return std::string(title_prefix) + std::string(sysio::trim_left(sysio::trim_right(data_file)));
 }
 
-std::vector<std::string> result_family(const std::string& data_file, int first_restart) {
+std::vector<sysio::MemberRun> result_order(int first_restart) {
+  using sysio::Member;
+  return {{Member::elc},
+          {Member::wld},
+          {Member::wst},
+          {Member::log},
+          {Member::process, 1, 9},
+          {Member::step, 0, 10000},
+          {Member::neutral, 0, 10000},
+          {Member::fem_restart, first_restart, 10000},
+          {Member::tool_restart, first_restart, 10000},
+          {Member::fem_input},
+          {Member::tool_input}};
+}
+
+namespace {
+
+// The family of a data file: its stem is the path less its four-character extension.
+sysio::ResultFileFamily family_of(const std::string& data_file) {
   const std::string p = trimmed(data_file);
-  const std::string base = sysio::name_of(p.size() >= 4 ? p.substr(0, p.size() - 4) : std::string());
+  return sysio::ResultFileFamily{p.size() >= 4 ? p.substr(0, p.size() - 4) : std::string()};
+}
+
+}  // namespace
+
+std::vector<std::string> result_family(const std::string& data_file, int first_restart) {
+  const sysio::ResultFileFamily f{sysio::name_of(family_of(data_file).stem)};
   std::vector<std::string> names;
-  names.reserve(40020);
-  for (const char* ext : {".elc", ".wld", ".wst", ".log"}) names.push_back(base + ext);
-  for (int n = 1; n <= 9; ++n) names.push_back(base + "_" + std::to_string(n) + ".tfc");
-  for (int n = 0; n <= 10000; ++n) names.push_back(base + "_fem" + std::to_string(n) + ".r3d");
-  for (int n = 0; n <= 10000; ++n) names.push_back(base + "_fem" + std::to_string(n) + ".neu");
-  for (int n = first_restart; n <= 10000; ++n) names.push_back(base + "_fem_" + std::to_string(n) + ".rst");
-  for (int n = first_restart; n <= 10000; ++n) names.push_back(base + "_tool_" + std::to_string(n) + ".rst");
-  names.push_back(base + "_fem.dat");
-  names.push_back(base + "_tool.dat");
+  for (const sysio::MemberRun& run : result_order(first_restart)) {
+    if (run.kind < sysio::Member::process) {
+      names.push_back(sysio::member_name(f, run.kind));
+      continue;
+    }
+    for (int n = run.first; n <= run.last; ++n) names.push_back(sysio::member_name(f, run.kind, n));
+  }
   return names;
 }
 
-std::vector<std::string> existing_results(const std::string& data_file, int first_restart) {
-  const sysio::NameSet listing(folder_or_current(trimmed(data_file)));
-  std::vector<std::string> found;
-  if (listing.size() == 0) return found;
-  for (std::string& n : result_family(data_file, first_restart))
-    if (listing.contains(n)) found.push_back(std::move(n));
-  return found;
+bool results_exist(const std::string& data_file, int first_restart) {
+  const sysio::FamilyFolder ff = sysio::list_family_folder(family_of(data_file));
+  return !sysio::probe_family(ff, result_order(first_restart)).empty();
 }
 
 std::vector<std::string> delete_results(const std::string& data_file, int first_restart) {
-  const std::string folder = folder_or_current(trimmed(data_file));
+  const sysio::FamilyFolder ff = sysio::list_family_folder(family_of(data_file));
   std::vector<std::string> left;
-  for (const std::string& n : existing_results(data_file, first_restart)) {
-    const sysio::IoStatus st = sysio::remove_file(sysio::join(folder, n));
-    if (!st.ok() && st.kind != sysio::IoKind::NotFound) left.push_back(n);
-  }
+  for (const std::string& path : sysio::delete_family(ff, result_order(first_restart)))
+    left.push_back(sysio::name_of(path));
   return left;
 }
 
@@ -182,7 +198,7 @@ int start_new_data_file(CaseWords& w) {
     box(wrong_type_text, new_title);
     return 0;
   }
-  if (!existing_results(path, 1).empty()) {
+  if (results_exist(path, 1)) {
     if (!ask("Result files already exist for the selected file name\r\n\r\nDo you want the exising result files "
              "to be deleted?",
              new_title))
@@ -268,7 +284,7 @@ int save_data_file_as(CaseWords& w) {
     return 1;
   }
   if (sysio::exists(path)) {
-    if (!existing_results(path, 0).empty()) {
+    if (results_exist(path, 0)) {
       if (!ask("Data file with selected name already exists, and result files already exist\r\n\r\nDo you want to "
                "replace the data file and delete the exising result files?",
                save_as_title))

@@ -238,8 +238,8 @@ std::int64_t count_lines(const std::string& text) {
 
 class Parser {
  public:
-  Parser(std::string text, ModelFileContent& c, ModelFileReadInfo& info)
-      : lines_(count_lines(text)), r_(std::move(text)), c_(c), info_(info) {}
+  Parser(std::string text, ModelFileContent& c, ModelFileReadInfo& info, ModelFileReadMode mode)
+      : lines_(count_lines(text)), r_(std::move(text)), c_(c), info_(info), mode_(mode) {}
 
   Outcome run();
 
@@ -252,12 +252,14 @@ class Parser {
   // bound on what it could ask to be allocated; a cut file still fails where its records end).
   bool plausible(std::int64_t count) const { return count >= 0 && count <= lines_; }
   bool object_section();
+  void make_object_arrays();
   void tail();
 
   std::int64_t lines_;
   sysio::ListReader r_;
   ModelFileContent& c_;
   ModelFileReadInfo& info_;
+  ModelFileReadMode mode_;
   std::string why_;
   int why_code_ = 0;
 };
@@ -340,11 +342,22 @@ Outcome Parser::run() {
     if (!r_.read(sysio::Discard<std::int32_t>{1}, sysio::Discard<float>{3}))
       return fail(1, "a node vector record cannot be read");
 
-  if (!object_section()) return fail(why_code_, why_);
+  if (!object_section()) {
+    if (why_code_ != -1 || mode_ != ModelFileReadMode::solver_input) return fail(why_code_, why_);
+    // Tolerated: no tools, and the closing records are read from here.
+    info_.failure_code = -1;
+    c.tool_count = 0;
+    if (!plausible(c.object_count)) c.object_count = 0;
+    make_object_arrays();
+    tail();
+    return Outcome{};
+  }
 
   // The tool count record may be missing (the file ends here): then the tail is read as far as it goes.
   std::int32_t t2 = 0;
-  if (r_.read(t2)) {
+  if (!r_.read(t2)) {
+    if (mode_ == ModelFileReadMode::solver_input) c.tool_count = 0;
+  } else {
     info_.tool_count_read = true;
     if (t2 != c.tool_count) return fail(1, "the two tool counts differ");
     if (c.tool_count >= 1) {
@@ -362,7 +375,9 @@ Outcome Parser::run() {
           return fail(1, "a tool surface is larger than its capacity");
         c.tool_facet_counts(t) = nf;
         c.tool_node_counts(t) = np;
-        if (!r_.read(sysio::Discard<float>{10})) return fail(1, "a tool surface settings line cannot be read");
+        float settings[10];
+        if (!r_.read(std::span<float>(settings, 10))) return fail(1, "a tool surface settings line cannot be read");
+        c.tool_plate_values(t) = settings[6];
         Seen nodes(np);
         std::int32_t l = 0;
         float x = 0, y = 0, z = 0;
@@ -409,19 +424,7 @@ bool Parser::object_section() {
   for (int k = 1; k <= c.element_count; ++k)
     if (c.element_objects(k) < 1 || c.element_objects(k) > no) return bad(1, "an element names an object outside 1..O");
 
-  c.category_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);
-  c.object_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);
-  c.layer_links.create(5, no);
-  c.naming_codes.create(no);
-  c.join_partners.create(no);
-  c.centroids.create(3, no);
-  c.layer_settings.create(8, no);
-  c.boxes.create(3, 2, no);
-  c.tool_mechanical_connection.create(model_file_tool_slots);
-  c.tool_widths.create(2, model_file_tool_slots);
-  c.tool_facet_counts.create(model_file_tool_slots);
-  c.tool_node_counts.create(model_file_tool_slots);
-
+  make_object_arrays();
   for (int k = 1; k <= no; ++k) {
     std::span<std::int32_t> rec(c.layer_links.entry(k), 5);
     if (!r_.read(rec)) return bad(-1, "an object link record cannot be read");
@@ -434,6 +437,24 @@ bool Parser::object_section() {
     if (!r_.read(rec)) return bad(-1, "an object value record cannot be read");
   }
   return true;
+}
+
+void Parser::make_object_arrays() {
+  ModelFileContent& c = c_;
+  const int no = c.object_count;
+  c.category_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);
+  c.object_names = OneBased<std::string, 1>::filled({no}, model_file_unnamed_object);
+  c.layer_links.create(5, no);
+  c.naming_codes.create(no);
+  c.join_partners.create(no);
+  c.centroids.create(3, no);
+  c.layer_settings.create(8, no);
+  c.boxes.create(3, 2, no);
+  c.tool_mechanical_connection.create(model_file_tool_slots);
+  c.tool_widths.create(2, model_file_tool_slots);
+  c.tool_facet_counts.create(model_file_tool_slots);
+  c.tool_node_counts.create(model_file_tool_slots);
+  c.tool_plate_values.create(model_file_tool_slots);
 }
 
 // Object data and names, node kinds and connections, boxes: a failure ends the tail without a code.
@@ -459,7 +480,10 @@ void Parser::tail() {
     }
     c.object_names(k) = std::move(second.text);
   }
-  if (!names_ok) info_.centroid_flag = 0;
+  if (!names_ok) {
+    info_.centroid_flag = 0;
+    if (mode_ == ModelFileReadMode::solver_input) return;
+  }
 
   for (int k = 1; k <= n; ++k)
     if (!r_.read(c.node_kinds(1, k), c.node_kinds(2, k))) return;
@@ -567,16 +591,17 @@ Outcome write(const std::filesystem::path& path, const ModelFileContent& c, cons
   return Outcome{};
 }
 
-Outcome parse(std::string text, ModelFileContent& out, ModelFileReadInfo& info) {
+Outcome parse(std::string text, ModelFileContent& out, ModelFileReadInfo& info, ModelFileReadMode mode) {
   ModelFileContent scratch;
   ModelFileReadInfo ri;
-  Outcome o = Parser(std::move(text), scratch, ri).run();
+  Outcome o = Parser(std::move(text), scratch, ri, mode).run();
   info = ri;
   if (o) out = std::move(scratch);
   return o;
 }
 
-Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFileReadInfo& info) {
+Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFileReadInfo& info,
+             ModelFileReadMode mode) {
   // At most 99,999 nodes and elements with the per-object data: a larger file is not a model file.
   constexpr std::int64_t max_file_bytes = std::int64_t{256} << 20;
   std::string text;
@@ -585,7 +610,7 @@ Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFile
     info.failure_code = 1;
     return o;
   }
-  return parse(std::move(text), out, info);
+  return parse(std::move(text), out, info, mode);
 }
 
 }  // namespace formats::model_file

@@ -1,5 +1,9 @@
 #include "sysio/case_paths.hpp"
 
+#include <sys/stat.h>
+
+#include <charconv>
+
 #include "sysio/fields.hpp"
 
 namespace sysio {
@@ -33,5 +37,153 @@ std::string tool_input_file(const ResultFileFamily& f) { return f.stem + "_tool.
 std::string initial_step_file(const ResultFileFamily& f) { return f.stem + "_initial.r3d"; }
 std::string last_step_file(const ResultFileFamily& f) { return f.stem + "_last.r3d"; }
 std::string continue_step_file(const ResultFileFamily& f) { return f.stem + "_continue.r3d"; }
+
+namespace {
+
+bool numbered(Member kind) { return kind >= Member::process; }
+
+// The part after the stem.
+void append_suffix(std::string& out, Member kind, int n) {
+  auto number = [&] {
+    char buf[12];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+  };
+  switch (kind) {
+    case Member::elc:
+      out += ".elc";
+      break;
+    case Member::wld:
+      out += ".wld";
+      break;
+    case Member::wst:
+      out += ".wst";
+      break;
+    case Member::log:
+      out += ".log";
+      break;
+    case Member::last_step:
+      out += "_last.r3d";
+      break;
+    case Member::continue_step:
+      out += "_continue.r3d";
+      break;
+    case Member::fem_input:
+      out += "_fem.dat";
+      break;
+    case Member::tool_input:
+      out += "_tool.dat";
+      break;
+    case Member::process:
+      out += '_';
+      number();
+      out += ".tfc";
+      break;
+    case Member::step:
+      out += "_fem";
+      number();
+      out += ".r3d";
+      break;
+    case Member::neutral:
+      out += "_fem";
+      number();
+      out += ".neu";
+      break;
+    case Member::fem_restart:
+      out += "_fem_";
+      number();
+      out += ".rst";
+      break;
+    case Member::tool_restart:
+      out += "_tool_";
+      number();
+      out += ".rst";
+      break;
+  }
+}
+
+std::string full_name(const FamilyFolder& ff, const std::string& name) {
+  return ff.folder.empty() ? name : join(ff.folder, name);
+}
+
+// Calls visit(name) for each member of the order, with the name in a reused buffer; stops when
+// visit returns true.
+template <class Visit>
+bool walk(const FamilyFolder& ff, std::span<const MemberRun> order, Visit visit) {
+  std::string name = ff.base;
+  const std::size_t keep = name.size();
+  for (const MemberRun& run : order) {
+    const int first = numbered(run.kind) ? run.first : 0, last = numbered(run.kind) ? run.last : 0;
+    for (int n = first; n <= last; ++n) {
+      if (ff.known_empty()) return false;
+      name.resize(keep);
+      append_suffix(name, run.kind, n);
+      if (visit(name)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string member_name(const ResultFileFamily& f, Member kind, int n) {
+  std::string s = f.stem;
+  append_suffix(s, kind, n);
+  return s;
+}
+
+FamilyFolder list_family_folder(const ResultFileFamily& f) {
+  FamilyFolder ff;
+  const std::size_t slash = f.stem.rfind('/');
+  // A stem right below the root keeps "/" as its folder.
+  if (slash != std::string::npos) ff.folder = f.stem.substr(0, slash == 0 ? 1 : slash);
+  ff.base = name_of(f.stem);
+  return ff;
+}
+
+bool FamilyFolder::contains(const std::string& name) const {
+  constexpr int direct_lookups = 16;
+  if (!listing_ && direct_ < direct_lookups) {
+    ++direct_;
+    struct stat st;
+    return ::lstat(full_name(*this, name).c_str(), &st) == 0;
+  }
+  if (!listing_) listing_.emplace(folder.empty() ? std::string(".") : folder);
+  return listing_->contains(name);
+}
+
+std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> order) {
+  std::string hit;
+  walk(ff, order, [&](const std::string& name) {
+    if (!ff.contains(name)) return false;
+    hit = full_name(ff, name);
+    return true;
+  });
+  return hit;
+}
+
+std::string probe_family(const FamilyFolder& ff, const MemberRound& round) {
+  std::string name = ff.base;
+  const std::size_t keep = name.size();
+  for (int n = round.first; n <= round.last && !ff.known_empty(); ++n)
+    for (Member kind : round.kinds) {
+      name.resize(keep);
+      append_suffix(name, kind, n);
+      if (ff.contains(name)) return full_name(ff, name);
+    }
+  return {};
+}
+
+std::vector<std::string> delete_family(const FamilyFolder& ff, std::span<const MemberRun> order) {
+  std::vector<std::string> left;
+  walk(ff, order, [&](const std::string& name) {
+    if (!ff.contains(name)) return false;
+    const std::string path = full_name(ff, name);
+    const IoStatus st = remove_file(path);
+    if (!st.ok() && st.kind != IoKind::NotFound) left.push_back(path);
+    return false;
+  });
+  return left;
+}
 
 }  // namespace sysio

@@ -240,11 +240,14 @@ std::vector<std::string> list_folder(const fs::path& dir, const ListOptions& opt
 NameSet::NameSet(const fs::path& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
-  while (dirent* e = ::readdir(d)) names_.emplace(e->d_name);
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") names_.emplace(name);
+  }
   ::closedir(d);
 }
 
-bool NameSet::contains(std::string_view name) const { return names_.count(std::string(name)) != 0; }
+bool NameSet::contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
 fs::path current_folder() {
   std::error_code ec;

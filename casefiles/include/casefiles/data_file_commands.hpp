@@ -1,4 +1,6 @@
 #pragma once
+
+#include "sysio/case_paths.hpp"
 // The commands that change which data file is current: File > "New data file...", "Open data
 // file...", "Save data file as..." and Input > "Edit data file...". They choose the file, refuse
 // what cannot be used, delete or look for the results of the chosen name, and bring the title, the
@@ -42,11 +44,13 @@ bool has_data_file_extension(const std::string& path);
 std::string model_file_of(const std::string& data_file);
 // "KALVEN(R) 3D - " and the path without leading or trailing blanks.
 std::string window_title(const std::string& data_file);
-// The result family of the data file `data_file` (names without folder), in the order it is
-// searched and deleted. The numbered restart files start at `first_restart` (1 for New, 0 for Save as).
+// The order in which New and Save as look for and delete the result family of a data file. The
+// numbered restart files start at `first_restart` (1 for New, 0 for Save as).
+std::vector<sysio::MemberRun> result_order(int first_restart);
+// The names of that order (without folder), for a look at what it covers.
 std::vector<std::string> result_family(const std::string& data_file, int first_restart);
-// The members of the family that exist, in family order, from one listing of the folder.
-std::vector<std::string> existing_results(const std::string& data_file, int first_restart);
+// Whether a member of the family exists, from one listing of the folder.
+bool results_exist(const std::string& data_file, int first_restart);
 // Deletes every existing member in family order; returns the names that could not be deleted.
 std::vector<std::string> delete_results(const std::string& data_file, int first_restart);
 

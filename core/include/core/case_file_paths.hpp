@@ -11,6 +11,7 @@ struct CaseFilePaths {
   std::string model_file;
   std::string result_file;
   std::string batch_file;
+  std::string run_data_file;  // where the simulation start's chooser begins: the data file it chose last
   std::string object_file;
   std::string legend_name, legend_unit;
   std::string axis_title_x, axis_title_y;

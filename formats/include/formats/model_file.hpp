@@ -77,6 +77,9 @@ struct ModelFileContent {
   core::OneBased<std::int32_t, 2> node_kinds;                  // 2 x N
   core::OneBased<std::int32_t, 1> node_connections;            // N
   core::OneBased<float, 3> boxes;                              // 3 x 2 x O: minimum xyz, maximum xyz
+  // Read only: the seventh value of each tool plate's settings line (the writer derives it from the
+  // tool's mechanical connection).
+  core::OneBased<float, 1> tool_plate_values;  // tool slots
 };
 
 inline constexpr int model_file_tool_slots = 9;
@@ -93,6 +96,13 @@ struct ModelFileReadInfo {
   bool complete = false;            // every record up to the last box line was read
 };
 
+// How a failure in the object records is taken. `whole`: the file is damaged. `solver_input`: the
+// solver input needs only the mesh, the tool surfaces and the node tables, so unreadable object
+// records (or a missing tool count) leave the model without tools (failure_code -1, tool count 0)
+// and the reading goes on with the closing records; a closing record that cannot be read ends the
+// reading there.
+enum class ModelFileReadMode { whole, solver_input };
+
 struct ModelFileWriteOptions {
   float zero_below = 0.001f;  // node coordinates of smaller magnitude are written as 0.0
 };
@@ -105,8 +115,10 @@ inline float snapped(float v, float zero_below) { return std::fabs(v) < zero_bel
 // Reads a whole file. Never throws; `out` changes only when the outcome is ok (then `info` tells how
 // far the tail went). A missing file is Status::missing and creates nothing. Counts, record numbers
 // and stored indexes are validated: a violation is damaged with failure code 1.
-Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFileReadInfo& info);
-Outcome parse(std::string text, ModelFileContent& out, ModelFileReadInfo& info);
+Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFileReadInfo& info,
+             ModelFileReadMode mode = ModelFileReadMode::whole);
+Outcome parse(std::string text, ModelFileContent& out, ModelFileReadInfo& info,
+              ModelFileReadMode mode = ModelFileReadMode::whole);
 
 // Every count and value that must fit its field, every array long enough for its count, the path and
 // texts within 256 bytes. Status::too_large names the limit; a short array is Status::damaged.

@@ -26,6 +26,10 @@
 #include "view/options_dialog.hpp"
 #include "wizard/state.hpp"
 
+namespace runs {
+class Launcher;
+}
+
 namespace shell {
 
 using core::CaseFilePaths;
@@ -146,6 +150,7 @@ struct AppState {
   wizard::WizardState wizard;                    // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
+  runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start
 };
 
 }  // namespace shell

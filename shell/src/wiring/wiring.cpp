@@ -14,6 +14,7 @@ constexpr Wiring all[] = {
     {"casefiles", &casefiles_routes, &wire_casefiles},
     {"meshgen", &meshgen_routes, &wire_meshgen},
     {"wizard", &wizard_routes, &wire_wizard},
+    {"runs", &runs_routes, &wire_runs},
     {"library", &library_routes, &wire_library},
 };
 

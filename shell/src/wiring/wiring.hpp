@@ -30,6 +30,10 @@ void wire_meshgen(AppState&);
 RouteTable wizard_routes();
 void wire_wizard(AppState&);
 
+// runs.cpp: the simulation start from the Simulation menu.
+RouteTable runs_routes();
+void wire_runs(AppState&);
+
 // library.cpp: the object library's slot, with the editors it hands objects to.
 RouteTable library_routes();
 void wire_library(AppState&);

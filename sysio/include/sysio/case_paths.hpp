@@ -1,7 +1,12 @@
 #pragma once
 // Names of the files of one case, derived from its data file path.
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sysio/fsutil.hpp"
 
 namespace sysio {
 
@@ -31,5 +36,60 @@ std::string tool_input_file(const ResultFileFamily& f);           // <case>_tool
 std::string initial_step_file(const ResultFileFamily& f);         // <case>_initial.r3d
 std::string last_step_file(const ResultFileFamily& f);            // <case>_last.r3d
 std::string continue_step_file(const ResultFileFamily& f);        // <case>_continue.r3d
+
+// --- Probing and deleting members of a family ---------------------------------------------------------
+// A run of members in the order a caller probes or deletes them: one named member, or one numbered
+// kind over first..last (an empty run when first > last). The callers hold their orders as tables of
+// these.
+enum class Member {
+  elc,
+  wld,
+  wst,
+  log,
+  last_step,
+  continue_step,
+  fem_input,
+  tool_input,  // named
+  process,
+  step,
+  neutral,
+  fem_restart,
+  tool_restart  // numbered
+};
+struct MemberRun {
+  Member kind;
+  int first = 0, last = 0;
+};
+// Kinds probed number by number: for n = first..last, each kind in turn.
+struct MemberRound {
+  std::vector<Member> kinds;
+  int first = 0, last = 0;
+};
+
+// The name of one member (the folder of the family's stem included).
+std::string member_name(const ResultFileFamily& f, Member kind, int n = 0);
+
+// The folder of a family and its look-ups. Names are matched exactly, as the family rules give them.
+// The first few look-ups ask the file system name by name (a probe usually stops at one of the first
+// names); the rest are answered by one listing of the folder, made at the first of them, so that the
+// tens of thousands of look-ups of a probe cost one folder read.
+struct FamilyFolder {
+  std::string folder;                            // "" for a stem without a folder (the current folder)
+  std::string base;                              // the stem's last component
+  bool contains(const std::string& name) const;  // a name in the folder
+  bool known_empty() const { return listing_ && listing_->size() == 0; }  // nothing more can be found
+
+ private:
+  mutable int direct_ = 0;
+  mutable std::optional<NameSet> listing_;
+};
+FamilyFolder list_family_folder(const ResultFileFamily& f);
+
+// The first member in the given order that the listing holds, as a full name; "" when none.
+std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> order);
+std::string probe_family(const FamilyFolder& ff, const MemberRound& round);
+// Deletes the members the listing holds, in the given order; a member that vanished meanwhile counts
+// as deleted. Returns the full names of the members that could not be deleted, in order.
+std::vector<std::string> delete_family(const FamilyFolder& ff, std::span<const MemberRun> order);
 
 }  // namespace sysio

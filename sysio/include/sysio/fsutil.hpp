@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -47,14 +48,20 @@ struct ListOptions {
 std::vector<std::string> list_folder(const fs::path& dir, const ListOptions& opt, IoStatus* st = nullptr);
 bool match_pattern(std::string_view pattern, std::string_view name);  // '*', '?', ASCII case-insensitive
 
-class NameSet {  // one listing of a folder (every entry), then exact look-ups
+class NameSet {  // one listing of a folder (every entry but "." and ".."), then exact look-ups
  public:
+  NameSet() = default;  // an empty listing
   explicit NameSet(const fs::path& dir);
   bool contains(std::string_view name) const;
   std::size_t size() const { return names_.size(); }
 
  private:
-  std::unordered_set<std::string> names_;
+  // Look-ups by string_view without building a string each time.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
 };
 
 fs::path current_folder();

@@ -1,0 +1,28 @@
+// The orders in which a run looks for and deletes the files of a case's result family, and the last
+// step a status file records.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sysio/case_paths.hpp"
+
+namespace runs {
+
+inline constexpr int last_step_number = 10000;
+
+// A new run looks for the process files, then every step and neutral file from step 0, then the
+// restart pairs from step 1; the first hit is enough.
+std::vector<sysio::MemberRun> new_run_test_order();
+// A continued run from step s looks, number by number from s + 1, for the step, neutral and both
+// restart files (nothing when s is the last step).
+sysio::MemberRound later_steps_test_order(int s);
+// What a confirmed clean-up deletes. `<case>_initial.r3d` is never among them.
+std::vector<sysio::MemberRun> new_run_deletion_order();
+std::vector<sysio::MemberRun> later_steps_deletion_order(int s);
+
+// The first step of the strength test that "<case>.wst" records (its third record's first value,
+// after a real and an integer). 10000 when the file is missing or cannot be read up to it.
+int read_strength_test_first_step(const std::string& wst_path);
+
+}  // namespace runs

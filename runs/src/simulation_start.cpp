@@ -1,0 +1,318 @@
+#include "runs/simulation_start.hpp"
+
+#include <cstdlib>
+
+#include "core/result_step_layout.hpp"
+#include "formats/run_data_file.hpp"
+#include "formats/start_file.hpp"
+#include "kit/box.hpp"
+#include "kit/draw2d.hpp"
+#include "kit/scene.hpp"
+#include "kit/menu.hpp"
+#include "kit/window.hpp"
+#include "runs/calculation_input.hpp"
+#include "runs/data_file_preparation.hpp"
+#include "runs/family_orders.hpp"
+#include "sysio/case_paths.hpp"
+#include "sysio/direct_file.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/fsutil.hpp"
+#include "sysio/list_reader.hpp"
+#include "sysio/process.hpp"
+
+namespace runs {
+
+namespace {
+
+constexpr const char* run_input_title = "Run input file...";
+constexpr const char* start_title = "Start simulation...";
+constexpr const char* new_title = "New simulation...";
+constexpr const char* continue_title = "Continue simulation...";
+constexpr const char* program_title = "KALVEN(R) 3D";
+constexpr const char* damaged_text = "File is damaged or contain inappropriate data";
+constexpr const char* module_error_text = "Error detected in calculation module";
+constexpr float current_revision = 4.0f;
+constexpr std::size_t deletion_names_shown = 20;
+
+void error_box(const std::string& text, const char* title) {
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
+}
+bool ask(const std::string& text, const char* title) {
+  return kit::message_box(kit::bb_yes_no, kit::bi_question, text, title, 1) == 1;
+}
+
+bool has_data_file_extension(const std::string& p) {
+  if (p.size() < 4) return false;
+  const std::string ext = p.substr(p.size() - 4);
+  return ext == ".i3d" || ext == ".I3D";
+}
+
+// The revision and the simulation type at the head of the data file, as the readers take them.
+bool read_head(const std::string& path, float& revision, int& simulation_type) {
+  sysio::ListReader in;
+  if (!sysio::ListReader::open(path, in, std::int64_t{256} << 20).ok()) return false;
+  if (!in.read(revision)) return false;
+  simulation_type = 1;
+  if (revision > 3.129f) {
+    std::int32_t t = 0;
+    if (!in.read(t)) return false;
+    simulation_type = t;
+  }
+  return true;
+}
+
+// Step 5a: "<case>_last.r3d" copied to "<case>_continue.r3d", whose record 2 names its step; the copy
+// then takes the name of that step file unless one exists. S stays 10000 when the copy cannot be read
+// or names a step outside 0..10000.
+int step_of_last_file(const sysio::ResultFileFamily& f) {
+  int s = last_step_number;
+  const std::string last = sysio::last_step_file(f), copy = sysio::continue_step_file(f);
+  if (!sysio::exists(last)) return s;
+  if (sysio::copy_file(last, copy) != sysio::CopyResult::Ok) return s;
+  sysio::DirectReader in;
+  if (!sysio::DirectReader::open(copy, in).ok()) return s;
+  std::int32_t step = 0;
+  if (in.integer(2, step) != sysio::RecStatus::Ok || step < 0 || step > last_step_number) return s;
+  s = step;
+  sysio::rename_no_replace(copy, sysio::step_file(f, s));
+  return s;
+}
+
+// The names of a failed deletion, at most 20 of them.
+std::string undeleted_text(const std::vector<std::string>& left) {
+  std::string text = "These result files could not be deleted:";
+  for (std::size_t i = 0; i < left.size() && i < deletion_names_shown; ++i) text += "\r\n" + left[i];
+  if (left.size() > deletion_names_shown)
+    text += "\r\n\u2026, and " + std::to_string(left.size() - deletion_names_shown) + " more";
+  return text;
+}
+
+void reset_main_window(RunContext& c) {
+  c.curve_panel = 0;
+  c.view_mode = 0;
+  if (c.result_view != -1) c.result_view = 0;
+  for (int id : {6268, 6801, 40004, 40024, 40023, 6378, 6379, 6650}) kit::set_menu_enabled(id, false);
+  if (c.window_pair[1] != 0) kit::close_pane(c.window_pair[1]);
+  c.window_pair = {0, 0};
+  kit::select_target(kit::Target{});
+  kit::set_area(0, 0, 1, 1);
+  kit::clear_area();
+}
+
+}  // namespace
+
+sysio::IoStatus DetachedLauncher::start(const Launch& l) {
+  sysio::SpawnRequest r;
+  r.program = l.program;
+  r.args = l.args;
+  r.cwd = l.folder;
+  return sysio::start_detached(r);
+}
+
+std::string console_title(const std::string& path) {
+  const std::string p(sysio::trim_left(sysio::trim_right(path)));
+  const std::string k(sysio::trim_right(path));
+  if (k.size() > 70) return std::string(program_title) + " - ....." + k.substr(k.size() - 48);
+  return std::string(program_title) + " - " + p;
+}
+
+Launch module_launch(const std::string& program_folder, const std::string& title) {
+  Launch l;
+  const std::filesystem::path module = std::filesystem::path(program_folder) / module_name;
+  l.folder = program_folder;
+  std::optional<std::filesystem::path> terminal;
+  if (const char* named = std::getenv(terminal_variable)) {
+    const std::string t(named);
+    if (!t.empty())
+      terminal = t.find('/') != std::string::npos ? std::optional<std::filesystem::path>(t) : sysio::find_program(t);
+  } else {
+    terminal = sysio::find_program("x-terminal-emulator");
+  }
+  if (terminal) {
+    l.program = *terminal;
+    l.args = {"-T", title, "-e", module.string()};
+  } else {
+    l.program = module;
+  }
+  return l;
+}
+
+bool step_file_damaged(const std::string& path) {
+  sysio::DirectReader in;
+  if (!sysio::DirectReader::open(path, in).ok()) return true;
+  core::ResultStepHeader h;
+  if (in.real(1, h.revision) != sysio::RecStatus::Ok) return true;
+  for (int k = 2; k <= core::step_header_records; ++k) {
+    if (k >= 18 && k <= 29) continue;
+    std::int32_t v = 0;
+    const sysio::RecStatus st = in.integer(k, v);
+    // Record 56 may be left out at the end of the header of a file without tools.
+    if (st != sysio::RecStatus::Ok && k != 56) return true;
+    h.f[std::size_t(k)] = v;
+  }
+  if (h.f[30] < 0 || h.f[31] < 0) return true;
+  const core::ResultStepLayout l = core::result_step_layout(h);
+  if (!l.valid) return true;
+  // Every block that the header alone places must lie within the file.
+  const std::int64_t needed = l.start_of(core::StepBlock::room_temperature) - 1;
+  return in.records() < needed;
+}
+
+StartOutcome start_simulation(RunContext& c, int run_mode) {
+  // Step 1: the data file.
+  std::string path;
+  if (c.ask_flag == 1) {
+    path = std::string(sysio::trim_right(c.data_file));
+  } else {
+    const std::optional<std::string> chosen = kit::choose_open_file(
+        "Input 3D files|*.i3d;*.I3D|", "Run input file", c.chosen_data_file, 1, kit::FolderRule::make_current);
+    if (!chosen) return StartOutcome::stopped;
+    path = std::string(sysio::trim_right(*chosen));
+    if (!has_data_file_extension(path)) {
+      error_box("File type must be *.i3d", run_input_title);
+      return StartOutcome::stopped;
+    }
+  }
+  c.chosen_data_file = path;
+
+  // Step 2: the head.
+  float revision = 0;
+  int simulation_type = 1;
+  if (!read_head(path, revision, simulation_type)) {
+    error_box(damaged_text, run_input_title);
+    return StartOutcome::stopped;
+  }
+  // Step 3: an older revision.
+  bool update = false;
+  if (revision < current_revision - 0.001f) {
+    if (!ask("The data files are created by an earlier version of KALVEN(R) 3D.\r\n\r\nDo you want the data files to "
+             "be automatically updated to the new version by default values?\r\n\r\n(The alternative is to manually "
+             "update the data files by going through the input wizard).",
+             start_title)) {
+      c.queued_action = 2;
+      return StartOutcome::stopped;
+    }
+    update = true;
+  }
+  // Step 4: the model file.
+  const std::string model = sysio::model_file(path);
+  if (!sysio::is_file(model)) {
+    error_box("Model file *.dat was not found", start_title);
+    return StartOutcome::stopped;
+  }
+  // The path must reach the calculation module whole.
+  if (!formats::start_file::fits(path)) {
+    error_box("The path cannot be handed to the calculation module (at most 256 characters, no \"*\"):\r\n" + path,
+              run_input_title);
+    return StartOutcome::stopped;
+  }
+
+  // The checks that refuse a run, before anything is copied, asked, deleted or reset.
+  CalculationInput input;
+  switch (check_calculation_input(path, simulation_type, input)) {
+    case CalculationInputStatus::ok:
+      break;
+    case CalculationInputStatus::no_tools:
+      error_box("Model does not contain tools", run_input_title);
+      return StartOutcome::stopped;
+    case CalculationInputStatus::too_large:
+      error_box("The model cannot be handed to the calculation module: more than 99999 nodes or elements",
+                run_input_title);
+      return StartOutcome::stopped;
+    default:
+      error_box(damaged_text, "Run simulation...");
+      return StartOutcome::stopped;
+  }
+  {
+    formats::run_data_file::Content content;
+    if (!formats::run_data_file::read(path, content)) {
+      error_box(module_error_text, program_title);
+      return StartOutcome::stopped;
+    }
+  }
+
+  // Step 5: the restart step (a continued run's copy of the last step file is made here and stays).
+  const sysio::ResultFileFamily family{path.substr(0, path.size() - 4)};
+  int s = 0;
+  if (run_mode == 3) s = c.selected_step;
+  if (run_mode == 2) {
+    s = step_of_last_file(family);
+    if (s == last_step_number) s = newest_saved_step(path);
+  }
+  if ((run_mode == 2 || run_mode == 3) && s > 0) {
+    const std::string step = sysio::step_file(family, s);
+    if (sysio::exists(step) && step_file_damaged(step)) {
+      error_box(std::string(damaged_text) + "\r\n" + step, continue_title);
+      return StartOutcome::stopped;
+    }
+  }
+
+  // Steps 6 and 7: the clean-up.
+  const sysio::FamilyFolder ff = sysio::list_family_folder(family);
+  const bool new_cleanup = run_mode == 1 || (run_mode == 3 && c.selected_step == 0) || s == 0;
+  if (new_cleanup) {
+    if (!sysio::probe_family(ff, new_run_test_order()).empty()) {
+      if (!ask("Result files exist\r\n\r\nDo you want the exising result files to be deleted?", new_title))
+        return StartOutcome::stopped;
+      const std::vector<std::string> left = sysio::delete_family(ff, new_run_deletion_order());
+      if (!left.empty()) {
+        error_box(undeleted_text(left), new_title);
+        return StartOutcome::stopped;
+      }
+    }
+  } else {
+    bool later = !sysio::probe_family(ff, later_steps_test_order(s)).empty();
+    const std::string wst = sysio::wst_file(family);
+    const bool has_status = sysio::exists(wst);
+    const int first_test_step = has_status ? read_strength_test_first_step(wst) : last_step_number;
+    if (!later && has_status && s < first_test_step) later = true;
+    if (later) {
+      if (!ask("Result files of later steps exist\r\n\r\nDo you want these result files to be deleted?",
+               continue_title))
+        return StartOutcome::stopped;
+      std::vector<std::string> left = sysio::delete_family(ff, later_steps_deletion_order(s));
+      if (has_status && s < first_test_step) {
+        const sysio::IoStatus st = sysio::remove_file(wst);
+        if (!st.ok() && st.kind != sysio::IoKind::NotFound) left.push_back(wst);
+      }
+      if (!left.empty()) {
+        error_box(undeleted_text(left), continue_title);
+        return StartOutcome::stopped;
+      }
+    }
+  }
+
+  // Step 8: the main window.
+  reset_main_window(c);
+
+  // Step 9: the solver input files, from the model already read.
+  if (const formats::Outcome o = write_calculation_input(input); !o) {
+    error_box("The file could not be written:\r\n" + o.detail, run_input_title);
+    return StartOutcome::stopped;
+  }
+  // Step 10: the data file.
+  int error_flag = 0;
+  prepare_data_file_for_run(path, error_flag, c.selected_step, run_mode, update ? 1 : 0);
+  if (error_flag != 0) {
+    error_box(module_error_text, program_title);
+    return StartOutcome::stopped;
+  }
+  // Step 11: the start file.
+  const std::string start_file = sysio::join(c.program_folder, formats::start_file::file_name);
+  if (!formats::start_file::write(start_file, path)) {
+    error_box("The file could not be written:\r\n" + start_file, program_title);
+    return StartOutcome::stopped;
+  }
+  c.chosen_data_file.clear();
+
+  // Steps 12 to 14: the module, started on its own from the program folder.
+  const Launch l = module_launch(c.program_folder, console_title(path));
+  sysio::set_current_folder(c.program_folder);
+  if (!c.launcher.start(l).ok()) {
+    error_box(module_error_text, program_title);
+    return StartOutcome::stopped;
+  }
+  return StartOutcome::ended;
+}
+
+}  // namespace runs

@@ -1,0 +1,367 @@
+// The simulation start from the Simulation menu, headless, with a launcher that records what it was
+// asked to start: a new run on a clean case, the clean-up questions of new and continued runs, the
+// older revision, and the refusals that leave results, case files and window as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/result_step_layout.hpp"
+#include "formats/start_file.hpp"
+#include "kit/headless.hpp"
+#include "kit/model.hpp"
+#include "model_fixture.hpp"
+#include "runs/simulation_start.hpp"
+#include "scenario/program.hpp"
+#include "sysio/direct_file.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+const std::string casefiles_data = KALVEN_CASEFILES_TEST_DATA;
+
+struct RecordingLauncher : runs::Launcher {
+  std::vector<runs::Launch> started;
+  bool fail = false;
+  sysio::IoStatus start(const runs::Launch& l) override {
+    started.push_back(l);
+    if (fail) return sysio::io_error(sysio::IoKind::SystemError, l.program.string(), 2, "cannot start");
+    return sysio::io_ok();
+  }
+};
+
+// The writer's data file of the full case (simulation type 2, revision 4.00) under `path`.
+std::string data_file_bytes(const std::string& path, const std::string& revision = "  4.00") {
+  std::string s = runs_test::slurp(casefiles_data + "/full_case.i3d");
+  const std::size_t at = s.find("@DIR@/full.i3d");
+  std::string line = path;
+  line.resize(256, ' ');
+  s.replace(at, s.find("\r\n", at) - at, line);
+  s.replace(0, 6, revision);
+  return s;
+}
+
+// A result step file of no nodes whose record 2 names `step`, as long as its header asks.
+void write_step_file(const std::string& path, int step) {
+  core::ResultStepHeader h;
+  const core::ResultStepLayout l = core::result_step_layout(h);
+  sysio::DirectWriter w;
+  w.set_real(1, 4.0);
+  w.set_integer(2, step);
+  w.set_real(l.start_of(core::StepBlock::room_temperature), 293.0);
+  ASSERT_TRUE(w.commit(path).ok());
+}
+
+class StartScenario : public ::testing::Test {
+ protected:
+  scenario::Program p;
+  RecordingLauncher launcher;
+  std::string data;
+  void SetUp() override {
+    ::setenv(runs::terminal_variable, "", 1);
+    p.start();
+    p.app().calculation_launcher = &launcher;
+    data = p.path("Work/weld 1.i3d");
+    p.write_file("Work/weld 1.i3d", data_file_bytes(data));
+    p.write_file("Work/weld 1.dat", runs_test::small_model());
+    // Open the case: the Simulation commands are offered from then on.
+    p.answer_file(data);
+    p.menu(6150);
+    kit::headless::clear_records();
+  }
+  void TearDown() override { ::unsetenv(runs::terminal_variable); }
+  void start(int command, const std::string& file) {
+    p.answer_file(file);
+    p.menu(command);
+  }
+  // Nothing of a run happened: no solver files, no start file, nothing started, the program runs.
+  void expect_nothing_written() {
+    EXPECT_FALSE(p.exists("Work/weld 1_fem.dat"));
+    EXPECT_FALSE(p.exists("Work/weld 1_tool.dat"));
+    EXPECT_FALSE(p.exists(formats::start_file::file_name));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+  }
+};
+
+TEST_F(StartScenario, NewRunOnACleanCase) {
+  const std::string before = p.read_file("Work/weld 1.i3d");
+  start(40020, data);
+  EXPECT_TRUE(p.boxes().empty());
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0].program, p.folder() / "tamrek3");
+  EXPECT_TRUE(launcher.started[0].args.empty());
+  EXPECT_EQ(launcher.started[0].folder, p.folder());
+  EXPECT_EQ(p.read_file("Work/weld 1_fem.dat").substr(0, 22), " cases/stored-path.dat");
+  EXPECT_EQ(p.read_file("Work/weld 1_tool.dat").substr(0, 8), "     1\r\n");
+  // The data file needed no change: a writer's file of step 0 stays as it was.
+  EXPECT_EQ(p.read_file("Work/weld 1.i3d"), before);
+  std::string record = data;
+  for (char& c : record)
+    if (c == ' ') c = '*';
+  record.resize(256, '*');
+  EXPECT_EQ(p.read_file(formats::start_file::file_name), record + "\r\n");
+  EXPECT_FALSE(p.running());  // ended through the close path
+}
+
+TEST_F(StartScenario, NewRunAsksBeforeDeleting) {
+  for (const char* n : {"Work/weld 1_fem0.r3d", "Work/weld 1.wst", "Work/weld 1_tool_4.rst", "Work/weld 1_initial.r3d"})
+    p.write_file(n, "old");
+  p.answer_box(2);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "New simulation...");
+  EXPECT_EQ(p.boxes()[0].text, "Result files exist\n\nDo you want the exising result files to be deleted?");
+  EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+  expect_nothing_written();
+
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld 1.wst"));
+  EXPECT_FALSE(p.exists("Work/weld 1_tool_4.rst"));
+  EXPECT_TRUE(p.exists("Work/weld 1_initial.r3d"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(StartScenario, OnlyTheLastStepFileAsksNothing) {
+  write_step_file(p.path("Work/weld 1_last.r3d"), 25);
+  start(40020, data);
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_TRUE(p.exists("Work/weld 1_last.r3d"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(StartScenario, ContinueFromTheLastStepFile) {
+  write_step_file(p.path("Work/weld 1_last.r3d"), 25);
+  write_step_file(p.path("Work/weld 1_fem30.r3d"), 30);
+  p.write_file("Work/weld 1_fem10.r3d", "kept");
+  p.answer_box(1);
+  start(40012, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Continue simulation...");
+  EXPECT_EQ(p.boxes()[0].text, "Result files of later steps exist\n\nDo you want these result files to be deleted?");
+  EXPECT_TRUE(p.exists("Work/weld 1_fem25.r3d"));  // the copy of the last step file under its step
+  EXPECT_FALSE(p.exists("Work/weld 1_fem30.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld 1_last.r3d"));
+  EXPECT_TRUE(p.exists("Work/weld 1_fem10.r3d"));
+  EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(8 + 6 + 259, 8), " 0    25");
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// The step a continued run starts from, seen in the data file it prepares.
+TEST_F(StartScenario, ContinuedRunsRestartStep) {
+  struct Case {
+    const char* name;
+    int last;  // record 2 of "_last.r3d"; -2: no such file
+    std::vector<std::string> files;
+    int step;
+    const char* question;  // the title of the clean-up question; "" when none
+  };
+  const Case cases[] = {
+      {"step files 10 and 20", -2, {"_fem10.r3d", "_fem20.r3d"}, 20, ""},
+      {"restart pairs need both files", -2, {"_fem_5.rst", "_fem_7.rst", "_tool_5.rst"}, 5, "Continue simulation..."},
+      {"nothing saved: a new run", -2, {"_1.tfc"}, 0, "New simulation..."},
+      {"a last step of -1 is not taken", -1, {"_fem20.r3d"}, 20, ""},
+      {"a last step of 10001 is not taken", 10001, {"_fem20.r3d"}, 20, ""},
+      {"the last step's file exists already", 20, {"_fem20.r3d"}, 20, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : std::filesystem::directory_iterator(p.path("Work")))
+      if (e.path().filename().string().rfind("weld 1_", 0) == 0) std::filesystem::remove_all(e.path());
+    if (k.last != -2) write_step_file(p.path("Work/weld 1_last.r3d"), k.last);
+    for (const std::string& f : k.files) {
+      if (f.find(".r3d") != std::string::npos)
+        write_step_file(p.path("Work/weld 1" + f), 0);
+      else
+        p.write_file("Work/weld 1" + f, "x");
+    }
+    kit::headless::clear_records();
+    launcher.started.clear();
+    p.answer_box(1);
+    start(40012, data);
+    EXPECT_EQ(p.boxes().empty() ? std::string() : p.boxes()[0].title, k.question);
+    char field[9];
+    std::snprintf(field, sizeof field, " 0 %5d", k.step);
+    EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(8 + 6 + 259, 8), field);
+    EXPECT_EQ(launcher.started.size(), 1u);
+    if (k.last != -2) {
+      EXPECT_TRUE(p.exists("Work/weld 1_continue.r3d"));  // not renamed
+    }
+    p.restart();
+    p.app().calculation_launcher = &launcher;
+    p.answer_file(data);
+    p.menu(6150);
+  }
+}
+
+TEST_F(StartScenario, SelectedStepWithALaterStrengthTest) {
+  p.write_file("Work/weld 1.wst", "1.5\r\n3\r\n30 0.5 0.25\r\n");
+  p.app().loop.selected_step = 12;
+  p.answer_box(1);
+  start(40025, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Continue simulation...");
+  EXPECT_FALSE(p.exists("Work/weld 1.wst"));
+  EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(8 + 6 + 259, 8), " 0    12");
+}
+
+TEST_F(StartScenario, OlderRevisionAsksToUpdate) {
+  p.write_file("Work/weld 1.i3d", data_file_bytes(data, "  3.50"));
+  p.answer_box(2);
+  p.answer_box(1);
+  start(40020, data);
+  ASSERT_GE(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Start simulation...");
+  EXPECT_NE(p.boxes()[0].text.find("earlier version of KALVEN(R) 3D."), std::string::npos);
+  expect_nothing_written();
+  // No went on to "Edit data file...", which reads the case (this file's body is not of revision 3.50).
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].text, "Data file is damaged and cannot be opened");
+
+  p.write_file("Work/weld 1.i3d", data_file_bytes(data, "  3.50"));
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_EQ(p.read_file("Work/weld 1.i3d").substr(0, 8), "  4.00\r\n");
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// The head: the revision question below 3.999, and the simulation type read only above 3.129 (type 3
+// runs without tools, type 1 does not).
+TEST_F(StartScenario, RevisionAndSimulationTypeOfTheHead) {
+  struct Case {
+    const char* revision;
+    bool asked;
+    bool type_read;
+  };
+  const Case cases[] = {
+      {" 3.129", true, false}, {" 3.13", true, true}, {" 3.998", true, true}, {"  4.00", false, true}};
+  std::string body = data_file_bytes(data);
+  body.replace(body.find("\r\n") + 2, 4, "   3");  // the simulation type line: testing only
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.revision);
+    std::string bytes = body;
+    bytes.replace(0, 6, k.revision);
+    p.write_file("Work/weld 1.i3d", bytes);
+    p.write_file("Work/weld 1.dat", runs_test::small_model(runs_test::ModelCut::none, 0));
+    kit::headless::clear_records();
+    if (k.asked) p.answer_box(1);
+    p.answer_box(1);
+    start(40020, data);
+    const bool asked = !p.boxes().empty() && p.boxes()[0].title == "Start simulation...";
+    EXPECT_EQ(asked, k.asked);
+    const bool refused_for_tools = std::any_of(p.boxes().begin(), p.boxes().end(),
+                                               [](const auto& b) { return b.text == "Model does not contain tools"; });
+    EXPECT_EQ(refused_for_tools, !k.type_read);
+    if (!p.running()) {
+      p.restart();
+      p.app().calculation_launcher = &launcher;
+      p.answer_file(data);
+      p.menu(6150);
+    }
+  }
+}
+
+TEST_F(StartScenario, RefusedRunsChangeNothing) {
+  p.write_file("Work/weld 1_fem3.r3d", "old");
+  const std::string case_bytes = p.read_file("Work/weld 1.i3d");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string file, text, title;
+  };
+  const std::string bad_star = p.path("Work/a*b.i3d");
+  const std::vector<Case> cases = {
+      {"no model file", [&] { std::filesystem::remove(p.path("Work/weld 1.dat")); }, data,
+       "Model file *.dat was not found", "Start simulation..."},
+      {"no tools", [&] { p.write_file("Work/weld 1.dat", runs_test::small_model(runs_test::ModelCut::none, 0)); }, data,
+       "Model does not contain tools", "Run input file..."},
+      {"damaged model", [&] { p.write_file("Work/weld 1.dat", runs_test::small_model(runs_test::ModelCut::in_nodes)); },
+       data, "File is damaged or contain inappropriate data", "Run simulation..."},
+      {"damaged data file", [&] { p.write_file("Work/weld 1.i3d", case_bytes.substr(0, 2000)); }, data,
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"unreadable head", [&] { p.write_file("Work/weld 1.i3d", "x\r\n"); }, data,
+       "File is damaged or contain inappropriate data", "Run input file..."},
+      {"a star in the path",
+       [&] {
+         p.write_file("Work/a*b.i3d", data_file_bytes(bad_star));
+         p.write_file("Work/a*b.dat", runs_test::small_model());
+       },
+       bad_star, "The path cannot be handed to the calculation module (at most 256 characters, no \"*\"):\n" + bad_star,
+       "Run input file..."},
+      {"wrong extension", [&] { p.write_file("Work/weld 1.txt", case_bytes); }, p.path("Work/weld 1.txt"),
+       "File type must be *.i3d", "Run input file..."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    p.write_file("Work/weld 1.i3d", case_bytes);
+    p.write_file("Work/weld 1.dat", runs_test::small_model());
+    k.arrange();
+    const std::size_t boxes = p.boxes().size();
+    const auto title = kit::model::main_window().title;
+    start(40020, k.file);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    EXPECT_EQ(p.boxes().back().text, k.text);
+    EXPECT_EQ(p.boxes().back().title, k.title);
+    EXPECT_TRUE(p.exists("Work/weld 1_fem3.r3d"));
+    EXPECT_EQ(kit::model::main_window().title, title);
+    expect_nothing_written();
+  }
+}
+
+TEST_F(StartScenario, AnUndeletableResultStopsTheRun) {
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  std::filesystem::create_directories(p.path("Work/weld 1_fem5.r3d/inside"));
+  p.answer_box(1);
+  p.answer_box(1);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].text, "These result files could not be deleted:\n" + p.path("Work/weld 1_fem5.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
+  expect_nothing_written();
+}
+
+TEST_F(StartScenario, AFailedStartKeepsTheProgramRunning) {
+  launcher.fail = true;
+  p.answer_box(1);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "Error detected in calculation module");
+  EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
+  EXPECT_TRUE(p.exists(formats::start_file::file_name));
+  EXPECT_TRUE(p.running());
+}
+
+TEST(StartPieces, ConsoleTitleAndLaunch) {
+  // The length counts leading blanks, not trailing ones.
+  const std::string seventy(70, 'a'), seventy_one = std::string(23, 'b') + std::string(48, 'c');
+  EXPECT_EQ(runs::console_title(seventy + "   "), "KALVEN(R) 3D - " + seventy);
+  EXPECT_EQ(runs::console_title(" " + seventy.substr(1)), "KALVEN(R) 3D - " + seventy.substr(1));
+  EXPECT_EQ(runs::console_title(seventy_one), "KALVEN(R) 3D - ....." + std::string(48, 'c'));
+  EXPECT_EQ(runs::console_title("  " + seventy), "KALVEN(R) 3D - ....." + std::string(48, 'a'));
+
+  ::setenv(runs::terminal_variable, "", 1);
+  runs::Launch alone = runs::module_launch("/opt/kalven", "T");
+  EXPECT_EQ(alone.program, "/opt/kalven/tamrek3");
+  EXPECT_TRUE(alone.args.empty());
+  ::setenv(runs::terminal_variable, "/usr/bin/some-terminal", 1);
+  runs::Launch boxed = runs::module_launch("/opt/kalven", "KALVEN(R) 3D - a b.i3d");
+  EXPECT_EQ(boxed.program, "/usr/bin/some-terminal");
+  EXPECT_EQ(boxed.args, (std::vector<std::string>{"-T", "KALVEN(R) 3D - a b.i3d", "-e", "/opt/kalven/tamrek3"}));
+  EXPECT_EQ(boxed.folder, "/opt/kalven");
+  ::unsetenv(runs::terminal_variable);
+}
+
+TEST(StartPieces, StartFileRecord) {
+  std::string out;
+  ASSERT_TRUE(formats::start_file::encode("cases/my weld.i3d12", out));  // 19 characters, one blank
+  EXPECT_EQ(out, "cases/my*weld.i3d12" + std::string(237, '*') + "\r\n");
+  EXPECT_TRUE(formats::start_file::encode(std::string(256, 'x'), out));
+  EXPECT_EQ(out.size(), 258u);
+  EXPECT_EQ(formats::start_file::encode(std::string(257, 'x'), out).status, formats::Status::too_large);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(formats::start_file::encode("a*b.i3d", out).status, formats::Status::too_large);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The simulation runs: Simulation > "New simulation..." (40020), "Continue..." (40012) and "Continue
+// from selected step..." (40025) reach the simulation slot with run modes 1 to 3 (the routes are in
+// the shell's table). A start that handed the case to the calculation module ends the program through
+// the close path, which asks nothing and saves nothing.
+#include "runs/simulation_start.hpp"
+#include "shell/handlers.hpp"
+#include "shell/wiring.hpp"
+#include "../locals.hpp"
+#include "wiring.hpp"
+
+namespace shell {
+
+namespace {
+
+// action: the run mode; arg 1: run the current data file without asking (the wizard's start).
+int simulation_entry(AppState& app, int action, int arg) {
+  runs::DetachedLauncher detached;
+  int curve_panel = app.loop.curve_panel_on ? 1 : 0;
+  int view_mode = static_cast<int>(app.loop.view_mode);
+  runs::RunContext c{app.paths.data_file,
+                     arg == 1 ? 1 : 0,
+                     app.paths.run_data_file,
+                     app.window.graphics_windows,
+                     curve_panel,
+                     app.loop.scene_active,
+                     view_mode,
+                     app.loop.selected_step,
+                     app.loop.queued_command,
+                     app.program.program_directory,
+                     app.calculation_launcher ? *app.calculation_launcher : detached};
+  const runs::StartOutcome o = runs::start_simulation(c, action);
+  app.loop.curve_panel_on = curve_panel != 0;
+  app.loop.view_mode = static_cast<ViewMode>(view_mode);
+  if (o == runs::StartOutcome::ended) end_program(app);
+  return 0;
+}
+
+}  // namespace
+
+RouteTable runs_routes() { return {}; }  // 40020, 40012 and 40025 are in the shell's table
+
+void wire_runs(AppState& app) { register_handler_if_free(app, Handler::simulation, &simulation_entry); }
+
+}  // namespace shell
