@@ -14,6 +14,7 @@ constexpr Wiring all[] = {
     {"casefiles", &casefiles_routes, &wire_casefiles},
     {"meshgen", &meshgen_routes, &wire_meshgen},
     {"library", &library_routes, &wire_library},
+    {"remesh", &remesh_routes, &wire_remesh},
 };
 
 }  // namespace
