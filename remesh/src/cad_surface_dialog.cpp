@@ -120,7 +120,7 @@ void reset(CadSurfaceContext& ctx) {
   s.automatic_increase = 0;
   s.surface_loaded = 0;
   s.meshing_completed = 0;
-  s.saved = false;
+  s.save_failed = false;
   set_states({1367, 6511, 1376, 1370, 1377, 1541, 1390, 1391, 6085, 1372, 1388, 1389, 1368}, kit::fs_disabled);
   set_states({1482, 1507}, kit::fs_enabled);
   put_values(s);
@@ -483,14 +483,14 @@ void generate_mesh(CadSurfaceContext& ctx) {
 
 void save_object(CadSurfaceContext& ctx) {
   CadSurfaceDialogState& s = ctx.dialog;
-  s.saved = false;
+  s.save_failed = true;
   const std::string object_path(sysio::trim_right(ctx.object_path));
   const formats::Outcome written = formats::library_object::write(object_path, cad_object(s));
   if (!written) {
     warn("The file " + object_path + " could not be written.\r\n" + written.detail, cad_dialog_caption);
     return;
   }
-  s.saved = true;
+  s.save_failed = false;
 }
 
 // A repaint or resize: the picture on show again, from the kit's retained scene.

@@ -88,8 +88,8 @@ TEST(CadSurfaceWithRemesher, MakeSaveAndCancelObjectsFromTheLibrary) {
   char flags[64];
   std::snprintf(flags, sizeof flags, " %3d %3d %3d\r\n", c.edges_reproduced, c.element_test_passed, 2);
   EXPECT_EQ(p.read_file(in_caps("Tip.mob")), std::string("  4.00\r\n   2\r\n") + counts + "   1   1\r\n   3   3\r\n" +
-                                                  flags + "   2   0   0   0   0\r\n      0.4500000E+02\r\n" +
-                                                  "  45.0  60.0\r\n       0\r\n");
+                                                 flags + "   2   0   0   0   0\r\n      0.4500000E+02\r\n" +
+                                                 "  45.0  60.0\r\n       0\r\n");
   const auto& objects = p.field(1658, 6068).items;
   EXPECT_NE(std::find(objects.begin(), objects.end(), "Tip"), objects.end());
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::object_library);

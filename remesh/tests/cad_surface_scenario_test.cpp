@@ -105,7 +105,7 @@ TEST(CadSurfaceScenario, PathsControlFileStagesAndTheSavedObject) {
   // The object file as "Save" writes it (take, then write), read back by the library's reader.
   shell::call_handler(p.app(), core::Handler::cad_surface, 2);
   shell::call_handler(p.app(), core::Handler::cad_surface, 3);
-  EXPECT_TRUE(p.app().cad_surface_state.saved);
+  EXPECT_FALSE(p.app().cad_surface_state.save_failed);
   const std::string mob = p.read_file(tip);
   EXPECT_EQ(lines(mob), (std::vector<std::string>{"  4.00", "   2", "    1000       8       1", "   1   1", "   3   3",
                                                   "   1   1   2", "   1   0   0   0   0", "      0.4500000E+02",
@@ -201,7 +201,13 @@ TEST(CadSurfaceScenario, RemesherOutcomes) {
   };
   const auto g = [](const char* t) { return Box{"Generate mesh...", t}; };
   std::vector<Case> cases = {
-      {"status 1", reply_ok, fx::reply(1, 8, 1, 1, 1), false, {g("Control file dorvax3.dat was damaged.")}, false, false},
+      {"status 1",
+       reply_ok,
+       fx::reply(1, 8, 1, 1, 1),
+       false,
+       {g("Control file dorvax3.dat was damaged.")},
+       false,
+       false},
       {"status 2",
        reply_ok,
        fx::reply(2, 8, 1, 1, 1),
@@ -216,7 +222,12 @@ TEST(CadSurfaceScenario, RemesherOutcomes) {
        {g("Due to previous errors: This window needs to be closed and remeshing has to start over.")},
        false,
        false},
-      {"status 4", reply_ok, fx::reply(4, 8, 1, 1, 1), true, {g("All vertices were not captured by a node.")}, false,
+      {"status 4",
+       reply_ok,
+       fx::reply(4, 8, 1, 1, 1),
+       true,
+       {g("All vertices were not captured by a node.")},
+       false,
        false},
       {"status 5",
        reply_ok,

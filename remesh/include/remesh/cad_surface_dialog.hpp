@@ -53,7 +53,7 @@ struct CadSurfaceDialogState {
   std::string chosen_surface_path;   // the reset keeps it
   std::string working_surface_path;  // the reset keeps it
 
-  bool saved = false;  // the last save wrote the object file
+  bool save_failed = false;  // the last save could not write the object file
   // What the main pane shows, for repaints: 0 nothing of ours, 1 the surface, 2 the mesh.
   int picture = 0;
 };
