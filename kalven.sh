@@ -70,6 +70,8 @@ case "$mode" in
     /usr/bin/python3 bench/casefiles_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
+    # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
+    /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
     # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view. It exits
     # non-zero when a pick of ours is slower than the faster VTK picker: that is a figure to report, not a
     # reason to stop the other benchmarks.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "formats/input_data_file.hpp"
+#include "view/camera.hpp"
 #include "kit/box.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/menu.hpp"
@@ -61,21 +62,6 @@ void prepare_panes(std::array<int, 2>& pair) {
   kit::open_scene(0, 0, 0);
   kit::close_scene();
   kit::select_gl_target(kit::Target{kit::Target::pane, pair[0], 0});
-  kit::select_target(kit::Target{});
-}
-
-// Both panes cleared, 2D and 3D, the second first.
-void clear_panes(const std::array<int, 2>& pair) {
-  for (int pane : {pair[1], pair[0]}) {
-    if (pane == 0) continue;
-    const kit::Target t{kit::Target::pane, pane, 0};
-    kit::select_target(t);
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::select_gl_target(t);
-    kit::open_scene(0, 0, 0);
-    kit::close_scene();
-  }
   kit::select_target(kit::Target{});
 }
 
@@ -324,7 +310,7 @@ void save_case_as(CaseWords& w, const std::string& program_folder) {
   for (int id : {40086, 6268, 40003, 40030, 40069, 40068}) kit::set_menu_enabled(id, false);
   set_damage_item(false);
   for (int id : {6266, 6801, 40004, 40024, 40023, 6378, 6379, 6650}) kit::set_menu_enabled(id, false);
-  clear_panes(w.window_pair);
+  view::clear_drawing_panes(w.window_pair);
   w.result_shown = 0;
   w.view_mode = 0;
   w.result_loaded = 0;
@@ -343,7 +329,7 @@ void enter_input_state(CaseWords& w) {
   set_title(w);
   w.case_open = 1;
   set_items(batch_items, false);
-  clear_panes(w.window_pair);
+  view::clear_drawing_panes(w.window_pair);
 }
 
 }  // namespace casefiles

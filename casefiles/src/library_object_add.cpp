@@ -13,6 +13,7 @@
 #include "kit/scene.hpp"
 #include "library_object_detail.hpp"
 #include "view/camera.hpp"
+#include "view/mesh_display.hpp"
 
 namespace casefiles {
 
@@ -89,21 +90,6 @@ void place_on_selected(LibraryMesh& m, float zmin, float zmax, const std::vector
       mesh.ObjectBoxes(3, 1, j) = mesh.ObjectBoxes(3, 1, j) + shift;
       mesh.ObjectBoxes(3, 2, j) = mesh.ObjectBoxes(3, 2, j) + shift;
     }
-  }
-}
-
-int tool_grey(int k) {
-  switch (k) {
-    case 1:
-      return 224;
-    case 2:
-      return 160;
-    case 3:
-      return 128;
-    case 4:
-      return 192;
-    default:
-      return 255;
   }
 }
 
@@ -290,7 +276,7 @@ void show_model_after_add(std::int32_t new_object, AddObjectContext& cx) {
       const int triangles = std::min(held(mesh.tool_surface_facet_counts, t, triangle_capacity),
                                      mesh.tool_surface_facets.exists() ? mesh.tool_surface_facets.extent(2) : 0);
       if (triangles < 1) continue;
-      const int g = tool_grey(t);
+      const int g = view::tool_grey(t);
       kit::define_material(objects + t, kit::rgb(g, g, g));
       kit::use_material(objects + t);
       const int points = tool_offset[std::size_t(t)] - tool_offset[std::size_t(t - 1)];

@@ -36,6 +36,7 @@ void file_failure(std::string_view text, const std::string& path, std::string_vi
 // After a failed file operation: the object list read again from the category folder, the entry named
 // `keep` selected when it is still there, the mesh type, buttons and preview brought in step.
 void relist_objects(LibraryContext& c, std::string_view keep);
+void show_category(LibraryContext& c, int sel);
 
 // Operations 15 to 57 that the library serves itself (the object operations and the returns).
 void run_object_operation(LibraryContext& c, int operation);

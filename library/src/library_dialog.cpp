@@ -172,15 +172,9 @@ void relist_objects(LibraryContext& c, std::string_view keep) {
   show_library_preview(c, true);
 }
 
-namespace {
-
-// After a failed category operation: the categories read again, the one named `keep` selected when it
-// is still there, with its objects.
-void relist_categories(LibraryContext& c, std::string_view keep) {
+// Category `sel` selected with its objects listed, no object selected and the preview cleared.
+void show_category(LibraryContext& c, int sel) {
   LibraryDialogState& s = c.state;
-  list_library_categories(c, false);
-  int sel = find_entry(s.categories, keep);
-  if (sel == 0) sel = 1;
   s.objects.clear();
   s.mesh_type = 0;
   if (!s.categories.empty()) {
@@ -191,6 +185,17 @@ void relist_categories(LibraryContext& c, std::string_view keep) {
   set_library_object_buttons(c, 1);
   show_library_mesh_type(c);
   show_library_preview(c, true);
+}
+
+namespace {
+
+// After a failed category operation: the categories read again, the one named `keep` selected when it
+// is still there, with its objects.
+void relist_categories(LibraryContext& c, std::string_view keep) {
+  LibraryDialogState& s = c.state;
+  list_library_categories(c, false);
+  const int sel = find_entry(s.categories, keep);
+  show_category(c, sel == 0 ? 1 : sel);
 }
 
 }  // namespace
@@ -360,17 +365,7 @@ void remove_category(LibraryContext& c) {
     return;
   }
   s.categories.erase(s.categories.begin() + (k - 1));
-  const int sel = k == 1 ? 1 : k - 1;
-  s.objects.clear();
-  s.mesh_type = 0;
-  if (!s.categories.empty()) {
-    s.category_folder = sysio::join(s.library_folder, s.categories[static_cast<std::size_t>(sel - 1)].file);
-    list_library_objects(c, false);
-  }
-  put_category_list(c, sel);
-  set_library_object_buttons(c, 1);
-  show_library_mesh_type(c);
-  show_library_preview(c, true);
+  show_category(c, k == 1 ? 1 : k - 1);
 }
 
 void add_category_dialog(LibraryContext& c) {

@@ -267,20 +267,6 @@ bool may_report(const BlockEditorContext& ctx) {
   return !(ctx.editor.failure_reported && ctx.editor.failure_event == ctx.event_serial);
 }
 
-void clear_panes(const std::array<int, 2>& panes) {
-  for (int pane : {panes[1], panes[0]}) {
-    if (pane == 0) continue;
-    const kit::Target t{kit::Target::pane, pane, 0};
-    kit::select_target(t);
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::select_gl_target(t);
-    kit::open_scene(0, 0, 0);
-    kit::close_scene();
-  }
-  kit::select_target(kit::Target{});
-}
-
 void draw_retained(BlockEditorContext& ctx) {
   if (ctx.drawing_panes[0] == 0) return;
   kit::select_gl_target(kit::Target{kit::Target::pane, ctx.drawing_panes[0], 0});
@@ -345,7 +331,7 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
   }
 
   if (ctx.drawing_panes[0] == 0) ctx.drawing_panes = kit::split_main_window(pane_share);
-  clear_panes(ctx.drawing_panes);
+  view::clear_drawing_panes(ctx.drawing_panes);
   kit::select_gl_target(kit::Target{kit::Target::pane, ctx.drawing_panes[0], 0});
 
   const int n = set.block_count;

@@ -170,4 +170,18 @@ void redraw_view(core::ViewCamera& c, const core::DisplayOptions& d, PanStep p) 
     draw_high_definition(c, style);
 }
 
+void clear_drawing_panes(const std::array<int, 2>& panes) {
+  for (int pane : {panes[1], panes[0]}) {
+    if (pane == 0) continue;
+    const kit::Target t{kit::Target::pane, pane, 0};
+    kit::select_target(t);
+    kit::set_area(0, 0, 1, 1);
+    kit::clear_area();
+    kit::select_gl_target(t);
+    kit::open_scene(0, 0, 0);
+    kit::close_scene();
+  }
+  kit::select_target(kit::Target{});
+}
+
 }  // namespace view

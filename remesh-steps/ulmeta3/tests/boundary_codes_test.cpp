@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ulmeta3/assign_symmetry_conditions.hpp"
 
@@ -115,6 +116,39 @@ TEST(BoundaryCodes, AngularSymmetryCodesTheYPlaneWith10000) {
       const double expected = b.c(v, 1) == 0 ? 10000 : b.c(v, 2) == 0 ? 1 : 0;
       EXPECT_EQ(r.codes(v), expected) << "angle " << angle << " node " << v;
     }
+  }
+}
+
+TEST(BoundaryCodes, ASectorCodesItsAnglePlaneAndItsYPlane) {
+  // A 30 degree sector of a thick ring, 2 x 2 x 2 elements: radii 1 to 3, angles 0, 15 and 30
+  // degrees, heights 0 to 2. Both cut faces lie on symmetry planes: the angle plane at 30 degrees
+  // (found through the 3.14159 tangent within 0.001) and y = 0.
+  std::vector<double> xyz;
+  const double pi = std::acos(-1.0);
+  auto node = [](int r, int a, int h) { return 1 + r + 3 * a + 9 * h; };
+  for (int h = 0; h < 3; ++h)
+    for (int a = 0; a < 3; ++a)
+      for (int r = 0; r < 3; ++r) {
+        const double t = a * 15.0 * pi / 180, radius = 1.0 + r;
+        xyz.insert(xyz.end(), {radius * std::cos(t), a == 0 ? 0.0 : radius * std::sin(t), double(h)});
+      }
+  std::vector<int> elements;
+  for (int h = 0; h < 2; ++h)
+    for (int a = 0; a < 2; ++a)
+      for (int r = 0; r < 2; ++r)
+        elements.insert(elements.end(),
+                        {node(r, a, h), node(r + 1, a, h), node(r + 1, a + 1, h), node(r, a + 1, h), node(r, a, h + 1),
+                         node(r + 1, a, h + 1), node(r + 1, a + 1, h + 1), node(r, a + 1, h + 1)});
+  for (int xy : {0, 1}) {
+    const BoundaryCoding r = ulmeta3::code_boundary(27, 8, xyz, elements, {xy, 1, 1, 1, 30.0});
+    ASSERT_FALSE(r.face_without_plane);
+    for (int h = 0; h < 3; ++h)
+      for (int a = 0; a < 3; ++a)
+        for (int q = 0; q < 3; ++q) {
+          // A node on the xy plane and on an angular plane first gets 1 and then keeps 10000.
+          const double expected = a != 1 ? 10000 : xy == 1 && h == 0 ? 1 : 0;
+          EXPECT_EQ(r.codes(node(q, a, h)), expected) << "xy " << xy << " r " << q << " a " << a << " h " << h;
+        }
   }
 }
 

@@ -3,6 +3,7 @@
 // and the redraw that turns it into the kit's eye, target and up vector and draws the current scene.
 // The routines take the records by reference and draw nothing unless they say so.
 
+#include <array>
 #include <span>
 
 #include "core/view_state.hpp"
@@ -47,5 +48,9 @@ struct PanStep {
 // was first fitted or reset to the default view, nor while the up vector is zero or the eye sits on the
 // target.
 void redraw_view(core::ViewCamera&, const core::DisplayOptions&, PanStep = {});
+
+// Both drawing panes of a pair cleared, 2D and 3D, the second first, leaving the kit without a
+// target. A pane number of 0 is passed over.
+void clear_drawing_panes(const std::array<int, 2>& panes);
 
 }  // namespace view
