@@ -25,6 +25,7 @@
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
 #include "view/options_dialog.hpp"
+#include "wizard/state.hpp"
 
 namespace shell {
 
@@ -139,11 +140,12 @@ struct AppState {
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
   core::ResultViewWords result_view;
   SettingsState settings;
-  core::CaseData case_data;                      // the case of the input wizard
-  core::ModelMesh model_mesh;                    // the model editor's mesh of the case
-  MachineTable case_machines;                    // the case's machine table, reloaded by New and Edit
-  meshgen::BlockEditorState block_editor_state;  // the building-block editor's object, for the whole run
+  core::CaseData case_data;                         // the case of the input wizard
+  core::ModelMesh model_mesh;                       // the model editor's mesh of the case
+  MachineTable case_machines;                       // the case's machine table, reloaded by New and Edit
+  meshgen::BlockEditorState block_editor_state;     // the building-block editor's object, for the whole run
   remesh::CadSurfaceDialogState cad_surface_state;  // the CAD surface page's held values, for the whole run
+  wizard::WizardState wizard;                       // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
 };
