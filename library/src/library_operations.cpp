@@ -89,6 +89,8 @@ void keep_surface_object(LibraryContext& c) {
   if (c.ways.cad_surface) {
     c.ways.cad_surface(2);
     c.ways.cad_surface(3);
+    // The page has told the user why; it stays open for another try.
+    if (c.ways.cad_surface_saved && !c.ways.cad_surface_saved()) return;
   }
   // Without its object file there is no object to list; the page stays open.
   if (!sysio::is_file(c.object_path)) return;

@@ -90,6 +90,8 @@ struct LibraryWays {
   std::function<bool()> block_editor_saved;
   // The CAD-surface page with an action (7 fill for a new object, 2 read the settings, 3 write the object).
   std::function<void(int action)> cad_surface;
+  // Whether the page's last save wrote the object file; empty: the file's presence decides.
+  std::function<bool()> cad_surface_saved;
   // The mesh saved from a result (actions 1, 2); returns the status, 0 when the way goes on.
   std::function<int(int action)> result_mesh;
   // Extrusion or revolution of a 2D mesh (actions 1, 2); returns the status, 0 when the way goes on.

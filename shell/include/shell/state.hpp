@@ -19,6 +19,7 @@
 #include "core/view_state.hpp"
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
+#include "remesh/cad_surface_dialog.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
@@ -143,11 +144,12 @@ struct AppState {
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
   core::ResultViewWords result_view;
   SettingsState settings;
-  core::CaseData case_data;                      // the case of the input wizard
-  core::ModelMesh model_mesh;                    // the model editor's mesh of the case
-  MachineTable case_machines;                    // the case's machine table, reloaded by New and Edit
-  meshgen::BlockEditorState block_editor_state;  // the building-block editor's object, for the whole run
-  wizard::WizardState wizard;                    // the input wizard's own words
+  core::CaseData case_data;                         // the case of the input wizard
+  core::ModelMesh model_mesh;                       // the model editor's mesh of the case
+  MachineTable case_machines;                       // the case's machine table, reloaded by New and Edit
+  meshgen::BlockEditorState block_editor_state;     // the building-block editor's object, for the whole run
+  remesh::CadSurfaceDialogState cad_surface_state;  // the CAD surface page's held values, for the whole run
+  wizard::WizardState wizard;                       // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
   runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start

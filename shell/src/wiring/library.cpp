@@ -30,6 +30,7 @@ library::LibraryContext context_of(AppState& app) {
   c.ways.block_mesher = [&app](int action) { call_handler(app, Handler::block_mesher, action, 0); };
   c.ways.block_editor_saved = [&app] { return app.block_editor.last_save_ok; };
   c.ways.cad_surface = [&app](int action) { call_handler(app, Handler::cad_surface, action, 0); };
+  c.ways.cad_surface_saved = [&app] { return !app.cad_surface_state.save_failed; };
   return c;
 }
 

@@ -16,6 +16,7 @@ constexpr Wiring all[] = {
     {"wizard", &wizard_routes, &wire_wizard},
     {"runs", &runs_routes, &wire_runs},
     {"library", &library_routes, &wire_library},
+    {"remesh", &remesh_routes, &wire_remesh},
 };
 
 }  // namespace

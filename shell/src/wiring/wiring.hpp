@@ -38,4 +38,8 @@ void wire_runs(AppState&);
 RouteTable library_routes();
 void wire_library(AppState&);
 
+// remesh.cpp: the CAD surface page's slot, its save result for the library, the repaint of its view.
+RouteTable remesh_routes();
+void wire_remesh(AppState&);
+
 }  // namespace shell

@@ -1,0 +1,39 @@
+#include "remesh/remesher_run.hpp"
+
+#include "sysio/fsutil.hpp"
+
+namespace remesh {
+
+ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook) {
+  sysio::SpawnRequest req;
+  req.program = sysio::join(sysio::program_folder().string(), name);
+  const sysio::ProcessResult r = sysio::run_and_wait(req, hook);
+  ProgramRun run;
+  run.code = r.code;
+  switch (r.kind) {
+    case sysio::ProcessResult::Kind::Exited:
+      run.kind = ProgramRun::Kind::ended;
+      break;
+    case sysio::ProcessResult::Kind::StartFailed:
+      run.kind = ProgramRun::Kind::start_failed;
+      break;
+    default:
+      run.kind = ProgramRun::Kind::abnormal_end;
+      break;
+  }
+  return run;
+}
+
+std::string remesh_program_failure_text(std::string_view what, std::string_view name, const ProgramRun& run) {
+  const std::string who = std::string(what) + " " + std::string(name);
+  switch (run.kind) {
+    case ProgramRun::Kind::start_failed:
+      return "The " + who + " could not be started.";
+    case ProgramRun::Kind::abnormal_end:
+      return "The " + who + " ended abnormally.";
+    default:
+      return "";
+  }
+}
+
+}  // namespace remesh
