@@ -72,6 +72,25 @@ case "$mode" in
     /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
     /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
+    # The STL readers beside meshio and vtkSTLReader on the files bench_surfaces left behind.
+    /usr/bin/python3 bench/stl_anchor.py
+    # The triangulated surfaces again with freed memory kept by the allocator: on a virtual machine
+    # the first touch of fresh pages can cost more than the work itself, and this shows the rest.
+    GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
+      build-bench/bench/bench_surfaces
+    # The surface preview's frame time through the Qt backend, then VTK drawing the same triangles,
+    # both under Xvfb on the same software rasterizer.
+    if [ -x build-bench/bench/surface_frames ]; then
+      LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" \
+        build-bench/bench/surface_frames
+      LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 bench/surface_frames_anchor.py
+    fi
+    # Contour colours beside vtkLookupTable, subdivided sections beside vtkCutter and
+    # vtkBandedPolyDataContourFilter.
+    /usr/bin/python3 bench/anchors/contour_anchor.py build-bench/bench/bench_contour
+    # The result mesh scene's cut mode and its frame times beside VTK's, under Xvfb on the same rasterizer.
+    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
+      /usr/bin/python3 bench/anchors/mesh_scene_anchor.py build-bench/bench/bench_view_mesh_scene
     # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view. It exits
     # non-zero when a pick of ours is slower than the faster VTK picker: that is a figure to report, not a
     # reason to stop the other benchmarks.

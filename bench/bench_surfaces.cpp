@@ -147,8 +147,7 @@ void bounding_volume(benchmark::State& state) {
   surface();
   for (auto _ : state) {
     r.box_type = remesh::box_tube;
-    const std::vector<float> p = remesh::box_frame_points(surface(), r);
-    remesh::settle_bounding_volume(p, r, e);
+    remesh::settle_bounding_volume(surface(), r, e);
     benchmark::DoNotOptimize(e);
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "formats/tri_surface.hpp"
+#include "fuzz_file.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,8 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const formats::Outcome a = formats::tri_surface::read_text(text, layout, s);
   // The fast pass and the list reader alone agree on the outcome and the place.
   const formats::Outcome b = formats::tri_surface::read_text_reference(text, layout, ref);
-  if (a.status != b.status || a.line != b.line || s.vertex_count() != ref.vertex_count() ||
-      s.triangle_count() != ref.triangle_count())
+  if (a.status != b.status || a.line != b.line || !(s.vertices == ref.vertices) || !(s.triangles == ref.triangles) ||
+      !(s.objects == ref.objects))
     std::abort();
+  // The file reader, which reads the usual layout a block at a time, agrees with both.
+  fuzz::MemoryFile file(in.rest());
+  if (file.ok()) {
+    formats::tri_surface::Surface from_file;
+    const formats::Outcome c = formats::tri_surface::read(file.path(), layout, from_file);
+    if (c.status != a.status || c.line != a.line || !(from_file.vertices == s.vertices) ||
+        !(from_file.triangles == s.triangles) || !(from_file.objects == s.objects))
+      std::abort();
+  }
   return 0;
 }

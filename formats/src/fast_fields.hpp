@@ -3,11 +3,17 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <algorithm>
+#include <bit>
 
 #include "sysio/fields.hpp"
+#include "sysio/file_blocks.hpp"
 
 namespace formats::fast {
 
@@ -26,6 +32,53 @@ struct Lines {
     const void* nl = std::memchr(b, '\n', text.size() - pos);
     std::size_t len = nl ? std::size_t(static_cast<const char*>(nl) - b) : text.size() - pos;
     pos += nl ? len + 1 : len;
+    ++number;
+    std::string_view line(b, len);
+    if (nl && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+};
+
+// The same lines from a file read a block at a time into one reused buffer. A line stays valid until
+// the next call. A read failure ends the lines early and is kept in `status`.
+struct FileLines {
+  sysio::FileBlocks& file;
+  std::size_t block = std::size_t(1) << 22;
+  std::string buf;
+  std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF
+  std::int64_t number = 0;
+  bool started = false;
+  sysio::IoStatus status;
+
+  explicit FileLines(sysio::FileBlocks& f) : file(f) {}
+  // Makes sure the next line is whole in the buffer (or the file is at its end); false at the end.
+  bool fill() {
+    for (;;) {
+      if (started && pos < buf.size()) {
+        if (std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) return true;
+        scanned = buf.size();
+      }
+      if (file.at_end() || !status.ok()) return pos < buf.size();
+      if (pos > 0) {
+        buf.erase(0, pos);
+        scanned -= pos;
+        pos = 0;
+      }
+      status = file.append(buf, std::max(block, buf.size()));
+      if (!started && (buf.size() >= 3 || file.at_end() || !status.ok())) {
+        started = true;
+        if (buf.size() >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0) pos = scanned = 3;
+      }
+    }
+  }
+  bool at_end() { return !fill(); }
+  std::string_view next() {
+    fill();
+    const char* b = buf.data() + pos;
+    const void* nl = std::memchr(b, '\n', buf.size() - pos);
+    std::size_t len = nl ? std::size_t(static_cast<const char*>(nl) - b) : buf.size() - pos;
+    pos += nl ? len + 1 : len;
+    scanned = pos;
     ++number;
     std::string_view line(b, len);
     if (nl && !line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -71,6 +124,50 @@ inline bool parse_real(std::string_view tok, T& v) {
     }
   }
   return sysio::parse_real_token(tok, v) == sysio::ReadStatus::Ok;
+}
+
+// E12.4 as sysio::put_e writes it, by one scaling multiplication in double: the scaled value is
+// within about 1e-11 of the exact one, so its rounding to four digits is the exact rounding unless
+// it lies next to a half (or outside 1000..9999 after a power-of-ten edge). Those, zero, and what is
+// not finite go to sysio::put_e itself.
+inline bool put_e12_4(std::string& out, double v) {
+  static const double* const pow10 = [] {
+    static double t[2 * 260 + 1];
+    for (int k = -260; k <= 260; ++k) t[k + 260] = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+    return t;
+  }();
+  const double a = std::fabs(v);
+  if (!(a > 1e-200 && a < 1e200)) return sysio::put_e(out, v, 12, 4);
+  // floor(log10(a)) from the binary exponent: the estimate is low by at most one.
+  const int e2 = int((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1023;
+  int e10 = (e2 * 78913) >> 18;
+  if (a >= pow10[e10 + 261]) ++e10;
+  const int k = 3 - e10;  // a * 10^k in [1000, 10000)
+  const double scaled = k >= 0 ? a * pow10[k + 260] : a / pow10[-k + 260];
+  if (!(scaled >= 1000.0 && scaled < 10000.0)) return sysio::put_e(out, v, 12, 4);
+  const int whole = int(scaled);
+  const double frac = scaled - double(whole);
+  const int q = whole + (frac >= 0.5 ? 1 : 0);
+  if (q == 10000 || std::fabs(frac - 0.5) < 1e-7) return sysio::put_e(out, v, 12, 4);
+  const int n = int(q), x = e10 + 1;
+  if (x < -99 || x > 99) return sysio::put_e(out, v, 12, 4);  // the three-digit exponent form
+  char buf[12];
+  char* p = buf + 12;
+  const int ax = x < 0 ? -x : x;
+  *--p = char('0' + ax % 10);
+  *--p = char('0' + ax / 10);
+  *--p = x < 0 ? '-' : '+';
+  *--p = 'E';
+  *--p = char('0' + n % 10);
+  *--p = char('0' + n / 10 % 10);
+  *--p = char('0' + n / 100 % 10);
+  *--p = char('0' + n / 1000);
+  *--p = '.';
+  *--p = '0';
+  if (std::signbit(v)) *--p = '-';
+  while (p > buf) *--p = ' ';
+  out.append(buf, 12);
+  return true;
 }
 
 inline bool parse_int(std::string_view tok, std::int32_t& v) {

@@ -30,8 +30,8 @@ bool is_outer_loop(std::string_view line) {
   return line.substr(b, e - b) == "outer loop";
 }
 
-std::int64_t count_outer_loops(std::string_view text) {
-  fast::Lines lines{text};
+template <class Lines>
+std::int64_t count_outer_loops(Lines& lines) {
   std::int64_t n = 0;
   while (!lines.at_end()) {
     std::string_view l = lines.next();
@@ -45,8 +45,8 @@ std::int64_t count_outer_loops(std::string_view text) {
 
 // The fast reading pass for the plain layout; false on anything unusual (the reference reader then
 // decides, with its own message).
-bool read_ascii_fast(std::string_view text, std::int64_t T, std::vector<float>& corners) {
-  fast::Lines lines{text};
+template <class Lines>
+bool read_ascii_fast(Lines& lines, std::int64_t T, std::vector<float>& corners) {
   if (lines.at_end()) return false;
   lines.next();
   corners.resize(std::size_t(T) * 9);
@@ -161,7 +161,8 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
 
 Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
   const std::string_view text = bytes;
-  const std::int64_t T = count_outer_loops(text);
+  fast::Lines counted{text};
+  const std::int64_t T = count_outer_loops(counted);
   if (T < 4) {
     Outcome o = read_binary(bytes, T, out);
     if (!o) return o;
@@ -169,7 +170,8 @@ Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
     return {};
   }
   std::vector<float> corners;
-  if (read_ascii_fast(text, T, corners)) {
+  fast::Lines lines{text};
+  if (read_ascii_fast(lines, T, corners)) {
     out.corners = std::move(corners);
   } else {
     Facets f;
@@ -184,9 +186,32 @@ Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
 Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding) {
   // The surface file can list at most 3333333 facets: some 850 MB of usual ASCII lines.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
+  auto io_failure = [](const sysio::IoStatus& st) {
+    return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  };
+  // The usual ASCII file is read twice a block at a time, as read_bytes reads the whole text: the
+  // count, then the fast pass. Anything else (binary, an unusual layout) reads the whole file.
+  sysio::FileBlocks file;
+  if (sysio::IoStatus st = file.open(path, max_file_bytes); !st.ok()) return io_failure(st);
+  std::int64_t T = 0;
+  {
+    fast::FileLines counted{file};
+    T = count_outer_loops(counted);
+    if (!counted.status.ok()) return io_failure(counted.status);
+  }
+  if (T >= 4) {
+    if (sysio::IoStatus st = file.rewind(); !st.ok()) return io_failure(st);
+    fast::FileLines lines{file};
+    std::vector<float> corners;
+    if (read_ascii_fast(lines, T, corners) && lines.status.ok()) {
+      out.corners = std::move(corners);
+      if (encoding) *encoding = Encoding::ascii;
+      return {};
+    }
+  }
   std::string bytes;
   sysio::IoStatus st = sysio::read_file(path, bytes, max_file_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (!st.ok()) return io_failure(st);
   return read_bytes(bytes, out, encoding);
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <functional>
 #include <vector>
 
 #include "sysio/fields.hpp"
@@ -130,6 +133,85 @@ bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& verti
   return tris.size() >= 4 && objects_ok;
 }
 
+// The usual file straight into the surface's arrays: one record per line, vertices and triangles
+// numbered 1, 2, ... in order, and nothing damaged. The lines are split and read exactly as
+// scan_fast reads them; false on anything else (the caller starts again with scan_fast and the
+// checks of read_blocks). `line_bound` is at least the number of lines: the arrays reserve that
+// much address space so that they never move while they grow.
+template <class Lines>
+bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
+  if (in.at_end()) return false;
+  in.next();
+  auto find = [&](std::string_view lower, std::string_view upper) {
+    while (!in.at_end()) {
+      std::string_view t = sysio::trim(in.next());
+      if (t == lower || t == upper) return true;
+    }
+    return false;
+  };
+  if (!find("coordinates", "Coordinates")) return false;
+  std::vector<double> xyz;
+  xyz.reserve(3 * line_bound);
+  std::string_view tok[5];
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, 4);
+    if (n < 0) return false;
+    std::int32_t k = 0;
+    float c[3] = {};
+    bool ok = n < 1 || fast::parse_int(tok[0], k);
+    for (int i = 1; ok && i < n; ++i) ok = fast::parse_real(tok[i], c[i - 1]);
+    if (!ok) break;  // the block ends on this line
+    if (n < 4 || std::size_t(k) != xyz.size() / 3 + 1) return false;
+    for (float v : c) xyz.push_back(std::fabs(v) < 0.001f ? 0.0 : double(v));
+  }
+  if (!find("elements", "Elements")) return false;
+  const std::int64_t N = std::int64_t(xyz.size() / 3);
+  const int want = layout == 1 ? 5 : 4;
+  std::vector<int> corners, objects;
+  corners.reserve(3 * line_bound);
+  objects.reserve(line_bound);
+  while (!in.at_end()) {
+    const std::string_view line = in.next();
+    const int n = fast::split(line, tok, want);
+    if (n < 0) return false;
+    std::int32_t f[4] = {};
+    bool ok = true;
+    for (int i = 0; ok && i < std::min(n, 4); ++i) ok = fast::parse_int(tok[i], f[i]);
+    if (!ok) break;
+    if (n < 4 || std::size_t(f[0]) != objects.size() + 1) return false;
+    for (int j = 1; j <= 3; ++j) {
+      if (f[j] < 1 || f[j] > N) return false;
+      corners.push_back(f[j]);
+    }
+    std::int32_t object = 1;
+    if (layout == 1 && (n < 5 || !fast::parse_int(tok[4], object))) return false;
+    objects.push_back(object);
+  }
+  const int T = int(objects.size());
+  if (T < 4 || N > std::numeric_limits<int>::max()) return false;
+  // The arrays take the vectors over: created empty, given the storage, then brought to their
+  // extents (which keeps the storage as it is).
+  out.vertices.create({3, 0}, 0.0);
+  out.vertices.storage() = std::move(xyz);
+  out.vertices.resize({3, int(N)});
+  out.triangles.create({3, 0}, 0);
+  out.triangles.storage() = std::move(corners);
+  out.triangles.resize({3, T});
+  out.objects.create({0}, 1);
+  out.objects.storage() = std::move(objects);
+  out.objects.resize({T});
+  return true;
+}
+
+std::size_t count_lines(std::string_view text) {
+  std::size_t n = 1;
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text.data() + text.size() - p)))); ++p)
+    ++n;
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -177,7 +259,17 @@ Outcome read_blocks(std::string_view text, int layout, bool fast_first, Surface&
 
 }  // namespace
 
-Outcome read_text(std::string_view text, int layout, Surface& out) { return read_blocks(text, layout, true, out); }
+Outcome read_text(std::string_view text, int layout, Surface& out) {
+  if (layout == 0 || layout == 1) {
+    fast::Lines lines(text);
+    Surface s;
+    if (scan_direct(lines, layout, count_lines(text), s)) {
+      out = std::move(s);
+      return {};
+    }
+  }
+  return read_blocks(text, layout, true, out);
+}
 
 Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
   return read_blocks(text, layout, false, out);
@@ -186,9 +278,138 @@ Outcome read_text_reference(std::string_view text, int layout, Surface& out) {
 Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
   // Seven-digit numbers allow some ten million vertices and triangles, about a gigabyte of lines.
   constexpr std::int64_t max_file_bytes = std::int64_t{1} << 30;
+  // The usual file is read twice a block at a time (its lines counted, then read into the arrays),
+  // never held whole; anything else is read whole and goes the way of read_text.
+  if (layout == 0 || layout == 1) {
+    sysio::FileBlocks file;
+    std::size_t lines = 1;
+    bool ok = file.open(path, max_file_bytes).ok();
+    for (std::string block; ok && !file.at_end(); block.clear()) {
+      ok = file.append(block, std::size_t(1) << 22).ok();
+      lines += count_lines(block) - 1;
+    }
+    if (ok && file.rewind().ok()) {
+      fast::FileLines in(file);
+      Surface s;
+      if (scan_direct(in, layout, lines, s) && in.status.ok()) {
+        out = std::move(s);
+        return {};
+      }
+    }
+  }
   std::string text;
   if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
   return read_text(text, layout, out);
+}
+
+namespace {
+
+constexpr std::string_view converted_head = "MESH    dimension 3 ElemType Triangle  Nnode 3\r\nCoordinates\r\n";
+constexpr std::string_view converted_middle = "end coordinates\r\nElements\r\n";
+constexpr std::string_view converted_tail = "end elements\r\n";
+
+// One line of the converted variant, I7,3(1X,E12.4) and I7,3(1X,I7); false when a field overflows.
+bool put_vertex_line(std::string& text, int k, double x, double y, double z) {
+  bool fits = sysio::put_i(text, k, 7);
+  for (double c : {x, y, z}) {
+    text += ' ';
+    fits = fast::put_e12_4(text, c) && fits;
+  }
+  text += "\r\n";
+  return fits;
+}
+
+bool put_triangle_line(std::string& text, int t, int a, int b, int c) {
+  bool fits = sysio::put_i(text, t, 7);
+  for (int v : {a, b, c}) {
+    text += ' ';
+    fits = sysio::put_i(text, v, 7) && fits;
+  }
+  text += "\r\n";
+  return fits;
+}
+
+// The checks of the flat converted variant, made before any text. A finite single-precision real
+// always fits E12.4 (its exponent has at most two digits); I7 holds -999999 .. 9999999.
+Outcome check_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles) {
+  const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+  if (N > 9999999 || T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
+  for (std::size_t i = 0; i < 3 * N; ++i)
+    if (!std::isfinite(vertices[i]))
+      return failed(Status::too_large, "a value does not fit its field E12.4", std::int64_t(i / 3) + 3);
+  for (std::size_t i = 0; i < 3 * T; ++i)
+    if (triangles[i] < -999999 || triangles[i] > 9999999)
+      return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
+  return {};
+}
+
+// Produces the flat converted variant a chunk of about `chunk_bytes` at a time; an empty chunk at
+// the end.
+struct ConvertedChunks {
+  std::span<const float> vertices;
+  std::span<const std::int32_t> triangles;
+  std::size_t chunk_bytes = 1 << 20;
+  int stage = 0;         // 0 head, 1 vertices, 2 middle, 3 triangles, 4 tail, 5 done
+  std::size_t next = 0;  // 0-based vertex or triangle of the current stage
+  std::string text;
+
+  std::string_view operator()() {
+    text.clear();
+    const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+    while (stage < 5 && text.size() < chunk_bytes) {
+      switch (stage) {
+        case 0:
+          text += converted_head;
+          ++stage;
+          break;
+        case 1:
+          for (; next < N && text.size() < chunk_bytes; ++next)
+            put_vertex_line(text, int(next + 1), vertices[3 * next], vertices[3 * next + 1], vertices[3 * next + 2]);
+          if (next == N) ++stage, next = 0;
+          break;
+        case 2:
+          text += converted_middle;
+          ++stage;
+          break;
+        case 3:
+          for (; next < T && text.size() < chunk_bytes; ++next)
+            put_triangle_line(text, int(next + 1), triangles[3 * next], triangles[3 * next + 1],
+                              triangles[3 * next + 2]);
+          if (next == T) ++stage, next = 0;
+          break;
+        case 4:
+          text += converted_tail;
+          ++stage;
+          break;
+      }
+    }
+    return text;
+  }
+};
+
+}  // namespace
+
+Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out) {
+  out.clear();
+  if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  ConvertedChunks chunks{vertices, triangles, std::size_t(-1), 0, 0, {}};
+  chunks();
+  out = std::move(chunks.text);
+  return {};
+}
+
+Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
+                        std::span<const std::int32_t> triangles, sysio::WriteMode mode) {
+  if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  sysio::AtomicFile f;
+  sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
+  if (st.ok()) {
+    ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}};
+    chunks.text.reserve(chunks.chunk_bytes + 256);
+    st = f.commit_chunks(std::ref(chunks));
+  }
+  if (!st.ok()) return failed(Status::write_failed, st.message());
+  return {};
 }
 
 Outcome encode(const Surface& s, Variant v, std::string& out) {
@@ -207,28 +428,15 @@ Outcome encode(const Surface& s, Variant v, std::string& out) {
     // routines, without interpreting the format per record.
     std::string text;
     text.reserve(256 + std::size_t(N) * 48 + std::size_t(T) * 34);
-    text += header;
-    text += "\r\nCoordinates\r\n";
-    for (int k = 1; k <= N; ++k) {
-      bool fits = sysio::put_i(text, k, 7);
-      for (int a = 1; a <= 3; ++a) {
-        text += ' ';
-        fits = sysio::put_e(text, s.vertices(a, k), 12, 4) && fits;
-      }
-      if (!fits) return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
-      text += "\r\n";
-    }
-    text += "end coordinates\r\nElements\r\n";
-    for (int t = 1; t <= T; ++t) {
-      bool fits = sysio::put_i(text, t, 7);
-      for (int j = 1; j <= 3; ++j) {
-        text += ' ';
-        fits = sysio::put_i(text, s.triangles(j, t), 7) && fits;
-      }
-      if (!fits) return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
-      text += "\r\n";
-    }
-    text += "end elements\r\n";
+    text += converted_head;
+    for (int k = 1; k <= N; ++k)
+      if (!put_vertex_line(text, k, s.vertices(1, k), s.vertices(2, k), s.vertices(3, k)))
+        return failed(Status::too_large, "a value does not fit its field E12.4", k + 2);
+    text += converted_middle;
+    for (int t = 1; t <= T; ++t)
+      if (!put_triangle_line(text, t, s.triangles(1, t), s.triangles(2, t), s.triangles(3, t)))
+        return failed(Status::too_large, "a value does not fit its field I7", N + 4 + t);
+    text += converted_tail;
     out = std::move(text);
     return {};
   }

@@ -8,7 +8,12 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "formats/stl.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/bytes.hpp"
 
 namespace {
@@ -28,10 +33,28 @@ std::string solid(int facets, const std::string& last_outer = "    outer loop") 
   return s + "endsolid test\n";
 }
 
-// Both readers on the same bytes: the same outcome and, when read, the same facets.
+// The same bytes as a file, read a block at a time.
+stl::Facets read_as_file(const std::string& text, formats::Outcome& outcome) {
+  namespace fs = std::filesystem;
+  const fs::path p = fs::temp_directory_path() / ("stl_blocks_" + std::to_string(::getpid()) + ".stl");
+  EXPECT_TRUE(sysio::write_file_atomically(p, std::string_view(text)).ok());
+  stl::Facets f;
+  outcome = stl::read(p, f);
+  fs::remove(p);
+  return f;
+}
+
+// Both readers on the same bytes, and the file reader on them: the same outcome and, when read, the
+// same facets.
 stl::Facets read_both(const std::string& text, formats::Outcome& outcome) {
   stl::Facets fast, ref;
+  formats::Outcome from_file;
+  const stl::Facets file = read_as_file(text, from_file);
   outcome = stl::read_bytes(text, fast);
+  EXPECT_EQ(from_file.status, outcome.status);
+  EXPECT_EQ(from_file.line, outcome.line);
+  EXPECT_EQ(from_file.detail, outcome.detail);
+  EXPECT_EQ(file.corners, fast.corners);
   formats::Outcome r = stl::read_ascii_reference(text, ref);
   EXPECT_EQ(outcome.status, r.status);
   EXPECT_EQ(outcome.line, r.line);
@@ -71,6 +94,16 @@ TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
          return s.substr(0, s.rfind("endsolid"));
        }(),
        Status::ok, 4},
+      {"an \"outer loop\" line counts in the facet line's place too",
+       [] {
+         // Facet 3's first two lines swapped: the same count, the same positions.
+         std::string s = solid(5);
+         const std::size_t at = s.rfind("  facet normal", s.find("vertex 30"));
+         s.replace(at, std::string("  facet normal 0 0 1\n    outer loop\n").size(),
+                   "    outer loop\n  facet normal 0 0 1\n");
+         return s;
+       }(),
+       Status::ok, 5},
       {"an empty file", "", Status::damaged, 0},
       {"a byte-order mark", "\xEF\xBB\xBF" + solid(4), Status::ok, 4},
   };
@@ -174,6 +207,29 @@ TEST(StlAscii, FastReaderAgreesWithTheReference) {
     stl::Facets f = read_both(s, o);
     ASSERT_TRUE(o);
     EXPECT_EQ(f.facet_count(), T);
+  }
+}
+
+// A file of several reading blocks (CR LF, a byte-order mark, no line end at the end): the lines that
+// straddle the blocks read as in memory.
+TEST(StlAscii, FileReadInBlocksAgreesWithTheBytes) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
+  stl::Facets f;
+  for (int i = 0; i < 9 * 60000; ++i) f.corners.push_back(coord(rng));
+  std::string lf = stl::encode_ascii(f), crlf = "\xEF\xBB\xBF";
+  for (char c : lf) c == '\n' ? crlf += "\r\n" : crlf += c;
+  crlf.resize(crlf.size() - 2);
+  ASSERT_GT(lf.size(), std::size_t(2) << 22);  // more than two reading blocks
+  for (const std::string* text : {&lf, &crlf}) {
+    formats::Outcome a, b;
+    stl::Facets mem;
+    a = stl::read_bytes(*text, mem);
+    const stl::Facets file = read_as_file(*text, b);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(mem.corners, f.corners);
+    EXPECT_EQ(file.corners, f.corners);
   }
 }
 

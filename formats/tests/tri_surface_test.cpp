@@ -4,11 +4,16 @@
 
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 
+#include "../src/fast_fields.hpp"
 #include "formats/tri_surface.hpp"
 #include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
 
 namespace {
 
@@ -190,6 +195,10 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
       {"MESH\nCoordinates\n" + four_vertices + "Elements\n" + four_triangles, 0},
       {surface("1 0 0 0\n2 1 0 0\n2 0 1 0\n4 0 0 1\n", four_triangles), 0},
       {surface(four_vertices, four_triangles), 1},
+      {surface(four_vertices, "1 1 2 3\n2 1 2 5\n3 1 3 4\n4 2 3 4\n"), 0},
+      {surface(four_vertices, "1 1 2 3 1\n2 1 2 4 1\n3 1 3 4\n4 2 3 4 1\n"), 1},
+      {surface(four_vertices, "1 1 2 3\n2 1 2 4\n4 1 3 4\n4 2 3 4\n"), 0},
+      {surface("1 0 0 0.0009\n2 1 0 -0.001\n3 0 1 0\n4 0 0 1\n", four_triangles + "5 1 2 3 junk\n"), 0},
       {"", 0},
   };
   std::mt19937 rng(5);
@@ -198,7 +207,8 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
     const std::string nl = round % 2 ? "\r\n" : "\n", sep = round % 3 ? " " : "\t ";
     const int N = 30, T = 40;
     std::string v, e;
-    for (int k = N; k >= 1; --k) {
+    for (int i = 1; i <= N; ++i) {
+      const int k = round % 4 == 1 ? i : N + 1 - i;  // numbered in order, or backwards
       v += "  " + std::to_string(k);
       for (int a = 0; a < 3; ++a) {
         char buf[32];
@@ -212,13 +222,23 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
            std::to_string(1 + (t + 7) % N) + (round % 2 ? " " + std::to_string(t % 4 + 1) : "") + nl;
     texts.emplace_back(surface(v, e), round % 2);
   }
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("tri_fast_" + std::to_string(::getpid()) + ".tri.msh");
   for (const auto& [text, layout] : texts) {
-    ts::Surface fast, ref;
+    ts::Surface fast, ref, from_file;
     const formats::Outcome a = ts::read_text(text, layout, fast);
     const formats::Outcome b = ts::read_text_reference(text, layout, ref);
     ASSERT_EQ(a.status, b.status) << text;
     EXPECT_EQ(a.line, b.line) << text;
     EXPECT_EQ(a.detail, b.detail) << text;
+    // The file reader (in blocks) on the same bytes.
+    ASSERT_TRUE(sysio::write_file_atomically(file, std::string_view(text)).ok());
+    const formats::Outcome c = ts::read(file, layout, from_file);
+    EXPECT_EQ(c.status, a.status) << text;
+    EXPECT_EQ(c.line, a.line) << text;
+    EXPECT_TRUE(from_file.vertices == fast.vertices && from_file.triangles == fast.triangles &&
+                from_file.objects == fast.objects)
+        << text;
     ASSERT_EQ(fast.vertex_count(), ref.vertex_count());
     ASSERT_EQ(fast.triangle_count(), ref.triangle_count());
     for (int k = 1; k <= fast.vertex_count(); ++k)
@@ -228,6 +248,7 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
       EXPECT_EQ(fast.objects(t), ref.objects(t));
     }
   }
+  fs::remove(file);
 }
 
 TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
@@ -241,6 +262,104 @@ TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
   ts::Surface s;
   EXPECT_EQ(ts::read(dir / "none.tri.msh", 1, s).status, Status::missing);
   fs::remove_all(dir);
+}
+
+// The flat writer from single-precision arrays gives encode's bytes for the same surface, with its
+// refusals before the file is touched, and writes them in chunks (a surface larger than one).
+TEST(TriSurface, FlatConvertedVariantMatchesEncode) {
+  namespace fs = std::filesystem;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> coord(-300, 300);
+  for (int N : {5, 30000}) {
+    std::vector<float> v(std::size_t(3 * N));
+    for (float& c : v) c = N == 5 ? 0.0f : coord(rng);
+    if (N == 5) v = {0, 0, 0, 1.5f, 0, 0, 0, -2.0f, 0, 12.34567f, 1.25f, -0.003f, 1e5f, 0, -0.0f};
+    const int T = N - 1;
+    std::vector<std::int32_t> tri(std::size_t(3 * T));
+    for (std::size_t i = 0; i < tri.size(); ++i) tri[i] = std::int32_t(1 + (i * 7919) % std::size_t(N));
+    ts::Surface s;
+    s.vertices.create({3, N}, 0.0);
+    s.triangles.create({3, T}, 0);
+    s.objects.create({T}, 1);
+    for (int k = 1; k <= N; ++k)
+      for (int a = 1; a <= 3; ++a) s.vertices(a, k) = v[std::size_t(3 * (k - 1) + a - 1)];
+    for (int t = 1; t <= T; ++t)
+      for (int j = 1; j <= 3; ++j) s.triangles(j, t) = tri[std::size_t(3 * (t - 1) + j - 1)];
+    std::string expected, flat;
+    ASSERT_TRUE(ts::encode(s, ts::Variant::converted, expected));
+    ASSERT_TRUE(ts::encode_converted(v, tri, flat));
+    EXPECT_EQ(flat, expected);
+    const fs::path dir = fs::temp_directory_path() / ("tri_flat_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (sysio::WriteMode mode : {sysio::WriteMode::Replace, sysio::WriteMode::InPlace}) {
+      ASSERT_TRUE(ts::write_converted(dir / "a.tri.msh", v, tri, mode));
+      std::string text;
+      ASSERT_TRUE(sysio::read_file(dir / "a.tri.msh", text, std::int64_t{1} << 30).ok());
+      EXPECT_EQ(text, expected);
+    }
+    // Refused before the old file is touched: a value E12.4 cannot show, a number I7 cannot hold.
+    std::vector<float> bad = v;
+    bad[4] = std::numeric_limits<float>::infinity();
+    formats::Outcome o = ts::write_converted(dir / "a.tri.msh", bad, tri, sysio::WriteMode::InPlace);
+    EXPECT_EQ(o.status, Status::too_large);
+    EXPECT_EQ(o.line, 4);
+    std::vector<std::int32_t> wide = tri;
+    wide[3] = 10000000;
+    EXPECT_EQ(ts::write_converted(dir / "a.tri.msh", v, wide).status, Status::too_large);
+    std::string text;
+    ASSERT_TRUE(sysio::read_file(dir / "a.tri.msh", text, std::int64_t{1} << 30).ok());
+    EXPECT_EQ(text, expected);
+    fs::remove_all(dir);
+  }
+}
+
+// The E12.4 fields of the large converted files: the fast path against sysio's formatter on values
+// next to rounding halves, powers of ten and the ends of the ranges.
+TEST(TriSurface, FastExponentFieldAgreesWithTheFieldRoutine) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.5,
+                                9999.5,
+                                99995.0,
+                                0.99995,
+                                1.00005,
+                                12345.0,
+                                1234.5,
+                                1e-5,
+                                1e5,
+                                0.1,
+                                0.001,
+                                1e38,
+                                3.4028235e38,
+                                1.4e-45,
+                                1e-200,
+                                1e200,
+                                1e300,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                5e-324};
+  for (int e = -40; e <= 40; ++e)
+    for (double m : {1.0, 9.9995, 9.99949999, 9.99950001, 1.00005, 5.0, 2.71828})
+      for (double p : {std::pow(10.0, e) * m, double(float(std::pow(10.0, e) * m))})
+        values.insert(values.end(), {p, -p, std::nextafter(p, 0.0), std::nextafter(p, 1e308)});
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> coord(-1000, 1000);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(coord(rng));
+    const float f = std::bit_cast<float>(bits(rng));
+    values.push_back(f);
+    values.push_back(std::bit_cast<double>((std::uint64_t(bits(rng)) << 32) | bits(rng)));
+  }
+  for (double v : values) {
+    std::string fast, field;
+    const bool a = formats::fast::put_e12_4(fast, v), b = sysio::put_e(field, v, 12, 4);
+    ASSERT_EQ(fast, field) << v;
+    ASSERT_EQ(a, b) << v;
+  }
 }
 
 }  // namespace

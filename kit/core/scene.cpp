@@ -125,6 +125,19 @@ int material_count() {
   return 0;
 }
 
+void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corners) {
+  SceneData& s = building();
+  if (vertices < 0 || facets < 0 || corners < 0 || !scene_within_budget(vertices, facets) || corners > 16 * facets)
+    return;
+  const auto more = [](auto& v, std::int64_t n) { v.reserve(v.size() + static_cast<std::size_t>(n)); };
+  more(s.x, vertices);
+  more(s.y, vertices);
+  more(s.z, vertices);
+  more(s.facet_start, facets);
+  more(s.facet_material, facets);
+  more(s.corners, corners);
+}
+
 void add_facet(std::span<const int> corners) {
   SceneData& s = building();
   append_facet(s, corners);

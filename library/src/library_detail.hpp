@@ -40,5 +40,7 @@ void show_category(LibraryContext& c, int sel);
 
 // Operations 15 to 57 that the library serves itself (the object operations and the returns).
 void run_object_operation(LibraryContext& c, int operation);
+// Operations 28 to 47 and 52 to 57: the tools opened from the library.
+void run_tool_operation(LibraryContext& c, int operation);
 
 }  // namespace library::detail

@@ -85,6 +85,9 @@ void show_library_mesh_type(LibraryContext& c) {
     s.mesh_type_line = casefiles::mesh_type_label(t);
     library_dialog.set_field_state(6159, t == 1 ? kit::fs_enabled : kit::fs_disabled);
   }
+  // Scaling needs a mesh it can read: types 0 and 7 (and unknown types) have none.
+  if (!s.objects.empty())
+    library_dialog.set_field_state(6388, (t >= 1 && t <= 6) || t == 8 ? kit::fs_enabled : kit::fs_disabled);
   library_dialog.put_string(6029, s.mesh_type_line);
 }
 

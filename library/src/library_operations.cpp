@@ -285,6 +285,7 @@ void detail::run_object_operation(LibraryContext& c, int operation) {
       save_parametric_object(c);
       return;
     default:
+      run_tool_operation(c, operation);
       return;
   }
 }

@@ -1,5 +1,6 @@
 // The library's name rules and the object file's head: the mesh type a head gives, the cleaning and
 // checks of a typed name, the sorted insertion into a list and the numbered names of copies.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +20,8 @@ class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kalven_library_") + info->name());
+    dir_ =
+        fs::temp_directory_path() / (std::string("kalven_library_") + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

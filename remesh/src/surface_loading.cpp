@@ -21,18 +21,23 @@ constexpr int cad_dialog = 112;
 
 }  // namespace
 
-void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
-                                int zx) {
+namespace {
+
+// The running extremes of measure_point_cloud_extent, point by point in the caller's order.
+struct ExtentSums {
   float xmin = 1e11f, xmax = -1e11f, ymin = 1e11f, ymax = -1e11f, zmin = 1e11f, zmax = -1e11f, rmin = 1e11f,
         rmax = -1e11f;
-  for (int i = 0; i < n; ++i) {
-    const float x = points[std::size_t(3 * i)], y = points[std::size_t(3 * i + 1)], z = points[std::size_t(3 * i + 2)];
+  void add(float x, float y, float z) {
     const float r = std::sqrt(x * x + y * y);
     xmin = std::min(xmin, x), xmax = std::max(xmax, x);
     ymin = std::min(ymin, y), ymax = std::max(ymax, y);
     zmin = std::min(zmin, z), zmax = std::max(zmax, z);
     rmin = std::min(rmin, r), rmax = std::max(rmax, r);
   }
+  void finish(SurfaceExtent& out, int kind, int yz, int zx) const;
+};
+
+void ExtentSums::finish(SurfaceExtent& out, int kind, int yz, int zx) const {
   // Arc factor of the round kinds by the symmetry flags: whole, half or quarter; 0 for odd flags.
   auto arc = [&](float whole, float half, float quarter) {
     if ((yz != 0 && yz != 1) || (zx != 0 && zx != 1)) return 0.0f;
@@ -65,24 +70,35 @@ void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExt
   out.rmin = rmin_used - A * w, out.rmax = rmax + A * w;
 }
 
-std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r) {
-  const int N = s.vertex_count();
-  std::vector<float> p(std::size_t(3 * N));
-  const bool shift = r.box_type != box_rectangular;
-  for (int k = 1; k <= N; ++k) {
-    float x = float(s.vertices(1, k)), y = float(s.vertices(2, k)), z = float(s.vertices(3, k));
-    if (shift) x -= r.box_centre_x, y -= r.box_centre_y, z -= r.box_centre_z;
-    if (std::fabs(double(r.rotation_z)) > 0.01) rotate_in_plane(x, y, r.rotation_z, -1);
-    if (std::fabs(double(r.rotation_y)) > 0.01) rotate_in_plane(z, x, r.rotation_y, -1);
-    if (std::fabs(double(r.rotation_x)) > 0.01) rotate_in_plane(y, z, r.rotation_x, -1);
-    p[std::size_t(3 * (k - 1))] = x, p[std::size_t(3 * (k - 1) + 1)] = y, p[std::size_t(3 * (k - 1) + 2)] = z;
+// Vertex k (from 0) in the box frame: shifted to the box centre (round kinds), then turned by the
+// negated angles about z, y and x, each only when above 0.01 degrees.
+struct BoxFrame {
+  const double* v;
+  bool shift, turn_z, turn_y, turn_x;
+  float cx, cy, cz, az, ay, ax;
+  BoxFrame(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r)
+      : v(s.vertices.data()),
+        shift(r.box_type != box_rectangular),
+        turn_z(std::fabs(double(r.rotation_z)) > 0.01),
+        turn_y(std::fabs(double(r.rotation_y)) > 0.01),
+        turn_x(std::fabs(double(r.rotation_x)) > 0.01),
+        cx(r.box_centre_x),
+        cy(r.box_centre_y),
+        cz(r.box_centre_z),
+        az(r.rotation_z),
+        ay(r.rotation_y),
+        ax(r.rotation_x) {}
+  void point(std::size_t k, float& x, float& y, float& z) const {
+    x = float(v[3 * k]), y = float(v[3 * k + 1]), z = float(v[3 * k + 2]);
+    if (shift) x -= cx, y -= cy, z -= cz;
+    if (turn_z) rotate_in_plane(x, y, az, -1);
+    if (turn_y) rotate_in_plane(z, x, ay, -1);
+    if (turn_x) rotate_in_plane(y, z, ax, -1);
   }
-  return p;
-}
+};
 
-int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r, SurfaceExtent& e) {
-  measure_point_cloud_extent(points, int(points.size() / 3), e, r.box_type, r.symmetry_xy, r.symmetry_yz,
-                             r.symmetry_zx);
+int settle(const ExtentSums& sums, LoadSurfaceRequest& r, SurfaceExtent& e) {
+  sums.finish(e, r.box_type, r.symmetry_yz, r.symmetry_zx);
   if (r.box_type == box_rectangular) {
     r.box_centre_x = (e.xmin + e.xmax) / 2;
     r.box_centre_y = (e.ymin + e.ymax) / 2;
@@ -99,6 +115,42 @@ int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r,
     return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
+                                int zx) {
+  ExtentSums sums;
+  for (int i = 0; i < n; ++i)
+    sums.add(points[std::size_t(3 * i)], points[std::size_t(3 * i + 1)], points[std::size_t(3 * i + 2)]);
+  sums.finish(out, kind, yz, zx);
+}
+
+std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r) {
+  const std::size_t N = std::size_t(s.vertex_count());
+  std::vector<float> p(3 * N);
+  const BoxFrame frame(s, r);
+  for (std::size_t k = 0; k < N; ++k) frame.point(k, p[3 * k], p[3 * k + 1], p[3 * k + 2]);
+  return p;
+}
+
+int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e) {
+  const std::size_t N = std::size_t(s.vertex_count());
+  const BoxFrame frame(s, r);
+  ExtentSums sums;
+  float x, y, z;
+  for (std::size_t k = 0; k < N; ++k) {
+    frame.point(k, x, y, z);
+    sums.add(x, y, z);
+  }
+  return settle(sums, r, e);
+}
+
+int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r, SurfaceExtent& e) {
+  ExtentSums sums;
+  for (std::size_t i = 0; i + 2 < points.size(); i += 3) sums.add(points[i], points[i + 1], points[i + 2]);
+  return settle(sums, r, e);
 }
 
 void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
@@ -120,9 +172,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
     return;
   }
 
-  const std::vector<float> work = box_frame_points(s, r);
   SurfaceExtent extent;
-  const int fallback = settle_bounding_volume(work, r, extent);
+  const int fallback = settle_bounding_volume(s, r, extent);
   if (fallback != 0) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, fallback == 1 ? tube_hole_too_small : tube_wall_too_thin,
                      "Type of bounding box");

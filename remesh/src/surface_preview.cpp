@@ -246,12 +246,21 @@ bool emit_surface_preview(const PreviewInput& in, const SurfacePreview& p) {
   const formats::tri_surface::Surface* s = in.surface;
   const int N = s ? s->vertex_count() : 0, T = s ? s->triangle_count() : 0;
   {
-    const std::size_t n = static_cast<std::size_t>(N);
-    std::vector<float> x(n), y(n), z(n);
-    for (int k = 1; k <= N; ++k)
-      x[std::size_t(k - 1)] = float(s->vertices(1, k)), y[std::size_t(k - 1)] = float(s->vertices(2, k)),
-                        z[std::size_t(k - 1)] = float(s->vertices(3, k));
-    if (N > 0) kit::add_vertices(x, y, z);
+    // The exact sizes: the scene's arrays are then sized once, without growing past the hints.
+    auto corners_of = [](const Polygons& q) { return std::int64_t(q.corners.size()); };
+    kit::reserve_scene(p.vertex_capacity, p.facet_capacity,
+                       6 * std::int64_t(T) + corners_of(p.volume) + corners_of(p.marker_shape));
+    // In pieces, so the single-precision copy stays small and in cache.
+    constexpr int piece = 1 << 14;
+    std::vector<float> x, y, z;
+    for (int first = 1; first <= N; first += piece) {
+      const int last = std::min(N, first + piece - 1);
+      x.clear(), y.clear(), z.clear();
+      for (int k = first; k <= last; ++k)
+        x.push_back(float(s->vertices(1, k))), y.push_back(float(s->vertices(2, k))),
+            z.push_back(float(s->vertices(3, k)));
+      kit::add_vertices(x, y, z);
+    }
   }
   const int K = in.object_count;
   for (int k = 1; k <= K; ++k) kit::define_material(k, p.colours[std::size_t(k - 1)]);

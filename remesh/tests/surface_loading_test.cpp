@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
@@ -123,6 +125,36 @@ TEST(BoundingVolume, BoxCentreAndTubeFallBacks) {
     EXPECT_EQ(r.box_type, c.kind);
     EXPECT_EQ(r.box_centre_x, 7.0f);  // round kinds keep their centre
   }
+}
+
+// The measure straight from the surface gives the working copy's extent and settlement bit for bit,
+// for every kind of volume, with and without turns and symmetry flags.
+TEST(BoundingVolume, MeasuredFromTheSurfaceAsFromTheWorkingCopy) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> coord(-40, 40);
+  formats::tri_surface::Surface s;
+  s.vertices.create({3, 500}, 0.0);
+  for (double& v : s.vertices) v = double(float(coord(rng)));
+  s.vertices(1, 7) = 0.0, s.vertices(2, 7) = 0.0;  // a vertex on the axis
+  for (int kind = 0; kind <= 5; ++kind)
+    for (float turn : {0.0f, 0.005f, 30.0f, -125.0f}) {
+      remesh::LoadSurfaceRequest a;
+      a.box_type = kind;
+      a.rotation_z = turn, a.rotation_y = turn / 2, a.rotation_x = kind % 2 ? turn : 0.0f;
+      a.box_centre_x = 1.5f, a.box_centre_y = -2.0f, a.box_centre_z = 0.25f;
+      a.symmetry_yz = kind % 2, a.symmetry_zx = kind / 3;
+      remesh::LoadSurfaceRequest b = a;
+      SurfaceExtent ea, eb;
+      const int fa = remesh::settle_bounding_volume(remesh::box_frame_points(s, a), a, ea);
+      const int fb = remesh::settle_bounding_volume(s, b, eb);
+      SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(turn));
+      EXPECT_EQ(fa, fb);
+      EXPECT_EQ(a.box_type, b.box_type);
+      EXPECT_EQ(std::memcmp(&ea, &eb, sizeof ea), 0);
+      EXPECT_EQ(a.box_centre_x, b.box_centre_x);
+      EXPECT_EQ(a.box_centre_y, b.box_centre_y);
+      EXPECT_EQ(a.box_centre_z, b.box_centre_z);
+    }
 }
 
 // A surface file of the converted variant: four triangles over the given vertices.

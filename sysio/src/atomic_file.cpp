@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "open_for_reading.hpp"
 
@@ -226,16 +227,40 @@ IoStatus AtomicFile::commit() {
       fsync_folder(target_.parent_path());
     }
   } else if (st.ok()) {
-    int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode_ ? mode_bits_ : 0666);
-    if (fd < 0) {
-      st = io_from_errno(errno, shown);
-    } else {
-      int e = g_faults.fail_commit ? g_faults.sys_errno : write_all(fd, buffer_.data(), buffer_.size(), written_);
-      if (e == 0 && ::fsync(fd) != 0) e = errno;
-      if (::close(fd) != 0 && e == 0) e = errno;
-      if (e != 0) st = io_from_errno(e, shown);
-    }
+    st = write_in_place(nullptr);
   }
+  close_and_unlink();
+  return st;
+}
+
+// In place: the target truncated, the held bytes and then every chunk written, fsync and close
+// checked.
+IoStatus AtomicFile::write_in_place(const std::function<std::string_view()>* next) {
+  const std::string shown = target_.string();
+  int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode_ ? mode_bits_ : 0666);
+  if (fd < 0) return io_from_errno(errno, shown);
+  int e = g_faults.fail_commit ? g_faults.sys_errno : write_all(fd, buffer_.data(), buffer_.size(), written_);
+  while (e == 0 && next) {
+    const std::string_view chunk = (*next)();
+    if (chunk.empty()) break;
+    e = write_all(fd, chunk.data(), chunk.size(), written_);
+  }
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  return e != 0 ? io_from_errno(e, shown) : io_ok();
+}
+
+IoStatus AtomicFile::commit_chunks(const std::function<std::string_view()>& next) {
+  if (!open_) return io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
+  if (mode_ == WriteMode::Replace) {
+    while (error_.ok()) {
+      const std::string_view chunk = next();
+      if (chunk.empty()) break;
+      write(chunk);
+    }
+    return commit();
+  }
+  IoStatus st = error_.ok() ? write_in_place(&next) : error_;
   close_and_unlink();
   return st;
 }
@@ -256,6 +281,10 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::string_
   AtomicFile f;
   IoStatus st = AtomicFile::create(target, f, mode);
   if (!st.ok()) return st;
+  // In place the bytes go straight from the caller's text, not through the held buffer.
+  if (mode == WriteMode::InPlace) {
+    return f.commit_chunks([&text] { return std::exchange(text, std::string_view()); });
+  }
   st = f.write(text);
   if (!st.ok()) return st;  // the destructor removes the temporary file
   return f.commit();

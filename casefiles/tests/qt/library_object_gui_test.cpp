@@ -1,6 +1,7 @@
 // A cooled electrode-like library object previewed, and a model of two added objects, drawn by OpenGL
 // on the Qt backend (unlit, so the faces show their material colours). The pictures go to gui-shots/
 // of the build tree; the test counts the colours they show.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,8 +112,8 @@ class LibraryObjectGui : public ::testing::Test {
     settle();
     kit::select_gl_target(kit::Target{});
     // ctest runs each test as a process of its own, side by side: one folder per test.
-    dir = fs::temp_directory_path() /
-          (std::string("kalven_library_object_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / (std::string("kalven_library_object_gui_") + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     display.render_style = core::RenderStyle::unlit;
   }

@@ -25,7 +25,9 @@ enum class ViewMode : int {
   remesh = 4,
   object_library = 5,
   movement_preview = 10,
+  mesh_refinement = 11,
   nodal_curve_model = 12,
+  element_deletion = 13,
 };
 
 enum class DragMode : int { none = 0, pan = 1, rotate = 2 };

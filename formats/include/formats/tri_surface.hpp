@@ -7,7 +7,9 @@
 // object number) comes from the caller.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,5 +50,14 @@ Outcome encode(const Surface& s, Variant v, std::string& out);
 // encode, then the file: replaced atomically (default) or written in place with checked writes.
 Outcome write(const std::filesystem::path& path, const Surface& s, Variant v,
               sysio::WriteMode mode = sysio::WriteMode::Replace);
+
+// The converted variant from flat arrays, for surfaces too large to hold as a Surface as well:
+// `vertices` holds x, y, z of vertex 1, 2, ..., `triangles` the three vertex numbers of triangle
+// 1, 2, .... The bytes are those of encode() of the same surface (the coordinates widened to
+// double). Everything that could refuse the file is checked before it is touched; the text is then
+// produced and written a chunk at a time.
+Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out);
+Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
+                        std::span<const std::int32_t> triangles, sysio::WriteMode mode = sysio::WriteMode::Replace);
 
 }  // namespace formats::tri_surface

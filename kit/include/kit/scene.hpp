@@ -26,6 +26,10 @@ void define_material(int n, std::uint32_t colour);  // define or redefine at any
 void use_material(int n);                           // current material for the facets that follow; may be defined later
 int material_count();                               // highest material number defined in the current scene (0: none)
 void add_facet(std::span<const int> corners);       // vertex numbers from 1; fewer than 3 or unknown: dropped
+// Room for this many more vertices, facets and facet corners in the current scene, for a caller that
+// knows them exactly: the storage is then sized once instead of growing past the hints. Counts
+// beyond the scene budget are not reserved.
+void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corners);
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "core/view_state.hpp"
 
 namespace library {
+
+struct LibraryTools;  // library/object_tools.hpp
 
 // Texts of the library, as the program shows them.
 inline constexpr const char* electrode_title = "Electrode Library";
@@ -74,6 +77,7 @@ struct LibraryDialogState {
   std::array<float, 9> shape_parameters{};
   std::array<float, 3> scale_sizes{}, scale_percents{};
   int lock_aspect_ratio = 0;
+  std::shared_ptr<LibraryTools> tools;  // the tools' own state, made on first use
 };
 
 // The routines of the other subsystems (and of the library's own tools) that the operations hand an

@@ -1,6 +1,7 @@
 // The electrode library opened on the Qt backend: the dialog over the split main window and the
 // selected object's preview drawn by OpenGL in the 3D pane (unlit, in object 1's colour). The picture
 // of the pane goes to gui-shots/ of the build tree; the test counts the colours it shows.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,7 +65,7 @@ TEST(LibraryGui, ElectrodeLibraryShowsThePreview) {
   for (int id : {1658, 1659, 1660, 1662, 110, 112}) kit::load_dialog(id);
   kit::gui_testing::settle();
 
-  const fs::path dir = fs::temp_directory_path() / "kalven_library_gui";
+  const fs::path dir = fs::temp_directory_path() / ("kalven_library_gui_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   write_column(dir / "Libraries/Electrodes/Caps", "column");
 

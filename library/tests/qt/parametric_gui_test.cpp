@@ -2,6 +2,7 @@
 // drawn in the 3D pane, then dialog 1675 opened again beside that preview; a squared sheet in the
 // workpiece library. The pictures go to gui-shots/ of the build tree for review; the test counts the
 // pixels of the object's colour.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -84,7 +85,7 @@ TEST(ParametricGui, CapBesideItsDialogAndASheet) {
   for (int id : {1658, 1659, 1660, 1662, 1675, 1676}) kit::load_dialog(id);
   kit::gui_testing::settle();
 
-  const fs::path dir = fs::temp_directory_path() / "kalven_parametric_gui";
+  const fs::path dir = fs::temp_directory_path() / ("kalven_parametric_gui_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "Libraries/Electrodes/Caps");
   fs::create_directories(dir / "Libraries/Workpieces/Sheets");

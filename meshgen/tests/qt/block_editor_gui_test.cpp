@@ -2,6 +2,7 @@
 // selected), and a generated mesh of three objects, drawn by OpenGL on the Qt backend (unlit, so the
 // faces show their material colours). The pictures go to gui-shots/ of the build tree; the test
 // counts the colours they show.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -62,8 +63,8 @@ class BlockEditorGui : public ::testing::Test {
     kit::open_main_window("KALVEN(R) 3D", 30001);
     kit::load_dialog(meshgen::geometry_page);
     settle();
-    dir = fs::temp_directory_path() /
-          (std::string("kalven_block_editor_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / (std::string("kalven_block_editor_gui_") + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     start_folder = fs::current_path();
     sysio::set_program_folder(dir);

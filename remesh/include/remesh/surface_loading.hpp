@@ -57,5 +57,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view = {});
 // extent with the box centre and the tube fall-back applied (0: none, 1 or 2: which message).
 std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r);
 int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r, SurfaceExtent& extent);
+// Both steps at once, each vertex taken to the box frame and measured without a working copy.
+int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& extent);
 
 }  // namespace remesh

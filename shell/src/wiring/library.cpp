@@ -3,10 +3,12 @@
 // slot. The library hands a new or selected object to the building-block editor and the CAD-surface
 // page through their slots, with the object's path in the case paths; hexahedral bulk-data meshes are
 // imported by the library's own import.
+#include "kit/scene.hpp"
 #include "library/new_mesh_object.hpp"
 #include "library/object_library.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
+#include "view/camera.hpp"
 #include "wiring.hpp"
 
 namespace shell {
@@ -41,10 +43,20 @@ int object_library_entry(AppState& app, int operation, int library_kind) {
   return 0;
 }
 
+// While the refinement or deletion tool is open, a repaint draws the tool's scene again.
+void repaint_mesh_tool(AppState& app, bool) {
+  kit::set_lights(app.display.light_1, app.display.light_2);
+  view::redraw_view(app.camera, app.display);
+}
+
 }  // namespace
 
 RouteTable library_routes() { return {}; }  // the library's routes are in the shell's table
 
-void wire_library(AppState& app) { register_handler_if_free(app, Handler::object_library, &object_library_entry); }
+void wire_library(AppState& app) {
+  register_handler_if_free(app, Handler::object_library, &object_library_entry);
+  add_repaint_hook(app, ViewMode::mesh_refinement, &repaint_mesh_tool);
+  add_repaint_hook(app, ViewMode::element_deletion, &repaint_mesh_tool);
+}
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ class AtomicFile {
   IoStatus write(std::span<const std::byte> bytes);  // buffered (1 MiB); errors are sticky
   IoStatus write(std::string_view text);
   IoStatus commit();  // flush, fsync, rename, fsync the folder
+  // Writes the chunks `next` gives and commits, as write() of each then commit() would; an empty
+  // chunk ends them (a chunk must stay valid until the next call). In place, the chunks go to the
+  // target as they come instead of being held until the commit, so a large exchange file is never
+  // held twice: the caller checks everything that could refuse it before.
+  IoStatus commit_chunks(const std::function<std::string_view()>& next);
   // Replace mode: flush, fsync and close the temporary file without renaming it, so that several
   // files can be made durable first and then renamed one after the other by commit(). Errors are
   // sticky; commit() after a failed sync() fails the same way and removes the temporary file.
@@ -45,6 +51,7 @@ class AtomicFile {
 
  private:
   IoStatus flush();
+  IoStatus write_in_place(const std::function<std::string_view()>* next);
   void close_and_unlink();
   std::filesystem::path target_;
   std::filesystem::path temp_;
