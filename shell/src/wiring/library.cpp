@@ -1,8 +1,10 @@
 // The object library: menus 40060 and 40002 (routed by the shell's own menu command), the buttons and
 // fields of the library dialogs and the repaint in view mode 5 reach the library routine through its
 // slot. The library hands a new or selected object to the building-block editor and the CAD-surface
-// page through their slots, with the object's path in the case paths.
+// page through their slots, with the object's path in the case paths; hexahedral bulk-data meshes are
+// imported by the library's own import.
 #include "kit/scene.hpp"
+#include "library/new_mesh_object.hpp"
 #include "library/object_library.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -31,6 +33,7 @@ library::LibraryContext context_of(AppState& app) {
   c.ways.block_editor_saved = [&app] { return app.block_editor.last_save_ok; };
   c.ways.cad_surface = [&app](int action) { call_handler(app, Handler::cad_surface, action, 0); };
   c.ways.cad_surface_saved = [&app] { return !app.cad_surface_state.save_failed; };
+  c.ways.import_hex_mesh = &library::import_nastran_hex_mesh;
   return c;
 }
 

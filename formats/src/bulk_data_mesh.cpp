@@ -1,0 +1,314 @@
+#include "formats/bulk_data_mesh.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "whole_file.hpp"
+
+namespace formats::bulk_data {
+
+namespace {
+
+// A bulk-data file of a million elements is near 200 MB; anything far beyond is not a mesh to import.
+constexpr std::int64_t max_file_bytes = std::int64_t(4) << 30;
+
+struct Line {
+  std::string_view text;
+  std::int64_t number = 0;
+};
+
+// Lines without their end (LF, CR LF, or a lone CR before the LF).
+struct LineCursor {
+  std::string_view text;
+  std::size_t pos = 0;
+  std::int64_t number = 0;
+
+  bool at_end() const { return pos >= text.size(); }
+  Line next() {
+    const std::size_t nl = text.find('\n', pos);
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string_view l = text.substr(pos, end - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    return Line{l, ++number};
+  }
+};
+
+std::string_view skip_blanks(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+bool is_comment(std::string_view line) {
+  const std::string_view s = skip_blanks(line);
+  return !s.empty() && s.front() == '$';
+}
+
+enum class Card { none, grid, chexa };
+
+struct CardHead {
+  Card card = Card::none;
+  bool large = false;
+  bool free = false;
+};
+
+// The name at the start of a line (leading blanks removed): in capitals or all in lower case, and
+// followed by the end of the line, a blank or a comma, so that other cards beginning with the same
+// letters are not taken for it.
+CardHead recognise(std::string_view s) {
+  CardHead h;
+  std::size_t len = 0;
+  if (s.starts_with("GRID") || s.starts_with("grid")) {
+    h.card = Card::grid;
+    len = 4;
+  } else if (s.starts_with("CHEXA") || s.starts_with("chexa")) {
+    h.card = Card::chexa;
+    len = 5;
+  } else {
+    return {};
+  }
+  if (len < s.size() && s[len] == '*') {
+    h.large = true;
+    ++len;
+  }
+  if (len < s.size() && s[len] != ' ' && s[len] != ',') return {};
+  std::size_t p = len;
+  while (p < s.size() && s[p] == ' ') ++p;
+  h.free = p < s.size() && s[p] == ',';
+  return h;
+}
+
+// The fields of one physical line, numbered as the bulk-data rules number them (field 1 holds the
+// name or the continuation mark).
+struct Fields {
+  std::string_view line;
+  bool free = false;
+  bool large = false;
+
+  std::string_view field(int k) const {
+    if (free) {
+      std::size_t p = 0;
+      for (int i = 1; i < k; ++i) {
+        const std::size_t c = line.find(',', p);
+        if (c == std::string_view::npos) return {};
+        p = c + 1;
+      }
+      const std::size_t c = line.find(',', p);
+      return line.substr(p, c == std::string_view::npos ? std::string_view::npos : c - p);
+    }
+    const std::size_t width = large ? 16 : 8;
+    const std::size_t start = 8 + std::size_t(k - 2) * width;
+    if (start >= line.size()) return {};
+    return line.substr(start, width);
+  }
+};
+
+bool parse_integer(std::string_view f, std::int64_t& v) {
+  f = trim(f);
+  if (f.empty()) {
+    v = 0;
+    return true;
+  }
+  if (f.front() == '+') f.remove_prefix(1);
+  if (f.empty() || f.front() == '+') return false;
+  const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+  return r.ec == std::errc{} && r.ptr == f.data() + f.size();
+}
+
+// A decimal real: sign, digits with an optional point, then an exponent with E, e, D or d, or only
+// its sign (the short form 1.5-3). At least one digit before the exponent.
+bool parse_real(std::string_view f, float& v) {
+  f = trim(f);
+  if (f.empty()) {
+    v = 0.0f;
+    return true;
+  }
+  char buf[64];
+  if (f.size() + 2 > sizeof buf) return false;
+  std::size_t n = 0, i = 0;
+  if (f[i] == '+' || f[i] == '-') buf[n++] = f[i++];
+  std::size_t digits = 0;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++digits;
+  if (i < f.size() && f[i] == '.') {
+    buf[n++] = f[i++];
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < f.size()) {
+    const char c = f[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    buf[n++] = 'e';
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) buf[n++] = f[i++];
+    std::size_t exp_digits = 0;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++exp_digits;
+    if (exp_digits == 0 || i != f.size()) return false;
+  }
+  const char* first = buf[0] == '+' ? buf + 1 : buf;
+  const auto r = std::from_chars(first, buf + n, v);
+  return r.ec == std::errc{} && r.ptr == buf + n && std::isfinite(v);
+}
+
+Outcome not_a_number(std::int64_t line, int field, const char* card) {
+  return failed(Status::damaged, "field " + std::to_string(field) + " of " + card + " is not a number", line);
+}
+
+// The first node with each identifier, looked up by a direct table when the identifiers are dense,
+// else by binary search over (identifier, position) pairs.
+struct IdIndex {
+  std::int64_t low = 0;
+  std::vector<std::int32_t> table;  // identifier - low -> position, 0 none
+  std::vector<std::pair<std::int64_t, std::int32_t>> sorted;
+  bool identity = false;
+
+  explicit IdIndex(const std::vector<std::int64_t>& ids) {
+    const std::size_t n = ids.size();
+    identity = true;
+    for (std::size_t k = 0; k < n && identity; ++k) identity = ids[k] == std::int64_t(k) + 1;
+    if (identity) return;
+    const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+    low = *lo;
+    const std::uint64_t span = std::uint64_t(*hi) - std::uint64_t(*lo);
+    if (span < 8 * std::uint64_t(n) + 1024) {
+      table.assign(span + 1, 0);
+      for (std::size_t k = n; k-- > 0;) table[std::size_t(ids[k] - low)] = std::int32_t(k + 1);
+    } else {
+      sorted.reserve(n);
+      for (std::size_t k = 0; k < n; ++k) sorted.emplace_back(ids[k], std::int32_t(k + 1));
+      std::sort(sorted.begin(), sorted.end());
+    }
+  }
+
+  std::int32_t find(std::int64_t id) const {
+    if (identity) return 0;  // the caller takes references as positions then
+    if (!table.empty()) {
+      if (id < low || std::uint64_t(id - low) >= table.size()) return 0;
+      return table[std::size_t(id - low)];
+    }
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<std::int64_t, std::int32_t>{id, 0});
+    return it != sorted.end() && it->first == id ? it->second : 0;
+  }
+};
+
+}  // namespace
+
+Outcome parse(std::string_view text, HexMesh& out) {
+  HexMesh mesh;
+  std::vector<std::int64_t> refs;       // eight identifiers per element, as read
+  std::vector<std::int64_t> ref_lines;  // the line of each reference
+  LineCursor cur{text};
+
+  // The next line that is not a comment; for a free-form card only one that begins with a mark.
+  auto continuation = [&](bool free_card, Line& got) {
+    while (!cur.at_end()) {
+      const std::size_t saved_pos = cur.pos;
+      const std::int64_t saved_number = cur.number;
+      Line l = cur.next();
+      if (is_comment(l.text)) continue;
+      if (free_card && (l.text.empty() || (l.text.front() != '+' && l.text.front() != '*' && l.text.front() != ','))) {
+        cur.pos = saved_pos;
+        cur.number = saved_number;
+        return false;
+      }
+      got = l;
+      return true;
+    }
+    return false;
+  };
+  auto fields_of_continuation = [](const Line& l, bool large) {
+    return Fields{l.text, l.text.find(',') != std::string_view::npos, large};
+  };
+
+  while (!cur.at_end()) {
+    const Line line = cur.next();
+    const std::string_view s = skip_blanks(line.text);
+    const CardHead h = recognise(s);
+    if (h.card == Card::none) continue;
+    const Fields card{s, h.free, h.large};
+    if (h.card == Card::grid) {
+      const char* name = h.large ? "GRID*" : "GRID";
+      std::int64_t id = 0;
+      float x[3] = {0, 0, 0};
+      if (!parse_integer(card.field(2), id)) return not_a_number(line.number, 2, name);
+      for (int c = 0; c < (h.large ? 2 : 3); ++c)
+        if (!parse_real(card.field(4 + c), x[c])) return not_a_number(line.number, 4 + c, name);
+      if (h.large) {
+        Line next;
+        if (continuation(h.free, next) && !parse_real(fields_of_continuation(next, true).field(2), x[2]))
+          return not_a_number(next.number, 2, name);
+      }
+      mesh.node_ids.push_back(id);
+      mesh.coordinates.insert(mesh.coordinates.end(), x, x + 3);
+      continue;
+    }
+    const char* name = h.large ? "CHEXA*" : "CHEXA";
+    std::int64_t g[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::int64_t at[8];
+    // Where each reference is: the line (0 the card, 1 and 2 its continuations) and its field.
+    static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, small_field[8] = {4, 5, 6, 7, 8, 9, 2, 3};
+    static constexpr int large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2}, large_field[8] = {4, 5, 2, 3, 4, 5, 2, 3};
+    const int* which = h.large ? large_line : small_line;
+    const int* field = h.large ? large_field : small_field;
+    Line lines[3] = {line, line, line};
+    bool present[3] = {true, false, false};
+    for (int c = 1; c <= (h.large ? 2 : 1); ++c) {
+      if (!present[c - 1] || !continuation(h.free, lines[c])) break;
+      present[c] = true;
+    }
+    for (int j = 0; j < 8; ++j) {
+      at[j] = lines[which[j]].number;
+      if (!present[which[j]]) continue;
+      const Fields f = which[j] == 0 ? card : fields_of_continuation(lines[which[j]], h.large);
+      if (!parse_integer(f.field(field[j]), g[j])) return not_a_number(lines[which[j]].number, field[j], name);
+    }
+    refs.insert(refs.end(), g, g + 8);
+    ref_lines.insert(ref_lines.end(), at, at + 8);
+  }
+
+  if (mesh.node_ids.size() < std::size_t(min_nodes))
+    return failed(Status::damaged, "fewer than " + std::to_string(min_nodes) + " GRID cards");
+  if (refs.empty()) return failed(Status::damaged, "no CHEXA card");
+  if (mesh.node_ids.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+    return failed(Status::too_large, "more nodes than can be numbered");
+
+  const IdIndex index(mesh.node_ids);
+  const std::int64_t n = mesh.node_count();
+  mesh.elements.resize(refs.size());
+  for (std::size_t r = 0; r < refs.size(); ++r) {
+    const std::int64_t v = refs[r];
+    std::int32_t k = 0;
+    if (index.identity)
+      k = v >= 1 && v <= n ? std::int32_t(v) : 0;
+    else
+      k = index.find(v);
+    if (k == 0)
+      return failed(Status::damaged, "CHEXA names node " + std::to_string(v) + ", which no GRID card defines",
+                    ref_lines[r]);
+    mesh.elements[r] = k;
+  }
+  out = std::move(mesh);
+  return {};
+}
+
+Outcome read(const std::filesystem::path& path, HexMesh& out) {
+  std::string text;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
+  return parse(text, out);
+}
+
+}  // namespace formats::bulk_data

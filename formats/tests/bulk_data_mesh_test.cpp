@@ -1,0 +1,262 @@
+// Hexahedral bulk-data meshes: one table of hand-written files in the three field forms, each with the
+// mesh it gives or the message and line it fails with; then every fixture cut at every byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/bulk_data_mesh.hpp"
+
+namespace {
+
+namespace bd = formats::bulk_data;
+using formats::Status;
+
+// A unit cube: nodes 1..8, one element.
+const std::string small_grids =
+    "GRID           1              0.      0.      0.\n"
+    "GRID           2              1.      0.      0.\n"
+    "GRID           3              1.      1.      0.\n"
+    "GRID           4              0.      1.      0.\n"
+    "GRID           5              0.      0.      1.\n"
+    "GRID           6              1.      0.      1.\n"
+    "GRID           7              1.      1.      1.\n"
+    "GRID           8              0.      1.      1.\n";
+const std::string small_chexa =
+    "CHEXA          1       1       1       2       3       4       5       6+\n"
+    "+              7       8\n";
+
+const std::string large_cube =
+    "GRID*                  1                              0.              0.*\n"
+    "*                     0.\n"
+    "GRID*                  2                              1.              0.*\n"
+    "*                     0.\n"
+    "GRID*                  3                              1.              1.*\n"
+    "*                     0.\n"
+    "GRID*                  4                              0.              1.*\n"
+    "*                     0.\n"
+    "GRID*                  5                              0.              0.*\n"
+    "*                     1.\n"
+    "GRID*                  6                              1.              0.*\n"
+    "*                     1.\n"
+    "GRID*                  7                              1.              1.*\n"
+    "*                     1.\n"
+    "GRID*                  8                              0.              1.*\n"
+    "*                     1.\n"
+    "CHEXA*                 1               1               1               2+\n"
+    "*                      3               4               5               6+\n"
+    "*                      7               8\n";
+
+const std::string free_cube =
+    "GRID,1,,0.,0.,0.\n"
+    "GRID,2,,1.,0.,0.\n"
+    "GRID,3,,1.,1.,0.\n"
+    "GRID,4,,0.,1.,0.\n"
+    "GRID,5,,0.,0.,1.\n"
+    "GRID,6,,1.,0.,1.\n"
+    "GRID,7,,1.,1.,1.\n"
+    "GRID,8,,0.,1.,1.\n"
+    "CHEXA,1,1,1,2,3,4,5,6,+\n"
+    "+,7,8\n";
+
+const std::vector<float> cube_xyz = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+const std::vector<std::int32_t> one_to_eight = {1, 2, 3, 4, 5, 6, 7, 8};
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const std::size_t p = s.find(from);
+  EXPECT_NE(p, std::string::npos) << from;
+  if (p != std::string::npos) s.replace(p, from.size(), to);
+  return s;
+}
+
+std::string crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  // Read: the coordinates and connectivity (empty coordinates: the cube's).
+  std::vector<std::int32_t> elements{};
+  std::vector<float> xyz{};
+  // Failed: the message and its line.
+  std::string detail{};
+  std::int64_t line = 0;
+};
+
+std::vector<Case> cases() {
+  const std::string ids101 =
+      "GRID         101              0.      0.      0.\n"
+      "GRID         102              1.      0.      0.\n"
+      "GRID         103              1.      1.      0.\n"
+      "GRID         104              0.      1.      0.\n"
+      "GRID         105              0.      0.      1.\n"
+      "GRID         106              1.      0.      1.\n"
+      "GRID         107              1.      1.      1.\n"
+      "GRID         108              0.      1.      1.\n";
+  return {
+      {"small field", small_grids + small_chexa, one_to_eight},
+      {"large field", large_cube, one_to_eight},
+      {"free field", free_cube, one_to_eight},
+      {"CR LF ends", crlf(small_grids + small_chexa), one_to_eight},
+      {"lower-case names, leading blanks before a card",
+       replaced(small_grids, "GRID           2", "   grid           2") +
+           "  chexa          1       1       1       2       3       4       5       6+\n"
+           "+              7       8\n",
+       one_to_eight},
+      {"identifiers from 101 become positions",
+       ids101 + "CHEXA          1       1     108     107     106     105     104     103+\n"
+                "+            102     101\n",
+       {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"a repeated identifier names its first card",
+       small_grids + "GRID           3              9.      9.      9.\n" +
+           "CHEXA          1       1       1       2       3       4       5       6+\n"
+           "+              7       8\n",
+       one_to_eight,
+       [] {
+         std::vector<float> v = cube_xyz;
+         v.insert(v.end(), {9, 9, 9});
+         return v;
+       }()},
+      {"comments and other cards are passed over, also before a continuation",
+       "$ a comment\nCTETRA  1 1 1 2 3 4\nGRIDB          9\n" + small_grids +
+           "CHEXA          1       1       1       2       3       4       5       6+\n"
+           "$ between the card and its continuation\n"
+           "+              7       8\n",
+       one_to_eight},
+      {"20-node CHEXA: the first eight nodes",
+       small_grids + "CHEXA          1       1       1       2       3       4       5       6+\n"
+                     "+              7       8       1       2       3       4       5       6+\n"
+                     "+              7       8       1       2       3       4       5       6+\n",
+       one_to_eight},
+      {"blank coordinate fields, short and D exponents",
+       replaced(replaced(small_grids, "GRID           8              0.      1.      1.",
+                         "GRID           8"
+                         "        "
+                         "   1.5-3"
+                         "  1.0D+1"
+                         "        "),
+                "GRID           1              0.      0.      0.", "GRID           1") +
+           small_chexa,
+       one_to_eight,
+       [] {
+         std::vector<float> v = cube_xyz;
+         v[21] = 1.5e-3f, v[22] = 10.0f, v[23] = 0.0f;
+         return v;
+       }()},
+      {"large GRID and free CHEXA in one file",
+       replaced(large_cube, large_cube.substr(large_cube.find("CHEXA*")), "CHEXA,1,1,1,2,3,4,5,6,+\n+,7,8\n"),
+       one_to_eight},
+      {"a GRID* without its continuation at the end keeps z 0",
+       small_grids + small_chexa + "GRID*                  9                              5.              6.*\n",
+       one_to_eight,
+       [] {
+         std::vector<float> v = cube_xyz;
+         v.insert(v.end(), {5, 6, 0});
+         return v;
+       }()},
+      {"letters in a coordinate",
+       replaced(small_grids, "GRID           5              0.      0.      1.",
+                "GRID           5              0.     abc      1.") +
+           small_chexa,
+       {},
+       {},
+       "field 5 of GRID is not a number",
+       5},
+      {"a real as a node reference",
+       small_grids + "CHEXA          1       1       1       2       3       4       5       6+\n"
+                     "+              7     8.0\n",
+       {},
+       {},
+       "field 3 of CHEXA is not a number",
+       10},
+      {"an unresolved reference names its line",
+       small_grids + "CHEXA          1       1       1       2       3       4       5       6+\n"
+                     "+              7     912\n",
+       {},
+       {},
+       "CHEXA names node 912, which no GRID card defines",
+       10},
+      {"a blank reference",
+       small_grids + "CHEXA          1       1       1       2       3       4       5       6\n",
+       {},
+       {},
+       "CHEXA names node 0, which no GRID card defines",
+       9},
+      {"mixed-case names are not cards",
+       replaced(small_grids, "GRID           8", "Grid           8") + small_chexa,
+       {},
+       {},
+       "fewer than 8 GRID cards",
+       0},
+      {"no CHEXA card", small_grids, {}, {}, "no CHEXA card", 0},
+      {"empty file", "", {}, {}, "fewer than 8 GRID cards", 0},
+  };
+}
+
+TEST(BulkDataMesh, TableOfFiles) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    bd::HexMesh mesh;
+    const formats::Outcome o = bd::parse(c.text, mesh);
+    if (c.elements.empty()) {
+      EXPECT_EQ(o.status, Status::damaged);
+      EXPECT_EQ(o.detail, c.detail);
+      EXPECT_EQ(o.line, c.line);
+      EXPECT_EQ(mesh.node_count(), 0);
+      continue;
+    }
+    ASSERT_TRUE(o.ok()) << o.detail << " line " << o.line;
+    EXPECT_EQ(mesh.coordinates, c.xyz.empty() ? cube_xyz : c.xyz);
+    EXPECT_EQ(mesh.elements, c.elements);
+    EXPECT_EQ(mesh.node_count() * 3, std::int64_t(mesh.coordinates.size()));
+  }
+}
+
+// A file cut anywhere reads as a mesh whose references all name nodes, or fails with a message; a
+// failure leaves the caller's mesh as it was.
+TEST(BulkDataMesh, EveryCutReadsOrFailsCleanly) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t n = 0; n <= c.text.size(); ++n) {
+      bd::HexMesh mesh;
+      mesh.node_ids = {42};
+      const formats::Outcome o = bd::parse(std::string_view(c.text).substr(0, n), mesh);
+      if (!o) {
+        EXPECT_FALSE(o.detail.empty());
+        EXPECT_EQ(mesh.node_ids, std::vector<std::int64_t>{42});
+        continue;
+      }
+      ASSERT_EQ(mesh.elements.size() % 8, 0u);
+      EXPECT_GE(mesh.node_count(), bd::min_nodes);
+      for (std::int32_t k : mesh.elements) {
+        EXPECT_GE(k, 1);
+        EXPECT_LE(k, mesh.node_count());
+      }
+    }
+  }
+}
+
+TEST(BulkDataMesh, MissingFile) {
+  bd::HexMesh mesh;
+  EXPECT_EQ(bd::read("no such folder/none.bdf", mesh).status, Status::missing);
+}
+
+// Identifiers far apart are looked up by search instead of a table: the same positions.
+TEST(BulkDataMesh, SparseIdentifiers) {
+  std::string text;
+  const long long ids[8] = {9000000000LL, 5, 77, 123456789012LL, 2, 3, 4, 1};
+  for (int k = 0; k < 8; ++k) text += "GRID*," + std::to_string(ids[k]) + ",,1.,2.\n*,3.\n";
+  text += "CHEXA,1,1,1,2,3,4,5,77,+\n+,123456789012,9000000000\n";
+  bd::HexMesh mesh;
+  ASSERT_TRUE(bd::parse(text, mesh).ok());
+  EXPECT_EQ(mesh.elements, (std::vector<std::int32_t>{8, 5, 6, 7, 2, 3, 4, 1}));
+  EXPECT_EQ(mesh.coordinates[2], 3.0f);
+}
+
+}  // namespace
