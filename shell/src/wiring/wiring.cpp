@@ -14,6 +14,7 @@ constexpr Wiring all[] = {
     {"casefiles", &casefiles_routes, &wire_casefiles},
     {"meshgen", &meshgen_routes, &wire_meshgen},
     {"library", &library_routes, &wire_library},
+    {"editor", &editor_routes, &wire_editor},
 };
 
 }  // namespace

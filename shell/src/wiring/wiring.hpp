@@ -2,6 +2,7 @@
 // The wiring files' two routines each (see shell/wiring.hpp); the list of them is in wiring.cpp.
 
 #include "shell/route_tables.hpp"
+#include "editor/model_editor.hpp"
 #include "shell/state.hpp"
 
 namespace shell {
@@ -29,5 +30,12 @@ void wire_meshgen(AppState&);
 // library.cpp: the object library's slot, with the editors it hands objects to.
 RouteTable library_routes();
 void wire_library(AppState&);
+
+// editor.cpp: the model editor's context and its entry for the wizard; the repaint of the wizard's
+// model view.
+RouteTable editor_routes();
+void wire_editor(AppState&);
+editor::EditorContext model_editor_context(AppState&);
+int model_action(AppState&, int op);
 
 }  // namespace shell
