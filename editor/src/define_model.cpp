@@ -109,6 +109,17 @@ std::vector<float> row(const core::OneBased<float, 2>& x, int c, int n) {
   return r;
 }
 
+// Whether every per-object array op 1 and op 2 touch holds object v (a case whose tables were never
+// sized holds none).
+bool object_held(const core::ObjectTable& o, const core::ModelMesh& m, int v) {
+  auto one = [v](const auto& a) { return a.exists() && v >= 1 && v <= a.extent(); };
+  auto last = [v](const auto& a) { return a.exists() && v >= 1 && v <= a.extents().back(); };
+  return one(o.object_kind) && one(o.object_origin) && one(o.category_name) && one(o.object_name) &&
+         one(o.cooling_kind) && one(o.coating_parent) && one(o.material_number) && one(o.surface_condition) &&
+         one(o.contact_mode) && one(o.layer_thickness) && one(o.interface_objects) && last(o.layer_links) &&
+         last(o.cooling_settings) && last(m.layer_settings) && last(m.ObjectBoxes);
+}
+
 }  // namespace
 
 std::string cleanliness_factor_text(std::int32_t v) {
@@ -140,7 +151,7 @@ void set_highlighted_objects(EditorContext& cx) {
   core::ModelMesh& m = cx.state.mesh;
   const std::int32_t a = m.active_object, n = o.case_object_count;
   m.highlight_object_1 = m.highlight_object_2 = m.highlight_partner = 0;
-  if (a < 1 || a > n || !in_range(o.object_kind, a)) return;
+  if (a < 1 || a > n || !object_held(o, m, a)) return;
   if (o.object_kind(a) == core::object_kind_interface) {
     std::int32_t base = std::max(o.interface_objects(a, 1), 0), opposing = std::abs(o.interface_objects(a, 2));
     if (base == a || base > n) base = 0;
@@ -199,13 +210,33 @@ void show_placement(const core::ModelMesh& m) {
   for (int k = 0; k < 6; ++k) dlg.put_real(placement_fields[k], m.position_step(k + 1));
 }
 
+namespace {
+
+// The symmetry planes, the existing connection panel and the transparencies.
+void fill_case_switches(EditorContext& cx) {
+  const core::ObjectTable& o = cx.case_data.objects;
+  for (int a = 0; a < 3; ++a)
+    dlg.put_check(symmetry_boxes[a], a == 0 ? o.symmetry_xy : a == 1 ? o.symmetry_yz : o.symmetry_zx);
+  dlg.put_check(6570, cx.case_data.include_existing_connections);
+  dlg.set_width(cx.case_data.include_existing_connections == 1 ? 376 : 232);
+  fill_connection_panel(cx.case_data.connections);
+  dlg.put_check(6597, cx.state.mesh.object_transparency);
+  dlg.put_check(6598, cx.state.mesh.nugget_transparency);
+}
+
+}  // namespace
+
 void fill_define_model(EditorContext& cx) {
   core::ObjectTable& o = cx.case_data.objects;
   core::ModelMesh& m = cx.state.mesh;
   kit::select_dialog(define_model_dialog);
   const std::int32_t count = o.case_object_count;
   std::int32_t v = count == 0 ? 1 : m.active_object;
-  if (v < 1 || v > o.object_kind.extent()) v = 1;  // after a reset to no active object
+  if (v < 1) v = 1;  // after a reset to no active object
+  if (!object_held(o, m, v)) {
+    fill_case_switches(cx);
+    return;
+  }
   const std::int32_t kind = o.object_kind(v);
   const bool layer_object = o.object_origin(v) == core::object_origin_layer;
   if (layer_object) {
@@ -306,13 +337,7 @@ void fill_define_model(EditorContext& cx) {
     dlg.put_radio(contact == 1 || contact == 3 ? 6265 : 6264);
     dlg.put_check(6380, contact == 2 || contact == 3 ? 1 : 0);
   }
-  for (int a = 0; a < 3; ++a)
-    dlg.put_check(symmetry_boxes[a], a == 0 ? o.symmetry_xy : a == 1 ? o.symmetry_yz : o.symmetry_zx);
-  dlg.put_check(6570, cx.case_data.include_existing_connections);
-  dlg.set_width(cx.case_data.include_existing_connections == 1 ? 376 : 232);
-  fill_connection_panel(cx.case_data.connections);
-  dlg.put_check(6597, m.object_transparency);
-  dlg.put_check(6598, m.nugget_transparency);
+  fill_case_switches(cx);
 }
 
 void read_define_model(EditorContext& cx) {
@@ -321,7 +346,7 @@ void read_define_model(EditorContext& cx) {
   kit::select_dialog(define_model_dialog);
   const std::int32_t a = m.active_object;
   // An object's fields are read only while one is active (none after a reset to no active object).
-  if (o.case_object_count >= 1 && a >= 1 && a <= o.case_object_count) {
+  if (o.case_object_count >= 1 && a >= 1 && a <= o.case_object_count && object_held(o, m, a)) {
     for (int k = 0; k < 6; ++k) m.position_step(k + 1) = real_or(placement_fields[k], m.position_step(k + 1));
     for (int ax = 0; ax < 3; ++ax) {
       // The intervals are read under the flag of the last fill: only then were their fields enabled.
@@ -404,7 +429,8 @@ void select_object(EditorContext& cx) {
   for (int k = 1; k <= 6; ++k) m.position_step(k) = 0.0f;
   show_placement(m);
   const std::int32_t a = m.active_object;
-  if (a >= 1 && a <= cx.case_data.objects.case_object_count) set_layer_buttons(cx.case_data.objects, a);
+  if (a >= 1 && a <= cx.case_data.objects.case_object_count && object_held(cx.case_data.objects, m, a))
+    set_layer_buttons(cx.case_data.objects, a);
 }
 
 void redraw_step_3(EditorContext& cx) {
