@@ -113,11 +113,16 @@ std::vector<float> row(const core::OneBased<float, 2>& x, int c, int n) {
 // sized holds none).
 bool object_held(const core::ObjectTable& o, const core::ModelMesh& m, int v) {
   auto one = [v](const auto& a) { return a.exists() && v >= 1 && v <= a.extent(); };
-  auto last = [v](const auto& a) { return a.exists() && v >= 1 && v <= a.extents().back(); };
+  // A record array: `first` values per object in its first extent, the object last.
+  auto records = [v](const auto& a, int first) {
+    return a.exists() && a.extent(1) >= first && v >= 1 && v <= a.extents().back();
+  };
   return one(o.object_kind) && one(o.object_origin) && one(o.category_name) && one(o.object_name) &&
          one(o.cooling_kind) && one(o.coating_parent) && one(o.material_number) && one(o.surface_condition) &&
-         one(o.contact_mode) && one(o.layer_thickness) && one(o.interface_objects) && last(o.layer_links) &&
-         last(o.cooling_settings) && last(m.layer_settings) && last(m.ObjectBoxes);
+         one(o.contact_mode) && one(o.layer_thickness) && o.interface_objects.exists() &&
+         o.interface_objects.extent(1) >= v && o.interface_objects.extent(2) >= 2 && records(o.layer_links, 5) &&
+         records(o.cooling_settings, 3) && records(m.layer_settings, 8) && records(m.ObjectBoxes, 3) &&
+         m.ObjectBoxes.extent(2) >= 2;
 }
 
 }  // namespace

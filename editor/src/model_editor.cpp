@@ -174,6 +174,8 @@ int handle_model_action(int op, EditorContext& cx) {
   core::ModelMesh& m = cx.state.mesh;
   cx.state.edited_tool_connection = -1;
   if (op == op::empty_model) empty_model(cx);
+  // A mesh that did not come through the empty model (one handed over whole) may lack its placement.
+  if (!m.position_step.exists() || m.position_step.extent() < 6) m.position_step = core::OneBased<float, 1>(6);
 
   const std::int32_t objects = c.objects.case_object_count;
   if (m.active_object > objects && m.active_object + objects > 1) return 0;
