@@ -80,6 +80,9 @@ void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materia
   s->facet_material.reserve(hint(facets));
   s->facet_start.reserve(hint(facets + 1));
   s->corners.reserve(hint(facets > reserve_limit ? reserve_limit : facets * 4));
+  // Scenes with a material per facet define them one by one.
+  s->material_colour.reserve(hint(materials));
+  s->material_defined.reserve(hint(materials));
   // A new scene carries on the revision count, so a target never mistakes it for the one it drew.
   s->revision = st().scene->revision + 1;
   st().scene = std::move(s);
@@ -99,7 +102,11 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
 void define_material(int n, std::uint32_t colour) {
   if (n < 1) return;
   SceneData& s = building();
-  if (static_cast<int>(s.material_colour.size()) < n) {
+  const int have = static_cast<int>(s.material_colour.size());
+  if (have + 1 == n) {  // the usual case of a material per facet: one more at the end
+    s.material_colour.push_back(undefined_material_colour);
+    s.material_defined.push_back(0);
+  } else if (have < n) {
     s.material_colour.resize(n, undefined_material_colour);
     s.material_defined.resize(n, 0);
   }

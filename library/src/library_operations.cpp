@@ -8,6 +8,7 @@
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
 #include "library/object_library.hpp"
+#include "library/parametric_objects.hpp"
 #include "library_detail.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
@@ -194,6 +195,31 @@ void rename_object(LibraryContext& c) {
   set_library_object_buttons(c, p);
 }
 
+// Operation 49: the type of dialog 1675 or the shape of dialog 1676 changed.
+void parametric_type_changed(LibraryContext& c) {
+  if (c.state.library_kind == 1) {
+    kit::select_dialog(1675);
+    show_iso_electrode_type(kit::DialogRef{1675}.get_list(6742).value_or(0));
+  } else if (c.state.library_kind == 2) {
+    kit::select_dialog(1676);
+    show_standard_sheet_shape(kit::DialogRef{1676}.get_list(6780).value_or(0));
+  }
+}
+
+// Operation 51: the object defined by its dimensions is built; the dialog stays open when it was not.
+void save_parametric_object(LibraryContext& c) {
+  int built = 0;
+  if (c.state.library_kind == 1) {
+    kit::select_dialog(1675);
+    save_iso_electrode_to_library(c.object_path, built, c.state.shape_parameters);
+    if (built == 1) show_new_object(c, 1675, 1);
+  } else if (c.state.library_kind == 2) {
+    kit::select_dialog(1676);
+    define_standard_workpiece(c.object_path, built, c.state.shape_parameters);
+    if (built == 1) show_new_object(c, 1676, 1);
+  }
+}
+
 }  // namespace
 
 void show_library_preview(LibraryContext& c, bool fit) { preview(c, fit, false); }
@@ -249,8 +275,14 @@ void detail::run_object_operation(LibraryContext& c, int operation) {
     case 25:
       return_to_library(c, 1663);
       return;
+    case 49:
+      parametric_type_changed(c);
+      return;
     case 50:
       return_to_library(c, c.state.library_kind == 1 ? 1675 : 1676, true);
+      return;
+    case 51:
+      save_parametric_object(c);
       return;
     default:
       return;

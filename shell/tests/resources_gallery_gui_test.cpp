@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QThread>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -171,8 +172,13 @@ TEST_F(Gallery, BothMenus) {
   EXPECT_EQ(popups, 9);
 
   kit::popup_menu(30002, 0, 100, 100);
-  kit::qt::process_pending_events();
-  QWidget* floating = QApplication::activePopupWidget();
+  // The popup is shown by the event loop; on a busy machine that takes more than one pass.
+  QWidget* floating = nullptr;
+  for (int pass = 0; pass < 500 && !floating; ++pass) {
+    kit::qt::process_pending_events();
+    floating = QApplication::activePopupWidget();
+    if (!floating) QThread::msleep(10);
+  }
   ASSERT_NE(floating, nullptr);
   save(floating, "menu_30002");
   floating->close();

@@ -112,8 +112,9 @@ struct LibraryContext {
 };
 
 // The library routine: library kind 1 or 2 with operation 1 opens that library; every other call
-// passes kind 0 (the library that is open). Operations 1 to 14 and 19 to 23 are served here; the
-// other codes belong to the library's tools and do nothing until those are built.
+// passes kind 0 (the library that is open). Operations 1 to 14, 19 to 23 and 49 to 51 (objects defined
+// by their dimensions, library/parametric_objects.hpp) are served here; the other codes belong to the
+// library's tools and do nothing until those are built.
 void run_object_library_dialog(LibraryContext& context, int operation, int library_kind);
 
 // ---- Shared procedures, also for the library's tools ------------------------------------------------

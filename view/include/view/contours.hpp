@@ -1,0 +1,158 @@
+#pragma once
+// Contour colours of a nodal field and the subdivided drawing of the section an element shows at the
+// cut plane. Every coloured vertex and facet of a result scene takes its colour from one contour scale,
+// so the scene and the colour legend always agree.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/view_state.hpp"
+#include "view/cut_plane.hpp"
+
+namespace view {
+
+// Returned in the order blue, green, red (components 0..255).
+struct BandColour {
+  int blue = 0, green = 0, red = 0;
+  friend bool operator==(const BandColour&, const BandColour&) = default;
+};
+
+inline std::uint32_t packed(const BandColour& c) {
+  return static_cast<std::uint32_t>(c.red) + 256u * static_cast<std::uint32_t>(c.green) +
+         65536u * static_cast<std::uint32_t>(c.blue);
+}
+
+// Mark modes: 0 none, 1 molten, 2 nugget. The marks show only while the mark switch is on.
+enum class ContourMark : int { none = 0, molten = 1, nugget = 2 };
+
+// The band edges of one scale, worked out once. Band i (from 1) holds a value v when
+// lower(i) - tol <= v < upper(i) + tol, with upper(i) = min + i * step added up step by step in single
+// precision, lower(i) = upper(i) - step, and tol = 0.001 * step in double precision; the last band that
+// holds the value wins. A value is answered by a short search from the band its position suggests,
+// which ends in that same test on the neighbouring bands, so the answer is the band of the full test.
+struct ContourScale {
+  int scheme = 1;  // 1 colour (40 bands), 2 monochromatic, 3 grey (10 bands each)
+  ContourMark mark = ContourMark::none;
+  bool mark_switch = false;
+  int band_count = 0;
+  float step = 0, maximum = 0, minimum = 0;
+  std::span<const float> thresholds;  // mark thresholds, threshold index k at [k - 1]
+
+  // Worked out by make_contour_scale.
+  bool collapsed = false;               // (|max| + 1e-8) * 1e-6 > |step|: one colour for every value
+  bool monotonic = true;                // the edges rise with the band: the short search applies
+  bool plain = false;                   // a valid scheme, bands, rising edges, no collapse: the short path alone
+  double guess_factor = 0;              // bands per unit of value, for the first guess
+  std::vector<double> low;              // [0] = -inf, [i] = lower(i) - tol, [band_count + 1] = +inf
+  std::vector<double> high;             // [0] = -inf, [i] = upper(i) + tol
+  std::vector<std::uint32_t> band_rgb;  // [i]: packed colour of band i (black beyond the scheme's table)
+  std::uint32_t collapsed_rgb = 0, mark_rgb = 0, below_rgb = 0, above_rgb = 0;
+};
+
+// The tables are read once; `thresholds` must outlive the scale.
+ContourScale make_contour_scale(const core::ContourColourScales& tables, int scheme, int mark_mode, int mark_switch,
+                                int band_count, float step, float maximum, float minimum,
+                                std::span<const float> thresholds);
+
+// Every rule in its order, for the scales the short path does not cover.
+std::uint32_t contour_rgb_general(const ContourScale& scale, int threshold_index, float value);
+
+// The packed colour (red + 256 green + 65536 blue) of one value. A threshold index outside the list
+// marks nothing. Out of line only for the unusual scales, so that a loop over values stays tight.
+inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, float value) {
+  if (!s.plain) return contour_rgb_general(s, threshold_index, value);
+  if (s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
+      static_cast<std::size_t>(threshold_index) <= s.thresholds.size() &&
+      value >= s.thresholds[static_cast<std::size_t>(threshold_index) - 1])
+    return s.mark_rgb;
+  const double v = value;
+  const int n = s.band_count;
+  double g = (v - static_cast<double>(s.minimum)) * s.guess_factor;
+  g = g >= 0 ? g : 0;  // also NaN
+  g = g < n ? g : n;
+  int i = static_cast<int>(g) + 1;
+  i = i > n ? n : i;
+  const double* low = s.low.data();
+  while (low[i + 1] <= v) ++i;  // low[n + 1] is NaN
+  while (low[i] > v) --i;       // low[0] is -inf
+  std::uint32_t c = v < s.high[static_cast<std::size_t>(i)] ? s.band_rgb[static_cast<std::size_t>(i)] : 0u;
+  c = value > s.maximum ? s.above_rgb : c;
+  c = value < s.minimum ? s.below_rgb : c;
+  return c;
+}
+
+// The colour of one value, returned blue, green, red.
+inline BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
+  const std::uint32_t c = contour_rgb(s, threshold_index, value);
+  return BandColour{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)};
+}
+
+// The whole rule for one value, with the scale worked out for this call only (for callers that colour
+// a handful of values; scenes make the scale once).
+BandColour get_contour_band_colour(const core::ContourColourScales& tables, int scheme, int mark_mode, int mark_switch,
+                                   int threshold_index, int band_count, float step, float maximum, float minimum,
+                                   float value, std::span<const float> thresholds);
+
+// The band colour of a scheme's table (band from 1); black outside the table.
+BandColour band_table_colour(const core::ContourColourScales& tables, int scheme, int band);
+// The fixed colours outside the scale, of a collapsed scale and of the marks; black for other schemes.
+BandColour below_scale_colour(int scheme);
+BandColour above_scale_colour(int scheme);
+BandColour collapsed_scale_colour(int scheme);
+BandColour mark_colour(int scheme, int mark_mode);
+// 40 bands in the colour scheme, 10 in the others.
+int scheme_band_count(int scheme);
+
+// ---- Shape values of the 8-node hexahedron ----
+
+// A point in the element's local coordinates, each -1..1.
+struct HexLocal {
+  float xi = 0, eta = 0, zeta = 0;
+};
+
+// N(k) = (1 + xi xi_k)(1 + eta eta_k)(1 + zeta zeta_k) / 8, node k at its own corner of
+// hex_corner_local (node 1 at (-1, -1, -1), node 2 at (1, -1, -1), ..., node 8 at (-1, 1, 1)).
+std::array<float, 8> eval_hex_shape_values(const HexLocal& p);
+
+// ---- Subdivided sections ----
+
+// The section polygon of one element as the result scene hands it over: its corners in the element's
+// local coordinates, and the scene vertex each corner already has.
+struct SubdividedPolygon {
+  int count = 0;  // 3..8 are drawn
+  std::array<HexLocal, 8> local{};
+  std::array<int, 8> vertex{};
+};
+
+// The polygon of a walked section whose corners were added to the scene from `first_vertex` on, in the
+// walk's order. False (and nothing set) unless the section has 3 to 8 corners.
+bool subdivided_polygon(const ElementSection& s, int first_vertex, SubdividedPolygon& out);
+
+// Per node (node n at [n - 1]): its position in the scene and its value of the field on show.
+struct NodalField {
+  std::span<const float> x, y, z;
+  std::span<const float> value;
+};
+
+// Facets per quadrilateral side: k = r / 2 in whole numbers, at least 1; a resolution below 2 counts as 2.
+int subdivision_count(int element_resolution);
+
+// What draw_element_subdivided adds for a polygon of `corners` (3..8) corners.
+struct SubdividedCounts {
+  std::int64_t vertices = 0, facets = 0, materials = 0;
+};
+SubdividedCounts subdivided_counts(int corners, int element_resolution);
+
+// Draws the polygon as a grid of small facets into the scene under construction. The polygon is split
+// into one quadrilateral per corner (the corner, the midpoint of the side after it, the centroid, the
+// midpoint of the side before it), each covered by k x k cells coloured by the value interpolated at the
+// cell's centre. New vertices are numbered vertex_base + the raised vertex counter, and every cell gets
+// a material of its own, numbered by the raised material counter. With `reverse` corners 2..n run
+// backwards first. A polygon outside 3..8 corners, or with a node outside the field, adds nothing.
+void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale& scale, int threshold_index,
+                             int element_resolution, bool reverse, int vertex_base, int& vertex_counter,
+                             int& material_counter, const SubdividedPolygon& polygon, const NodalField& field);
+
+}  // namespace view

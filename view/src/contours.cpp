@@ -1,0 +1,345 @@
+// Contour colours and subdivided element sections. Reals stay in single precision where the values
+// are (node values, local coordinates, band edges); the tolerance and the collapsed-scale test are
+// worked in double precision.
+#include "view/contours.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kit/scene.hpp"
+
+namespace view {
+
+namespace {
+
+constexpr BandColour black{0, 0, 0};
+
+constexpr BandColour bgr(int r, int g, int b) { return BandColour{b, g, r}; }
+
+const std::array<core::OneBased<int, 1>, 3>* scheme_table(const core::ContourColourScales& t, int scheme) {
+  switch (scheme) {
+    case 1:
+      return &t.colour;
+    case 2:
+      return &t.mono;
+    case 3:
+      return &t.grey;
+    default:
+      return nullptr;
+  }
+}
+
+bool valid_scheme(int scheme) { return scheme >= 1 && scheme <= 3; }
+
+}  // namespace
+
+int scheme_band_count(int scheme) { return scheme == 1 ? 40 : 10; }
+
+BandColour band_table_colour(const core::ContourColourScales& tables, int scheme, int band) {
+  const auto* t = scheme_table(tables, scheme);
+  if (t == nullptr || band < 1) return black;
+  for (const auto& c : *t)
+    if (band > c.count()) return black;
+  return bgr((*t)[0](band), (*t)[1](band), (*t)[2](band));
+}
+
+BandColour collapsed_scale_colour(int scheme) {
+  switch (scheme) {
+    case 1:
+      return bgr(0, 255, 0);
+    case 2:
+      return bgr(116, 116, 227);
+    case 3:
+      return bgr(153, 153, 153);
+    default:
+      return black;
+  }
+}
+
+BandColour mark_colour(int scheme, int mark_mode) {
+  if (scheme != 1) return black;
+  if (mark_mode == 1) return bgr(136, 0, 136);
+  if (mark_mode == 2) return bgr(68, 68, 68);
+  return black;
+}
+
+BandColour below_scale_colour(int scheme) {
+  switch (scheme) {
+    case 1:
+      return bgr(0, 0, 102);
+    case 2:
+    case 3:
+      return bgr(255, 255, 255);
+    default:
+      return black;
+  }
+}
+
+BandColour above_scale_colour(int scheme) {
+  switch (scheme) {
+    case 1:
+      return bgr(102, 0, 0);
+    case 2:
+      return bgr(0, 0, 102);
+    default:
+      return black;
+  }
+}
+
+ContourScale make_contour_scale(const core::ContourColourScales& tables, int scheme, int mark_mode, int mark_switch,
+                                int band_count, float step, float maximum, float minimum,
+                                std::span<const float> thresholds) {
+  ContourScale s;
+  s.scheme = scheme;
+  s.mark = (mark_mode == 1 || mark_mode == 2) ? static_cast<ContourMark>(mark_mode) : ContourMark::none;
+  s.mark_switch = mark_switch == 1;
+  s.band_count = band_count;
+  s.step = step;
+  s.maximum = maximum;
+  s.minimum = minimum;
+  s.thresholds = thresholds;
+  s.collapsed = (std::fabs(static_cast<double>(maximum)) + 1e-8) * 1e-6 > std::fabs(static_cast<double>(step));
+  s.collapsed_rgb = packed(collapsed_scale_colour(scheme));
+  s.mark_rgb = packed(mark_colour(scheme, mark_mode));
+  s.below_rgb = packed(below_scale_colour(scheme));
+  s.above_rgb = packed(above_scale_colour(scheme));
+  const int n = band_count > 0 ? band_count : 0;
+  s.low.assign(std::size_t(n) + 2, 0.0);
+  s.high.assign(std::size_t(n) + 2, 0.0);
+  s.band_rgb.assign(std::size_t(n) + 2, 0);
+  s.low[0] = s.high[0] = -std::numeric_limits<double>::infinity();
+  // Above the top band a NaN: no value, not even +inf, passes "low <= v" there.
+  s.low[std::size_t(n) + 1] = std::numeric_limits<double>::quiet_NaN();
+  const double tol = 0.001 * static_cast<double>(step);
+  float upper = minimum;
+  for (int i = 1; i <= n; ++i) {
+    upper = upper + step;
+    const float lower = upper - step;
+    s.low[std::size_t(i)] = static_cast<double>(lower) - tol;
+    s.high[std::size_t(i)] = static_cast<double>(upper) + tol;
+    s.band_rgb[std::size_t(i)] = packed(band_table_colour(tables, scheme, i));
+  }
+  for (int i = 1; i < n && s.monotonic; ++i) {
+    s.monotonic =
+        s.low[std::size_t(i)] <= s.low[std::size_t(i) + 1] && s.high[std::size_t(i)] <= s.high[std::size_t(i) + 1];
+  }
+  for (int i = 1; i <= n && s.monotonic; ++i)
+    s.monotonic = !std::isnan(s.low[std::size_t(i)]) && !std::isnan(s.high[std::size_t(i)]);
+  const double f = 1.0 / static_cast<double>(step);
+  s.guess_factor = (step > 0 && std::isfinite(f)) ? f : 0.0;
+  s.plain = valid_scheme(scheme) && !s.collapsed && n > 0 && s.monotonic;
+  return s;
+}
+
+std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {
+  if (!valid_scheme(s.scheme)) return 0;
+  if (s.collapsed) return s.collapsed_rgb;
+  if (s.mark != ContourMark::none && s.mark_switch && threshold_index >= 1 &&
+      threshold_index <= static_cast<int>(s.thresholds.size()) &&
+      value >= s.thresholds[std::size_t(threshold_index) - 1])
+    return s.mark_rgb;
+  if (value < s.minimum) return s.below_rgb;
+  if (value > s.maximum) return s.above_rgb;
+  const int n = s.band_count;
+  const double v = value;
+  int found = 0;
+  for (int i = 1; i <= n; ++i)
+    if (s.low[std::size_t(i)] <= v && v < s.high[std::size_t(i)]) found = i;
+  return found > 0 ? s.band_rgb[std::size_t(found)] : 0;
+}
+
+BandColour get_contour_band_colour(const core::ContourColourScales& tables, int scheme, int mark_mode, int mark_switch,
+                                   int threshold_index, int band_count, float step, float maximum, float minimum,
+                                   float value, std::span<const float> thresholds) {
+  const ContourScale s =
+      make_contour_scale(tables, scheme, mark_mode, mark_switch, band_count, step, maximum, minimum, thresholds);
+  return get_contour_band_colour(s, threshold_index, value);
+}
+
+std::array<float, 8> eval_hex_shape_values(const HexLocal& p) {
+  std::array<float, 8> n{};
+  for (int k = 0; k < 8; ++k) {
+    const Point3& c = hex_corner_local[std::size_t(k)];
+    n[std::size_t(k)] = (1.0f + p.xi * c[0]) * (1.0f + p.eta * c[1]) * (1.0f + p.zeta * c[2]) / 8.0f;
+  }
+  return n;
+}
+
+bool subdivided_polygon(const ElementSection& s, int first_vertex, SubdividedPolygon& out) {
+  if (s.count < 3 || s.count > 8) return false;
+  out.count = s.count;
+  for (int i = 0; i < s.count; ++i) {
+    const Point3& l = s.corners[std::size_t(i)].local;
+    out.local[std::size_t(i)] = HexLocal{l[0], l[1], l[2]};
+    out.vertex[std::size_t(i)] = first_vertex + i;
+  }
+  return true;
+}
+
+int subdivision_count(int element_resolution) {
+  const int r = element_resolution < 2 ? 2 : element_resolution;
+  const int k = (r % 2 == 0) ? r / 2 : (r - 1) / 2;
+  return k < 1 ? 1 : k;
+}
+
+SubdividedCounts subdivided_counts(int corners, int element_resolution) {
+  SubdividedCounts c;
+  if (corners < 3 || corners > 8) return c;
+  const std::int64_t k = subdivision_count(element_resolution), n = corners;
+  c.vertices = 1 + n + n * ((k + 1) * (k + 1) - 4);
+  c.facets = n * k * k;
+  c.materials = c.facets;
+  return c;
+}
+
+namespace {
+
+// Local point -> scene position and field value through the shape values, summed node by node.
+struct ElementMap {
+  std::array<float, 8> x{}, y{}, z{}, v{};
+
+  void place(const HexLocal& p, std::vector<float>& ox, std::vector<float>& oy, std::vector<float>& oz) const {
+    const auto n = eval_hex_shape_values(p);
+    float sx = 0, sy = 0, sz = 0;
+    for (int k = 0; k < 8; ++k) {
+      sx = sx + n[std::size_t(k)] * x[std::size_t(k)];
+      sy = sy + n[std::size_t(k)] * y[std::size_t(k)];
+      sz = sz + n[std::size_t(k)] * z[std::size_t(k)];
+    }
+    ox.push_back(sx);
+    oy.push_back(sy);
+    oz.push_back(sz);
+  }
+
+  float value(const HexLocal& p) const {
+    const auto n = eval_hex_shape_values(p);
+    float s = 0;
+    for (int k = 0; k < 8; ++k) s = s + n[std::size_t(k)] * v[std::size_t(k)];
+    return s;
+  }
+};
+
+// The bilinear point of a quadrilateral A, B, C, D at (s, t), both -1..1.
+HexLocal quad_point(const HexLocal& A, const HexLocal& B, const HexLocal& C, const HexLocal& D, float s, float t) {
+  const float wa = (1 - s) * (1 - t), wb = (1 - s) * (1 + t), wc = (1 + s) * (1 + t), wd = (1 + s) * (1 - t);
+  return HexLocal{(wa * A.xi + wb * B.xi + wc * C.xi + wd * D.xi) / 4,
+                  (wa * A.eta + wb * B.eta + wc * C.eta + wd * D.eta) / 4,
+                  (wa * A.zeta + wb * B.zeta + wc * C.zeta + wd * D.zeta) / 4};
+}
+
+struct Buffers {
+  std::vector<float> x, y, z;
+  std::vector<int> grid;   // (k + 1)^2 vertex numbers of one quadrilateral, row by row
+  std::vector<int> cells;  // 4 corners per facet
+  std::vector<std::uint32_t> colours;
+};
+
+}  // namespace
+
+void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale& scale, int threshold_index,
+                             int element_resolution, bool reverse, int vertex_base, int& vertex_counter,
+                             int& material_counter, const SubdividedPolygon& polygon, const NodalField& field) {
+  const int n = polygon.count;
+  if (n < 3 || n > 8) return;
+  const std::size_t size =
+      std::min(std::min(field.x.size(), field.y.size()), std::min(field.z.size(), field.value.size()));
+  ElementMap map;
+  for (int k = 0; k < 8; ++k) {
+    const int node = nodes[std::size_t(k)];
+    if (node < 1 || std::size_t(node) > size) return;
+    const std::size_t at = std::size_t(node) - 1;
+    map.x[std::size_t(k)] = field.x[at];
+    map.y[std::size_t(k)] = field.y[at];
+    map.z[std::size_t(k)] = field.z[at];
+    map.v[std::size_t(k)] = field.value[at];
+  }
+
+  // 1. Corners 2..n backwards when the polygon faces away from the viewer.
+  std::array<HexLocal, 8> p = polygon.local;
+  std::array<int, 8> pv = polygon.vertex;
+  if (reverse) {
+    for (int a = 1, b = n - 1; a < b; ++a, --b) {
+      std::swap(p[std::size_t(a)], p[std::size_t(b)]);
+      std::swap(pv[std::size_t(a)], pv[std::size_t(b)]);
+    }
+  }
+
+  static thread_local Buffers buf;
+  buf.x.clear();
+  buf.y.clear();
+  buf.z.clear();
+  buf.cells.clear();
+  buf.colours.clear();
+  auto new_vertex = [&](const HexLocal& at) {
+    map.place(at, buf.x, buf.y, buf.z);
+    ++vertex_counter;
+    return vertex_base + vertex_counter;
+  };
+
+  // 2. Centroid of the local corners.
+  HexLocal centre{};
+  for (int i = 0; i < n; ++i) {
+    centre.xi = centre.xi + p[std::size_t(i)].xi;
+    centre.eta = centre.eta + p[std::size_t(i)].eta;
+    centre.zeta = centre.zeta + p[std::size_t(i)].zeta;
+  }
+  const float count = static_cast<float>(n);
+  centre = HexLocal{centre.xi / count, centre.eta / count, centre.zeta / count};
+  const int centre_vertex = new_vertex(centre);
+
+  // 3. Midpoints of the sides, m[i] between corner i and the next.
+  std::array<HexLocal, 8> m;
+  std::array<int, 8> mv;
+  for (int i = 0; i < n; ++i) {
+    const HexLocal& a = p[std::size_t(i)];
+    const HexLocal& b = p[std::size_t((i + 1) % n)];
+    m[std::size_t(i)] = HexLocal{(a.xi + b.xi) / 2, (a.eta + b.eta) / 2, (a.zeta + b.zeta) / 2};
+    mv[std::size_t(i)] = new_vertex(m[std::size_t(i)]);
+  }
+
+  // 4.-6. One quadrilateral per corner, k x k cells each.
+  const int k = subdivision_count(element_resolution);
+  const int side = k + 1;
+  const float kf = static_cast<float>(k);
+  // Every grid entry is set before it is read, so the buffer only needs to be large enough.
+  if (buf.grid.size() < std::size_t(side) * std::size_t(side)) buf.grid.resize(std::size_t(side) * std::size_t(side));
+  auto grid = [&](int a, int b) -> int& {
+    return buf.grid[std::size_t(a - 1) * std::size_t(side) + std::size_t(b - 1)];
+  };
+  for (int i = 0; i < n; ++i) {
+    const int before = (i + n - 1) % n;
+    const HexLocal &A = p[std::size_t(i)], &B = m[std::size_t(i)], &C = centre, &D = m[std::size_t(before)];
+    grid(1, 1) = pv[std::size_t(i)];
+    grid(1, side) = mv[std::size_t(i)];
+    grid(side, side) = centre_vertex;
+    grid(side, 1) = mv[std::size_t(before)];
+    for (int a = 1; a <= side; ++a) {
+      const float s = static_cast<float>(2 * (a - 1) - k) / kf;
+      const bool edge_row = a == 1 || a == side;
+      for (int b = edge_row ? 2 : 1; b <= (edge_row ? k : side); ++b) {
+        const float t = static_cast<float>(2 * (b - 1) - k) / kf;
+        grid(a, b) = new_vertex(quad_point(A, B, C, D, s, t));
+      }
+    }
+    for (int a = 1; a <= k; ++a) {
+      const float s = static_cast<float>(2 * a - 1 - k) / kf;
+      for (int b = 1; b <= k; ++b) {
+        const float t = static_cast<float>(2 * b - 1 - k) / kf;
+        const float value = map.value(quad_point(A, B, C, D, s, t));
+        buf.colours.push_back(contour_rgb(scale, threshold_index, value));
+        buf.cells.insert(buf.cells.end(), {grid(a, b), grid(a, b + 1), grid(a + 1, b + 1), grid(a + 1, b)});
+      }
+    }
+  }
+
+  // The vertices first, so that every facet finds its corners.
+  kit::add_vertices(buf.x, buf.y, buf.z);
+  for (std::size_t f = 0; f < buf.colours.size(); ++f) {
+    ++material_counter;
+    kit::use_material(material_counter);
+    kit::define_material(material_counter, buf.colours[f]);
+    kit::add_facet(std::span<const int>(buf.cells.data() + 4 * f, 4));
+  }
+}
+
+}  // namespace view
