@@ -1,5 +1,5 @@
 // The model editor: no routes of its own (the wizard's handler forwards the model events); its
-// context is built here from the program's state, and the wizard's model view repaints through it.
+// context is built here from the program's state for the wizard to call it.
 #include "editor/model_editor.hpp"
 #include "shell/wiring.hpp"
 #include "wiring.hpp"
@@ -27,9 +27,7 @@ int model_action(AppState& app, int op) {
 
 RouteTable editor_routes() { return {}; }
 
-void wire_editor(AppState& app) {
-  add_repaint_hook(app, ViewMode::wizard_model,
-                   [](AppState& a, bool) { model_action(a, editor::op::draw_wizard_view); });
-}
+// The wizard's model view repaints through the wizard's own slot, which runs the drawing op.
+void wire_editor(AppState&) {}
 
 }  // namespace shell

@@ -31,8 +31,7 @@ void wire_meshgen(AppState&);
 RouteTable library_routes();
 void wire_library(AppState&);
 
-// editor.cpp: the model editor's context and its entry for the wizard; the repaint of the wizard's
-// model view.
+// editor.cpp: the model editor's context and its entry for the wizard.
 RouteTable editor_routes();
 void wire_editor(AppState&);
 editor::EditorContext model_editor_context(AppState&);
