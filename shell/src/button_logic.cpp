@@ -12,7 +12,6 @@ namespace shell {
 
 namespace {
 
-constexpr int fixed_x = 15, fixed_y = 70;  // the program's fixed dialog position
 
 void accept_options(AppState& app) {
   const MainLoopState& L = app.loop;
@@ -141,7 +140,7 @@ void show_mesh_control_page(AppState& app) {
   kit::select_dialog(114);
   if (block) kit::put_integer(1407, *block);
   route_call(app, Handler::block_mesher, 13);
-  kit::DialogRef{114}.show(fixed_x, fixed_y);
+  kit::DialogRef{114}.show(app.program.dialog_x, app.program.dialog_y);
   route_call(app, Handler::block_mesher, 15);
 }
 
@@ -153,7 +152,7 @@ void show_geometry_page(AppState& app) {
   kit::DialogRef{114}.hide();
   kit::select_dialog(110);
   route_call(app, Handler::block_mesher, 1);
-  kit::DialogRef{110}.show(fixed_x, fixed_y);
+  kit::DialogRef{110}.show(app.program.dialog_x, app.program.dialog_y);
   route_call(app, Handler::block_mesher, 4);
 }
 

@@ -17,6 +17,7 @@
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "editor/model_editor.hpp"
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
 #include "remesh/cad_surface_dialog.hpp"
@@ -146,6 +147,7 @@ struct AppState {
   SettingsState settings;
   core::CaseData case_data;                         // the case of the input wizard
   core::ModelMesh model_mesh;                       // the model editor's mesh of the case
+  editor::ModelEditWords model_edit_words;          // the wizard's words that travel with every model operation
   MachineTable case_machines;                       // the case's machine table, reloaded by New and Edit
   meshgen::BlockEditorState block_editor_state;     // the building-block editor's object, for the whole run
   remesh::CadSurfaceDialogState cad_surface_state;  // the CAD surface page's held values, for the whole run

@@ -17,6 +17,7 @@ constexpr Wiring all[] = {
     {"runs", &runs_routes, &wire_runs},
     {"library", &library_routes, &wire_library},
     {"remesh", &remesh_routes, &wire_remesh},
+    {"editor", &editor_routes, &wire_editor},
 };
 
 }  // namespace

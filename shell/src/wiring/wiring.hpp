@@ -2,6 +2,7 @@
 // The wiring files' two routines each (see shell/wiring.hpp); the list of them is in wiring.cpp.
 
 #include "shell/route_tables.hpp"
+#include "editor/model_editor.hpp"
 #include "shell/state.hpp"
 
 namespace shell {
@@ -41,5 +42,11 @@ void wire_library(AppState&);
 // remesh.cpp: the CAD surface page's slot, its save result for the library, the repaint of its view.
 RouteTable remesh_routes();
 void wire_remesh(AppState&);
+
+// editor.cpp: the model editor's context and its entry for the wizard.
+RouteTable editor_routes();
+void wire_editor(AppState&);
+editor::EditorContext model_editor_context(AppState&);
+int model_action(AppState&, int op);
 
 }  // namespace shell

@@ -1,0 +1,101 @@
+#pragma once
+// The model editor's one entry: `handle_model_action` performs one model operation (ModelEditOp
+// 1 to 83) on the case the wizard controller lends it, with the editor's own state kept between
+// calls. The wizard calls it for every model event of its steps 2 and 3 and whenever its model view
+// must be painted again; the shell's wiring builds the context from the program's state.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/case_data.hpp"
+#include "core/case_file_paths.hpp"
+#include "core/model_mesh.hpp"
+#include "core/view_state.hpp"
+#include "formats/material_database.hpp"
+
+namespace editor {
+
+// The operation codes; any other value does nothing after the prologue.
+inline constexpr int first_model_op = 1;
+inline constexpr int last_model_op = 83;
+
+namespace op {
+inline constexpr int fill_define_model = 1;
+inline constexpr int read_define_model = 2;
+inline constexpr int add_object = 3;
+inline constexpr int redraw_step_2 = 4;
+inline constexpr int empty_model = 5;
+inline constexpr int save_model = 6;
+inline constexpr int reset_define_model = 7;
+inline constexpr int select_object = 14;
+inline constexpr int fill_tool_dialog = 15;
+inline constexpr int read_tool_dialog = 16;
+inline constexpr int redraw_step_3 = 17;
+inline constexpr int attach_layers = 18;
+inline constexpr int read_model = 19;
+inline constexpr int leave_step_2 = 23;
+inline constexpr int draw_wizard_view = 30;
+}  // namespace op
+
+// The browsing state of the "Add object..." dialog: which library, which category entry (the
+// option of the category list plus 2), which object, and the three flips of the preview.
+struct AddObjectSelection {
+  std::int32_t library = 2;  // 1 electrodes, 2 workpieces
+  std::int32_t category_entry = 3;
+  std::int32_t object = 1;
+  std::array<std::int32_t, 3> flip{0, 0, 0};
+};
+
+// What the model editor keeps between calls besides the case. The mesh carries the editor's words
+// (active object and tool, transparencies, highlighted objects, the boundary-faces-valid flag) and
+// its `position_step` is the placement of dialogs 111 and 120 (dx, dy, dz; rotations about z, y, x).
+struct ModelEditorState {
+  core::ModelMesh mesh;
+  std::string model_file_path_line;          // the path line stored in the model file
+  std::int32_t edited_tool_connection = -1;  // the tool connection being modified, -1 none
+  std::string connection_label;              // the tools' electrical connection label
+  AddObjectSelection add_object;
+  std::vector<std::int32_t> join_faces_first;  // faces of the two objects being joined
+  std::vector<std::int32_t> join_faces_second;
+  std::int32_t material_at_last_fill = 0;   // the active object's material when dialog 111 was filled
+  std::int32_t current_material_group = 1;  // category shown in combo box 6037 at the last fill
+};
+
+// The program's one editor state.
+ModelEditorState& model_editor_state();
+
+// Values of the wizard controller that travel with every call and are not part of CaseData.
+struct ModelEditWords {
+  std::int32_t gaps_closed = 0;                     // 1 after the gaps between objects were closed
+  std::int32_t mechanical_control_tool = 1;         // active tool of the mechanical control (step 4)
+  std::array<std::int32_t, 2> join_objects{0, 0};   // the two objects of the join dialog
+  float identifier_radius = 0.0f;                   // field 6849 of dialog 1666
+  core::OneBased<float, 2> symmetric_object_boxes;  // 9 x objects, made when step 2 is left
+  std::int32_t centre_count = 0;                    // electrode axes in the object table's centre list
+};
+
+// Everything an operation may read or change, by reference. The case (both the object table and
+// the case's scalars), the case's file paths, the graphics panes, the scene capacity, the camera,
+// the display options, the fit-view request, the view mode of the message loop, the loaded
+// material table and the editor's own state.
+struct EditorContext {
+  core::CaseData& case_data;
+  ModelEditWords& words;
+  core::CaseFilePaths& paths;
+  std::array<int, 2>& graphics_windows;
+  int& scene_capacity;
+  core::ViewCamera& camera;
+  const core::DisplayOptions& display;
+  bool& fit_view_request;
+  core::ViewMode& view_mode;
+  const formats::MaterialTable& materials;
+  ModelEditorState& state;
+};
+
+// Performs `op` and returns the status word: 0, or not 0 after a failed model-file read (op 19) or
+// a failed save of the model file or the initial result file (op 6).
+int handle_model_action(int op, EditorContext& ctx);
+
+}  // namespace editor
