@@ -26,6 +26,10 @@ void define_material(int n, std::uint32_t colour);  // define or redefine at any
 void use_material(int n);                           // current material for the facets that follow; may be defined later
 int material_count();                               // highest material number defined in the current scene (0: none)
 void add_facet(std::span<const int> corners);       // vertex numbers from 1; fewer than 3 or unknown: dropped
+// Many facets of `size` corners each (corners.size() / size of them; a partial last one is ignored),
+// exactly as add_facet would add them one by one. With materials (one per facet), facet i uses
+// materials[i] as if use_material had been called before it, and the last one stays current.
+void add_facets(std::span<const int> corners, int size, std::span<const int> materials = {});
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 
