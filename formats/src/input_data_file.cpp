@@ -235,9 +235,15 @@ void write_records(const Content& c, sysio::TextBuffer& b) {
       static const std::vector<core::SimulationTables::ProfilePoint> none;
       const auto& points =
           static_cast<std::size_t>(tool) <= t.profile_points.size() ? t.profile_points[tool - 1] : none;
-      b.write(f.profile_head, t.profile_kind[tool - 1], static_cast<int>(points.size()), 0.0f);
+      // Each programme's own profile when the tables carry one per programme.
+      const std::size_t pi = static_cast<std::size_t>(q - 1), ti = static_cast<std::size_t>(tool - 1);
+      const bool own = pi < t.program_profile_points.size() && ti < t.program_profile_points[pi].size() &&
+                       pi < t.program_profile_kind.size() && ti < t.program_profile_kind[pi].size();
+      const auto& shown_points = own ? t.program_profile_points[pi][ti] : points;
+      const std::int32_t kind = own ? t.program_profile_kind[pi][ti] : t.profile_kind[tool - 1];
+      b.write(f.profile_head, kind, static_cast<int>(shown_points.size()), 0.0f);
       int j = 0;
-      for (const auto& pt : points) {
+      for (const auto& pt : shown_points) {
         const float value_b = std::lround(pt.kind) == 1 ? pt.b * 1000.0f : pt.b;
         b.write(f.profile_point, ++j, pt.a, pt.kind, value_b);
       }

@@ -10,14 +10,13 @@
 
 namespace shell {
 
-void route_call(AppState& app, Handler h, int action, int arg) {
+int route_call(AppState& app, Handler h, int action, int arg) {
   MainLoopState& L = app.loop;
   switch (h) {
     case Handler::wizard:
       L.wizard_action = action;
       if (action == 3 || action == 5) L.model_sub_op = arg;
-      call_handler(app, h, action, action == 3 || action == 5 ? arg : 0);
-      return;
+      return call_handler(app, h, action, action == 3 || action == 5 ? arg : 0);
     case Handler::batch:
     case Handler::nodal_curves:
     case Handler::node_distance:
@@ -26,19 +25,15 @@ void route_call(AppState& app, Handler h, int action, int arg) {
     case Handler::library_paths:
     case Handler::options:
       L.handler_action = action;
-      call_handler(app, h, action, arg);
-      return;
+      return call_handler(app, h, action, arg);
     case Handler::simulation:
       L.run_mode = action;
-      call_handler(app, h, action, arg);
-      return;
+      return call_handler(app, h, action, arg);
     case Handler::rebuild_main_view:
       L.redraw_request = true;
-      call_handler(app, h, action, arg);
-      return;
+      return call_handler(app, h, action, arg);
     default:
-      call_handler(app, h, action, arg);
-      return;
+      return call_handler(app, h, action, arg);
   }
 }
 

@@ -95,6 +95,10 @@ struct SimulationTables {
   std::vector<std::vector<ProfilePoint>> profile_points;
   std::int32_t profile_length = 0;                   // 0 without tools, else 2 x maximum mechanical steps + 1
   std::vector<std::array<float, 6>> contact_values;  // per distinct material, for contact code 3
+  // The same profiles per programme (index 0 = programme 1), then per tool; when present, the data
+  // file takes each programme's own profiles from here.
+  std::vector<std::vector<std::int32_t>> program_profile_kind;
+  std::vector<std::vector<std::vector<ProfilePoint>>> program_profile_points;
 };
 
 struct CaseData {

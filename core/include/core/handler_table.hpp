@@ -44,6 +44,7 @@ enum class Handler : int {
   database_editor,        // the outside database editor: action 1 material, 2 machine database
   case_count,             // the count of the case that a read-only count field shows: action = that field's
                           // id; returns the count, or -1 when the owner does not know it (the field is read)
+  model_editor,           // handle_model_action: action = the model editing operation; returns the status word
   count
 };
 

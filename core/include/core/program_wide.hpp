@@ -22,6 +22,9 @@ struct ProgramWide {
   int processor_count = 1;
   int scene_capacity = 0;
   float data_version = 4.0f;
+  // Where the program's modeless dialogs (the wizard's steps among them) are shown, in dialog units.
+  int dialog_x = 15;
+  int dialog_y = 70;
 };
 
 }  // namespace core

@@ -21,8 +21,9 @@ void route_field_change(AppState&, const kit::Message&);
 bool run_route(AppState&, const Route&, const kit::Message&);
 
 // One handler call as the routing makes it: sets the state words the handler reads (`wizard_action`,
-// `model_sub_op`, `handler_action`, `run_mode`), then calls it.
-void route_call(AppState&, Handler, int action, int arg = 0);
+// `model_sub_op`, `handler_action`, `run_mode`), then calls it. Returns the handler's result (0 when
+// the slot is empty).
+int route_call(AppState&, Handler, int action, int arg = 0);
 
 // The route step of the 40 result distributions of the Results menu: shown_distribution := the command,
 // colour_scale_mode := 1, then show_result_field_view.

@@ -24,6 +24,7 @@
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
 #include "view/options_dialog.hpp"
+#include "wizard/state.hpp"
 
 namespace shell {
 
@@ -142,6 +143,7 @@ struct AppState {
   core::ModelMesh model_mesh;                    // the model editor's mesh of the case
   MachineTable case_machines;                    // the case's machine table, reloaded by New and Edit
   meshgen::BlockEditorState block_editor_state;  // the building-block editor's object, for the whole run
+  wizard::WizardState wizard;                    // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
 };

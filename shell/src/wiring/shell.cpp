@@ -167,7 +167,7 @@ void add_buttons(RouteTable& t) {
       {6425, {W(68)}},
       {6426, {W(69)}},
       {6427, {W(41)}},
-      {6199, {W(13), RUN(start_simulation_selected)}},
+      {6199, {RUN(start_simulation_selected)}},
       {6113, {SEL(6112), W(16)}},
       {6114, {W(44)}},
       {6115, {W(13)}},

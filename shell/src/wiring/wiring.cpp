@@ -13,6 +13,7 @@ constexpr Wiring all[] = {
     {"view", &view_routes, &wire_view},
     {"casefiles", &casefiles_routes, &wire_casefiles},
     {"meshgen", &meshgen_routes, &wire_meshgen},
+    {"wizard", &wizard_routes, &wire_wizard},
     {"library", &library_routes, &wire_library},
 };
 

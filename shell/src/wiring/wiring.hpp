@@ -18,13 +18,17 @@ void wire_settings(AppState&);
 RouteTable view_routes();
 void wire_view(AppState&);
 
-// casefiles.cpp: New, Open, Save as and Edit's first part on the wizard's slot.
+// casefiles.cpp: the case files (their commands run through the wizard's slot).
 RouteTable casefiles_routes();
 void wire_casefiles(AppState&);
 
 // meshgen.cpp: the building-block editor's slot and the repaint of its view.
 RouteTable meshgen_routes();
 void wire_meshgen(AppState&);
+
+// wizard.cpp: handle_wizard_action on the wizard's slot, the counts of the step dialogs.
+RouteTable wizard_routes();
+void wire_wizard(AppState&);
 
 // library.cpp: the object library's slot, with the editors it hands objects to.
 RouteTable library_routes();

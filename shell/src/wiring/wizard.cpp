@@ -1,0 +1,90 @@
+// The input wizard: every W(n) route and the case commands of the File and Input menus reach
+// handle_wizard_action on the wizard's slot; the counts of the step dialogs' spin fields come from
+// the case. The model editor is reached through its own slot; while that slot is empty the case
+// files stand in for the editor's file operations.
+#include "casefiles/data_file_commands.hpp"
+#include "shell/case_sources.hpp"
+#include "shell/handlers.hpp"
+#include "shell/wiring.hpp"
+#include "wiring.hpp"
+#include "wizard/interim_editor.hpp"
+#include "wizard/wizard.hpp"
+
+namespace shell {
+
+namespace {
+
+casefiles::CaseWords words_of(const AppState& app) {
+  casefiles::CaseWords w;
+  w.data_file = app.paths.data_file;
+  w.model_file = app.paths.model_file;
+  w.title = app.paths.title;
+  w.window_pair = app.window.graphics_windows;
+  w.case_open = app.loop.case_open;
+  w.result_loaded = app.loop.curve_panel_on ? 1 : 0;
+  w.result_shown = app.loop.scene_active;
+  w.case_loaded = app.loop.case_loaded;
+  w.view_mode = static_cast<int>(app.loop.view_mode);
+  w.queued_action = app.loop.queued_command;
+  w.selected_step = app.loop.selected_step;
+  w.restart_step = app.case_data.restart_step;
+  return w;
+}
+
+// The case's restart step is the wizard's own: it is not taken back from the words.
+void take_words(AppState& app, const casefiles::CaseWords& w) {
+  app.paths.data_file = w.data_file;
+  app.paths.model_file = w.model_file;
+  app.paths.title = w.title;
+  app.window.graphics_windows = w.window_pair;
+  app.loop.case_open = w.case_open;
+  app.loop.curve_panel_on = w.result_loaded != 0;
+  app.loop.scene_active = w.result_shown;
+  app.loop.case_loaded = w.case_loaded;
+  app.loop.view_mode = static_cast<ViewMode>(w.view_mode);
+  app.loop.queued_command = w.queued_action;
+  app.loop.selected_step = w.selected_step;
+}
+
+int wizard_entry(AppState& app, int action, int sub_op) {
+  casefiles::CaseWords w = words_of(app);
+  wizard::WizardServices services;
+  services.restore_default_view = [&app] { call_handler(app, Handler::restore_default_view, 0); };
+  services.reload_databases = [&app] { reload_case_databases(app); };
+  services.input_file_sources = [&app] { return input_file_sources(app); };
+  wizard::WizardContext ctx{w,
+                            app.case_data,
+                            app.model_mesh,
+                            app.program,
+                            app.display,
+                            app.settings.preferences,
+                            app.settings.materials,
+                            app.case_machines,
+                            new_case_settings(app.settings.preferences),
+                            app.wizard,
+                            std::move(services)};
+  ctx.services.model_action = [&app, &ctx](int op) {
+    if (!handler_registered(app, Handler::model_editor)) return wizard::interim_model_action(ctx, op);
+    // The editor works on the program's state: the words go there for the call and come back after it.
+    take_words(app, ctx.words);
+    const int status = call_handler(app, Handler::model_editor, op, 0);
+    ctx.words = words_of(app);
+    return status;
+  };
+  const int result = wizard::handle_wizard_action(ctx, action, sub_op);
+  take_words(app, w);
+  return result;
+}
+
+int case_count_entry(AppState& app, int field, int) { return wizard::case_count(app.case_data, app.wizard, field); }
+
+}  // namespace
+
+RouteTable wizard_routes() { return {}; }  // the shell's table routes every W(n) to the wizard's slot
+
+void wire_wizard(AppState& app) {
+  register_handler_if_free(app, Handler::wizard, &wizard_entry);
+  register_handler_if_free(app, Handler::case_count, &case_count_entry);
+}
+
+}  // namespace shell

@@ -1,0 +1,45 @@
+#pragma once
+// The controller's pieces, shared by its source files: the calls of the model editor and the dialog
+// exchange, showing and hiding the step dialogs, and the blocks of the actions.
+
+#include "wizard/wizard.hpp"
+
+namespace wizard::detail {
+
+// The model editor's operation `op`; returns (and keeps) its status word.
+int edit(WizardContext& ctx, int op);
+// The dialog exchange's operation `op` on `dialog`; returns its status word.
+int exchange(WizardContext& ctx, int dialog, int op);
+
+// Shows a step dialog modeless at the program's dialog position.
+void show_step(const WizardContext& ctx, int dialog);
+void hide_step(int dialog);
+// The first pane of the main window becomes the 3D target again, its viewport the whole pane.
+void reset_view_target(const WizardContext& ctx);
+// The case in memory becomes a new case: the controller's part, the exchange's part, the empty model.
+void reset_to_new_case(WizardContext& ctx, int dialog);
+// The simulation commands of the Simulation menu, enabled once the case files are complete.
+void enable_simulation_menus();
+
+// Step moves, Finish, Cancel and the repaint of the model view. Return 1 only for a Finish that
+// could not save the case.
+int step_1_to_2(WizardContext& ctx);
+int step_2_onwards(WizardContext& ctx);
+int step_2_to_1(WizardContext& ctx);
+int step_3_to_2(WizardContext& ctx);
+int step_3_to_4(WizardContext& ctx);
+int step_4_to_5(WizardContext& ctx);
+int step_4_to_3(WizardContext& ctx);
+int step_5_to_4(WizardContext& ctx);
+int step_5_to_6(WizardContext& ctx);
+int step_6_back(WizardContext& ctx);
+int finish(WizardContext& ctx);
+int cancel(WizardContext& ctx);
+
+// The case commands: New, Edit, Open and Save as.
+void new_data_file(WizardContext& ctx);
+void edit_data_file(WizardContext& ctx);
+void open_data_file(WizardContext& ctx);
+void save_data_file_as(WizardContext& ctx);
+
+}  // namespace wizard::detail

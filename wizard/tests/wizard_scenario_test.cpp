@@ -1,0 +1,278 @@
+// The wizard's road from the menus, headless, in a program folder with the sample databases: New
+// data file, step 1 typed, Next up to step 6 and Finish write the case files; Open of a case
+// without results brings up step 1 through the queued Edit, and Cancel writes nothing. Also the
+// case commands' own paths: New cancelled, a machine database of a wrong version, Edit of a case
+// whose model file is damaged, a data file without naming codes, and the editor's slot taking the
+// place of the stand-in.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../../casefiles/tests/case_fixture.hpp"
+#include "casefiles/casefiles.hpp"
+#include "formats/machine_database.hpp"
+#include "kit/model.hpp"
+#include "scenario/program.hpp"
+#include "sysio/atomic_file.hpp"
+#include "synthetic_model.hpp"
+
+namespace {
+
+bool enabled(int id) {
+  const kit::MenuNode* n = kit::model::find_menu_node(id);
+  return n && n->enabled;
+}
+
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(KALVEN_WIZARD_TEST_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Record 3 of a data file: its own path in a 256-character field after one blank.
+std::string path_record(const std::string& path) { return " " + path + std::string(256 - path.size(), ' ') + "\r\n"; }
+
+TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/road.i3d"));
+  p.menu(6149);
+  ASSERT_EQ(p.app().loop.case_open, 1);
+  EXPECT_TRUE(p.shown(6001));
+  EXPECT_EQ(p.text(6001, 6005), "Problem_ID_name");
+  EXPECT_EQ(p.text(6001, 6004), p.path("Work/road.i3d"));
+
+  p.type(6001, 6005, "  Cross tension");
+  p.type(6001, 6006, "two sheets, one spot");
+  p.click(6001, 6601);
+  p.click(6001, 6012);
+  EXPECT_TRUE(p.shown(111));
+  EXPECT_TRUE(p.exists("Work/road.i3d"));
+  EXPECT_FALSE(p.exists("Work/road.dat"));
+  p.click(111, 1585);
+  EXPECT_TRUE(p.shown(120));
+  EXPECT_TRUE(p.exists("Work/road.dat"));
+  EXPECT_TRUE(p.exists("Work/road_initial.r3d"));
+  p.click(120, 1636);
+  EXPECT_TRUE(enabled(40020));
+  EXPECT_TRUE(p.shown(6051));
+  p.click(6051, 6054);
+  EXPECT_TRUE(p.shown(1666));
+  p.click(1666, 6282);
+  EXPECT_TRUE(p.shown(6112));
+  p.click(6112, 6115);
+  EXPECT_EQ(p.unanswered(), 0);
+  EXPECT_TRUE(p.boxes().empty());
+
+  // The data file as Finish leaves it; record 3 is the file's own path.
+  std::string expected = golden("road.i3d");
+  const std::string marker = " <data file>\r\n";
+  const std::size_t at = expected.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, marker.size(), path_record(p.path("Work/road.i3d")));
+  EXPECT_EQ(p.read_file("Work/road.i3d"), expected);
+
+  for (int d : {6001, 111, 120, 6051, 1666, 6112}) EXPECT_FALSE(p.shown(d)) << d;
+  EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/road.i3d"));
+  EXPECT_TRUE(enabled(40025));
+  EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (0)...");
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
+  EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");  // a new case in memory
+  EXPECT_EQ(p.app().case_data.simulation_type, 1);
+
+  // Open of the case, which has no results: the queued Edit shows its header in step 1.
+  const std::string data_bytes = p.read_file("Work/road.i3d");
+  const std::string model_bytes = p.read_file("Work/road.dat");
+  p.answer_file(p.path("Work/road.i3d"));
+  p.menu(6150);
+  EXPECT_TRUE(p.shown(6001));
+  EXPECT_EQ(p.text(6001, 6005), "Cross tension");
+  EXPECT_EQ(p.text(6001, 6006), "two sheets, one spot");
+  EXPECT_EQ(p.field(6001, 6601).value, 1);
+  EXPECT_EQ(p.app().case_data.case_origin, 2);
+  EXPECT_EQ(p.app().loop.queued_command, 0);
+
+  // Cancel writes nothing and leaves a new case.
+  p.type(6001, 6005, "not kept");
+  p.click(6001, 6014);
+  EXPECT_FALSE(p.shown(6001));
+  EXPECT_EQ(p.read_file("Work/road.i3d"), data_bytes);
+  EXPECT_EQ(p.read_file("Work/road.dat"), model_bytes);
+  EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
+  EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");  // the case has no object
+  EXPECT_FALSE(enabled(6013));
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/first.i3d"));
+  p.menu(6149);
+  p.type(6001, 6005, "First");
+  const std::string title = kit::model::main_window().title;
+
+  // Cancel in the file dialog: the case, the title and the dialog stay.
+  p.answer_file(std::nullopt);
+  p.menu(6149);
+  EXPECT_EQ(p.app().loop.case_open, 0);
+  EXPECT_FALSE(p.app().loop.curve_panel_on);
+  EXPECT_EQ(kit::model::main_window().title, title);
+  EXPECT_TRUE(p.shown(6001));
+  EXPECT_EQ(p.text(6001, 6005), "First");
+  EXPECT_EQ(p.app().paths.data_file, p.path("Work/first.i3d"));
+
+  // A machine database of an unknown version: one message, then the one-machine table.
+  formats::MachineDatabaseContent k;
+  k.version = 8.8;
+  ASSERT_TRUE(formats::write_machine_database(p.path("Machine.dbs"), k));
+  p.answer_file(p.path("Work/second.i3d"));
+  p.menu(6149);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "Wrong version of the machine database, MACHINE.DBS");
+  EXPECT_EQ(p.boxes()[0].title, "Error when loading database");
+  ASSERT_EQ(p.app().case_machines.count, 1);
+  EXPECT_EQ(p.app().case_machines.labels(1), "Missing machine database");
+  EXPECT_EQ(p.text(6001, 6005), "Problem_ID_name");
+}
+
+// A case of three objects on file: the shared full case's data file and a synthetic model file
+// whose objects carry no naming codes.
+void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
+  p.write_file("Work/first.tab", case_fixture::first_tab);
+  p.write_file("Work/second.tab", case_fixture::second_tab);
+  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
+  bench_gen::ModelSpec spec;
+  spec.n = 3;
+  spec.objects = 3;
+  spec.tools = 2;
+  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
+  core::CaseData& c = f.c;
+  c.objects.category_name = m.objects.category_name;
+  c.objects.object_name = m.objects.object_name;
+  c.objects.layer_links = m.objects.layer_links;
+  c.objects.object_origin = m.objects.object_origin;
+  for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
+  c.objects.join_partner = m.objects.join_partner;
+  casefiles::ModelCaseValues values;
+  values.time_step = 0.002f;
+  values.tool_count = 2;
+  f.s.program_folder = p.app().program.program_directory;
+  const std::string data = p.path("Work/" + stem + ".i3d"), model = p.path("Work/" + stem + ".dat");
+  ASSERT_EQ(casefiles::write_input_file(data, c, f.t, f.s), 0) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  const formats::Outcome o = casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values);
+  ASSERT_TRUE(o.ok()) << o.detail;
+  if (damaged_model) p.write_file("Work/" + stem + ".dat", "not a model file\r\n");
+}
+
+TEST(WizardScenario, EditNamesObjectsByKindAndRefusesADamagedModelFile) {
+  scenario::Program p;
+  p.start();
+  write_case(p, "spot", false);
+  p.answer_file(p.path("Work/spot.i3d"));
+  p.menu(6150);  // no results: Edit follows at once
+  ASSERT_TRUE(p.shown(6001));
+  const core::ObjectTable& o = p.app().case_data.objects;
+  ASSERT_EQ(o.case_object_count, 3);
+  // Electrode and workpiece keep their own names, the interface is named by its kind.
+  EXPECT_EQ(o.object_origin(1), 1);
+  EXPECT_EQ(o.object_origin(2), 1);
+  EXPECT_EQ(o.object_origin(3), 2);
+  p.click(6001, 6014);
+
+  // A model file that carries naming codes keeps them.
+  write_case(p, "named", false, true);
+  p.answer_file(p.path("Work/named.i3d"));
+  p.menu(6150);
+  ASSERT_TRUE(p.shown(6001));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(p.app().case_data.objects.object_origin(i), 2) << i;
+  p.click(6001, 6014);
+
+  // The model file is damaged: the editor's message, then the controller's; no step is shown and
+  // the data file is not read.
+  write_case(p, "bad", true);
+  const std::size_t boxes = p.boxes().size();
+  p.answer_file(p.path("Work/bad.i3d"));
+  p.menu(6150);
+  ASSERT_EQ(p.boxes().size(), boxes + 2);
+  EXPECT_EQ(p.boxes()[boxes].text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes()[boxes + 1].text, "Data file is damaged and cannot be opened");
+  EXPECT_EQ(p.boxes()[boxes + 1].title, "Open data file...");
+  EXPECT_FALSE(p.shown(6001));
+  EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
+  EXPECT_EQ(p.app().loop.case_open, 1);
+  EXPECT_EQ(p.app().paths.data_file, p.path("Work/bad.i3d"));
+}
+
+// The model editor's slot, once filled, takes the place of the stand-in: it sees the program's
+// words, and its status stops a move.
+std::vector<int>& editor_ops() {
+  static std::vector<int> ops;
+  return ops;
+}
+int editor_status = 0;
+int recording_editor(shell::AppState& app, int op, int) {
+  editor_ops().push_back(op);
+  if (op == 30) app.loop.view_mode = shell::ViewMode::wizard_model;
+  return op == 6 ? editor_status : 0;
+}
+
+TEST(WizardScenario, TheEditorSlotIsCalledWhenFilled) {
+  editor_ops().clear();
+  editor_status = 1;
+  scenario::Program p;
+  p.app().handlers.fn[static_cast<std::size_t>(shell::Handler::model_editor)] = &recording_editor;
+  p.start();
+  p.answer_file(p.path("Work/slot.i3d"));
+  p.menu(6149);
+  p.click(6001, 6012);
+  EXPECT_EQ(editor_ops(), (std::vector<int>{5, 7, 1}));
+  p.click(111, 1585);  // op 6 fails: step 2 stays
+  EXPECT_EQ(editor_ops(), (std::vector<int>{5, 7, 1, 2, 23, 6}));
+  EXPECT_TRUE(p.shown(111));
+  EXPECT_FALSE(p.exists("Work/slot.dat"));
+  editor_status = 0;
+  p.click(111, 1585);
+  EXPECT_TRUE(p.shown(120));
+  EXPECT_EQ(editor_ops().back(), 17);
+}
+
+// "Start simulation..." finishes first; a case that could not be saved is not simulated.
+std::vector<int>& simulation_starts() {
+  static std::vector<int> modes;
+  return modes;
+}
+int recording_simulation(shell::AppState& app, int, int) {
+  simulation_starts().push_back(app.loop.run_mode);
+  return 0;
+}
+
+TEST(WizardScenario, StartSimulationOnlyAfterASavedFinish) {
+  simulation_starts().clear();
+  scenario::Program p;
+  p.app().handlers.fn[static_cast<std::size_t>(shell::Handler::simulation)] = &recording_simulation;
+  p.start();
+  p.answer_file(p.path("Work/test.i3d"));
+  p.menu(6149);
+  p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
+  p.click(6001, 6012);
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(6112));
+
+  sysio::test_hooks::set_write_faults({0, false, 28});
+  p.click(6112, 6199);
+  sysio::test_hooks::reset_write_faults();
+  EXPECT_TRUE(simulation_starts().empty());
+  EXPECT_TRUE(p.shown(6112));
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.app().case_data.simulation_type, 3);  // the case is kept
+
+  p.click(6112, 6199);
+  EXPECT_EQ(simulation_starts(), std::vector<int>{3});
+  EXPECT_FALSE(p.shown(6112));
+  EXPECT_EQ(p.app().case_data.simulation_type, 1);
+}
+
+}  // namespace
