@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
@@ -37,6 +38,9 @@ struct State {
   // 3D
   Target gl{};
   std::shared_ptr<SceneData> scene = std::make_shared<SceneData>();
+  // Scenes replaced by later ones, newest last, kept so that a rebuild reuses their memory once no
+  // frame holds them any more (first touches of fresh memory cost more than building a large scene).
+  std::vector<std::shared_ptr<SceneData>> retired_scenes;
   Mat4 transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Camera3d camera;
   Lights3d lights;

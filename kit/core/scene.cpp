@@ -65,26 +65,74 @@ bool append_facet(SceneData& s, std::span<const int> corners) {
   return true;
 }
 
-std::size_t hint(std::int64_t n) { return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, reserve_limit)); }
+// Room for `more` entries, growing geometrically so that many small batches stay linear.
+void make_room(std::vector<int>& v, std::size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
+// Room reserved for a hint: all of it when the whole scene stays within the memory budget (reserving
+// only claims address space; pages are touched as the scene fills them), else no more than the limit.
+std::size_t hint(std::int64_t n, bool within_budget) {
+  if (n <= 0) return 0;
+  return static_cast<std::size_t>(within_budget ? n : std::min(n, reserve_limit));
+}
+
+constexpr std::size_t retired_scene_limit = 4;
+
+// An empty scene for the next build: a retired one that no frame or caller holds any more, with its
+// vectors cleared but their memory kept, else a new one. The current scene is never reused in place,
+// so every opened scene is a different object from the one it replaces.
+std::shared_ptr<SceneData> next_scene() {
+  gfx::State& g = st();
+  auto& retired = g.retired_scenes;
+  std::shared_ptr<SceneData> reuse;
+  for (auto it = retired.rbegin(); it != retired.rend(); ++it) {
+    if (it->use_count() == 1) {
+      reuse = std::move(*it);
+      retired.erase(std::next(it).base());
+      break;
+    }
+  }
+  retired.push_back(std::move(g.scene));
+  if (retired.size() > retired_scene_limit) retired.erase(retired.begin());
+  if (!reuse) return std::make_shared<SceneData>();
+  SceneData& s = *reuse;
+  s.x.clear();
+  s.y.clear();
+  s.z.clear();
+  s.facet_start.assign(1, 0);
+  s.corners.clear();
+  s.facet_material.clear();
+  s.material_colour.clear();
+  s.material_defined.clear();
+  s.current_material = 1;
+  s.dropped_facets = 0;
+  s.closed = false;
+  return reuse;
+}
 
 }  // namespace
 
 void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials) {
-  auto s = std::make_shared<SceneData>();
+  // A new scene carries on the revision count, so a target never mistakes it for the one it drew.
+  const std::uint64_t revision = st().scene->revision + 1;
+  std::shared_ptr<SceneData> s = next_scene();
   s->requested_vertices = vertices;
   s->requested_facets = facets;
   s->requested_materials = materials;
-  s->x.reserve(hint(vertices));
-  s->y.reserve(hint(vertices));
-  s->z.reserve(hint(vertices));
-  s->facet_material.reserve(hint(facets));
-  s->facet_start.reserve(hint(facets + 1));
-  s->corners.reserve(hint(facets > reserve_limit ? reserve_limit : facets * 4));
+  const bool fits = scene_within_budget(vertices, facets);
+  const bool materials_fit = fits && materials <= scene_memory_budget / 8;
+  const std::int64_t corner_hint = facets > std::numeric_limits<std::int64_t>::max() / 4 ? facets : facets * 4;
+  s->x.reserve(hint(vertices, fits));
+  s->y.reserve(hint(vertices, fits));
+  s->z.reserve(hint(vertices, fits));
+  s->facet_material.reserve(hint(facets, fits));
+  s->facet_start.reserve(hint(facets + 1, fits));
+  s->corners.reserve(hint(corner_hint, fits));
   // Scenes with a material per facet define them one by one.
-  s->material_colour.reserve(hint(materials));
-  s->material_defined.reserve(hint(materials));
-  // A new scene carries on the revision count, so a target never mistakes it for the one it drew.
-  s->revision = st().scene->revision + 1;
+  s->material_colour.reserve(hint(materials, materials_fit));
+  s->material_defined.reserve(hint(materials, materials_fit));
+  s->revision = revision;
   st().scene = std::move(s);
 }
 
@@ -142,6 +190,23 @@ void add_facet(std::span<const int> corners) {
   SceneData& s = building();
   append_facet(s, corners);
   changed(s);
+}
+
+void add_facets(std::span<const int> corners, int size, std::span<const int> materials) {
+  SceneData& s = building();
+  if (size <= 0) return;
+  std::size_t n = corners.size() / static_cast<std::size_t>(size);
+  if (!materials.empty()) n = std::min(n, materials.size());
+  if (n == 0) return;
+  make_room(s.corners, n * static_cast<std::size_t>(size));
+  make_room(s.facet_start, n);
+  make_room(s.facet_material, n);
+  for (std::size_t f = 0; f < n; ++f) {
+    if (!materials.empty()) s.current_material = materials[f];
+    append_facet(s, corners.subspan(f * static_cast<std::size_t>(size), static_cast<std::size_t>(size)));
+  }
+  // One change per facet, as the one-by-one calls count them.
+  s.revision += n;
 }
 
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {

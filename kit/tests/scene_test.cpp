@@ -1,8 +1,10 @@
 // The 3D scene model: transformation order, revolve counts and orientation, facets, materials,
-// capacities, revisions and the frames targets keep.
+// capacities, revisions, the frames targets keep and the reuse of scenes no frame holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "kit/draw2d.hpp"
@@ -275,6 +277,110 @@ TEST_F(Scene, DrawKeepsTheSceneItDrewAndRevisionShowsAppends) {
   const kit::TargetPicture* hp = kit::find_picture({kit::Target::bitmap, b, 0});
   ASSERT_TRUE(hp && hp->frame);
   EXPECT_TRUE(hp->frame->high_definition);
+}
+
+// A small scene with everything a rebuild must clear: materials, a dropped facet, a current
+// material other than 1 and the closed mark.
+void build_small_scene(float shift) {
+  kit::open_scene(4, 2, 2);
+  for (int i = 0; i < 4; ++i) add_point(shift + float(i), float(i % 2), 0);
+  kit::define_material(2, kit::rgb(10, 20, 30));
+  kit::use_material(2);
+  kit::add_facet(std::vector<int>{1, 2, 3});
+  kit::add_facet(std::vector<int>{1, 2, 9});  // dropped
+  kit::close_scene();
+}
+
+TEST_F(Scene, RebuildsReuseScenesNoFrameOrCallerHolds) {
+  const kit::Target main{kit::Target::main_area, 0, 0};
+  kit::select_gl_target(main);
+  build_small_scene(0);
+  const kit::SceneData* first = kit::current_scene().get();
+  kit::draw_scene(kit::rs_flat);
+  std::uint64_t revision = kit::current_scene()->revision;
+  bool reused = false;
+  // Each opened scene is another object than the one it replaces, and starts as a new one would.
+  for (int round = 1; round <= 4; ++round) {
+    kit::open_scene(0, 0, 0);
+    const auto s = kit::current_scene();
+    EXPECT_NE(s.get(), kit::find_picture(main)->frame->scene.get()) << round;
+    EXPECT_GT(s->revision, revision) << round;
+    revision = s->revision;
+    const kit::SceneData fresh;
+    EXPECT_EQ(s->x, fresh.x);
+    EXPECT_EQ(s->facet_start, fresh.facet_start);
+    EXPECT_TRUE(s->corners.empty() && s->facet_material.empty());
+    EXPECT_TRUE(s->material_colour.empty() && s->material_defined.empty());
+    EXPECT_EQ(s->current_material, 1);
+    EXPECT_EQ(s->dropped_facets, 0);
+    EXPECT_FALSE(s->closed);
+    reused = reused || s.get() == first;
+    build_small_scene(float(round));
+    reused = reused || kit::current_scene().get() == first;
+    kit::draw_scene(kit::rs_flat);
+    revision = kit::current_scene()->revision;
+  }
+  // Once the target shows a later scene, the first one's memory has served a rebuild.
+  EXPECT_TRUE(reused);
+
+  // A scene a caller or a frame still holds is never touched by later builds.
+  build_small_scene(100);
+  const auto held = kit::current_scene();
+  const std::vector<float> x = held->x;
+  const std::vector<int> corners = held->corners;
+  kit::draw_scene(kit::rs_flat);
+  const auto drawn = kit::find_picture(main)->frame->scene;
+  for (int round = 0; round < 6; ++round) build_small_scene(float(200 + round));
+  EXPECT_EQ(held, drawn);
+  EXPECT_EQ(held->x, x);
+  EXPECT_EQ(held->corners, corners);
+  EXPECT_TRUE(held->closed);
+  EXPECT_EQ(kit::facet_count(*held), 1);
+}
+
+TEST_F(Scene, AddFacetsMatchesOneByOne) {
+  struct Case {
+    const char* name;
+    int size;
+    std::vector<int> corners;
+    std::vector<int> materials;
+  };
+  const std::vector<Case> cases = {
+      {"quadrilaterals", 4, {1, 2, 3, 4, 2, 3, 4, 5}, {}},
+      {"triangles with materials", 3, {1, 2, 3, 3, 4, 5, 5, 1, 2}, {3, 1, 7}},
+      {"unknown corner dropped", 3, {1, 2, 3, 1, 2, 6, 4, 5, 1}, {2, 2, 4}},
+      {"partial last facet ignored", 4, {1, 2, 3, 4, 5, 1}, {}},
+      {"more corners than materials", 3, {1, 2, 3, 2, 3, 4}, {5}},
+      {"too few corners per facet", 2, {1, 2, 3, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    auto build = [&](bool bulk) {
+      kit::open_scene(5, 0, 0);
+      for (int i = 0; i < 5; ++i) add_point(float(i), float(i * i), 1);
+      kit::use_material(9);
+      const std::uint64_t before = kit::current_scene()->revision;
+      if (bulk) {
+        kit::add_facets(c.corners, c.size, c.materials);
+      } else {
+        std::size_t n = c.corners.size() / std::size_t(c.size);
+        if (!c.materials.empty()) n = std::min(n, c.materials.size());
+        for (std::size_t f = 0; f < n; ++f) {
+          if (!c.materials.empty()) kit::use_material(c.materials[f]);
+          kit::add_facet(std::span<const int>(c.corners).subspan(f * std::size_t(c.size), std::size_t(c.size)));
+        }
+      }
+      kit::SceneData s = *kit::current_scene();
+      s.revision -= before;
+      return s;
+    };
+    const kit::SceneData one = build(false), bulk = build(true);
+    EXPECT_EQ(bulk.facet_start, one.facet_start) << c.name;
+    EXPECT_EQ(bulk.corners, one.corners) << c.name;
+    EXPECT_EQ(bulk.facet_material, one.facet_material) << c.name;
+    EXPECT_EQ(bulk.current_material, one.current_material) << c.name;
+    EXPECT_EQ(bulk.dropped_facets, one.dropped_facets) << c.name;
+    EXPECT_EQ(bulk.revision, one.revision) << c.name;
+  }
 }
 
 TEST_F(Scene, PixelToNormalisedUsesPixelCentresYUp) {

@@ -30,6 +30,11 @@ void add_facet(std::span<const int> corners);       // vertex numbers from 1; fe
 // knows them exactly: the storage is then sized once instead of growing past the hints. Counts
 // beyond the scene budget are not reserved.
 void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corners);
+
+// Many facets of `size` corners each (corners.size() / size of them; a partial last one is ignored),
+// exactly as add_facet would add them one by one. With materials (one per facet), facet i uses
+// materials[i] as if use_material had been called before it, and the last one stays current.
+void add_facets(std::span<const int> corners, int size, std::span<const int> materials = {});
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 
