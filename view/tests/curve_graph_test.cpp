@@ -95,7 +95,9 @@ TEST_F(CurveGraph, RectangleRangesFontsAndTitles) {
   const kit::Item2d *x_title = nullptr, *y_title = nullptr;
   for (const auto& it : items()) {
     if (it.kind != kit::ItemKind::text) {
-      if (it.line_width != 2) EXPECT_EQ(it.line_width, 1);  // axes and ticks
+      if (it.line_width != 2) {
+        EXPECT_EQ(it.line_width, 1);  // axes and ticks
+      }
       continue;
     }
     if (it.text == "Time [ms]") x_title = &it;
