@@ -263,8 +263,7 @@ bool remesh_to_model_page(AppState& app, int, const kit::Message&) {
 bool start_simulation_selected(AppState& app, int, const kit::Message&) {
   // Finish first; a case that could not be saved is not simulated.
   if (route_call(app, Handler::wizard, 13) != 0) return false;
-  // The case just saved is the one to run: no file chooser.
-  route_call(app, Handler::simulation, 3, 1);
+  route_call(app, Handler::simulation, 3);
   return true;
 }
 
