@@ -18,6 +18,7 @@
 #include "remesh/surface_loading.hpp"
 #include "remesh/surface_preview.hpp"
 #include "sysio/atomic_file.hpp"
+#include "surface_torus.hpp"
 
 namespace {
 
@@ -32,25 +33,6 @@ const fs::path& work_folder() {
   return p;
 }
 
-// Torus radii 60 and 20 mm, nu x nv quads.
-formats::stl::Facets torus(int nu, int nv) {
-  formats::stl::Facets f;
-  f.corners.reserve(std::size_t(nu) * std::size_t(nv) * 18);
-  auto point = [&](int i, int j, float* out) {
-    const double u = 2 * M_PI * (i % nu) / nu, v = 2 * M_PI * (j % nv) / nv;
-    out[0] = float((60 + 20 * std::cos(v)) * std::cos(u));
-    out[1] = float((60 + 20 * std::cos(v)) * std::sin(u));
-    out[2] = float(20 * std::sin(v));
-  };
-  for (int i = 0; i < nu; ++i)
-    for (int j = 0; j < nv; ++j) {
-      float a[3], b[3], c[3], d[3];
-      point(i, j, a), point(i + 1, j, b), point(i + 1, j + 1, c), point(i, j + 1, d);
-      for (const float* p : {a, b, c, a, c, d}) f.corners.insert(f.corners.end(), p, p + 3);
-    }
-  return f;
-}
-
 struct Files {
   std::string ascii, binary, surface;  // bytes
   fs::path ascii_path, binary_path, surface_path;
@@ -59,7 +41,7 @@ struct Files {
 const Files& files() {
   static const Files f = [] {
     Files r;
-    const formats::stl::Facets t = torus(1000, 500);
+    const formats::stl::Facets t = bench_surfaces::torus(1000, 500);
     r.ascii = formats::stl::encode_ascii(t);
     r.binary = formats::stl::encode_binary(t);
     r.ascii_path = work_folder() / "torus_1m_ascii.stl";

@@ -84,6 +84,16 @@ Outcome scan_list(std::string_view text, int layout, std::vector<VertexLine>& ve
   return {};
 }
 
+// Passes over lines up to and including one that is `lower` or `upper` once its blanks are trimmed.
+template <class Lines>
+bool skip_past(Lines& in, std::string_view lower, std::string_view upper) {
+  while (!in.at_end()) {
+    const std::string_view t = sysio::trim(in.next());
+    if (t == lower || t == upper) return true;
+  }
+  return false;
+}
+
 // The same for the usual layout, one record per line, without copying the text. False on anything
 // the list reader must decide (blank lines or values continued inside a block, commas, a damaged
 // file); the caller then starts again with scan_list.
@@ -91,14 +101,7 @@ bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& verti
   fast::Lines in(text);
   if (in.at_end()) return false;
   in.next();
-  auto find = [&](std::string_view lower, std::string_view upper) {
-    while (!in.at_end()) {
-      std::string_view t = sysio::trim(in.next());
-      if (t == lower || t == upper) return true;
-    }
-    return false;
-  };
-  if (!find("coordinates", "Coordinates")) return false;
+  if (!skip_past(in, "coordinates", "Coordinates")) return false;
   std::string_view tok[5];
   while (!in.at_end()) {
     const std::string_view line = in.next();
@@ -113,7 +116,7 @@ bool scan_fast(std::string_view text, int layout, std::vector<VertexLine>& verti
     if (n < 4) return false;
     vertices.push_back(v);
   }
-  if (!find("elements", "Elements")) return false;
+  if (!skip_past(in, "elements", "Elements")) return false;
   const int want = layout == 1 ? 5 : 4;
   bool objects_ok = true;
   while (!in.at_end()) {
@@ -142,14 +145,7 @@ template <class Lines>
 bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
   if (in.at_end()) return false;
   in.next();
-  auto find = [&](std::string_view lower, std::string_view upper) {
-    while (!in.at_end()) {
-      std::string_view t = sysio::trim(in.next());
-      if (t == lower || t == upper) return true;
-    }
-    return false;
-  };
-  if (!find("coordinates", "Coordinates")) return false;
+  if (!skip_past(in, "coordinates", "Coordinates")) return false;
   std::vector<double> xyz;
   xyz.reserve(3 * line_bound);
   std::string_view tok[5];
@@ -165,7 +161,7 @@ bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
     if (n < 4 || std::size_t(k) != xyz.size() / 3 + 1) return false;
     for (float v : c) xyz.push_back(std::fabs(v) < 0.001f ? 0.0 : double(v));
   }
-  if (!find("elements", "Elements")) return false;
+  if (!skip_past(in, "elements", "Elements")) return false;
   const std::int64_t N = std::int64_t(xyz.size() / 3);
   const int want = layout == 1 ? 5 : 4;
   std::vector<int> corners, objects;

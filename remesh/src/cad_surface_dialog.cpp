@@ -126,20 +126,6 @@ void reset(CadSurfaceContext& ctx) {
   put_values(s);
 }
 
-void clear_panes(const std::array<int, 2>& panes) {
-  for (int pane : {panes[1], panes[0]}) {
-    if (pane == 0) continue;
-    const kit::Target t{kit::Target::pane, pane, 0};
-    kit::select_target(t);
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::select_gl_target(t);
-    kit::open_scene(0, 0, 0);
-    kit::close_scene();
-  }
-  kit::select_target(kit::Target{});
-}
-
 void select_first_pane(const CadSurfaceContext& ctx) {
   kit::select_gl_target(kit::Target{kit::Target::pane, ctx.window_pair[0], 0});
 }
@@ -162,7 +148,7 @@ void show_surface(CadSurfaceContext& ctx, int action) {
   take_check(1505, c.symmetry_zx);
 
   if (ctx.window_pair[0] == 0) ctx.window_pair = kit::split_main_window(pane_share);
-  clear_panes(ctx.window_pair);
+  view::clear_drawing_panes(ctx.window_pair);
   select_first_pane(ctx);
   s.picture = 0;
 
@@ -268,7 +254,7 @@ void load_surface(CadSurfaceContext& ctx) {
 bool show_mesh(CadSurfaceContext& ctx) {
   CadSurfaceDialogState& s = ctx.dialog;
   if (ctx.window_pair[0] == 0) ctx.window_pair = kit::split_main_window(pane_share);
-  clear_panes(ctx.window_pair);
+  view::clear_drawing_panes(ctx.window_pair);
   select_first_pane(ctx);
   s.picture = 0;
   s.control.selected_object = 1;
