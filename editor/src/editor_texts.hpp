@@ -17,6 +17,10 @@ inline constexpr const char* save_title = "Define Model";
 
 // The Yes/No conflict question: a sentence naming the conflict, two line breaks, the question.
 inline constexpr const char* line_breaks = "\r\n\r\n";
+inline constexpr const char* tool_connections_conflict =
+    "This action may conflict with the specified tool connections for weld strength testing.";
+inline constexpr const char* existing_connections_conflict =
+    "This action may conflict with the definitions of existing weld nuggets.";
 
 // Surface layers.
 inline constexpr const char* add_upper_layer_title = "Add upper layer...";
@@ -36,8 +40,6 @@ inline constexpr const char* lower_layer_inverted =
 inline constexpr const char* added_upper_layer = "Added upper layer";
 inline constexpr const char* added_lower_layer = "Added lower layer";
 inline constexpr const char* add_layer_title = "Add layer";
-inline constexpr const char* layer_tool_connections_conflict =
-    "This action may conflict with the specified tool connections for weld strength testing.";
 inline constexpr const char* layer_reset_question =
     "Would you like to reset these tool connections and continue adding a layer?";
 

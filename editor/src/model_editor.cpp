@@ -15,6 +15,7 @@
 #include "editor/define_model.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor/layer_operations.hpp"
+#include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -203,6 +204,12 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::reset_define_model:
       reset_define_model(cx);
+      break;
+    case op::add_upper_layer:
+      add_layer(cx, layer_side_upper);
+      break;
+    case op::add_lower_layer:
+      add_layer(cx, layer_side_lower);
       break;
     case op::select_object:
       select_object(cx);

@@ -17,7 +17,9 @@ editor::EditorContext model_editor_context(AppState& app) {
                                app.program.fit_view_request,
                                app.loop.view_mode,
                                app.settings.materials,
-                               editor::model_editor_state()};
+                               editor::model_editor_state(),
+                               &app.program,
+                               &app.settings.preferences};
 }
 
 int model_action(AppState& app, int op) {
