@@ -12,6 +12,7 @@
 #include "core/object_boxes.hpp"
 #include "core/object_groups.hpp"
 #include "core/object_table.hpp"
+#include "editor/add_object.hpp"
 #include "editor/define_model.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor/layer_operations.hpp"
@@ -205,6 +206,15 @@ int handle_model_action(int op, EditorContext& cx) {
     case op::reset_define_model:
       reset_define_model(cx);
       break;
+    case op::add_object:
+      open_add_object(cx);
+      break;
+    case op::cancel_add_object:
+      cancel_add_object(cx);
+      break;
+    case op::place_object:
+      add_library_object(cx);
+      break;
     case op::add_upper_layer:
       add_layer(cx, layer_side_upper);
       break;
@@ -228,6 +238,18 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::draw_wizard_view:
       draw_for_current_dialog(cx);
+      break;
+    case op::category_changed:
+      change_category(cx);
+      break;
+    case op::object_changed:
+      change_object(cx);
+      break;
+    case op::library_changed:
+      change_library(cx);
+      break;
+    case op::flip_changed:
+      change_flip(cx);
       break;
     default:
       break;  // codes whose operations are not built yet, and unknown codes

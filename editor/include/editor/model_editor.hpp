@@ -50,12 +50,23 @@ inline constexpr int flip_changed = 43;
 }  // namespace op
 
 // The browsing state of the "Add object..." dialog: which library, which category entry (the
-// option of the category list plus 2), which object, and the three flips of the preview.
+// option of the category list plus 2), which object, and the three flips of the preview; the
+// listings it shows (each entry's name on disk, used for paths, beside the name shown).
 struct AddObjectSelection {
   std::int32_t library = 2;  // 1 electrodes, 2 workpieces
   std::int32_t category_entry = 3;
   std::int32_t object = 1;
   std::array<std::int32_t, 3> flip{0, 0, 0};
+  std::int32_t placement = 1;  // 1 on top of all, 2 on top of the selected, 3 under all, 4 as in the file
+  std::string library_folder;
+  std::int32_t folder_entries = 0;  // of the library folder, "." and ".." counted; 0 when it is missing
+  std::vector<std::string> category_files, category_names;  // entries 3 on
+  std::string category_folder;
+  std::vector<std::string> object_files, object_names;
+  std::string object_path;
+  std::int32_t mesh_type = 0;
+  float version = 0.0f;
+  std::int32_t element_count = 0;
 };
 
 // What the model editor keeps between calls besides the case. The mesh carries the editor's words
