@@ -161,8 +161,7 @@ void list_library_categories(const std::string& folder, std::vector<std::string>
   entries = static_cast<std::int32_t>(files.size()) + 2;
 }
 
-void list_library_objects(const std::string& folder, std::vector<std::string>& files,
-                          std::vector<std::string>& names) {
+void list_library_objects(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& names) {
   files.clear();
   names.clear();
   if (folder.empty()) return;

@@ -92,8 +92,8 @@ void add_library_object(EditorContext& cx) {
   d111.put_integer(1342, k);
   core::resize_object_name_arrays(o, m);
   if (k == 1)
-    set_states({1342, 1357, 1358, 1359, 1360, 1361, 1562, 1563, 1588, 1548, 1570, 1571, 1584, 1585, 1082, 1436, 1460,
-                6269, 1572, 1573, 1574},
+    set_states({1342, 1357, 1358, 1359, 1360, 1361, 1562, 1563, 1588, 1548, 1570,
+                1571, 1584, 1585, 1082, 1436, 1460, 6269, 1572, 1573, 1574},
                kit::fs_enabled);
 
   cx.fit_view_request = true;
@@ -153,7 +153,8 @@ void add_library_object(EditorContext& cx) {
   o.layer_thickness(k) = core::default_layer_thickness;
   o.surface_condition(k) = core::default_surface_condition;
   o.object_origin(k) = core::object_origin_solid;
-  set_states({6382, 6383, 6384, 6385, 6386, 6387}, electrode ? (cooling_flag >= 1 ? kit::fs_enabled : kit::fs_disabled) : kit::fs_hidden);
+  set_states({6382, 6383, 6384, 6385, 6386, 6387},
+             electrode ? (cooling_flag >= 1 ? kit::fs_enabled : kit::fs_disabled) : kit::fs_hidden);
 
   // The names as the lists show them, from the folders and the file the path names.
   std::string category = sysio::name_of(s.category_folder), name = sysio::name_of(s.object_path);

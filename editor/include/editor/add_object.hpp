@@ -27,8 +27,7 @@ void list_library_categories(const std::string& folder, std::vector<std::string>
 
 // The library object files ("*.mob" or "*.MOB") of a category folder in byte order, with the names
 // shown (extension dropped, first letter raised).
-void list_library_objects(const std::string& folder, std::vector<std::string>& files,
-                          std::vector<std::string>& names);
+void list_library_objects(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& names);
 
 // The element count the companion mesh file announces (its second line); 0 when there is none or it
 // cannot be read.
@@ -37,12 +36,12 @@ std::int32_t companion_element_count(const std::string& object_path);
 // The category text of an object: the library folder's own name, "\" and the category's name.
 std::string library_category_text(const std::string& library_folder, const std::string& category_name);
 
-void open_add_object(EditorContext& cx);    // op 3
-void change_library(EditorContext& cx);     // op 42
-void change_category(EditorContext& cx);    // op 40
-void change_object(EditorContext& cx);      // op 41
-void change_flip(EditorContext& cx);        // op 43
-void cancel_add_object(EditorContext& cx);  // op 8
+void open_add_object(EditorContext& cx);     // op 3
+void change_library(EditorContext& cx);      // op 42
+void change_category(EditorContext& cx);     // op 40
+void change_object(EditorContext& cx);       // op 41
+void change_flip(EditorContext& cx);         // op 43
+void cancel_add_object(EditorContext& cx);   // op 8
 void add_library_object(EditorContext& cx);  // op 9
 
 }  // namespace editor
