@@ -338,4 +338,127 @@ TEST_F(AddObject, SurfaceMeshWarningsAndLimits) {
   EXPECT_EQ(objects().case_object_count, editor::max_model_objects);
 }
 
+// A workpiece sheet with an electrode on top, as the tests of the layers start from.
+class Layers : public AddObject {
+ protected:
+  void SetUp() override {
+    AddObject::SetUp();
+    write_object(workpieces / "Sheets", "Sheet", mob_text(3), box_mesh(4, 4, 1, 0, 0, 0));
+    write_object(electrodes / "Caps", "Cap", mob_text(3), box_mesh(2, 2, 2, 0, 0, 0));
+    add(2, 1, 1, 1);
+    add(1, 1, 1, 1);  // z 2..4, at x, y 0..2
+    state.mesh.active_object = 1;
+    state.mesh.layer_settings(core::layer_setting_thickness, 1) = 0.2f;
+  }
+  // Material 24 of the loaded table given the melting point t, or taken out (t < 0).
+  void material_24(double t) {
+    formats::MaterialTable& table = p.app().settings.materials;
+    int i = formats::find_material(table, 24);
+    if (t < 0) {
+      if (i > 0) table.material_numbers(i) = 9024;
+      return;
+    }
+    if (i == 0) {
+      i = ++table.material_count;
+      table.material_numbers(i) = 24;
+    }
+    table.property_record_1(2, i) = t;
+  }
+};
+
+TEST_F(Layers, UpperAndLowerLayerOnTheSheet) {
+  material_24(420.0);
+  op(editor::op::add_upper_layer);
+  core::ObjectTable& o = objects();
+  ASSERT_EQ(o.case_object_count, 3);
+  EXPECT_EQ(state.mesh.active_object, 3);
+  EXPECT_EQ(o.object_kind(3), core::object_kind_interface);
+  EXPECT_EQ(o.object_origin(3), core::object_origin_layer);
+  EXPECT_EQ(o.material_number(3), 0);
+  EXPECT_EQ(o.category_name(3), "Added upper layer");
+  EXPECT_EQ(o.object_name(3), "Interface");
+  EXPECT_EQ(o.coating_parent(3), 1);
+  EXPECT_EQ(o.interface_objects(3, 1), 1);
+  EXPECT_EQ(o.interface_objects(3, 2), 2);  // the cap, by its centroid: the layer has no faces yet
+  EXPECT_FLOAT_EQ(o.layer_thickness(3), 0.2f);
+  EXPECT_EQ(o.surface_condition(3), 250);
+  EXPECT_EQ(o.squeeze_out_temperatures(1, 3), -420.0f);
+  EXPECT_EQ(o.squeeze_out_temperatures(2, 3), -756.0f);
+  EXPECT_EQ(p.app().case_data.model_changed, 1);
+  EXPECT_EQ(d111.get_integer(1342).value_or(-1), 3);
+  EXPECT_EQ(d111.get_string(6267).value_or(""), "Added upper layer");
+  EXPECT_EQ(d111.get_string(6035).value_or(""), "Interface conditions:");
+  EXPECT_EQ(state.mesh.element_count, 16 + 8 + 16);
+  EXPECT_TRUE(core::all_corner_jacobians_positive(state.mesh.ElementConnectivity, state.mesh.NodeCoordinates, 25, 40));
+  // The whole face list: the layer's nodes under the cap meet it first.
+  op(editor::op::select_object);
+  op(editor::op::attach_layers);
+  EXPECT_EQ(o.interface_objects(3, 2), 2);
+
+  material_24(-1.0);
+  state.mesh.active_object = 1;
+  op(editor::op::add_lower_layer);
+  ASSERT_EQ(o.case_object_count, 4);
+  EXPECT_EQ(o.category_name(4), "Added lower layer");
+  EXPECT_EQ(o.layer_links(core::layer_link_above, 1), 3);
+  EXPECT_EQ(o.layer_links(core::layer_link_below, 1), 4);
+  EXPECT_EQ(o.layer_links(core::layer_link_above, 4), 1);
+  EXPECT_EQ(o.squeeze_out_temperatures(1, 4), 0.0f);
+  EXPECT_EQ(o.squeeze_out_temperatures(2, 4), 0.0f);
+  EXPECT_EQ(o.interface_objects(4, 2), 1);  // nothing below: the base
+  // Both layer buttons off for the base object.
+  state.mesh.active_object = 1;
+  op(editor::op::select_object);
+  EXPECT_EQ(d111.field_state(1570).value_or(-1), kit::fs_disabled);
+  EXPECT_EQ(d111.field_state(1571).value_or(-1), kit::fs_disabled);
+}
+
+TEST_F(Layers, ToolConnectionQuestionAndMovementSlots) {
+  core::CaseData& c = p.app().case_data;
+  c.connections.tool_connection_count = 1;
+  core::resize_tool_connections(1, 0, c.connections);
+  c.connections.node_codes(3) = 1;
+  // No: nothing changes.
+  p.answer_box(2);
+  op(editor::op::add_upper_layer);
+  EXPECT_EQ(objects().case_object_count, 2);
+  EXPECT_EQ(c.connections.tool_connection_count, 1);
+  EXPECT_EQ(p.boxes().back().title, "Add layer");
+  EXPECT_EQ(p.boxes().back().text,
+            "This action may conflict with the specified tool connections for weld strength testing.\n\nWould you "
+            "like to reset these tool connections and continue adding a layer?");
+  // With a tool: the layer's slot copies its base's, the tool's slot and the flag after it move up.
+  c.tool_count = 1;
+  auto& f = c.movements.moved_object_flags;
+  f = core::OneBased<std::int32_t, 3>(1, 1, 12);
+  f(1, 1, 1) = 1;  // the sheet moves
+  f(1, 1, 3) = 1;  // tool 1
+  f(1, 1, 4) = 1;  // after the hold time
+  p.answer_box(1);
+  op(editor::op::add_upper_layer);
+  ASSERT_EQ(objects().case_object_count, 3);
+  EXPECT_EQ(c.connections.tool_connection_count, 0);
+  EXPECT_EQ(c.connections.node_codes(3), 0);
+  ASSERT_EQ(f.extent(3), 13);
+  const std::vector<int> slots = {f(1, 1, 1), f(1, 1, 2), f(1, 1, 3), f(1, 1, 4), f(1, 1, 5), f(1, 1, 6)};
+  EXPECT_EQ(slots, (std::vector<int>{1, 0, 1, 1, 1, 0}));
+  // A face range that no face meets: the message, the model as it was.
+  state.mesh.active_object = 2;
+  state.mesh.layer_settings(core::layer_setting_face_range, 2) = 0.0f;
+  state.mesh.layer_settings(core::layer_setting_thickness, 2) = 0.1f;
+  objects().symmetry_xy = 0;
+  const std::int32_t elements = state.mesh.element_count;
+  op(editor::op::add_lower_layer);  // the cap's bottom faces down: it gets one
+  EXPECT_EQ(objects().case_object_count, 4);
+  state.mesh.active_object = 2;
+  objects().layer_links(core::layer_link_limit_z, 2) = 1;
+  state.mesh.layer_settings(core::layer_setting_z_from, 2) = 50.0f;
+  state.mesh.layer_settings(core::layer_setting_z_to, 2) = 60.0f;
+  const std::int32_t before = state.mesh.element_count;
+  op(editor::op::add_upper_layer);
+  EXPECT_EQ(state.mesh.element_count, before);
+  EXPECT_GT(before, elements);
+  EXPECT_EQ(p.boxes().back().title, "Add upper layer...");
+}
+
 }  // namespace
