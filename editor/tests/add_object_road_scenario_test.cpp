@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/model_editor.hpp"
+#include "kit/model.hpp"
 #include "library_fixtures.hpp"
 #include "scenario/program.hpp"
 
@@ -49,6 +50,10 @@ TEST(AddObjectRoad, NewCaseObjectsAndALayer) {
   // The workpiece library comes first; its first object is previewed.
   p.click(111, 1343);
   ASSERT_TRUE(p.shown(1661));
+  const kit::DialogModel* d = kit::model::find_dialog(1661);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->x, p.app().program.dialog_x + 116);  // beside the wizard's dialogs
+  EXPECT_EQ(d->y, p.app().program.dialog_y + 60);
   EXPECT_EQ(p.field(1661, 6177).items, (std::vector<std::string>{"Sheets"}));
   EXPECT_EQ(p.field(1661, 6178).items, (std::vector<std::string>{"Plate", "Torn"}));
   EXPECT_EQ(p.text(1661, 6888), "16");
