@@ -52,12 +52,24 @@ void convert_times(ProfilePolyline& line, int unit, float frequency) {
   }
 }
 
-// Time and value extremes; each value bound moved away from zero by 5 % of itself.
+// Time and value extremes, the value bounds widened.
 void set_ranges(ProfilePolyline& line, bool symmetric) {
   if (line.time.empty()) return;
   const auto [t0, t1] = std::minmax_element(line.time.begin(), line.time.end());
   const auto [v0, v1] = std::minmax_element(line.value.begin(), line.value.end());
-  float lo = *v0, hi = *v1;
+  const std::array<float, 2> v = profile_value_range(*v0, *v1, symmetric);
+  line.ranges = {*t0, *t1, v[0], v[1]};
+}
+
+// The value at time t of the electrical control, and the pulse it lies in (0: none).
+struct Sample {
+  float value = 0.0f;
+  int pulse = 0;
+};
+
+}  // namespace
+
+std::array<float, 2> profile_value_range(float lo, float hi, bool symmetric) {
   if (lo > 0.0f)
     lo = 0.95f * lo;
   else if (lo < 0.0f)
@@ -72,16 +84,8 @@ void set_ranges(ProfilePolyline& line, bool symmetric) {
     else if (std::fabs(lo) > std::fabs(hi))
       hi = -lo;
   }
-  line.ranges = {*t0, *t1, lo, hi};
+  return {lo, hi};
 }
-
-// The value at time t of the electrical control, and the pulse it lies in (0: none).
-struct Sample {
-  float value = 0.0f;
-  int pulse = 0;
-};
-
-}  // namespace
 
 float programme_weld_time(const core::CaseData& c, int p) {
   const std::vector<float> ends = pulse_ends(c, p);

@@ -40,6 +40,10 @@ ProfilePolyline electrical_profile(const core::CaseData& c, int p, int machine_k
 // highlighted when the tool has two steps or more.
 ProfilePolyline mechanical_profile(const core::CaseData& c, int p, int tool, int active_step);
 
+// The value bounds of a preview: each moved away from zero by 5 % of itself (a bound of 0 stays 0);
+// with `symmetric`, a range that crosses zero (lo x hi < -1e-5) is made symmetric about it.
+std::array<float, 2> profile_value_range(float lo, float hi, bool symmetric);
+
 // A range whose two ends are equal becomes [v - 1, v + 1], or [0, 1] when v is 0.
 std::array<float, 4> drawable_ranges(const std::array<float, 4>& ranges);
 
