@@ -319,6 +319,12 @@ TEST(WeldPrograms, MachineChoice) {
   EXPECT_EQ(h.c.pulses.conduction_angle(1, 1), 100.0f);
   EXPECT_EQ(h.level(3, 1), 7.5f);
   EXPECT_EQ(h.c.simulation.machine_kind, 2);
+
+  // An AC machine without rows keeps the pulse's angle, here the 100 % of the DC machine.
+  h.d.put_choice(6231, 4);
+  h.act(35);
+  EXPECT_EQ(h.c.pulses.conduction_angle(1, 1), 100.0f);
+  EXPECT_EQ(h.level(2, 1), wizard::ac_peak(7.5f, 100.0f));
 }
 
 TEST(WeldPrograms, FrequencyAndTimeUnit) {
@@ -336,6 +342,12 @@ TEST(WeldPrograms, FrequencyAndTimeUnit) {
   EXPECT_EQ(h.c.programs.time_unit(1), core::time_unit_milliseconds);
   EXPECT_EQ(h.text(6104), "40.00");
   EXPECT_EQ(h.text(6080), "ms");
+  // The electrical input read back names the preview's value axis.
+  h.d.put_choice(6102, 1);
+  h.act(30);
+  EXPECT_EQ(h.c.programs.electrical_input(1), core::electrical_input_voltage);
+  const auto texts = kit::headless::texts_drawn(kit::Target{kit::Target::picture, 6206, 6051});
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Voltage [V]"), texts.end());
 }
 
 TEST(WeldPrograms, StepCount) {
