@@ -25,11 +25,6 @@
 
 namespace editor {
 
-ModelEditorState& model_editor_state() {
-  static ModelEditorState state;
-  return state;
-}
-
 namespace {
 
 constexpr int pane_share = 90;  // percent of the main window's width for the model view
