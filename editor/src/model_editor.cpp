@@ -14,6 +14,7 @@
 #include "core/object_table.hpp"
 #include "editor/define_model.hpp"
 #include "editor/surface_codes.hpp"
+#include "editor/layer_operations.hpp"
 #include "editor_texts.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -205,7 +206,8 @@ int handle_model_action(int op, EditorContext& cx) {
       redraw_step_3(cx);
       break;
     case op::attach_layers:
-      break;  // the layer attachment arrives with the surface layers
+      attach_layers(cx);
+      break;
     case op::read_model:
       status = read_model(cx);
       break;
