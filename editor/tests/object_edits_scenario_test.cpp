@@ -17,6 +17,7 @@
 #include "editor/model_editor.hpp"
 #include "editor/object_edits.hpp"
 #include "kit/dialog.hpp"
+#include "../src/model_changes.hpp"
 #include "layer_model.hpp"
 #include "scenario/program.hpp"
 
@@ -610,6 +611,39 @@ TEST_F(Edits, RandomDeletionsKeepTheNumberingDense) {
       EXPECT_EQ(count, elements);
       EXPECT_TRUE(positive());
     }
+  }
+}
+
+// Slots of the movement assignment: objects 1..n, the tools, then the flag after the last tool. An
+// object inserted or removed moves every later slot with it, with or without tools.
+TEST(MovementSlots, LaterSlotsFollowTheirOwners) {
+  struct Row {
+    int k;
+    bool insert;
+    std::vector<int> before, after;
+  };
+  // Two objects and one tool in slots 1..3, the flag after it in slot 4, room up to 12.
+  const std::vector<int> base{1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Row rows[] = {
+      {2, false, base, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {1, false, base, {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {3, true, base, {1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},  // a new third object before the tool
+      {3,
+       true,
+       {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},  // no tools: the flag moves
+  };
+  for (const Row& r : rows) {
+    core::OneBased<std::int32_t, 3> f(2, 1, 12);
+    for (int w = 1; w <= 2; ++w)
+      for (int s = 1; s <= 12; ++s) f(w, 1, s) = r.before[static_cast<std::size_t>(s - 1)];
+    if (r.insert)
+      editor::insert_movement_slot(f, r.k);
+    else
+      editor::remove_movement_slot(f, r.k);
+    for (int w = 1; w <= 2; ++w)
+      for (int s = 1; s <= 12; ++s)
+        EXPECT_EQ(f(w, 1, s), r.after[static_cast<std::size_t>(s - 1)]) << r.k << " slot " << s;
   }
 }
 
