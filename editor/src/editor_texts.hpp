@@ -17,10 +17,9 @@ inline constexpr const char* save_title = "Define Model";
 
 // The Yes/No conflict question: a sentence naming the conflict, two line breaks, the question.
 inline constexpr const char* line_breaks = "\r\n\r\n";
-inline constexpr const char* tool_connection_conflict =
+inline constexpr const char* tool_connections_conflict =
     "This action may conflict with the specified tool connections for weld strength testing.";
-inline constexpr const char* layer_tool_connections_conflict = tool_connection_conflict;
-inline constexpr const char* nugget_conflict =
+inline constexpr const char* existing_connections_conflict =
     "This action may conflict with the definitions of existing weld nuggets.";
 
 // Moving the active object.
@@ -70,9 +69,23 @@ inline constexpr const char* lower_layer_inverted =
 inline constexpr const char* added_upper_layer = "Added upper layer";
 inline constexpr const char* added_lower_layer = "Added lower layer";
 inline constexpr const char* add_layer_title = "Add layer";
-
 inline constexpr const char* layer_reset_question =
     "Would you like to reset these tool connections and continue adding a layer?";
+
+// Adding a library object.
+inline constexpr const char* add_object_question_title = "Add object";
+inline constexpr const char* add_object_title = "Add object...";
+inline constexpr const char* open_title = "Open...";
+inline constexpr const char* object_reset_tool_question =
+    "Would you like to reset these tool connections and continue adding an object?";
+inline constexpr const char* object_reset_existing_question =
+    "Would you like to reset these definitions and continue moving the object?";
+inline constexpr const char* damaged_object = "File is damaged or contain inappropriate data";
+inline constexpr const char* not_meshed = "Object is not yet meshed";
+inline constexpr const char* edges_not_satisfied =
+    "Mesh does not satisfy all edges. Please consider remeshing this object.";
+inline constexpr const char* element_test_failed =
+    "Mesh did not pass element condition test. Please consider remeshing this object.";
 
 // The limits of the model files.
 inline constexpr const char* too_many_nodes = "The model cannot have more than 99999 nodes or 99999 elements.";

@@ -12,10 +12,12 @@
 #include "core/object_boxes.hpp"
 #include "core/object_groups.hpp"
 #include "core/object_table.hpp"
+#include "editor/add_object.hpp"
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor/layer_operations.hpp"
+#include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -200,6 +202,21 @@ int handle_model_action(int op, EditorContext& cx) {
     case op::reset_define_model:
       reset_define_model(cx);
       break;
+    case op::add_object:
+      open_add_object(cx);
+      break;
+    case op::cancel_add_object:
+      cancel_add_object(cx);
+      break;
+    case op::place_object:
+      add_library_object(cx);
+      break;
+    case op::add_upper_layer:
+      add_layer(cx, layer_side_upper);
+      break;
+    case op::add_lower_layer:
+      add_layer(cx, layer_side_lower);
+      break;
     case op::select_object:
       select_object(cx);
       break;
@@ -256,6 +273,18 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::electrode_cooling:
       electrode_cooling(cx);
+      break;
+    case op::category_changed:
+      change_category(cx);
+      break;
+    case op::object_changed:
+      change_object(cx);
+      break;
+    case op::library_changed:
+      change_library(cx);
+      break;
+    case op::flip_changed:
+      change_flip(cx);
       break;
     default:
       break;  // codes whose operations are not built yet, and unknown codes

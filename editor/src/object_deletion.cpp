@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/object_table.hpp"
+#include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor_texts.hpp"

@@ -12,11 +12,11 @@
 #include "core/boundary_faces.hpp"
 #include "core/node_merge.hpp"
 #include "core/object_boxes.hpp"
+#include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor_texts.hpp"
 #include "kit/dialog.hpp"
-#include "model_changes.hpp"
 
 namespace editor {
 
@@ -222,7 +222,7 @@ void mirror_object(EditorContext& cx, int plane) {
     return;
   }
   if (c.connections.tool_connection_count > 0) {
-    if (!ask_conflict(text::tool_connection_conflict, text::mirror_tool_question, text::mirror_title)) {
+    if (!ask_conflict(text::tool_connections_conflict, text::mirror_tool_question, text::mirror_title)) {
       draw_mirror_view(cx);
       return;
     }

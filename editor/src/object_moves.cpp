@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/object_boxes.hpp"
+#include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor/layer_operations.hpp"
 #include "editor_texts.hpp"
-#include "model_changes.hpp"
 
 namespace editor {
 
@@ -278,8 +278,7 @@ void move_active_object(EditorContext& cx, int op) {
   } else {
     for (int i = 1; i <= 6; ++i) m.position_step(i) = 0.0f;
   }
-  if (!confirm_connection_resets(cx, text::move_tool_question, text::move_nugget_question, text::move_title, true))
-    return;
+  if (!confirm_connection_resets(cx, text::move_title, text::move_tool_question, text::move_nugget_question)) return;
   c.model_changed = 1;
   set_highlighted_objects(cx);
   const int mode = op == op::move_plus ? 1 : op == op::move_minus ? -1 : 11 + (op - op::lowest_x_to_zero);

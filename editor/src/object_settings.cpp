@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "core/object_table.hpp"
+#include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor_texts.hpp"
 #include "kit/dialog.hpp"
-#include "model_changes.hpp"
 
 namespace editor {
 

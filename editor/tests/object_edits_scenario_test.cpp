@@ -18,6 +18,7 @@
 #include "editor/object_edits.hpp"
 #include "kit/dialog.hpp"
 #include "../src/model_changes.hpp"
+#include "editor/conflicts.hpp"
 #include "layer_model.hpp"
 #include "scenario/program.hpp"
 
@@ -637,10 +638,14 @@ TEST(MovementSlots, LaterSlotsFollowTheirOwners) {
     core::OneBased<std::int32_t, 3> f(2, 1, 12);
     for (int w = 1; w <= 2; ++w)
       for (int s = 1; s <= 12; ++s) f(w, 1, s) = r.before[static_cast<std::size_t>(s - 1)];
-    if (r.insert)
-      editor::insert_movement_slot(f, r.k);
-    else
+    if (r.insert) {
+      core::MovementTable t;
+      t.moved_object_flags = f;
+      editor::insert_object_slot(t, r.k);
+      f = t.moved_object_flags;
+    } else {
       editor::remove_movement_slot(f, r.k);
+    }
     for (int w = 1; w <= 2; ++w)
       for (int s = 1; s <= 12; ++s)
         EXPECT_EQ(f(w, 1, s), r.after[static_cast<std::size_t>(s - 1)]) << r.k << " slot " << s;

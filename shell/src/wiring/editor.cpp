@@ -18,7 +18,9 @@ editor::EditorContext model_editor_context(AppState& app) {
                                app.program.fit_view_request,
                                app.loop.view_mode,
                                app.settings.materials,
-                               app.model_editor};
+                               app.model_editor,
+                               &app.program,
+                               &app.settings.preferences};
 }
 
 int model_action(AppState& app, int op) {
