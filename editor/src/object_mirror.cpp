@@ -196,10 +196,14 @@ namespace {
 // marked tool connection.
 void draw_mirror_view(EditorContext& cx) {
   core::ModelMesh& m = cx.state.mesh;
+  const std::int32_t kept[3] = {m.highlight_object_1, m.highlight_object_2, m.highlight_partner};
   m.highlight_object_1 = m.highlight_object_2 = m.highlight_partner = 0;
   ViewSuppression s;
   s.tools = s.connected_tools = true;
   draw_model_view(cx, s, m.active_tool);
+  m.highlight_object_1 = kept[0];
+  m.highlight_object_2 = kept[1];
+  m.highlight_partner = kept[2];
 }
 
 }  // namespace
