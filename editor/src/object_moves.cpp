@@ -248,7 +248,8 @@ int transform_active_object(EditorContext& cx, int mode) {
   if (mode >= 11 && mode <= 13) {
     if (!inside(a, n)) return mode;
     const int axis = mode - 10;
-    m.position_step(axis) = -lowest(m, a, axis);
+    const float low = lowest(m, a, axis);
+    m.position_step(axis) = low < core::empty_box_minimum ? -low : 0.0f;  // an object without elements stays
     mode = 1;
   }
   if (mode == 1 || mode == -1) {
