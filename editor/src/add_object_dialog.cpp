@@ -1,6 +1,7 @@
 // The "Add object..." dialog: the library listings, the element counts, the preview, and the
 // operations of its controls apart from "Add object" itself (library_placement.cpp).
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "kit/scene.hpp"
 #include "meshgen/meshgen.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/file_blocks.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/fsutil.hpp"
 #include "view/camera.hpp"
@@ -177,9 +179,11 @@ void list_library_objects(const std::string& folder, std::vector<std::string>& f
 std::int32_t companion_element_count(const std::string& object_path) {
   const std::optional<std::string> gen = meshgen::find_companion_mesh(object_path);
   if (!gen) return 0;
-  // The title and the counts: the first lines are all that is needed.
-  sysio::ListReader in;
-  if (!sysio::ListReader::open(*gen, in, 4096).ok()) return 0;
+  // The title and the counts: the first block of the file is all that is needed.
+  sysio::FileBlocks file;
+  std::string head;
+  if (!file.open(*gen, std::numeric_limits<std::int64_t>::max()).ok() || !file.append(head, 4096).ok()) return 0;
+  sysio::ListReader in(std::move(head));
   std::int32_t nodes = 0, elements = 0;
   if (!in.skip() || !in.read(nodes, elements)) return 0;
   return std::max(elements, 0);

@@ -22,6 +22,11 @@ using core::Vec3;
 
 Vec3 point(const core::OneBased<float, 2>& xyz, std::int32_t n) { return {xyz(1, n), xyz(2, n), xyz(3, n)}; }
 
+inline Vec3 raw_point(const float* xyz, std::int32_t n) {
+  const float* p = xyz + 3 * static_cast<std::ptrdiff_t>(n - 1);
+  return {p[0], p[1], p[2]};
+}
+
 // The layer before it joins the model: its new nodes' coordinates (in the order of their numbers)
 // and its elements.
 struct LayerMesh {
@@ -33,14 +38,14 @@ struct LayerMesh {
 }  // namespace
 
 LayerStatus add_surface_layer(core::ObjectTable& o, core::ModelMesh& m, core::OneBased<std::int32_t, 1>& node_codes,
-                              int side) {
+                              int side, const ModelLimits& limits) {
   const bool upper = side != layer_side_lower;
   const char* title = upper ? text::add_upper_layer_title : text::add_lower_layer_title;
   const auto refuse = [&](const char* message, int icon, LayerStatus s) {
     kit::message_box(kit::bb_ok, icon, message, title);
     return s;
   };
-  if (o.case_object_count >= max_model_objects)
+  if (o.case_object_count >= limits.objects)
     return refuse(text::too_many_objects, kit::bi_exclamation, LayerStatus::too_large);
 
   if (m.boundary_faces_valid == 0) {
@@ -106,7 +111,7 @@ LayerStatus add_surface_layer(core::ObjectTable& o, core::ModelMesh& m, core::On
   const auto added_nodes = static_cast<std::int32_t>(layer.base_of_new.size());
   if (added_nodes < 4 || j == 0)
     return refuse(upper ? text::no_upper_layer : text::no_lower_layer, kit::bi_information, LayerStatus::no_face);
-  if (nn + added_nodes > max_model_nodes || ne + j > max_model_elements)
+  if (static_cast<std::int64_t>(nn) + added_nodes > limits.nodes || static_cast<std::int64_t>(ne) + j > limits.elements)
     return refuse(text::too_many_nodes, kit::bi_exclamation, LayerStatus::too_large);
 
   // New nodes along the normalised sum of the face normals around each base node.
@@ -193,11 +198,17 @@ LayerStatus add_surface_layer(core::ObjectTable& o, core::ModelMesh& m, core::On
 // strictly nearer hit replacing the best one, as the plain search over every face would.
 namespace {
 
-struct TriangleGrid {
+struct Box2 {
+  float x0, x1, y0, y1;
+};
+
+// Faces by the grid cells their widened xy boxes touch, each cell's faces in face order.
+struct FaceGrid {
   float x0 = 0, y0 = 0, inv = 1;  // origin and 1 / cell size
   std::int32_t nx = 0, ny = 0;
   std::vector<std::int32_t> start;    // per cell, into entries
-  std::vector<std::int32_t> entries;  // 2 * face + triangle (0 or 1), faces 1-based
+  std::vector<std::int32_t> entries;  // faces from 1
+  std::vector<Box2> boxes;            // widened xy box of face f at f - 1
 
   bool cell_of(float x, float y, std::int32_t& cell) const {
     const float fx = (x - x0) * inv, fy = (y - y0) * inv;
@@ -209,27 +220,33 @@ struct TriangleGrid {
   }
 };
 
-// Corners of triangle `tri` (0: nodes 1, 2, 3; 1: nodes 3, 4, 1) of face f.
+// Corners of triangle `tri` (0: nodes 1, 2, 3; 1: nodes 3, 4, 1) of a face.
 constexpr std::array<std::array<int, 3>, 2> triangle_corners = {{{1, 2, 3}, {3, 4, 1}}};
 
-struct Box2 {
-  float x0, x1, y0, y1;
-};
+// Whether the ray test can meet a triangle with a vertical ray: not when the z component of its
+// normal, formed as the test forms it, is exactly 0 (the test then finds the ray parallel).
+bool faces_up_or_down(const float* p1, const float* p2, const float* p3) {
+  const float ux = p2[0] - p1[0], uy = p2[1] - p1[1], vx = p3[0] - p1[0], vy = p3[1] - p1[1];
+  return ux * vy - uy * vx != 0.0f;
+}
 
-Box2 widened_box(const core::BoundaryFaceList& bf, const core::OneBased<float, 2>& xyz, std::int32_t f, int tri) {
-  Box2 r{1e30f, -1e30f, 1e30f, -1e30f};
+// The widened xy box of face f; false when neither of its triangles can be met.
+bool face_box(const std::int32_t* corners, const float* xyz, Box2& r) {
+  const float* p[4];
+  for (int c = 0; c < 4; ++c) p[c] = xyz + 3 * static_cast<std::ptrdiff_t>(corners[c] - 1);
+  if (!faces_up_or_down(p[0], p[1], p[2]) && !faces_up_or_down(p[2], p[3], p[0])) return false;
+  r = {1e30f, -1e30f, 1e30f, -1e30f};
   float zmin = 1e30f, zmax = -1e30f;
-  for (int k : triangle_corners[static_cast<std::size_t>(tri)]) {
-    const std::int32_t n = bf.faces(k, f);
-    r.x0 = std::min(r.x0, xyz(1, n));
-    r.x1 = std::max(r.x1, xyz(1, n));
-    r.y0 = std::min(r.y0, xyz(2, n));
-    r.y1 = std::max(r.y1, xyz(2, n));
-    zmin = std::min(zmin, xyz(3, n));
-    zmax = std::max(zmax, xyz(3, n));
+  for (const float* q : p) {
+    r.x0 = std::min(r.x0, q[0]);
+    r.x1 = std::max(r.x1, q[0]);
+    r.y0 = std::min(r.y0, q[1]);
+    r.y1 = std::max(r.y1, q[1]);
+    zmin = std::min(zmin, q[2]);
+    zmax = std::max(zmax, q[2]);
   }
-  // Generous: the ray test accepts points a little outside the triangle, and its parameters carry
-  // the rounding of thin triangles.
+  // Generous: the ray test accepts points a little outside a triangle, and its parameters carry the
+  // rounding of thin triangles.
   const float size = std::max({r.x1 - r.x0, r.y1 - r.y0, zmax - zmin});
   const float mag = std::max({std::fabs(r.x0), std::fabs(r.x1), std::fabs(r.y0), std::fabs(r.y1)});
   const float w = 0.01f * size + 1.0e-4f * mag + 1.0e-5f;
@@ -237,29 +254,33 @@ Box2 widened_box(const core::BoundaryFaceList& bf, const core::OneBased<float, 2
   r.x1 += w;
   r.y0 -= w;
   r.y1 += w;
-  return r;
+  return true;
 }
 
-TriangleGrid build_grid(const core::BoundaryFaceList& bf, std::int32_t face_count,
-                        const core::OneBased<float, 2>& xyz) {
-  TriangleGrid g;
+FaceGrid build_grid(const core::BoundaryFaceList& bf, std::int32_t face_count, const core::OneBased<float, 2>& xyz) {
+  FaceGrid g;
   if (face_count <= 0) return g;
-  std::vector<Box2> boxes(static_cast<std::size_t>(face_count) * 2);
+  const std::int32_t* corners = bf.faces.data();
+  g.boxes.resize(static_cast<std::size_t>(face_count));
+  std::vector<char> used(static_cast<std::size_t>(face_count), 0);
   float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-  for (std::int32_t f = 1; f <= face_count; ++f)
-    for (int tri = 0; tri < 2; ++tri) {
-      const Box2 b = widened_box(bf, xyz, f, tri);
-      boxes[static_cast<std::size_t>(2 * (f - 1) + tri)] = b;
-      x0 = std::min(x0, b.x0);
-      x1 = std::max(x1, b.x1);
-      y0 = std::min(y0, b.y0);
-      y1 = std::max(y1, b.y1);
-    }
+  double extent = 0.0;
+  std::size_t faces_used = 0;
+  for (std::int32_t f = 0; f < face_count; ++f) {
+    Box2& b = g.boxes[static_cast<std::size_t>(f)];
+    if (!face_box(corners + 4 * static_cast<std::ptrdiff_t>(f), xyz.data(), b)) continue;
+    used[static_cast<std::size_t>(f)] = 1;
+    ++faces_used;
+    x0 = std::min(x0, b.x0);
+    x1 = std::max(x1, b.x1);
+    y0 = std::min(y0, b.y0);
+    y1 = std::max(y1, b.y1);
+    extent += std::max(b.x1 - b.x0, b.y1 - b.y0);
+  }
+  if (faces_used == 0) return g;
   const double w = std::max(static_cast<double>(x1) - x0, 1e-6), h = std::max(static_cast<double>(y1) - y0, 1e-6);
-  // About one triangle per cell, at most 4M cells.
-  const double cells = std::clamp(2.0 * face_count, 1.0, 4.0e6);
-  double size = std::sqrt(w * h / cells);
-  size = std::max(size, std::max(w, h) / 4096.0);
+  // Cells about as wide as a face's box, at most 4096 a side.
+  const double size = std::max({extent / static_cast<double>(faces_used), w / 4096.0, h / 4096.0, 1e-9});
   g.x0 = x0;
   g.y0 = y0;
   g.inv = static_cast<float>(1.0 / size);
@@ -272,22 +293,23 @@ TriangleGrid build_grid(const core::BoundaryFaceList& bf, std::int32_t face_coun
     jb = std::clamp(static_cast<std::int32_t>((b.y1 - g.y0) * g.inv), 0, g.ny - 1);
   };
   g.start.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny) + 1, 0);
-  for (const Box2& b : boxes) {
+  for (std::int32_t f = 0; f < face_count; ++f) {
+    if (!used[static_cast<std::size_t>(f)]) continue;
     std::int32_t ia, ib, ja, jb;
-    span(b, ia, ib, ja, jb);
+    span(g.boxes[static_cast<std::size_t>(f)], ia, ib, ja, jb);
     for (std::int32_t jy = ja; jy <= jb; ++jy)
       for (std::int32_t ix = ia; ix <= ib; ++ix) ++g.start[static_cast<std::size_t>(jy * g.nx + ix) + 1];
   }
   for (std::size_t k = 1; k < g.start.size(); ++k) g.start[k] += g.start[k - 1];
   g.entries.resize(static_cast<std::size_t>(g.start.back()));
   std::vector<std::int32_t> fill(g.start.begin(), g.start.end() - 1);
-  for (std::size_t q = 0; q < boxes.size(); ++q) {
+  for (std::int32_t f = 0; f < face_count; ++f) {
+    if (!used[static_cast<std::size_t>(f)]) continue;
     std::int32_t ia, ib, ja, jb;
-    span(boxes[q], ia, ib, ja, jb);
-    const auto entry = static_cast<std::int32_t>(q + 2);  // 2 * face + triangle with faces from 1
+    span(g.boxes[static_cast<std::size_t>(f)], ia, ib, ja, jb);
     for (std::int32_t jy = ja; jy <= jb; ++jy)
       for (std::int32_t ix = ia; ix <= ib; ++ix)
-        g.entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(jy * g.nx + ix)]++)] = entry;
+        g.entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(jy * g.nx + ix)]++)] = f + 1;
   }
   return g;
 }
@@ -306,8 +328,10 @@ void attach_layers_to_surfaces(std::int32_t face_count, std::int32_t object_coun
   std::vector<std::int32_t> face_object(static_cast<std::size_t>(std::max(face_count, 0)) + 1, 0);
   for (std::int32_t f = 1; f <= face_count; ++f)
     face_object[static_cast<std::size_t>(f)] = element_object_ids(bf.owners(f));
-  TriangleGrid grid;
+  FaceGrid grid;
   bool grid_built = false;
+  const std::int32_t* faces = bf.faces.data();
+  const float* coords = xyz.data();
   std::vector<std::int32_t> visited(static_cast<std::size_t>(std::max(node_count, 0)) + 1, 0);
 
   for (std::int32_t k = 1; k <= object_count; ++k) {
@@ -358,22 +382,27 @@ void attach_layers_to_surfaces(std::int32_t face_count, std::int32_t object_coun
         const auto from = static_cast<std::size_t>(grid.start[static_cast<std::size_t>(cell)]);
         const auto end = static_cast<std::size_t>(grid.start[static_cast<std::size_t>(cell) + 1]);
         for (std::size_t q = from; q < end; ++q) {
-          const std::int32_t g = grid.entries[q] >> 1;
+          const std::int32_t g = grid.entries[q];
           const std::int32_t og = face_object[static_cast<std::size_t>(g)];
           if (og == k || og == base) continue;
-          const auto& tc = triangle_corners[static_cast<std::size_t>(grid.entries[q] & 1)];
-          Vec3 hit{0.0f, 0.0f, 0.0f};
-          std::int32_t code = 0;
-          core::intersect_ray_triangle(a, to, point(xyz, bf.faces(tc[0], g)), point(xyz, bf.faces(tc[1], g)),
-                                       point(xyz, bf.faces(tc[2], g)), hit, code);
-          if (code != core::ray_hit_inside && code != core::ray_hit_edge) continue;
-          const float dx = hit[0] - a[0], dy = hit[1] - a[1], dz = hit[2] - a[2];
-          const float d2 = dx * dx + dy * dy + dz * dz;
-          if (!(d2 > 1.0e-5f)) continue;
-          const float dist = std::sqrt(d2);
-          if (dist < best) {
-            best = dist;
-            best_object = og;
+          const Box2& box = grid.boxes[static_cast<std::size_t>(g - 1)];
+          if (a[0] < box.x0 || a[0] > box.x1 || a[1] < box.y0 || a[1] > box.y1) continue;
+          const std::int32_t* corners = faces + 4 * static_cast<std::ptrdiff_t>(g - 1);
+          for (const auto& tc : triangle_corners) {
+            Vec3 hit{0.0f, 0.0f, 0.0f};
+            std::int32_t code = 0;
+            core::intersect_ray_triangle(a, to, raw_point(coords, corners[tc[0] - 1]),
+                                         raw_point(coords, corners[tc[1] - 1]), raw_point(coords, corners[tc[2] - 1]),
+                                         hit, code);
+            if (code != core::ray_hit_inside && code != core::ray_hit_edge) continue;
+            const float dx = hit[0] - a[0], dy = hit[1] - a[1], dz = hit[2] - a[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            if (!(d2 > 1.0e-5f)) continue;
+            const float dist = std::sqrt(d2);
+            if (dist < best) {
+              best = dist;
+              best_object = og;
+            }
           }
         }
       }

@@ -21,6 +21,14 @@ inline constexpr std::int32_t max_model_nodes = 99999;
 inline constexpr std::int32_t max_model_elements = 99999;
 inline constexpr std::int32_t max_model_objects = 99;
 
+// The limits a growing operation checks; the model files' own unless a caller (a benchmark of the
+// in-memory work) gives wider ones.
+struct ModelLimits {
+  std::int32_t nodes = max_model_nodes;
+  std::int32_t elements = max_model_elements;
+  std::int32_t objects = max_model_objects;
+};
+
 // Outcome of add_surface_layer.
 enum class LayerStatus {
   added = 0,
@@ -37,7 +45,7 @@ enum class LayerStatus {
 // old mesh; the caller marks it stale. Only the name arrays, links, origins, join partners and the
 // mesh's per-object arrays grow; the caller grows the rest of the object table.
 LayerStatus add_surface_layer(core::ObjectTable& objects, core::ModelMesh& mesh,
-                              core::OneBased<std::int32_t, 1>& node_codes, int side);
+                              core::OneBased<std::int32_t, 1>& node_codes, int side, const ModelLimits& limits = {});
 
 // Sets the base object (column 1 of interface_objects) of every interface and, where the opposing
 // object (column 2) was found automatically (positive), finds it again: the nearest other object met
