@@ -130,6 +130,32 @@ TEST_F(Edits, MovePlusTakesLayersAndJoinChainsAndLeavesTheRest) {
   EXPECT_TRUE(p.boxes().empty());
 }
 
+// A move finds the interfaces' automatic opposing objects again: an electrode moved over the
+// interface becomes its opposing object in place of the sheet farther up.
+TEST_F(Edits, MoveAttachesTheInterfacesAgain) {
+  lm.add_box(3, 3, 1, 0, 0, 0);                                      // 1 base sheet
+  lm.add_box(3, 3, 1, 0, 0, 1, 1, core::object_kind_interface);      // 2 interface on it
+  lm.add_box(1, 1, 1, 10, 1, 2.5f, 1, core::object_kind_electrode);  // 3 beside the model
+  lm.add_box(3, 3, 1, 0, 0, 4);                                      // 4 upper sheet
+  for (int v = 1; v <= lm.m.node_count; ++v)                         // the interface 0.05 thick
+    if (v > 32 && v <= 64 && lm.m.NodeCoordinates(3, v) == 2.0f) lm.m.NodeCoordinates(3, v) = 1.05f;
+  lm.refresh();
+  lm.o.layer_links(core::layer_link_above, 1) = 2;
+  lm.o.layer_links(core::layer_link_below, 2) = 1;
+  lm.o.interface_objects(2, 1) = 1;
+  lm.o.interface_objects(2, 2) = 4;
+  take(3);
+  place({-10, 0, 0, 0, 0, 0});
+  op(editor::op::move_plus);
+  EXPECT_FLOAT_EQ(low(1, 3), 0.0f);
+  EXPECT_EQ(o().interface_objects(2, 1), 1);
+  EXPECT_EQ(o().interface_objects(2, 2), 3);
+  o().interface_objects(2, 2) = -4;  // chosen by the user: kept
+  place({10, 0, 0, 0, 0, 0});
+  op(editor::op::move_plus);
+  EXPECT_EQ(o().interface_objects(2, 2), -4);
+}
+
 TEST_F(Edits, MoveIncrementsOfAtMostTenMicronsDoNothing) {
   lm.add_box(1, 1, 1, 0, 0, 0);
   take();
