@@ -100,6 +100,11 @@ struct Content {
   std::int64_t trailing_zero_records = 0;        // zero records behind the last block (the initial file has one)
 };
 
+// Sets the header records that follow from the arrays: 30 N and 31 E (from the coordinates and the
+// object numbers), 34 T, 35 and 36 the largest facet and point counts, 56 the tool block's size, and
+// 57 K from the melting temperatures when the object block is present (record 54 = 1).
+void set_counts(Content& c);
+
 // The header's tool-block size for these tools: 13 T + 3 (points) + 3 (facets).
 std::int64_t tool_block_records(const std::vector<Tool>& tools);
 
