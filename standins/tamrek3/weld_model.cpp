@@ -321,7 +321,19 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
   f.weld = std::max(t.weld, 1);
   f.time = t.time;
   f.dt = t.dt;
-  f.record_dt = t.time - tl[static_cast<std::size_t>(std::max(previous_saved, 0))].time;
+  // A record follows the previous saved one within its weld (or within the test); the first record of
+  // a weld counts from the weld's start, the first of the test from the end of the welding.
+  auto same_group = [&](std::size_t i) {
+    return tl[i].phase != Phase::initial && (tl[i].phase == Phase::test) == (t.phase == Phase::test) &&
+           (t.phase == Phase::test || tl[i].weld == t.weld);
+  };
+  std::size_t base = static_cast<std::size_t>(std::clamp(previous_saved, 0, n));
+  if (!same_group(base)) {
+    base = sn;
+    while (base > 0 && same_group(base - 1)) --base;
+    base = base > 0 ? base - 1 : 0;
+  }
+  f.record_dt = t.time - tl[base].time;
   const Spot& s0 = g.spots.front();
   const double spots = static_cast<double>(g.spots.size());
   const double rn = nugget_radius(g, s0, h.peak[sn]);
@@ -449,11 +461,11 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
   f.voltage = f.resistance * f.current;
   f.power = f.voltage * f.current;
   f.tool_force = h.force[sn];
-  std::size_t weld_start = sn;
-  while (weld_start > 0 && tl[weld_start - 1].weld == t.weld && tl[weld_start - 1].phase != Phase::initial) --weld_start;
-  f.tool_displacement = h.tool_z[sn] - h.tool_z[weld_start > 0 ? weld_start - 1 : 0];
-  const std::size_t before = static_cast<std::size_t>(std::max(previous_saved, 0));
-  f.tool_velocity = f.record_dt > 0 ? (h.tool_z[sn] - h.tool_z[before]) / f.record_dt : 0.0;
+  f.tool_velocity = f.record_dt > 0 ? (h.tool_z[sn] - h.tool_z[base]) / f.record_dt : 0.0;
+  // Since the start of the weld (the test: since the end of the welding).
+  std::size_t group_start = sn;
+  while (group_start > 0 && same_group(group_start - 1)) --group_start;
+  f.tool_displacement = h.tool_z[sn] - h.tool_z[group_start > 0 ? group_start - 1 : 0];
   f.test_speed = t.phase == Phase::test ? t.test_speed : 0.0;
   f.test_load = h.load[sn];
 
