@@ -316,4 +316,28 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
   return {};
 }
 
+WriteResult trim_process_files(const RunInputs& in, int step) {
+  const FamilyNames& n = in.names;
+  auto later = [step](const auto& r) { return r.step > step; };
+  std::error_code ec;
+  for (int t = 1; t <= 9; ++t) {
+    const fs::path p = n.tool_process(t);
+    pf::ToolFile f;
+    if (!fs::exists(p, ec) || !pf::read_tool(p, f)) continue;
+    if (std::erase_if(f.records, later) == 0) continue;
+    if (formats::Outcome o = pf::write_tool(p, f); !o) return failure(p, o);
+  }
+  const fs::path elc = n.beside("elc"), wld = n.beside("wld"), wst = n.beside("wst");
+  pf::ElectricalFile e;
+  if (fs::exists(elc, ec) && pf::read_electrical(elc, e) && std::erase_if(e.records, later) > 0)
+    if (formats::Outcome o = pf::write_electrical(elc, e); !o) return failure(elc, o);
+  pf::WeldFile w;
+  if (fs::exists(wld, ec) && pf::read_weld(wld, w) && std::erase_if(w.steps, later) > 0)
+    if (formats::Outcome o = pf::write_weld(wld, w); !o) return failure(wld, o);
+  pf::StrengthTestFile s;
+  if (fs::exists(wst, ec) && pf::read_strength_test(wst, s) && std::erase_if(s.records, later) > 0)
+    if (formats::Outcome o = pf::write_strength_test(wst, s); !o) return failure(wst, o);
+  return {};
+}
+
 }  // namespace tamrek3

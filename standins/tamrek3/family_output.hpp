@@ -33,4 +33,7 @@ WriteResult write_step_file(const std::filesystem::path& path, const formats::re
 WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f,
                              const formats::result_step_file::Content& step);
 
+// A continued run drops the process records of steps after its restart step, which it writes anew.
+WriteResult trim_process_files(const RunInputs& in, int step);
+
 }  // namespace tamrek3

@@ -99,6 +99,8 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
            std::to_string(saved.size()) + " saved" +
            (start > 0 ? ", continued from step " + std::to_string(start) + " (" + in.state.source + ")" : ""));
 
+  if (start > 0)
+    if (WriteResult w = trim_process_files(in, start); !w.ok) return log.fail(exit_write, w.message);
   const Geometry g = make_geometry(in, timeline);
   const Histories h = make_histories(g, timeline);
   StepFields f;
@@ -115,7 +117,7 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
     if (n <= start) continue;
     compute_step(g, timeline, h, n, previous, f);
     step_content(in, g, f, content);
-    if (test.damage == n) {
+    if (test.damage >= 0 && n >= test.damage) {
       (void)write_step_file(in.names.step(n), content);
       std::error_code ec;
       const auto size = fs::file_size(in.names.step(n), ec);
@@ -127,7 +129,7 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
     previous = n;
     log.line("tamrek3: step " + std::to_string(n) + " of " + std::to_string(last) + " saved, time " + ms(f.time) +
              " ms" + (f.kind == 6 ? ", weld strength test" : ", weld " + std::to_string(f.weld)));
-    if (test.crash == n) die();
+    if (test.crash >= 0 && n >= test.crash) die();
     if (test.pace_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(test.pace_ms));
     if (test.steps >= 0 && n >= test.steps) break;
   }

@@ -44,7 +44,7 @@ std::string describe(const formats::Outcome& o, const fs::path& file) {
   return s;
 }
 
-bool exists(const fs::path& p) {
+bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }
@@ -136,16 +136,16 @@ InputResult read_start_state(const RunInputs& in, int step, StartState& out) {
   const FamilyNames& n = in.names;
   out = StartState{};
   out.step = step;
-  if (exists(n.remeshed(step))) {
+  if (is_file(n.remeshed(step))) {
     // A remeshed state: the tool pair follows the family's rule, <stem>_fem_<n> gives <stem>_tool_<n>.
     return read_restart_pair(n.remeshed(step), n.remeshed_tools(step), out);
   }
-  if (exists(n.step(step))) {
+  if (is_file(n.step(step))) {
     if (InputResult r = read_step_state(n.step(step), out); r.code) return r;
     out.source = n.step(step).filename().string();
     return {};
   }
-  if (exists(n.restart(step))) return read_restart_pair(n.restart(step), n.tool_restart(step), out);
+  if (is_file(n.restart(step))) return read_restart_pair(n.restart(step), n.tool_restart(step), out);
   return fail(exit_input, "no state of step " + std::to_string(step) + " was found (" +
                               n.remeshed(step).filename().string() + ", " + n.step(step).filename().string() + " or " +
                               n.restart(step).filename().string() + ")");

@@ -164,7 +164,8 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
     const fs::path tst = stem + "_tool_" + std::to_string(n) + ".rst";
     if (!formats::restart_file::read_workpiece(rst, w) || !formats::restart_file::read_tools(tst, ts))
       fault(rst.filename().string() + ": the restart pair cannot be read");
-    else if (formats::restart_file::parse_format_version(w.title) != 4.0 || w.title.compare(0, 5, "4.00_") != 0)
+    else if (formats::restart_file::parse_format_version(w.title) != 4.0 ||
+             w.title.compare(w.title.find_first_not_of(' '), 5, "4.00_") != 0)
       fault(rst.filename().string() + ": the title does not begin with 4.00_");
   }
 

@@ -21,26 +21,28 @@ void must(const formats::Outcome& o, const std::string& what) {
   if (!o) throw std::runtime_error(what + ": " + o.detail);
 }
 
+// One structured grid over [-5, 5]^2 with the given z levels; the elements between levels k and k + 1
+// belong to objects[k]. Neighbouring objects share their nodes.
 struct Mesh {
   std::vector<float> xyz;
   std::vector<int> conn, objects;
-  void block(int n, int layers, double z0, double z1, int object) {
-    const int base = static_cast<int>(xyz.size() / 3);
-    for (int k = 0; k <= layers; ++k)
+  void grid(int n, const std::vector<double>& z, const std::vector<int>& object_of_layer) {
+    const int levels = static_cast<int>(z.size());
+    for (int k = 0; k < levels; ++k)
       for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
           xyz.push_back(static_cast<float>(-5.0 + 10.0 * i / n));
           xyz.push_back(static_cast<float>(-5.0 + 10.0 * j / n));
-          xyz.push_back(static_cast<float>(z0 + (z1 - z0) * k / layers));
+          xyz.push_back(static_cast<float>(z[static_cast<std::size_t>(k)]));
         }
-    auto id = [&](int i, int j, int k) { return base + 1 + i + (n + 1) * (j + (n + 1) * k); };
-    for (int k = 0; k < layers; ++k)
+    auto id = [&](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
+    for (int k = 0; k + 1 < levels; ++k)
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
           const int c[8] = {id(i, j, k),     id(i + 1, j, k),     id(i + 1, j + 1, k),     id(i, j + 1, k),
                             id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
           conn.insert(conn.end(), c, c + 8);
-          objects.push_back(object);
+          objects.push_back(object_of_layer[static_cast<std::size_t>(k)]);
         }
   }
 };
@@ -75,9 +77,14 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   const int O = 3;
   // Mesh: lower sheet (object 2), the interface layer (3), upper sheet (1).
   Mesh mesh;
-  mesh.block(s.divisions, s.layers, -1.0, -0.05, 2);
-  mesh.block(s.divisions, 1, -0.05, 0.05, 3);
-  mesh.block(s.divisions, s.layers, 0.05, 1.0, 1);
+  std::vector<double> z;
+  std::vector<int> layer_objects;
+  for (int k = 0; k <= s.layers; ++k) z.push_back(-1.0 + 0.95 * k / s.layers);
+  for (int k = 0; k < s.layers; ++k) layer_objects.push_back(2);
+  layer_objects.push_back(3);
+  for (int k = 0; k <= s.layers; ++k) z.push_back(0.05 + 0.95 * k / s.layers);
+  for (int k = 0; k < s.layers; ++k) layer_objects.push_back(1);
+  mesh.grid(s.divisions, z, layer_objects);
   std::vector<Plate> tools;
   const double half = s.spots == 1 ? 2.0 : 1.0;
   for (int spot = 0; spot < s.spots; ++spot) {
@@ -185,6 +192,7 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   rdf::Material mat;
   mat.head = {s.melting_c, 1510.0, 0.0};
   d.materials.push_back(mat);
+  d.material_rows.push_back({0.0, 0.0, 0.0, 0.0});
   d.testing_integers = {s.type == 1 ? 0 : 1, s.type == 1 ? 0 : 1};
   d.testing_reals = {s.test_ms, s.test_step_s};
   if (s.type != 1) {
