@@ -186,7 +186,8 @@ void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f
   h.coded_node_count = coded;
   w.node_vector_count = N;
   w.node_vectors.create({3, N}, 0.0);
-  std::copy(f.velocity.begin(), f.velocity.end(), w.node_vectors.begin());
+  // The node vectors hold each node's displacement from its undeformed position.
+  for (std::size_t i = 0; i < f.coordinates.size(); ++i) w.node_vectors.storage()[i] = f.coordinates[i] - g.reference[i];
   w.element_values.create({9, E}, 0.0);
   const std::vector<float> density = element_means(g, f.relative_density, 1);
   const std::vector<float> temp = element_means(g, f.temperature, 1);
@@ -224,6 +225,9 @@ void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f
     tool.node_count = s.node_count;
     tool.value = 293.0;
     tool.parameters[6] = s.plate_value;
+    // The first parameter holds how far the tool has moved along z from its undeformed position.
+    if (s.node_count > 0)
+      tool.parameters[0] = f.tool_nodes[at + 2] - g.tool_reference[at + 2];
     tool.nodes.create({3, s.node_count}, 0.0);
     std::copy(f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
               f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)),

@@ -17,8 +17,9 @@ void step_content(const RunInputs& in, const Geometry& g, const StepFields& f,
 // The neutral file: nodal fields as in the step file, element fields the means of their nodes.
 void neutral_content(const RunInputs& in, const Geometry& g, const StepFields& f,
                      formats::neutral_result_file::Content& out);
-// The restart pair of a step: title "4.00_<case>", the mesh as it stands, nodal velocity and
-// temperature, element means.
+// The restart pair of a step: title "4.00_<case>", the mesh as it stands, each node's displacement
+// from its undeformed position (the node vectors), the temperature, element means; each tool's
+// movement along z in its first parameter.
 void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f, formats::restart_file::Workpiece& w,
                      formats::restart_file::ToolSet& t);
 

@@ -91,7 +91,19 @@ InputResult read_restart_pair(const fs::path& work, const fs::path& tools, Start
   out.coordinates.assign(w.nodes.storage().begin(), w.nodes.storage().end());
   out.connectivity.assign(w.elements.storage().begin(), w.elements.storage().end());
   out.element_objects.assign(w.element_group.storage().begin(), w.element_group.storage().end());
+  // The undeformed position: the node less the displacement its node vector records.
+  if (w.node_vector_count == w.header.node_count) {
+    out.reference = out.coordinates;
+    for (std::size_t i = 0; i < out.reference.size(); ++i) out.reference[i] -= w.node_vectors.storage()[i];
+  }
   tools_from_restart(t, out.tools);
+  // The tools' undeformed positions: their nodes less the movement the first parameter records.
+  for (const formats::restart_file::Tool& tool : t.tools)
+    for (int k = 1; k <= tool.node_count; ++k) {
+      out.tool_reference.push_back(tool.nodes(1, k));
+      out.tool_reference.push_back(tool.nodes(2, k));
+      out.tool_reference.push_back(tool.nodes(3, k) - tool.parameters[0]);
+    }
   out.source = work.filename().string();
   return {};
 }

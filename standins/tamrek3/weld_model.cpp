@@ -196,11 +196,17 @@ Geometry make_geometry(const RunInputs& in, const std::vector<TimeStep>& timelin
     g.element_height[static_cast<std::size_t>(e)] = std::max(hi - lo, 1e-6);
   }
 
-  g.spots = find_spots(g, work);
-  // The moving tool: the highest one.
+  // The spots and the moving tool come from the tools' undeformed positions, so that a continued run
+  // finds the same ones.
+  Geometry undeformed;
+  undeformed.tools = g.tools;
+  std::size_t at = 0;
+  for (auto& t : undeformed.tools.tools)
+    for (double& v : t.nodes) v = at < g.tool_reference.size() ? g.tool_reference[at++] : v;
+  g.spots = find_spots(undeformed, work);
   double top = -1e300;
-  for (std::size_t t = 0; t < g.tools.tools.size(); ++t) {
-    const auto& s = g.tools.tools[t];
+  for (std::size_t t = 0; t < undeformed.tools.tools.size(); ++t) {
+    const auto& s = undeformed.tools.tools[t];
     for (int k = 0; k < s.node_count; ++k)
       if (s.nodes[3 * static_cast<std::size_t>(k) + 2] > top) {
         top = s.nodes[3 * static_cast<std::size_t>(k) + 2];
