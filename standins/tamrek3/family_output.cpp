@@ -91,8 +91,9 @@ void step_content(const RunInputs& in, const Geometry& g, const StepFields& f, r
     t.facet_count = s.facet_count;
     t.point_count = s.node_count;
     t.value = static_cast<float>(s.plate_value);
-    t.points.assign(f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
-                    f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
+    t.points.assign(
+        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
+        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
     at += 3 * static_cast<std::size_t>(s.node_count);
     t.facets = s.facets;
     c.tools.push_back(std::move(t));
@@ -135,8 +136,9 @@ void neutral_content(const RunInputs& in, const Geometry& g, const StepFields& f
     t.facet_count = s.facet_count;
     t.point_count = s.node_count;
     t.value = static_cast<float>(s.plate_value);
-    t.points.assign(f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
-                    f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
+    t.points.assign(
+        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
+        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
     at += 3 * static_cast<std::size_t>(s.node_count);
     t.facets = s.facets;
     c.tools.push_back(std::move(t));
@@ -187,7 +189,8 @@ void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f
   w.node_vector_count = N;
   w.node_vectors.create({3, N}, 0.0);
   // The node vectors hold each node's displacement from its undeformed position.
-  for (std::size_t i = 0; i < f.coordinates.size(); ++i) w.node_vectors.storage()[i] = f.coordinates[i] - g.reference[i];
+  for (std::size_t i = 0; i < f.coordinates.size(); ++i)
+    w.node_vectors.storage()[i] = f.coordinates[i] - g.reference[i];
   w.element_values.create({9, E}, 0.0);
   const std::vector<float> density = element_means(g, f.relative_density, 1);
   const std::vector<float> temp = element_means(g, f.temperature, 1);
@@ -226,8 +229,7 @@ void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f
     tool.value = 293.0;
     tool.parameters[6] = s.plate_value;
     // The first parameter holds how far the tool has moved along z from its undeformed position.
-    if (s.node_count > 0)
-      tool.parameters[0] = f.tool_nodes[at + 2] - g.tool_reference[at + 2];
+    if (s.node_count > 0) tool.parameters[0] = f.tool_nodes[at + 2] - g.tool_reference[at + 2];
     tool.nodes.create({3, s.node_count}, 0.0);
     std::copy(f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
               f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)),
@@ -271,10 +273,15 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
     r.step = k;
     r.time = static_cast<float>(f.time);
     r.time_increment = static_cast<float>(f.record_dt);
-    r.middle = {static_cast<float>(f.tool_displacement), static_cast<float>(1.0 - *std::min_element(f.relative_density.begin(), f.relative_density.end())),
-                0.0f, 0.0f, 0.0f, 0.0f};
+    r.middle = {static_cast<float>(f.tool_displacement),
+                static_cast<float>(1.0 - *std::min_element(f.relative_density.begin(), f.relative_density.end())),
+                0.0f,
+                0.0f,
+                0.0f,
+                0.0f};
     r.last = {0.0f, static_cast<float>(f.test_speed), static_cast<float>(f.test_load)};
-    if (formats::Outcome o = pf::append_strength_test(n.beside("wst"), h, r); !o) return undo(failure(n.beside("wst"), o));
+    if (formats::Outcome o = pf::append_strength_test(n.beside("wst"), h, r); !o)
+      return undo(failure(n.beside("wst"), o));
     return {};
   }
   for (int tool = 1; tool <= static_cast<int>(g.tools.tools.size()) && tool <= 9; ++tool) {
@@ -287,7 +294,8 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
     r.process_time = static_cast<float>(f.time);
     r.step = k;
     r.weld = f.weld;
-    if (formats::Outcome o = pf::append_tool(n.tool_process(tool), r); !o) return undo(failure(n.tool_process(tool), o));
+    if (formats::Outcome o = pf::append_tool(n.tool_process(tool), r); !o)
+      return undo(failure(n.tool_process(tool), o));
   }
   pf::ElectricalRecord e;
   e.time = static_cast<float>(f.time);
@@ -309,7 +317,8 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
   ws.time = static_cast<float>(f.time);
   ws.current = static_cast<float>(f.current);
   ws.nugget_counts.assign(static_cast<std::size_t>(wh.welds), 0);
-  ws.nugget_counts[static_cast<std::size_t>(std::clamp(f.weld, 1, wh.welds) - 1)] = static_cast<std::int32_t>(f.nuggets.size());
+  ws.nugget_counts[static_cast<std::size_t>(std::clamp(f.weld, 1, wh.welds) - 1)] =
+      static_cast<std::int32_t>(f.nuggets.size());
   for (const StepFields::Nugget& nu : f.nuggets) {
     for (double v : nu.interface_current) ws.nuggets.push_back(static_cast<float>(v));
     for (double v : nu.interface_area) ws.nuggets.push_back(static_cast<float>(v));

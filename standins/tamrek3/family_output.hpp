@@ -12,8 +12,7 @@
 namespace tamrek3 {
 
 // The step file's content of a step.
-void step_content(const RunInputs& in, const Geometry& g, const StepFields& f,
-                  formats::result_step_file::Content& out);
+void step_content(const RunInputs& in, const Geometry& g, const StepFields& f, formats::result_step_file::Content& out);
 // The neutral file: nodal fields as in the step file, element fields the means of their nodes.
 void neutral_content(const RunInputs& in, const Geometry& g, const StepFields& f,
                      formats::neutral_result_file::Content& out);

@@ -80,7 +80,8 @@ std::string ms(double seconds) {
 
 }  // namespace
 
-int run_calculation(const fs::path& program_folder, const TestOptions& test, std::ostream& console, std::ostream& errors) {
+int run_calculation(const fs::path& program_folder, const TestOptions& test, std::ostream& console,
+                    std::ostream& errors) {
   Log log(console, errors);
   RunInputs in;
   InputResult r = read_run_inputs(program_folder, in);
@@ -93,8 +94,8 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
   const std::vector<int> saved = saved_steps(timeline, in.mesh.save_interval);
   const int start = in.state.step;
   if (start > last)
-    return log.fail(exit_input, "the restart step " + std::to_string(start) + " lies beyond the last step " +
-                                    std::to_string(last));
+    return log.fail(exit_input,
+                    "the restart step " + std::to_string(start) + " lies beyond the last step " + std::to_string(last));
   log.line("tamrek3: " + in.names.data.filename().string() + ", " + std::to_string(last) + " steps, " +
            std::to_string(saved.size()) + " saved" +
            (start > 0 ? ", continued from step " + std::to_string(start) + " (" + in.state.source + ")" : ""));

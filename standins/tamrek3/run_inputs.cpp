@@ -122,8 +122,7 @@ InputResult read_case_inputs(const FamilyNames& names, RunInputs& out) {
     return fail(exit_input, describe(o, names.mesh_input()));
   if (formats::Outcome o = formats::solver_input::read_tools(names.tool_input(), out.tools); !o)
     return fail(exit_input, describe(o, names.tool_input()));
-  if (InputResult r = check_counts(out.data, out.mesh.element_objects, out.tools, "the mesh input"); r.code)
-    return r;
+  if (InputResult r = check_counts(out.data, out.mesh.element_objects, out.tools, "the mesh input"); r.code) return r;
   const int restart = out.data.first[1];
   if (restart < 0 || restart > 10000)
     return fail(exit_input, "the restart step " + std::to_string(restart) + " lies outside 0 to 10000");

@@ -42,10 +42,10 @@ bool family_names(const std::string& data_path, FamilyNames& out);
 
 // The state a continued run starts from: the mesh as it stood at the restart step, with its tools.
 struct StartState {
-  int step = 0;                    // 0: a new run from the solver inputs
-  std::string source;              // the file the state came from (for the log)
-  std::vector<double> coordinates;  // 3 per node
-  std::vector<double> reference;    // 3 per node: the undeformed position
+  int step = 0;                               // 0: a new run from the solver inputs
+  std::string source;                         // the file the state came from (for the log)
+  std::vector<double> coordinates;            // 3 per node
+  std::vector<double> reference;              // 3 per node: the undeformed position
   std::vector<std::int32_t> connectivity;     // 8 per element
   std::vector<std::int32_t> element_objects;  // per element
   std::vector<double> temperature;            // per node, K; empty: from the timeline

@@ -7,8 +7,9 @@ namespace tamrek3 {
 InputResult read_step_state(const std::filesystem::path& step_file, StartState& out) {
   formats::result_step_file::Content c;
   if (formats::Outcome o = formats::result_step_file::read(step_file, c); !o) {
-    std::string m = step_file.filename().string() + (o.status == formats::Status::missing ? " was not found"
-                                                                                        : " is damaged or contains inappropriate data");
+    std::string m =
+        step_file.filename().string() +
+        (o.status == formats::Status::missing ? " was not found" : " is damaged or contains inappropriate data");
     if (!o.detail.empty()) m += " (" + o.detail + ")";
     return InputResult{exit_input, m};
   }
@@ -33,7 +34,8 @@ InputResult read_step_state(const std::filesystem::path& step_file, StartState& 
   }
   std::size_t points = 0;
   for (const auto& t : out.tools.tools) points += 3 * static_cast<std::size_t>(t.node_count);
-  if (c.second_tool_points.size() == points) out.tool_reference.assign(c.second_tool_points.begin(), c.second_tool_points.end());
+  if (c.second_tool_points.size() == points)
+    out.tool_reference.assign(c.second_tool_points.begin(), c.second_tool_points.end());
   return {};
 }
 

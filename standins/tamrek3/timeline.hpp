@@ -16,14 +16,14 @@ enum class Phase : std::int8_t { initial, squeeze, weld, cool, hold, test };
 struct TimeStep {
   int number = 0;
   Phase phase = Phase::initial;
-  int weld = 0;         // 1.. for welding steps, the last weld for test steps
-  double time = 0;      // process time at the end of the step [s]
-  double weld_time = 0; // time since the start of its weld [s]
-  double dt = 0;        // length of the step [s]
-  double current = 0;   // RMS current of the active pulse [A]; 0 outside the pulses
-  int input_kind = 1;   // the programme's electrical input: 0 voltage, 1 current, 3 power
-  double level = 0;     // the pulse's RMS value in its input quantity (V, kA or kW)
-  double force = 0;     // force of the moving tool [N]
+  int weld = 0;           // 1.. for welding steps, the last weld for test steps
+  double time = 0;        // process time at the end of the step [s]
+  double weld_time = 0;   // time since the start of its weld [s]
+  double dt = 0;          // length of the step [s]
+  double current = 0;     // RMS current of the active pulse [A]; 0 outside the pulses
+  int input_kind = 1;     // the programme's electrical input: 0 voltage, 1 current, 3 power
+  double level = 0;       // the pulse's RMS value in its input quantity (V, kA or kW)
+  double force = 0;       // force of the moving tool [N]
   double test_speed = 0;  // testing tool speed [mm/s]
 };
 

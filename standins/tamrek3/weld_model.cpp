@@ -81,10 +81,11 @@ std::vector<Spot> find_spots(const Geometry& g, const Box& work) {
     s.top = boxes[up].box.lo[2];
     s.bottom = boxes[down].box.hi[2];
     if (s.top <= s.bottom) continue;
-    s.centre = {0.5 * (boxes[up].centre[0] + boxes[down].centre[0]), 0.5 * (boxes[up].centre[1] + boxes[down].centre[1]),
-                0.5 * (s.top + s.bottom)};
+    s.centre = {0.5 * (boxes[up].centre[0] + boxes[down].centre[0]),
+                0.5 * (boxes[up].centre[1] + boxes[down].centre[1]), 0.5 * (s.top + s.bottom)};
     s.half_gap = 0.5 * (s.top - s.bottom);
-    const double reach = 0.5 * std::min(boxes[up].box.hi[0] - boxes[up].box.lo[0], boxes[up].box.hi[1] - boxes[up].box.lo[1]);
+    const double reach =
+        0.5 * std::min(boxes[up].box.hi[0] - boxes[up].box.lo[0], boxes[up].box.hi[1] - boxes[up].box.lo[1]);
     s.radius = std::clamp(std::min(2.5 * s.half_gap, reach > 0 ? reach : 1e9), 0.25, 10.0);
     spots.push_back(s);
   }
@@ -159,13 +160,15 @@ Geometry make_geometry(const RunInputs& in, const std::vector<TimeStep>& timelin
     const auto& o = d.objects[static_cast<std::size_t>(i)];
     if (o.kind != -1) continue;
     int a = o.integers[0], b = std::abs(o.integers[1]);
-    if (b >= 1 && b <= g.objects && g.object_kind[b - 1] == -1) b = d.objects[static_cast<std::size_t>(b - 1)].integers[0];
+    if (b >= 1 && b <= g.objects && g.object_kind[b - 1] == -1)
+      b = d.objects[static_cast<std::size_t>(b - 1)].integers[0];
     if (a >= 1 && a <= g.objects && b >= 1 && b <= g.objects)
       g.melting[static_cast<std::size_t>(i)] = 0.5 * (g.melting[a - 1] + g.melting[b - 1]);
   }
   double lowest = 1e300;
   for (int i = 0; i < g.objects; ++i)
-    if (g.object_kind[static_cast<std::size_t>(i)] != 1) lowest = std::min(lowest, g.melting[static_cast<std::size_t>(i)]);
+    if (g.object_kind[static_cast<std::size_t>(i)] != 1)
+      lowest = std::min(lowest, g.melting[static_cast<std::size_t>(i)]);
   g.workpiece_melting_k = (lowest < 1e299 ? lowest : 1500.0) + 273.0;
   g.initial_k = d.four[2] + 273.0;
   g.room_c = d.four[3];
@@ -191,7 +194,8 @@ Geometry make_geometry(const RunInputs& in, const std::vector<TimeStep>& timelin
       lo = std::min(lo, z);
       hi = std::max(hi, z);
       if (!is_electrode(g, obj)) work.add(&g.reference[3 * static_cast<std::size_t>(n)]);
-      if (node_object[static_cast<std::size_t>(n)] == 0 || is_electrode(g, obj)) node_object[static_cast<std::size_t>(n)] = obj;
+      if (node_object[static_cast<std::size_t>(n)] == 0 || is_electrode(g, obj))
+        node_object[static_cast<std::size_t>(n)] = obj;
     }
     g.element_height[static_cast<std::size_t>(e)] = std::max(hi - lo, 1e-6);
   }
@@ -271,7 +275,8 @@ Histories make_histories(const Geometry& g, const std::vector<TimeStep>& tl) {
   double end_of_welding_z = 0, nugget_area = 0;
   for (std::size_t i = 1; i < n; ++i) {
     const TimeStep& t = tl[i];
-    const double r_spot = bulk_resistance + (contact_resistance - bulk_resistance) * std::exp(-h.heat[i - 1] / resistance_heat);
+    const double r_spot =
+        bulk_resistance + (contact_resistance - bulk_resistance) * std::exp(-h.heat[i - 1] / resistance_heat);
     const double r = r_spot / spots;
     double current = t.current;
     if (t.phase == Phase::weld && t.input_kind == 0) current = t.level / r;
@@ -364,8 +369,9 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
     if (g.node_contact[i] > 0) ++top_contacts;
     if (g.node_contact[i] < 0) ++bottom_contacts;
   }
-  const double t85_base =
-      g.initial_k < bainite_k ? cooling_time * std::log((austenite_k - g.initial_k) / (bainite_k - g.initial_k)) : cooling_time;
+  const double t85_base = g.initial_k < bainite_k
+                              ? cooling_time * std::log((austenite_k - g.initial_k) / (bainite_k - g.initial_k))
+                              : cooling_time;
   // Strain along z in the column between the faces, and the thermal strain, at one step.
   auto strains = [&](std::size_t step, std::size_t i, std::array<double, 7>& e) {
     const Spot& sp = g.spots[static_cast<std::size_t>(g.node_spot[i])];
@@ -397,21 +403,25 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
     std::array<double, 7> e{}, ep{};
     strains(sn, i, e);
     strains(prev, i, ep);
-    const double yield = yield_cold * std::max(0.02, 1.0 - (temp - g.initial_k) / std::max(g.workpiece_melting_k - g.initial_k, 1.0));
+    const double yield =
+        yield_cold * std::max(0.02, 1.0 - (temp - g.initial_k) / std::max(g.workpiece_melting_k - g.initial_k, 1.0));
     const double sz = std::clamp(modulus * (e[2] - e[0]), -yield, yield);
     const double sx = 0.3 * sz;
-    const std::array<double, 8> sig{sx, sx, sz, 0.0, 0.0, 0.3 * modulus * e[5], std::fabs(sz - sx), (2 * sx + sz) / 3.0};
+    const std::array<double, 8> sig{
+        sx, sx, sz, 0.0, 0.0, 0.3 * modulus * e[5], std::fabs(sz - sx), (2 * sx + sz) / 3.0};
     for (int c = 0; c < 7; ++c) f.strain[static_cast<std::size_t>(c) * N + i] = e[static_cast<std::size_t>(c)];
     for (int c = 0; c < 8; ++c) f.stress[static_cast<std::size_t>(c) * N + i] = sig[static_cast<std::size_t>(c)];
     for (int c = 0; c < 7; ++c)
-      f.strain_rate[static_cast<std::size_t>(c) * N + i] = t.dt > 0 ? (e[static_cast<std::size_t>(c)] - ep[static_cast<std::size_t>(c)]) / t.dt : 0.0;
+      f.strain_rate[static_cast<std::size_t>(c) * N + i] =
+          t.dt > 0 ? (e[static_cast<std::size_t>(c)] - ep[static_cast<std::size_t>(c)]) / t.dt : 0.0;
     f.strain_rate[6 * N + i] = std::fabs(f.strain_rate[6 * N + i]);
     f.strain_rate[7 * N + i] = f.strain_rate[i] + f.strain_rate[N + i] + f.strain_rate[2 * N + i];
     // Metallurgy from the cooling: heated above austenitising, cooled with t8/5 set by the position.
     double* m = &f.metallurgy[0];
     if (peak > austenite_k) {
       const double t85 = t85_base * (1.0 + g.spot_weight[i]);
-      const double aust = temp > austenite_k ? 1.0 : std::clamp((temp - bainite_k) / (austenite_k - bainite_k), 0.0, 1.0);
+      const double aust =
+          temp > austenite_k ? 1.0 : std::clamp((temp - bainite_k) / (austenite_k - bainite_k), 0.0, 1.0);
       const double done = 1.0 - aust;
       const double mart = done * std::exp(-t85 / 3.0);
       const double bain = done * (1.0 - std::exp(-t85 / 3.0)) * 0.7;
@@ -528,7 +538,8 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
     for (const auto& nu : f.nuggets) total += nu.interface_area[j];
     for (auto& nu : f.nuggets) nu.interface_current[j] = total > 0 ? f.current * nu.interface_area[j] / total : 0.0;
   }
-  if (f.nuggets.size() > static_cast<std::size_t>(std::max(g.objects, 0))) f.nuggets.resize(static_cast<std::size_t>(std::max(g.objects, 0)));
+  if (f.nuggets.size() > static_cast<std::size_t>(std::max(g.objects, 0)))
+    f.nuggets.resize(static_cast<std::size_t>(std::max(g.objects, 0)));
 }
 
 }  // namespace tamrek3

@@ -17,8 +17,8 @@ namespace tamrek3 {
 // One heat source: a pair of tools facing each other (or the mesh centre without tools).
 struct Spot {
   std::array<double, 3> centre{};
-  double half_gap = 1;  // half the distance between the tool faces [mm]
-  double radius = 2.5;  // radial size of the heated zone [mm]
+  double half_gap = 1;          // half the distance between the tool faces [mm]
+  double radius = 2.5;          // radial size of the heated zone [mm]
   double top = 1, bottom = -1;  // the faces' z
 };
 
@@ -26,7 +26,7 @@ struct Geometry {
   int nodes = 0, elements = 0, objects = 0;
   std::vector<double> reference;  // 3 per node: undeformed position
   std::vector<double> start;      // 3 per node: position at the start state
-  int start_step = 0;               // the step the start state stands for
+  int start_step = 0;             // the step the start state stands for
   std::vector<std::int32_t> connectivity, element_objects;
   std::vector<std::int32_t> node_kinds, node_marks;  // 2 per node, 1 per node
   std::vector<double> element_volume;                // per element, of the reference mesh
@@ -41,31 +41,31 @@ struct Geometry {
   std::vector<Spot> spots;
   double workpiece_melting_k = 1773;  // K
   double initial_k = 293, room_c = 20;
-  std::vector<int> node_spot;                   // per node: its nearest spot (0-based)
-  std::vector<signed char> node_contact;        // per node: +1 top face, -1 bottom face, 0 none
-  std::vector<double> spot_weight;              // per node: the heated-zone shape (0..1)
-  std::vector<double> radial;                   // per node: distance from its spot's axis
+  std::vector<int> node_spot;             // per node: its nearest spot (0-based)
+  std::vector<signed char> node_contact;  // per node: +1 top face, -1 bottom face, 0 none
+  std::vector<double> spot_weight;        // per node: the heated-zone shape (0..1)
+  std::vector<double> radial;             // per node: distance from its spot's axis
 };
 
 // Scalar histories, one entry per time step.
 struct Histories {
-  std::vector<double> current;      // A
-  std::vector<double> resistance;   // Ohm
-  std::vector<double> heat;         // J, running integral of I^2 R
-  std::vector<double> amplitude;    // K above the initial temperature at the spot centre
-  std::vector<double> peak;         // running maximum of the amplitude
-  std::vector<double> tool_z;       // z displacement of the moving tool since the reference
-  std::vector<double> force;        // N
-  std::vector<double> elongation;   // mm, weld strength test
-  std::vector<double> load;         // N
-  std::vector<double> damage;       // largest damage in the ring
+  std::vector<double> current;     // A
+  std::vector<double> resistance;  // Ohm
+  std::vector<double> heat;        // J, running integral of I^2 R
+  std::vector<double> amplitude;   // K above the initial temperature at the spot centre
+  std::vector<double> peak;        // running maximum of the amplitude
+  std::vector<double> tool_z;      // z displacement of the moving tool since the reference
+  std::vector<double> force;       // N
+  std::vector<double> elongation;  // mm, weld strength test
+  std::vector<double> load;        // N
+  std::vector<double> damage;      // largest damage in the ring
 };
 
 // Everything one saved step writes.
 struct StepFields {
   int number = 0, kind = 1, weld = 1;
   double time = 0, dt = 0, record_dt = 0;
-  std::vector<double> coordinates, velocity, force;  // 3 per node
+  std::vector<double> coordinates, velocity, force;   // 3 per node
   std::vector<double> relative_density;               // per node
   std::vector<double> strain_rate, strain, stress;    // 8, 7, 8 per node, component-major
   std::vector<double> peak_temperature, temperature;  // K

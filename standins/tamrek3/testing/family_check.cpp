@@ -106,9 +106,8 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
     if (h.reals[19] != h.reals[20]) fault(at + "records 19 and 20 differ");
     if (h.kind() != 1 && h.kind() != 6) fault(at + "the kind of step is neither 1 nor 6");
     if (n > 0) (h.kind() == 6 ? test_steps : welding_steps).push_back(n);
-    if (opt.counts_from_solver_input &&
-        (h.node_count() != mesh.node_count || h.element_count() != mesh.element_count ||
-         h.tool_count() != static_cast<int>(tools.tools.size())))
+    if (opt.counts_from_solver_input && (h.node_count() != mesh.node_count || h.element_count() != mesh.element_count ||
+                                         h.tool_count() != static_cast<int>(tools.tools.size())))
       fault(at + "its counts differ from the solver input");
     if (h.ints[37] != 1 || h.ints[42] != 1 || h.ints[43] != 1 || h.ints[53] != 1 || h.ints[54] != 1)
       fault(at + "a header flag is not set");
@@ -184,7 +183,8 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
     std::vector<int> s;
     for (const pf::ElectricalRecord& r : elc.records) {
       s.push_back(r.step);
-      if (!close(r.voltage, r.resistance * 1e-6 * r.current, 2e-3, 1e-5)) fault(".elc: U is not R I at step " + std::to_string(r.step));
+      if (!close(r.voltage, r.resistance * 1e-6 * r.current, 2e-3, 1e-5))
+        fault(".elc: U is not R I at step " + std::to_string(r.step));
     }
     if (s != welding_steps) fault(".elc: its steps are not the saved welding steps");
     pf::WeldFile wld;
@@ -199,7 +199,8 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
         std::size_t line = 0;
         for (std::size_t r = 0; r < st.nugget_counts.size(); ++r) {
           double v = 0;
-          for (int k = 0; k < st.nugget_counts[r]; ++k, ++line) v += st.nuggets[line * static_cast<std::size_t>(per) + static_cast<std::size_t>(per - 1)];
+          for (int k = 0; k < st.nugget_counts[r]; ++k, ++line)
+            v += st.nuggets[line * static_cast<std::size_t>(per) + static_cast<std::size_t>(per - 1)];
           if (st.nugget_counts[r] == 0) continue;
           if (volume.count(static_cast<int>(r)) && v < volume[static_cast<int>(r)] - 1e-6)
             fault(".wld: the nugget of weld " + std::to_string(r + 1) + " shrank at step " + std::to_string(st.step));
@@ -221,9 +222,11 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
         s.push_back(r.step);
         // The displacement added by a record is the tool's own movement since the record before.
         if (before && before->weld == r.weld && tool_z.count(r.step) && tool_z.count(before->step)) {
-          const double moved = tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[before->step][static_cast<std::size_t>(t - 1)];
+          const double moved =
+              tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[before->step][static_cast<std::size_t>(t - 1)];
           if (!close(static_cast<double>(r.time_increment) * r.velocity, moved, 2e-3, 2e-5))
-            fault("_" + std::to_string(t) + ".tfc: the displacement differs from the tool's at step " + std::to_string(r.step));
+            fault("_" + std::to_string(t) + ".tfc: the displacement differs from the tool's at step " +
+                  std::to_string(r.step));
         }
         before = &r;
       }

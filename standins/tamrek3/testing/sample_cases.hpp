@@ -17,7 +17,7 @@ struct SampleSpec {
   double weld_ms = 100;     // the one pulse's length
   double current_ka = 9.0;  // its RMS current
   double squeeze_ms = 20, hold_ms = 40;
-  double step_s = 0.005;           // the time step of every welding phase
+  double step_s = 0.005;  // the time step of every welding phase
   double test_ms = 300, test_step_s = 0.03, test_speed = 2.0;
   double melting_c = 1500;
   int revision_hundredths = 400;  // the data file's revision times 100 (350 for an old file)
