@@ -72,6 +72,7 @@ Plate plate(double x, double y, double half, double z) {
 }  // namespace
 
 fs::path write_sample_case(const fs::path& folder, const std::string& name, const SampleSpec& s) {
+  fs::create_directories(folder);
   const fs::path data = folder / (name + ".i3d");
   const std::string stem = (folder / name).string();
   const int O = 3;
