@@ -210,12 +210,15 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
       if (ws != welding_steps) fault(".wld: its steps are not the saved welding steps");
     }
     for (int t = 1; t <= static_cast<int>(tool_z.begin()->second.size()) && t <= 9; ++t) {
+      std::string tfc("_");
+      tfc += std::to_string(t);
+      tfc += ".tfc";
       pf::ToolFile tf;
-      if (!pf::read_tool(stem + "_" + std::to_string(t) + ".tfc", tf)) {
-        fault("_" + std::to_string(t) + ".tfc cannot be read");
+      if (!pf::read_tool(stem + tfc, tf)) {
+        fault(tfc + " cannot be read");
         continue;
       }
-      if (tf.version != 4.0) fault("_" + std::to_string(t) + ".tfc: the version is not 4.00");
+      if (tf.version != 4.0) fault(tfc + ": the version is not 4.00");
       std::vector<int> s;
       const pf::ToolRecord* before = nullptr;
       for (const pf::ToolRecord& r : tf.records) {
@@ -225,12 +228,12 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
           const double moved =
               tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[before->step][static_cast<std::size_t>(t - 1)];
           if (!close(static_cast<double>(r.time_increment) * r.velocity, moved, 2e-3, 2e-5))
-            fault("_" + std::to_string(t) + ".tfc: the displacement differs from the tool's at step " +
+            fault(tfc + ": the displacement differs from the tool's at step " +
                   std::to_string(r.step));
         }
         before = &r;
       }
-      if (s != welding_steps) fault("_" + std::to_string(t) + ".tfc: its steps are not the saved welding steps");
+      if (s != welding_steps) fault(tfc + ": its steps are not the saved welding steps");
     }
   }
   if (!test_steps.empty()) {
