@@ -122,4 +122,29 @@ TEST_F(Road, ContinueAfterADamagedStep) {
   EXPECT_TRUE(report.ok()) << report.text();
 }
 
+// The wizard's road: a new case of weld strength testing only, finished with "Start simulation...".
+TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
+  ::setenv(runs::terminal_variable, "", 1);
+  RecordingLauncher launcher;
+  scenario::Program p;
+  p.start();
+  p.app().calculation_launcher = &launcher;
+  const std::string data = p.path("Work/test.i3d");
+  p.answer_file(data);
+  p.menu(6149);
+  p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
+  p.click(6001, 6012);
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(6112));
+  p.answer_file(data);
+  p.click(6112, 6199);
+  ::unsetenv(runs::terminal_variable);
+  ASSERT_EQ(launcher.started.size(), 1u) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  const runs::Launch& l = launcher.started.back();
+  EXPECT_EQ(l.program, p.folder() / "tamrek3");
+  ASSERT_EQ(run_program(l.folder), 0) << slurp(p.folder() / "Work" / "test.log");
+  const auto report = tamrek3_testing::check_family(data);
+  EXPECT_TRUE(report.ok()) << report.text();
+}
+
 }  // namespace
