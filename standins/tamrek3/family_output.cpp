@@ -273,8 +273,9 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
     r.step = k;
     r.time = static_cast<float>(f.time);
     r.time_increment = static_cast<float>(f.record_dt);
-    const double densest_loss =
-        f.relative_density.empty() ? 0.0 : 1.0 - *std::min_element(f.relative_density.begin(), f.relative_density.end());
+    const double densest_loss = f.relative_density.empty()
+                                    ? 0.0
+                                    : 1.0 - *std::min_element(f.relative_density.begin(), f.relative_density.end());
     r.middle = {static_cast<float>(f.tool_displacement), static_cast<float>(densest_loss), 0.0f, 0.0f, 0.0f, 0.0f};
     r.last = {0.0f, static_cast<float>(f.test_speed), static_cast<float>(f.test_load)};
     if (formats::Outcome o = pf::append_strength_test(n.beside("wst"), h, r); !o)

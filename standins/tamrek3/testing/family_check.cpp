@@ -228,8 +228,7 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
           const double moved =
               tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[before->step][static_cast<std::size_t>(t - 1)];
           if (!close(static_cast<double>(r.time_increment) * r.velocity, moved, 2e-3, 2e-5))
-            fault(tfc + ": the displacement differs from the tool's at step " +
-                  std::to_string(r.step));
+            fault(tfc + ": the displacement differs from the tool's at step " + std::to_string(r.step));
         }
         before = &r;
       }

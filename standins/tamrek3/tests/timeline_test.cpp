@@ -27,9 +27,8 @@ rdf::Content two_pulses() {
 
 TEST(Timeline, PhasesOfAProgrammeCutByTheirTimeSteps) {
   const auto tl = tamrek3::build_timeline(two_pulses());
-  const std::vector<Phase> phases{Phase::initial, Phase::squeeze, Phase::squeeze, Phase::weld, Phase::weld,
-                                  Phase::weld,    Phase::cool,    Phase::weld,    Phase::weld, Phase::hold,
-                                  Phase::hold};
+  const std::vector<Phase> phases{Phase::initial, Phase::squeeze, Phase::squeeze, Phase::weld, Phase::weld, Phase::weld,
+                                  Phase::cool,    Phase::weld,    Phase::weld,    Phase::hold, Phase::hold};
   ASSERT_EQ(tl.size(), phases.size());
   for (std::size_t i = 0; i < tl.size(); ++i) {
     EXPECT_EQ(tl[i].phase, phases[i]) << i;
