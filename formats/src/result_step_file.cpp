@@ -165,7 +165,11 @@ Outcome read_head(Source& src, Head& out, bool keep_extra) {
       if (!src.integers(pq, c)) return failed(Status::damaged, "the file ends in its tail", 0, 8 * src.records);
       out.extension.count_p = c[0];
       out.extension.count_q = c[1];
+      if (!is_flag(out.extension.values[2]) || !is_flag(out.extension.values[3]))
+        return damaged("a flag of the extension header is neither 0 nor 1", at + 2);
     }
+    if (!is_flag(out.extension.values[0]))
+      return damaged("the metallurgy flag is neither 0 nor 1", at);
   }
   out.layout = core::result_step_layout(ch, tail_of(out.extension, out.tools, rev));
   if (!out.layout.valid) return damaged("the counts of the step tail are negative or beyond any size");
@@ -477,6 +481,11 @@ Outcome check(const Content& c) {
   if (f[34] > max_tools) return damaged("more than 9 tools", 34);
   for (int k : {42, 43, 53, 54})
     if (!is_flag(f[std::size_t(k)])) return damaged("a block flag of the step header is neither 0 nor 1", k);
+  const float rev = static_cast<float>(c.header.revision);
+  if (core::step_has_extension_header(rev) && !is_flag(c.extension.values[0]))
+    return damaged("the metallurgy flag is neither 0 nor 1");
+  if (core::step_has_extension_counts(rev) && (!is_flag(c.extension.values[2]) || !is_flag(c.extension.values[3])))
+    return damaged("a flag of the extension header is neither 0 nor 1");
   const core::ResultStepLayout l = layout_of(c);
   if (!l.valid) return damaged("the counts give a file beyond any size");
   const std::int64_t N = f[30], E = f[31];
