@@ -290,8 +290,6 @@ Outcome check(const Content& c) {
     for (std::int32_t k : t.facets)
       if (k < 1 || k > t.point_count) return failed(Status::damaged, "a tool facet names a point outside its tool");
   }
-  if ((c.has_node_pairs && !c.has_contacts) || (c.has_node_integers && !c.has_node_pairs))
-    return failed(Status::damaged, "a tail part without the parts before it");
   if (!c.has_contacts && !c.contact_nodes.empty()) return failed(Status::damaged, "contact nodes without their count");
   if (!c.has_node_pairs && !c.node_pairs.empty()) return failed(Status::damaged, "node pairs without their count");
   if (!c.has_node_integers && !c.node_integers.empty())
@@ -358,11 +356,13 @@ Outcome encode(const Content& c, std::string& out) {
       buf.write(facet, int(j + 1), tl.facets[3 * j], tl.facets[3 * j + 1], tl.facets[3 * j + 2]);
   }
   buf.write(closing, c.closing_value);
-  if (c.has_contacts) {
+  // A later tail part needs the counts before it: a part that is absent in front of one that is
+  // present is written as a count of 0.
+  if (c.has_contacts || c.has_node_pairs || c.has_node_integers) {
     buf.write(one, int(c.contact_nodes.size()));
     for (std::int32_t k : c.contact_nodes) buf.write(one, k);
   }
-  if (c.has_node_pairs) {
+  if (c.has_node_pairs || c.has_node_integers) {
     buf.write(one, int(c.node_pairs.size() / 2));
     for (std::size_t i = 0; i < c.node_pairs.size(); i += 2) buf.write(pair, c.node_pairs[i], c.node_pairs[i + 1]);
   }

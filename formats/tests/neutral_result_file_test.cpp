@@ -275,10 +275,15 @@ TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
   short_stress.stress.pop_back();
   EXPECT_EQ(nrf::write(path, short_stress).status, formats::Status::damaged);
 
+  // Node pairs without the contact count (a file whose count was no number): written behind a count of 0.
   nrf::Content pairs_alone = one_element();
   pairs_alone.has_contacts = false;
   pairs_alone.contact_nodes.clear();
-  EXPECT_EQ(nrf::write(path, pairs_alone).status, formats::Status::damaged);
+  nrf::Content back;
+  ASSERT_TRUE(nrf::read_text(encoded(pairs_alone), back).ok());
+  EXPECT_TRUE(back.has_contacts);
+  EXPECT_TRUE(back.contact_nodes.empty());
+  EXPECT_EQ(back.node_pairs, pairs_alone.node_pairs);
 
   sysio::test_hooks::set_write_faults({100, false, 28});
   EXPECT_EQ(nrf::write(path, one_element()).status, formats::Status::write_failed);

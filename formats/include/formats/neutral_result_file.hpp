@@ -77,7 +77,8 @@ Outcome read_head(const std::filesystem::path& path, std::string& title, std::in
 Outcome check(const Content& c);
 
 // The exact text: title line (a blank and the title padded to 256), the counts, the blocks in record
-// order numbered 1, 2, 3 ..., the tools, record 12, and the tail parts that are present.
+// order numbered 1, 2, 3 ..., the tools, record 12, and the tail parts that are present (an absent
+// part in front of a present one as a count of 0).
 Outcome encode(const Content& c, std::string& out);
 // check, encode, atomic replace.
 Outcome write(const std::filesystem::path& path, const Content& c);
