@@ -29,6 +29,7 @@ struct Source {
   sysio::DirectReader* file = nullptr;
   std::span<const std::byte> mem;
   std::int64_t records = 0;
+  std::vector<std::byte> scratch;  // one chunk of a file, reused
 
   // Records first .. first + count - 1, decoded by `take(const std::byte*, index, n)` in chunks.
   template <class Take>
@@ -38,13 +39,12 @@ struct Source {
       take(mem.data() + 8 * (first - 1), std::size_t(0), count);
       return true;
     }
-    std::vector<double> buf;
     for (std::size_t done = 0; done < count;) {
       const std::size_t n = std::min(chunk, count - done);
-      buf.resize(n);
-      if (file->reals(first + std::int64_t(done), std::span<double>(buf.data(), n)) != sysio::RecStatus::Ok)
+      if (scratch.size() < 8 * n) scratch.resize(8 * n);
+      if (file->raw(first + std::int64_t(done), std::span<std::byte>(scratch.data(), 8 * n)) != sysio::RecStatus::Ok)
         return false;
-      take(reinterpret_cast<const std::byte*>(buf.data()), done, n);
+      take(scratch.data(), done, n);
       done += n;
     }
     return true;
@@ -168,8 +168,7 @@ Outcome read_head(Source& src, Head& out, bool keep_extra) {
       if (!is_flag(out.extension.values[2]) || !is_flag(out.extension.values[3]))
         return damaged("a flag of the extension header is neither 0 nor 1", at + 2);
     }
-    if (!is_flag(out.extension.values[0]))
-      return damaged("the metallurgy flag is neither 0 nor 1", at);
+    if (!is_flag(out.extension.values[0])) return damaged("the metallurgy flag is neither 0 nor 1", at);
   }
   out.layout = core::result_step_layout(ch, tail_of(out.extension, out.tools, rev));
   if (!out.layout.valid) return damaged("the counts of the step tail are negative or beyond any size");
@@ -269,6 +268,10 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
       if (std::int64_t k = first_outside(t.facets, 1, t.point_count); k >= 0)
         return damaged("a tool facet names a point outside its tool", r + k);
       r += 3 * std::int64_t(t.facet_count);
+    }
+    if (opt.keep_uninterpreted) {
+      c.tool_block_rest.resize(std::size_t(at(StepBlock::tool_surfaces) + size(StepBlock::tool_surfaces) - r));
+      if (!src.raw(r, c.tool_block_rest)) return cut;
     }
   }
   if (core::step_has_room_temperature(rev)) {
@@ -410,6 +413,7 @@ bool emit(const Content& c, Put&& put) {
     for (const Tool& t : c.tools) e.reals(t.extra, t.extra.size());
     for (const Tool& t : c.tools) e.reals(t.points, t.points.size());
     for (const Tool& t : c.tools) e.integers(t.facets, t.facets.size());
+    e.raw(c.tool_block_rest, std::size_t(h.ints[56] - tool_block_records(c.tools)));
   }
   if (size(StepBlock::room_temperature) > 0) {
     e.real(static_cast<double>(c.room_temperature));
@@ -518,7 +522,8 @@ Outcome check(const Content& c) {
       {f[54] == 0 || whole_or_empty(c.object_head, object_head_records), "object ranges"},
       {f[54] == 0 || whole_or_empty(c.melting_temperatures, f[57]), "melting temperatures"},
       {std::int64_t(c.tools.size()) == f[34], "tools (record 34)"},
-      {f[56] == tool_block_records(c.tools), "tool block (record 56)"},
+      {f[56] >= tool_block_records(c.tools), "tool block (record 56)"},
+      {whole_or_empty(c.tool_block_rest, f[56] - tool_block_records(c.tools)), "records behind the tool facets"},
       {whole_or_empty(c.element_values_25, sz(StepBlock::element_values_25)),
        "element values behind the room "
        "temperature"},
@@ -603,12 +608,12 @@ Outcome open_reader(const std::filesystem::path& path, sysio::DirectReader& file
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options) {
   sysio::DirectReader file;
   if (Outcome o = open_reader(path, file); !o) return o;
-  Source src{&file, {}, file.records()};
+  Source src{&file, {}, file.records(), {}};
   return read_source(src, out, options);
 }
 
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options) {
-  Source src{nullptr, bytes, std::int64_t(bytes.size() / 8)};
+  Source src{nullptr, bytes, std::int64_t(bytes.size() / 8), {}};
   return read_source(src, out, options);
 }
 
@@ -616,7 +621,7 @@ Outcome open(const std::filesystem::path& path, OpenStep& out) {
   OpenStep s;
   if (Outcome o = open_reader(path, s.file); !o) return o;
   s.records = s.file.records();
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   Head head;
   if (Outcome o = read_head(src, head, false); !o) return o;
   s.header = head.header;
@@ -635,14 +640,14 @@ Outcome read_header(const std::filesystem::path& path, Header& out) {
 }
 
 Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out) {
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   if (!src.reals(first, out, out.size()))
     return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};
 }
 
 Outcome read_integers(OpenStep& s, std::int64_t first, std::span<std::int32_t> out) {
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   if (!src.integers(first, out, out.size()))
     return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};

@@ -283,6 +283,9 @@ rsf::Content random_step(std::mt19937& g, const Shape& s) {
   f[35] += ri(0, 2);  // the largest counts may be above what any tool has
   f[36] += ri(0, 2);
   f[57] = K;
+  const int rest = ri(0, 2);  // records behind the facets that the tool block's size still counts
+  f[56] += rest;
+  c.tool_block_rest = raw(std::size_t(rest));
   const core::ResultStepLayout pre = rsf::layout_of(c);
   c.optional_region_1 = raw(std::size_t(pre.size_of(StepBlock::optional_region_1)));
   c.optional_region_2 = raw(std::size_t(pre.size_of(StepBlock::optional_region_2)));
@@ -533,7 +536,7 @@ TEST(ResultStepFile, WriterRefusesInconsistentContentAndKeepsTheOldFile) {
          c.tools.assign(10, c.tools[0]);
          rsf::set_counts(c);
        }},
-      {"tool block size", [](rsf::Content& c) { c.header.ints[56] += 1; }},
+      {"tool block size", [](rsf::Content& c) { c.header.ints[56] -= 1; }},
       {"facet point outside", [](rsf::Content& c) { c.tools[0].facets[2] = 4; }},
       {"melting temperatures", [](rsf::Content& c) { c.melting_temperatures.push_back(1.0f); }},
   };
