@@ -184,7 +184,8 @@ std::int64_t first_outside(std::span<const std::int32_t> v, std::int32_t lo, std
   return -1;
 }
 
-Outcome read_source(Source& src, Content& out, ReadOptions opt) {
+// Reads into `c`, reusing its arrays, and swaps it with `out` once the whole step has been read.
+Outcome read_source(Source& src, Content& out, Content& c, ReadOptions opt) {
   Head head;
   if (Outcome o = read_head(src, head, opt.keep_uninterpreted); !o) return o;
   const core::ResultStepLayout& l = head.layout;
@@ -195,8 +196,17 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
   const auto size = [&](StepBlock b) { return std::size_t(l.size_of(b)); };
   const Outcome cut = failed(Status::damaged, "a block cannot be read", 0, 8 * src.records);
 
-  Content c;
   c.header = h;
+  c.contact_count = 0;
+  c.room_temperature = 0;
+  c.second_tool_head = 0;
+  c.trailing_zero_records = 0;
+  for (std::vector<float>* v : {&c.element_value, &c.element_values, &c.element_values_25, &c.object_head,
+                                &c.melting_temperatures, &c.second_tool_points})
+    v->clear();
+  for (std::vector<std::uint64_t>* v :
+       {&c.optional_region_1, &c.optional_region_2, &c.extension_region, &c.tool_block_rest})
+    v->clear();
   auto reals = [&](StepBlock b, std::vector<float>& v) {
     v.resize(size(b));
     return src.reals(at(b), v);
@@ -293,7 +303,7 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
     c.second_tool_head = head_int[0];
   }
   if (opt.keep_uninterpreted) c.trailing_zero_records = src.records - l.last;
-  out = std::move(c);
+  std::swap(out, c);
   return {};
 }
 
@@ -606,15 +616,21 @@ Outcome open_reader(const std::filesystem::path& path, sysio::DirectReader& file
 }  // namespace
 
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options) {
+  Content scratch;
+  return read(path, out, scratch, options);
+}
+
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch, ReadOptions options) {
   sysio::DirectReader file;
   if (Outcome o = open_reader(path, file); !o) return o;
   Source src{&file, {}, file.records(), {}};
-  return read_source(src, out, options);
+  return read_source(src, out, scratch, options);
 }
 
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options) {
   Source src{nullptr, bytes, std::int64_t(bytes.size() / 8), {}};
-  return read_source(src, out, options);
+  Content scratch;
+  return read_source(src, out, scratch, options);
 }
 
 Outcome open(const std::filesystem::path& path, OpenStep& out) {

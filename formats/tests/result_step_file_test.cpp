@@ -463,10 +463,23 @@ TEST(ResultStepFile, DamagedStepsAreRefusedAndLeaveTheCallersContentAlone) {
     EXPECT_EQ(encoded(out), before_bytes);
   }
 
+  // Through a scratch content: the same refusal, the caller's content alone; then a good read swaps.
+  format_fixtures::ProgramFolder folder("rsf_scratch");
+  const std::string cut_path = folder.file("cut.r3d"), good_path = folder.file("good.r3d");
+  format_fixtures::write_bytes(cut_path, std::string(reinterpret_cast<const char*>(bytes.data()), 8 * 400));
+  ASSERT_TRUE(rsf::write(good_path, good).ok());
+  rsf::Content out = before, scratch;
+  EXPECT_EQ(rsf::read(cut_path, out, scratch).status, formats::Status::damaged);
+  EXPECT_EQ(encoded(out), before_bytes);
+  ASSERT_TRUE(rsf::read(good_path, out, scratch).ok());
+  EXPECT_EQ(encoded(out), bytes);
+  EXPECT_EQ(encoded(scratch), before_bytes);
+  ASSERT_TRUE(rsf::read(good_path, out, scratch).ok());  // into the arrays of the step before
+  EXPECT_EQ(encoded(out), bytes);
+
   // A file longer than its blocks reads (the initial result file has a record more).
   std::vector<std::byte> longer = bytes;
   longer.resize(longer.size() + 16);
-  rsf::Content out;
   EXPECT_TRUE(rsf::read_bytes(longer, out).ok());
 
   format_fixtures::ProgramFolder dir("rsf_missing");

@@ -139,6 +139,10 @@ struct ReadOptions {
 // when known. Every block is read with few large preads and decoded in bulk.
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options = {});
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options = {});
+// The same, reading into the arrays of `scratch` and swapping it with `out` at the end: `scratch` then
+// holds what `out` held (after a failure: anything, and `out` is unchanged). Steps of one mesh read
+// one after the other this way take no new memory.
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch, ReadOptions options = {});
 
 // An open step file whose header and block positions have been read and checked: the handle for
 // reading single blocks (the animation's frames, the nodal curves).
