@@ -1,6 +1,6 @@
 // Result steps: a welding step of a cube of 12k, 100k and 1M elements written by the step module's
 // encoder, then read and decoded warm (every block the step reader takes, reals to single precision);
-// the neutral file of the 100k step read and written. Run on one core. The step files stay in the
+// the neutral file of a 91k-element step read and written. Run on one core. The step files stay in the
 // temporary folder with a list of their blocks, for bench/anchors/result_step_anchor.py (numpy's
 // fromfile of the same file with the same slices converted to float32).
 #include <benchmark/benchmark.h>
@@ -88,6 +88,9 @@ rsf::Content welding_step(int n) {
   return c;
 }
 
+// The neutral files are read and written at 45^3 elements, the largest cube whose node numbers fit
+// their five columns.
+
 // The step of cube n written once, with the list of the blocks the reader takes beside it.
 const fs::path& step_file(int n) {
   static std::map<int, fs::path> files;
@@ -118,6 +121,8 @@ void BM_StepRead(benchmark::State& state) {
   const int n = int(state.range(0));
   const fs::path& path = step_file(n);
   rsf::Content c, scratch;
+  rsf::read(path, c, scratch);  // the step before
+  rsf::read(path, c, scratch);
   for (auto _ : state) {
     if (!rsf::read(path, c, scratch).ok()) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(c.stress.data());
@@ -195,8 +200,8 @@ nrf::Content neutral_step(int n) {
 }
 
 void BM_NeutralRead(benchmark::State& state) {
-  const fs::path path = work_folder() / "step_46.neu";
-  if (!fs::exists(path) && !nrf::write(path, neutral_step(46)).ok()) std::abort();
+  const fs::path path = work_folder() / "step_45.neu";
+  if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
   nrf::Content c;
   for (auto _ : state) {
     if (!nrf::read(path, c).ok()) state.SkipWithError("read failed");
@@ -207,7 +212,7 @@ void BM_NeutralRead(benchmark::State& state) {
 BENCHMARK(BM_NeutralRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_NeutralEncode(benchmark::State& state) {
-  const nrf::Content c = neutral_step(46);
+  const nrf::Content c = neutral_step(45);
   std::string out;
   for (auto _ : state) {
     nrf::encode(c, out);

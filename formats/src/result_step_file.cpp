@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sysio/bytes.hpp"
+#include "sysio/memory.hpp"
 
 namespace formats::result_step_file {
 
@@ -78,6 +79,19 @@ struct Head {
 };
 
 bool is_flag(std::int32_t v) { return v == 0 || v == 1; }
+
+// v.resize(n), where an array that must grow is made anew with huge pages preferred: a fresh array
+// of a large step is otherwise filled page fault by page fault.
+template <class T>
+void size_to(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) {
+    std::vector<T> fresh;
+    fresh.reserve(n);
+    sysio::prefer_huge_pages(fresh.data(), n * sizeof(T));
+    v.swap(fresh);
+  }
+  v.resize(n);
+}
 
 core::ResultStepTail tail_of(const Extension& e, const std::vector<Tool>& tools, float revision) {
   core::ResultStepTail t;
@@ -208,11 +222,11 @@ Outcome read_source(Source& src, Content& out, Content& c, ReadOptions opt) {
        {&c.optional_region_1, &c.optional_region_2, &c.extension_region, &c.tool_block_rest})
     v->clear();
   auto reals = [&](StepBlock b, std::vector<float>& v) {
-    v.resize(size(b));
+    size_to(v, size(b));
     return src.reals(at(b), v);
   };
   auto ints = [&](StepBlock b, std::vector<std::int32_t>& v) {
-    v.resize(size(b));
+    size_to(v, size(b));
     return src.integers(at(b), v);
   };
   auto raw = [&](StepBlock b, std::vector<std::uint64_t>& v) {
@@ -572,6 +586,7 @@ Outcome encode(const Content& c, std::vector<std::byte>& out) {
   std::vector<std::byte> bytes;
   const core::ResultStepLayout l = layout_of(c);
   bytes.reserve(std::size_t(l.last + c.trailing_zero_records) * 8);
+  sysio::prefer_huge_pages(bytes.data(), bytes.capacity());
   emit(c, [&](std::span<const std::byte> b) {
     bytes.insert(bytes.end(), b.begin(), b.end());
     return true;
