@@ -202,9 +202,11 @@ nrf::Content neutral_step(int n) {
 void BM_NeutralRead(benchmark::State& state) {
   const fs::path path = work_folder() / "step_45.neu";
   if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
-  nrf::Content c;
+  nrf::Content c, scratch;
+  nrf::read(path, c, scratch);  // the step before
+  nrf::read(path, c, scratch);
   for (auto _ : state) {
-    if (!nrf::read(path, c).ok()) state.SkipWithError("read failed");
+    if (!nrf::read(path, c, scratch).ok()) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(c.stress.data());
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "array_sizes.hpp"
 #include "sysio/bytes.hpp"
 #include "sysio/memory.hpp"
 
@@ -80,18 +81,7 @@ struct Head {
 
 bool is_flag(std::int32_t v) { return v == 0 || v == 1; }
 
-// v.resize(n), where an array that must grow is made anew with huge pages preferred: a fresh array
-// of a large step is otherwise filled page fault by page fault.
-template <class T>
-void size_to(std::vector<T>& v, std::size_t n) {
-  if (n > v.capacity()) {
-    std::vector<T> fresh;
-    fresh.reserve(n);
-    sysio::prefer_huge_pages(fresh.data(), n * sizeof(T));
-    v.swap(fresh);
-  }
-  v.resize(n);
-}
+using detail::size_to;
 
 core::ResultStepTail tail_of(const Extension& e, const std::vector<Tool>& tools, float revision) {
   core::ResultStepTail t;

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +259,52 @@ TEST(NeutralResultFile, DamagedFilesAreRefusedAndLeaveTheCallersContentAlone) {
     EXPECT_EQ(o.status, formats::Status::damaged);
     EXPECT_GT(o.line, 0);
     EXPECT_EQ(encoded(out), before_text);
+  }
+}
+
+// D18.7 as the exact value of the real rounded to seven digits, 0.ddddddd, D and a two-digit exponent,
+// right-aligned: built here from the correctly rounded scientific text of the standard library.
+std::string d18_7(float v) {
+  if (v == 0) return std::string(std::signbit(v) ? "    -" : "     ") + "0.0000000D+00";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, 6);
+  const std::string t(buf, r.ptr);  // [-]d.dddddde[+-]xx
+  const bool neg = t[0] == '-';
+  const std::size_t p = neg ? 1 : 0;
+  const std::string digits = t.substr(p, 1) + t.substr(p + 2, 6);
+  const int x = std::stoi(t.substr(t.find('e') + 1)) + 1;
+  char exp[16];
+  std::snprintf(exp, sizeof exp, "D%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  const std::string s = std::string(neg ? "-" : "") + "0." + digits + exp;
+  return std::string(18 - s.size(), ' ') + s;
+}
+
+// The writer's reals over random bit patterns and the edges of rounding to seven digits.
+TEST(NeutralResultFile, RealsAreTheirExactValuesRoundedToSevenDigits) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               0.99999995f,
+                               9.9999995e-5f,
+                               1e-38f,
+                               1e-45f,
+                               std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(),
+                               123.45675f};
+  std::mt19937 g(43);
+  for (int k = 0; k < 100000; ++k) {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int k = 0; k < 20000; ++k) values.push_back(std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(g));
+  for (float v : values) {
+    nrf::Content c;
+    c.closing_value = v;
+    std::string text;
+    ASSERT_TRUE(nrf::encode(c, text).ok());
+    // The record behind the tool count: the text's last line.
+    ASSERT_EQ(text.substr(text.size() - 21), " " + d18_7(v) + "\r\n") << v;
   }
 }
 
