@@ -183,7 +183,7 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   p.tool_steps.resize(static_cast<std::size_t>(T));
   p.tool_entries.resize(static_cast<std::size_t>(T));
   p.tool_steps[0].steps.push_back({1.0, 10.0, s.weld_ms, 3.5});
-  p.line_integer = 1;
+  p.line_integer = s.input_kind;
   p.line_third = 50.0;
   rdf::Pulse u;
   u.values = {s.weld_ms, 0.0, 80.0, s.current_ka};

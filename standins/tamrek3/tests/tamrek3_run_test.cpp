@@ -6,6 +6,7 @@
 #include <csignal>
 #include <functional>
 
+#include "formats/process_files.hpp"
 #include "formats/result_step_file.hpp"
 #include "formats/run_data_file.hpp"
 #include "run.hpp"
@@ -57,6 +58,34 @@ TEST(Tamrek3Run, StrengthTestStepsFollowTheWelding) {
   const auto [lo, hi] = std::minmax_element(last.relative_density.begin(), last.relative_density.end());
   EXPECT_LT(*lo, 0.9f);
   EXPECT_EQ(*hi, 1.0f);
+}
+
+// A programme driven by voltage or by power: the pulse holds that quantity, the current follows from the
+// resistance of the moment.
+TEST(Tamrek3Run, VoltageAndPowerInputsHoldTheirQuantity) {
+  for (const auto& [kind, level] : {std::pair{0, 0.9}, std::pair{3, 7.5}}) {
+    SCOPED_TRACE(kind);
+    SampleSpec spec;
+    spec.input_kind = kind;
+    spec.current_ka = level;
+    Case c(kind == 0 ? "voltage" : "power", spec);
+    ASSERT_EQ(c.run(), 0);
+    const auto report = tamrek3_testing::check_family(c.data);
+    EXPECT_TRUE(report.ok()) << report.text();
+    formats::process_files::ElectricalFile elc;
+    ASSERT_TRUE(formats::process_files::read_electrical(c.file(".elc"), elc));
+    int pulses = 0;
+    for (const auto& r : elc.records) {
+      if (r.current == 0) continue;
+      ++pulses;
+      if (kind == 0) {
+        EXPECT_NEAR(r.voltage, level, 1e-5) << r.step;
+      } else {
+        EXPECT_NEAR(r.power, level * 1000.0, 0.5) << r.step;
+      }
+    }
+    EXPECT_EQ(pulses, 10);
+  }
 }
 
 TEST(Tamrek3Run, TwoRunsWriteTheSameFiles) {
