@@ -53,7 +53,19 @@ TEST(Tamrek3Run, StrengthTestStepsFollowTheWelding) {
   ASSERT_TRUE(formats::result_step_file::read(c.file("_last.r3d"), last));
   EXPECT_EQ(last.header.kind(), 6);
   EXPECT_EQ(last.header.step(), 38);
-  ASSERT_TRUE(fs::exists(c.file(".wst")));
+  // The load rises to its top and falls again; the testing tool keeps the data file's speed.
+  formats::process_files::StrengthTestFile wst;
+  ASSERT_TRUE(formats::process_files::read_strength_test(c.file(".wst"), wst));
+  ASSERT_EQ(wst.records.size(), 5u);
+  std::vector<float> load;
+  for (const auto& r : wst.records) {
+    load.push_back(r.last[2]);
+    EXPECT_FLOAT_EQ(r.last[1], 2.0f);
+  }
+  const auto top = std::max_element(load.begin(), load.end());
+  EXPECT_TRUE(top != load.begin() && top != load.end() - 1);
+  EXPECT_TRUE(std::is_sorted(load.begin(), top + 1));
+  EXPECT_TRUE(std::is_sorted(top, load.end(), std::greater<float>()));
   // Damage appears in the ring round the nugget once the load has passed its top.
   const auto [lo, hi] = std::minmax_element(last.relative_density.begin(), last.relative_density.end());
   EXPECT_LT(*lo, 0.9f);
