@@ -72,6 +72,25 @@ TEST(Tamrek3Run, StrengthTestStepsFollowTheWelding) {
   EXPECT_EQ(*hi, 1.0f);
 }
 
+TEST(Tamrek3Run, TwoWeldsNumberTheirToolRecords) {
+  SampleSpec spec;
+  spec.welds = 2;
+  Case c("two_welds", spec);
+  ASSERT_EQ(c.run(), 0);
+  const auto report = tamrek3_testing::check_family(c.data);
+  EXPECT_TRUE(report.ok()) << report.text();
+  EXPECT_EQ(report.steps.back(), 56);
+  formats::process_files::ToolFile tfc;
+  ASSERT_TRUE(formats::process_files::read_tool(c.file("_1.tfc"), tfc));
+  ASSERT_EQ(tfc.records.size(), 28u);
+  EXPECT_EQ(tfc.records[13].weld, 1);
+  EXPECT_EQ(tfc.records[14].weld, 2);
+  formats::process_files::WeldFile wld;
+  ASSERT_TRUE(formats::process_files::read_weld(c.file(".wld"), wld));
+  EXPECT_EQ(wld.header.welds, 2);
+  EXPECT_EQ(wld.steps.back().nugget_counts, (std::vector<std::int32_t>{0, 1}));
+}
+
 // A programme driven by voltage or by power: the pulse holds that quantity, the current follows from the
 // resistance of the moment.
 TEST(Tamrek3Run, VoltageAndPowerInputsHoldTheirQuantity) {
