@@ -69,7 +69,9 @@ TEST(ProfilePlots, ElectricalSamplesOverTheWholeProcess) {
   for (int k = 1; k <= 2000; ++k) {
     running += 170.0f / 2000.0f;
     const float t = k == 2000 ? 170.0f : running;
-    if (k > 1) ASSERT_EQ(l.time[static_cast<std::size_t>(k - 1)], t) << k;
+    if (k > 1) {
+      ASSERT_EQ(l.time[static_cast<std::size_t>(k - 1)], t) << k;
+    }
     const float v = sample(l, k);
     if (t < 40.0f || t > 100.0f) {
       EXPECT_EQ(v, 0.0f) << t;

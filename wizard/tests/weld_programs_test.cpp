@@ -266,7 +266,9 @@ TEST(WeldPrograms, LevelsCarriedIntoTheNextPulse) {
     h.act(31);
     // Machine 4 has no rows: the angle stays 100 % and the peak is the square root of 2 times 8.5.
     const float peak = machine == 1 ? 8.5f : wizard::ac_peak(8.5f, 100.0f);
-    if (machine == 4) EXPECT_NEAR(peak, 12.02f, 0.005f);
+    if (machine == 4) {
+      EXPECT_NEAR(peak, 12.02f, 0.005f);
+    }
     EXPECT_EQ(h.c.pulses.conduction_angle(1, 1), 100.0f);
     for (int j : {2, 3, 4}) EXPECT_EQ(h.level(j, 1), peak) << j;
     EXPECT_EQ(h.level(1, 2), peak);
