@@ -88,7 +88,9 @@ TEST(Tamrek3Run, TwoWeldsNumberTheirToolRecords) {
   formats::process_files::WeldFile wld;
   ASSERT_TRUE(formats::process_files::read_weld(c.file(".wld"), wld));
   EXPECT_EQ(wld.header.welds, 2);
-  EXPECT_EQ(wld.steps.back().nugget_counts, (std::vector<std::int32_t>{0, 1}));
+  // The first weld keeps its nugget in the records of the second.
+  EXPECT_EQ(wld.steps.back().nugget_counts, (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(wld.steps[13].nugget_counts, (std::vector<std::int32_t>{1, 0}));
 }
 
 // A programme driven by voltage or by power: the pulse holds that quantity, the current follows from the
