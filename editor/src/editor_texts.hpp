@@ -22,6 +22,35 @@ inline constexpr const char* tool_connections_conflict =
 inline constexpr const char* existing_connections_conflict =
     "This action may conflict with the definitions of existing weld nuggets.";
 
+// Moving the active object.
+inline constexpr const char* move_title = "Move object";
+inline constexpr const char* move_tool_question =
+    "Would you like to reset these tool connections and continue moving the object?";
+inline constexpr const char* move_nugget_question =
+    "Would you like to reset these definitions and continue moving the object?";
+
+// Mirroring the active object.
+inline constexpr const char* mirror_title = "Mirror object";
+inline constexpr const char* mirror_tool_question =
+    "Would you like to reset these tool connections and continue mirroring the object?";
+inline constexpr const char* mirror_layered = "Object has to be mirrored before adding coatings or interfaces";
+inline constexpr const char* mirror_joined = "Object has to be mirrored before joining with another object";
+inline constexpr const char* mirror_shared_nodes = "Object shares nodes with another object and cannot be mirrored";
+inline constexpr const char* mirror_no_face[3] = {"At least one element face has to be located in the xy-plane (z=0)",
+                                                  "At least one element face has to be located in the yz-plane (x=0)",
+                                                  "At least one element face has to be located in the zx-plane (y=0)"};
+inline constexpr const char* mirror_below[3] = {"No nodes can be located below the xy-plane (z<0)",
+                                                "No nodes can be located below the yz-plane (x<0)",
+                                                "No nodes can be located below the zx-plane (y<0)"};
+
+// Deleting the active object.
+inline constexpr const char* delete_title = "Delete object...";
+inline constexpr const char* delete_last_solid = "At least one electrode or workpiece has to remain";
+
+// Materials.
+inline constexpr const char* material_title = "Material database...";
+inline constexpr const char* material_missing = "Material does not exist.";
+
 // Surface layers.
 inline constexpr const char* add_upper_layer_title = "Add upper layer...";
 inline constexpr const char* add_lower_layer_title = "Add lower layer...";

@@ -1,6 +1,6 @@
 // The road a user takes, on the whole program: a new case, step 2, "Add object..." with the preview,
 // a workpiece and an electrode on top of it, an upper layer on the workpiece, and a damaged object that
-// adds nothing. The editor sits in the wizard's slot for the model operations, as the program wires it.
+// adds nothing. The wizard reaches the editor through the editor's slot, as the program wires it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,36 +16,18 @@ using library_fixtures::box_mesh;
 using library_fixtures::mob_text;
 using library_fixtures::write_object;
 
-int editor_slot(shell::AppState& a, int op, int) {
-  editor::EditorContext cx{a.case_data,
-                           a.model_edit_words,
-                           a.paths,
-                           a.window.graphics_windows,
-                           a.program.scene_capacity,
-                           a.camera,
-                           a.display,
-                           a.program.fit_view_request,
-                           a.loop.view_mode,
-                           a.settings.materials,
-                           editor::model_editor_state(),
-                           &a.program,
-                           &a.settings.preferences};
-  return editor::handle_model_action(op, cx);
-}
-
 TEST(AddObjectRoad, NewCaseObjectsAndALayer) {
   scenario::Program p;
   const auto libraries = p.folder() / "Libraries";
   write_object(libraries / "Electrodes" / "Caps", "A16", mob_text(3, {1, 2, 3, 4}, 27), box_mesh(2, 2, 2, 0, 0, 0));
   write_object(libraries / "Workpieces" / "Sheets", "Plate", mob_text(3), box_mesh(4, 4, 1, 0, 0, 0));
   write_object(libraries / "Workpieces" / "Sheets", "Torn", mob_text(3, {99}, 50), box_mesh(1, 1, 1, 0, 0, 0));
-  p.app().handlers.fn[static_cast<std::size_t>(shell::Handler::model_editor)] = &editor_slot;
   p.start();
   p.answer_file(p.path("Work/road.i3d"));
   p.menu(6149);
   p.click(6001, 6012);
   ASSERT_TRUE(p.shown(111));
-  const editor::ModelEditorState& s = editor::model_editor_state();
+  const editor::ModelEditorState& s = p.app().model_editor;
 
   // The workpiece library comes first; its first object is previewed.
   p.click(111, 1343);

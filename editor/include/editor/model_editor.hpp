@@ -84,9 +84,6 @@ struct ModelEditorState {
   std::int32_t current_material_group = 1;  // category shown in combo box 6037 at the last fill
 };
 
-// The program's one editor state.
-ModelEditorState& model_editor_state();
-
 // Values of the wizard controller that travel with every call and are not part of CaseData.
 struct ModelEditWords {
   std::int32_t gaps_closed = 0;                     // 1 after the gaps between objects were closed
