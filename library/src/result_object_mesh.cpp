@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/boundary_faces.hpp"
@@ -52,6 +53,22 @@ formats::Outcome check_references(ResultMesh& m) {
   return {};
 }
 
+// A block of records in pieces of 4 MB: the reader's buffer stays small and warm in the cache.
+template <class T>
+bool read_block(sysio::DirectReader& in, std::int64_t first, std::span<T> out) {
+  constexpr std::size_t piece = std::size_t(1) << 19;
+  for (std::size_t at = 0; at < out.size(); at += piece) {
+    const std::span<T> part = out.subspan(at, std::min(piece, out.size() - at));
+    sysio::RecStatus st;
+    if constexpr (std::is_same_v<T, float>)
+      st = in.reals(first + std::int64_t(at), part);
+    else
+      st = in.integers(first + std::int64_t(at), part);
+    if (st != sysio::RecStatus::Ok) return false;
+  }
+  return true;
+}
+
 // The binary step file: the counts in records 30 and 31, then from record 58 the coordinates, the
 // connectivity and the object numbers, each block read at once.
 formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMesh& out) {
@@ -70,10 +87,9 @@ formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMe
   m.connectivity.create(8, e, 0);
   m.object_ids.create(e, 0);
   const std::int64_t conn = first + 3 * std::int64_t(n), objects = conn + 8 * std::int64_t(e);
-  if (in.reals(first, std::span<float>(m.coordinates.data(), m.coordinates.size())) != sysio::RecStatus::Ok ||
-      in.integers(conn, std::span<std::int32_t>(m.connectivity.data(), m.connectivity.size())) !=
-          sysio::RecStatus::Ok ||
-      in.integers(objects, std::span<std::int32_t>(m.object_ids.data(), m.object_ids.size())) != sysio::RecStatus::Ok)
+  if (!read_block(in, first, std::span<float>(m.coordinates.data(), m.coordinates.size())) ||
+      !read_block(in, conn, std::span<std::int32_t>(m.connectivity.data(), m.connectivity.size())) ||
+      !read_block(in, objects, std::span<std::int32_t>(m.object_ids.data(), m.object_ids.size())))
     return damaged("the file could not be read to its end");
   if (formats::Outcome o = check_references(m); !o) return o;
   out = std::move(m);
