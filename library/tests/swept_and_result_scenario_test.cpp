@@ -116,6 +116,8 @@ TEST(SweptAndResultScenario, RevolutionRefusedAndDamagedMesh) {
   p.menu(40060);
   add_object(p, "strip", 6083, "Work/strip.MSH");
   ASSERT_TRUE(p.shown(1663));
+  // The only object of its mesh is drawn in object 1's colour.
+  EXPECT_EQ(kit::material_colour(p.scene(), 1), kit::rgb(0, 187, 255));
   p.answer_box(1);
   p.click(1663, 6646);
   ASSERT_EQ(p.boxes().size(), 1u);
