@@ -61,6 +61,8 @@ enum class Form { small, large, free };
 std::string bulk_data_text(const bench_gen::SyntheticMesh& m, Form form) {
   std::string s;
   s.reserve(std::size_t(m.element_count) * 200);
+  // The section markers other readers look for.
+  s += "BEGIN BULK\n";
   char a[24], b[24], c[24], d[24];
   for (int k = 1; k <= m.node_count; ++k) {
     std::snprintf(a, sizeof a, "%d", k);
@@ -133,6 +135,7 @@ std::string bulk_data_text(const bench_gen::SyntheticMesh& m, Form form) {
       s += '\n';
     }
   }
+  s += "ENDDATA\n";
   return s;
 }
 
