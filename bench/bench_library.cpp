@@ -151,6 +151,7 @@ void BM_BulkDataRead(benchmark::State& state) {
   const Form form = Form(state.range(0));
   const fs::path p = bulk_data_file(form);
   formats::bulk_data::HexMesh mesh;
+  formats::bulk_data::read(p, mesh);  // warm: the file in the page cache
   for (auto _ : state) {
     const formats::Outcome o = formats::bulk_data::read(p, mesh);
     if (!o) state.SkipWithError(o.detail.c_str());
@@ -255,6 +256,7 @@ fs::path step_file(const fs::path& folder = work_folder()) {
 void BM_StepMeshRead(benchmark::State& state) {
   const fs::path p = step_file();
   library::ResultMesh mesh;
+  library::read_result_mesh(p, library::ResultFileKind::step, mesh);  // warm: the file in the page cache
   for (auto _ : state) {
     const formats::Outcome o = library::read_result_mesh(p, library::ResultFileKind::step, mesh);
     if (!o) state.SkipWithError(o.detail.c_str());

@@ -51,6 +51,10 @@ TEST(SweptAndResultScenario, RingRevolvedAndSaved) {
   p.write_file("Work/ring.msh", ring_msh);
   p.menu(40060);
   add_object(p, "ring", 6083, "Work/ring.msh");
+  ASSERT_EQ(p.choosers().size(), 1u);
+  EXPECT_EQ(p.choosers()[0].filter, "Mesh files|*.msh;*.MSH|");
+  EXPECT_EQ(p.choosers()[0].title, "Select KALVEN 2D mesh file");
+  EXPECT_EQ(p.choosers()[0].rule, kit::FolderRule::make_current);
 
   // Extruded by default: 5 layers of the one quadrilateral, object 2 flat beside it.
   EXPECT_TRUE(p.shown(1663));
@@ -174,6 +178,8 @@ TEST(SweptAndResultScenario, ObjectOfAStepSaved) {
   ASSERT_EQ(p.choosers().size(), 1u);
   EXPECT_EQ(p.choosers()[0].title, "Select result file");
   EXPECT_EQ(p.choosers()[0].initial, p.path("Work"));
+  EXPECT_EQ(p.choosers()[0].filter, "Result files|*.neu;*.r3d;*.NEU;*.R3D|");
+  EXPECT_EQ(p.choosers()[0].rule, kit::FolderRule::make_current);
   EXPECT_TRUE(p.shown(121));
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::result_object);
   // Object 1 is chosen and highlighted: 2 x 6 - 2 faces.
