@@ -11,8 +11,12 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "kit/dialog.hpp"
 
@@ -29,11 +33,24 @@ constexpr int progress_bar = 6028;
 // more than the work done in them. Contents are not initialised.
 template <class T>
 struct Scratch {
-  std::unique_ptr<T[]> p;
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> p;
   std::size_t size = 0;
   T* get(std::size_t n) {
     if (n > size) {
-      p.reset(new T[n]);
+      // Large blocks in whole huge pages where the system allows it: far fewer first touches.
+      constexpr std::size_t huge = std::size_t{2} << 20;
+      const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 1);
+      if (bytes >= 2 * huge) {
+        const std::size_t rounded = (bytes + huge - 1) / huge * huge;
+        p.reset(static_cast<T*>(std::aligned_alloc(huge, rounded)));
+        if (p) madvise(p.get(), rounded, MADV_HUGEPAGE);
+      } else {
+        p.reset(static_cast<T*>(std::malloc(bytes)));
+      }
+      if (!p) throw std::bad_alloc();
       size = n;
     }
     return p.get();
@@ -231,14 +248,14 @@ bool pair_faces(const OneBased<std::int32_t, 2>& conn, std::int32_t element_coun
   std::fill(shared, shared + element_count, std::uint8_t{0});
   FaceRecord* part = w.part.get(std::max<std::size_t>(largest_block, 1));
   std::vector<std::uint32_t>& bucket_end = w.bucket_end;
-  // Within a block, a hash of the whole node set spreads the faces over about twice as many
-  // slots as there are faces, so that equal node sets meet in one slot with few others.
+  // Within a block, a hash of the whole node set spreads the faces over about as many slots as
+  // there are faces, so that equal node sets meet in one slot with few others.
   std::size_t begin = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
     const std::size_t stop = end[b], n = stop - begin;
     if (n > 1) {
       int bits = 1;
-      while ((std::size_t{1} << bits) < 2 * n) ++bits;
+      while ((std::size_t{1} << bits) < n) ++bits;
       const std::size_t width = std::size_t{1} << bits;
       auto slot = [bits](const FaceRecord& r) {
         const std::uint64_t h = (std::uint64_t{r.bucket} * 0x9E3779B1u) ^ (std::uint64_t(std::uint32_t(r.b)) << 32) ^
