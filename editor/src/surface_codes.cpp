@@ -16,9 +16,8 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "kit/dialog.hpp"
+#include "sysio/large_blocks.hpp"
 
 namespace editor {
 
@@ -29,8 +28,8 @@ using core::OneBased;
 constexpr int progress_dialog = 1657;
 constexpr int progress_bar = 6028;
 
-// Work storage kept from one call to the next: on large meshes first touching fresh pages costs
-// more than the work done in them. Contents are not initialised.
+// Work storage kept from one call to the next, advised for huge pages: on large meshes first
+// touching fresh pages costs more than the work done in them. Contents are not initialised.
 template <class T>
 struct Scratch {
   struct Free {
@@ -40,16 +39,9 @@ struct Scratch {
   std::size_t size = 0;
   T* get(std::size_t n) {
     if (n > size) {
-      // Large blocks in whole huge pages where the system allows it: far fewer first touches.
-      constexpr std::size_t huge = std::size_t{2} << 20;
       const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 1);
-      if (bytes >= 2 * huge) {
-        const std::size_t rounded = (bytes + huge - 1) / huge * huge;
-        p.reset(static_cast<T*>(std::aligned_alloc(huge, rounded)));
-        if (p) madvise(p.get(), rounded, MADV_HUGEPAGE);
-      } else {
-        p.reset(static_cast<T*>(std::malloc(bytes)));
-      }
+      p.reset(static_cast<T*>(std::malloc(bytes)));
+      if (p) sysio::advise_large_block(p.get(), bytes);
       if (!p) throw std::bad_alloc();
       size = n;
     }

@@ -7,6 +7,7 @@
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/bytes.hpp"
+#include "sysio/large_blocks.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "fast_fields.hpp"
@@ -49,7 +50,7 @@ template <class Lines>
 bool read_ascii_fast(Lines& lines, std::int64_t T, std::vector<float>& corners) {
   if (lines.at_end()) return false;
   lines.next();
-  corners.resize(std::size_t(T) * 9);
+  sysio::resize_large(corners, std::size_t(T) * 9);
   float* out = corners.data();
   for (std::int64_t t = 0; t < T; ++t) {
     if (lines.at_end()) return false;
@@ -105,7 +106,7 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
                       0, std::int64_t(f - p) + 4 * k);
     }
   }
-  out.corners.resize(std::size_t(T) * 9);
+  sysio::resize_large(out.corners, std::size_t(T) * 9);
   float* o = out.corners.data();
   for (std::uint64_t t = 0; t < T; ++t) {
     const std::byte* f = p + 84 + 50 * t + 12;

@@ -7,6 +7,7 @@
 
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/large_blocks.hpp"
 
 namespace remesh {
 
@@ -16,11 +17,12 @@ inline bool near(const float* a, const float* b) {
   return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
 }
 
-// Cells twenty times the tolerance wide: a corner needs the neighbouring cell on an axis only when it
-// lies near that side, so most corners look at one cell. Cell indexes are clamped to 32 bits, which
-// keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model; a coordinate
-// that is not a number gets the lowest cell (it is near nothing anyway).
-constexpr double inverse_cell = 50.0;
+// Cells a hundred times the tolerance wide (0.1 mm, below the facet edges of usual CAD exports, so
+// that a cell seldom holds more than one claiming corner): a corner needs the neighbouring cell on
+// an axis only when it lies near that side, so nearly all corners look at one cell. Cell indexes are clamped to 32
+// bits, which keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model; a coordinate that
+// is not a number gets the lowest cell (it is near nothing anyway).
+constexpr double inverse_cell = 10.0;
 constexpr double reach = 0.0011;  // the tolerance with room for rounding
 constexpr double clamp = 2.0e9;
 
@@ -51,7 +53,8 @@ struct CellTable {
   void assign(std::size_t size) {
     std::size_t s = 1024;
     while (s < size) s *= 2;
-    slots.assign(s, CellSlot{0, 0, 0, 0});
+    slots.clear();
+    sysio::resize_large(slots, s);
     mask = s - 1;
   }
   static std::uint64_t key(std::int32_t i, std::int32_t j, std::int32_t k) {
@@ -87,9 +90,11 @@ inline bool near_point(float x, float y, float z, const float* p) {
 
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
   const std::size_t n = corners.size() / 3;
-  std::vector<std::int32_t> target(n, 0);
+  std::vector<std::int32_t> target;
+  sysio::resize_large(target, n);
   std::vector<Root> roots;
   roots.reserve(n);  // address space only: pages are touched as roots come
+  sysio::advise_large_block(roots.data(), n * sizeof(Root));
   CellTable table(std::min<std::size_t>(n, 1u << 16));
   auto file_root = [&](std::int32_t r) {
     const float* p = &corners[3 * std::size_t(roots[std::size_t(r - 1)].corner - 1)];
