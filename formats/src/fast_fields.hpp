@@ -42,10 +42,12 @@ struct Lines {
 // The same lines from a file read a block at a time into one reused buffer. A line stays valid until
 // the next call. A read failure ends the lines early and is kept in `status`.
 struct FileLines {
+  static constexpr std::size_t unknown = std::size_t(-1);
   sysio::FileBlocks& file;
   std::size_t block = std::size_t(1) << 22;
   std::string buf;
   std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF
+  std::size_t lf = unknown;          // the LF ending the next line, once found
   std::int64_t number = 0;
   bool started = false;
   sysio::IoStatus status;
@@ -53,9 +55,13 @@ struct FileLines {
   explicit FileLines(sysio::FileBlocks& f) : file(f) {}
   // Makes sure the next line is whole in the buffer (or the file is at its end); false at the end.
   bool fill() {
+    if (lf != unknown) return true;
     for (;;) {
       if (started && pos < buf.size()) {
-        if (std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) return true;
+        if (const void* nl = std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) {
+          lf = std::size_t(static_cast<const char*>(nl) - buf.data());
+          return true;
+        }
         scanned = buf.size();
       }
       if (file.at_end() || !status.ok()) return pos < buf.size();
@@ -75,13 +81,14 @@ struct FileLines {
   std::string_view next() {
     fill();
     const char* b = buf.data() + pos;
-    const void* nl = std::memchr(b, '\n', buf.size() - pos);
-    std::size_t len = nl ? std::size_t(static_cast<const char*>(nl) - b) : buf.size() - pos;
-    pos += nl ? len + 1 : len;
+    const bool ended = lf != unknown;
+    const std::size_t len = ended ? lf - pos : buf.size() - pos;
+    pos += ended ? len + 1 : len;
     scanned = pos;
+    lf = unknown;
     ++number;
     std::string_view line(b, len);
-    if (nl && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
 };
