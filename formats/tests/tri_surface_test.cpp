@@ -265,14 +265,19 @@ TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
 }
 
 // The flat writer from single-precision arrays gives encode's bytes for the same surface, with its
-// refusals before the file is touched, and writes them in chunks (a surface larger than one).
+// refusals before the file is touched, and writes them in chunks (a surface larger than one); also
+// with values repeated throughout.
 TEST(TriSurface, FlatConvertedVariantMatchesEncode) {
   namespace fs = std::filesystem;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> coord(-300, 300);
-  for (int N : {5, 30000}) {
+  for (int round = 0; round < 3; ++round) {
+    const int N = round == 0 ? 5 : 30000;
     std::vector<float> v(std::size_t(3 * N));
     for (float& c : v) c = N == 5 ? 0.0f : coord(rng);
+    // Values coming back again and again, as the corners of an STL surface do.
+    if (round == 2)
+      for (std::size_t i = 600; i < v.size(); ++i) v[i] = v[std::uniform_int_distribution<std::size_t>(0, 5999)(rng)];
     if (N == 5) v = {0, 0, 0, 1.5f, 0, 0, 0, -2.0f, 0, 12.34567f, 1.25f, -0.003f, 1e5f, 0, -0.0f};
     const int T = N - 1;
     std::vector<std::int32_t> tri(std::size_t(3 * T));
