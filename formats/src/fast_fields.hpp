@@ -112,9 +112,70 @@ inline int split(std::string_view line, std::string_view* tok, int max) {
   return n;
 }
 
+// The plain decimal form [-]digits[.digits][(e|E)[+|-]digits] with at most 19 significant digits
+// and a resulting power of ten within 22: the value is m * 10^e with m and 10^|e| exact doubles, so
+// one multiplication or division rounds it correctly. A float goes through that double, which
+// gives the float nearest to the exact value unless the double lies exactly halfway between two
+// floats (then, and for anything else, false: the caller takes the general path).
+template <class T>
+inline bool parse_plain_decimal(std::string_view tok, T& v) {
+  static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = tok.data();
+  const char* const end = p + tok.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, scale = 0;
+  bool any = false;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+    if (m == 0 && *p == '0') continue;
+    if (++digits > 19) return false;
+    m = m * 10 + std::uint64_t(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+      --scale;
+      if (m == 0 && *p == '0') continue;
+      if (++digits > 19) return false;
+      m = m * 10 + std::uint64_t(*p - '0');
+    }
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool down = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return false;
+    int e = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+      if ((e = e * 10 + (*p - '0')) > 1000) return false;
+    scale += down ? -e : e;
+  }
+  if (p != end) return false;
+  double d = 0.0;
+  if (m != 0) {
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
+  }
+  if (negative) d = -d;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    if (!(std::fabs(d) < 1e38 && (d == 0.0 || std::fabs(d) > 1e-37))) return false;
+    // Halfway between two (normal) floats: the half bit just below the float's last one set, and
+    // nothing below it.
+    if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u) return false;
+    const float f = float(d);
+    v = f;
+  } else {
+    v = T(d);
+  }
+  return true;
+}
+
 // One real token as the list reader parses it; the common plain form goes straight to from_chars.
 template <class T>
 inline bool parse_real(std::string_view tok, T& v) {
+  if (parse_plain_decimal(tok, v)) return true;
   bool plain = !tok.empty() && tok[0] != '+';
   if (plain) {
     std::size_t i = tok[0] == '-' ? 1 : 0;
