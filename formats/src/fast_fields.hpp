@@ -48,6 +48,7 @@ struct FileLines {
   std::string buf;
   std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF
   std::size_t lf = unknown;          // the LF ending the next line, once found
+  std::int64_t appended = 0;         // bytes read from the file so far
   std::int64_t number = 0;
   bool started = false;
   sysio::IoStatus status;
@@ -70,7 +71,13 @@ struct FileLines {
         scanned -= pos;
         pos = 0;
       }
-      status = file.append(buf, std::max(block, buf.size()));
+      // A block, or what the file has left (and one byte more, to see its end).
+      std::size_t n = std::max(block, buf.size());
+      const std::int64_t left = file.size_at_open() - appended;
+      if (left >= 0 && std::uint64_t(left) + 1 < n) n = std::size_t(left) + 1;
+      const std::size_t before = buf.size();
+      status = file.append(buf, n);
+      appended += std::int64_t(buf.size() - before);
       if (!started && (buf.size() >= 3 || file.at_end() || !status.ok())) {
         started = true;
         if (buf.size() >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0) pos = scanned = 3;
