@@ -282,8 +282,11 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
     sysio::FileBlocks file;
     std::size_t lines = 1;
     bool ok = file.open(path, max_file_bytes).ok();
+    // Blocks of 4 MB, or smaller for a smaller file.
+    const auto block_bytes =
+        std::size_t(std::min<std::int64_t>(std::int64_t{1} << 22, std::max<std::int64_t>(file.size_at_open(), 0) + 1));
     for (std::string block; ok && !file.at_end(); block.clear()) {
-      ok = file.append(block, std::size_t(1) << 22).ok();
+      ok = file.append(block, block_bytes).ok();
       lines += count_lines(block) - 1;
     }
     if (ok && file.rewind().ok()) {
