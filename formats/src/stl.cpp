@@ -53,14 +53,16 @@ std::int64_t read_ascii_one_pass(Lines& lines, std::size_t bytes_hint, std::vect
   };
   facets_read = 0;
   corners.clear();
-  // About 180 bytes a facet in the usual files; grown as needed.
-  std::size_t room = std::max<std::size_t>(64, bytes_hint / 180) * 9;
+  // Room for a few facets first, then for the file's size at about 180 bytes a facet (usual files),
+  // grown as needed.
+  const std::size_t estimate = bytes_hint / 180 * 9;
+  std::size_t room = 1024 * 9;
   bool plain = !lines.at_end();
   if (plain) take();
   while (plain && !lines.at_end()) {
     if (corners.size() < std::size_t(facets_read + 1) * 9) {
       sysio::resize_large(corners, room);
-      room += room / 2;
+      room = std::max(room + room / 2, estimate);
     }
     float* out = corners.data() + facets_read * 9;
     std::string_view facet = take();
