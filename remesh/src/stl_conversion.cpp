@@ -31,12 +31,6 @@ inline std::int32_t cell_of(double v) {
   return std::int32_t(c >= -clamp ? std::min(c, clamp) : -clamp);
 }
 
-// The claiming corners, newest first per slot of the cell table.
-struct Root {
-  std::int32_t corner;  // number from 1
-  std::int32_t below;   // previous root of the same slot (index from 1), 0: none
-};
-
 // One slot of the cell table: the latest root of the cells hashed to it, with its coordinates,
 // so that the usual look-up (that root is the near one, or the slot is empty) touches one line.
 // Cells sharing a slot share its chain: that only adds candidates the near test turns away, and
@@ -90,16 +84,17 @@ inline bool near_point(float x, float y, float z, const float* p) {
 
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
   const std::size_t n = corners.size() / 3;
+  // A claiming corner (a root) is known by its own number. While the merge runs, the target entry
+  // of a root holds the root filed before it in its slot (0: none), so that a merged corner takes
+  // its target straight from the slot; the roots' entries become 0 at the end.
   std::vector<std::int32_t> target;
   sysio::resize_large(target, n);
-  std::vector<Root> roots;
-  roots.reserve(n);  // address space only: pages are touched as roots come
-  sysio::advise_large_block(roots.data(), n * sizeof(Root));
+  std::vector<std::int32_t> roots;  // in order
   CellTable table(std::min<std::size_t>(n, 1u << 16));
   auto file_root = [&](std::int32_t r) {
-    const float* p = &corners[3 * std::size_t(roots[std::size_t(r - 1)].corner - 1)];
+    const float* p = &corners[3 * std::size_t(r - 1)];
     CellSlot& c = table.slots[table.slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]))];
-    roots[std::size_t(r - 1)].below = c.head;
+    target[std::size_t(r - 1)] = c.head;
     c = CellSlot{r, p[0], p[1], p[2]};
   };
   // The cells of the corners a little ahead are worked out early and their slots fetched, so that
@@ -118,7 +113,7 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
     const float* p = &corners[3 * m];
     const Reach r = ring[m % ahead];
     if (m + ahead < n) prefetch(m + ahead);
-    std::int32_t best = 0;  // highest near root so far (index from 1)
+    std::int32_t best = 0;  // highest-numbered near root so far
     for (std::int32_t i = r.lo[0]; i <= r.hi[0]; ++i)
       for (std::int32_t j = r.lo[1]; j <= r.hi[1]; ++j)
         for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) {
@@ -129,8 +124,8 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
             best = c.head;
             continue;
           }
-          for (std::int32_t q = roots[std::size_t(c.head - 1)].below; q > best; q = roots[std::size_t(q - 1)].below) {
-            const float* o = &corners[3 * std::size_t(roots[std::size_t(q - 1)].corner - 1)];
+          for (std::int32_t q = target[std::size_t(c.head - 1)]; q > best; q = target[std::size_t(q - 1)]) {
+            const float* o = &corners[3 * std::size_t(q - 1)];
             if (near_point(o[0], o[1], o[2], p)) {
               best = q;
               break;
@@ -138,18 +133,19 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
           }
         }
     if (best != 0) {
-      target[m] = roots[std::size_t(best - 1)].corner;
+      target[m] = best;
       continue;
     }
-    roots.push_back({std::int32_t(m + 1), 0});
+    roots.push_back(std::int32_t(m + 1));
     if (roots.size() > table.slots.size() / 2) {
       // About one root per two slots: a larger table, the chains rebuilt in root order.
       table.assign(4 * table.slots.size());
-      for (std::size_t q = 1; q <= roots.size(); ++q) file_root(std::int32_t(q));
+      for (const std::int32_t q : roots) file_root(q);
     } else {
-      file_root(std::int32_t(roots.size()));
+      file_root(std::int32_t(m + 1));
     }
   }
+  for (const std::int32_t q : roots) target[std::size_t(q - 1)] = 0;
   return target;
 }
 
