@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev googletest libbenchmark-dev gfortran
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           xvfb xauth fonts-dejavu-core python3 python3-pil gmsh
-          python3-meshio)
+          python3-meshio xterm)
 
 # The benchmarks' comparisons with VTK, numpy and SciPy need Debian's packages for Python (bench only).
 bench_packages=(python3-vtk9 python3-numpy python3-scipy)
@@ -68,6 +68,8 @@ case "$mode" in
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     /usr/bin/python3 bench/casefiles_anchor.py
+    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
+    /usr/bin/python3 bench/anchors/result_step_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
