@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kit/dialog.hpp"
-#include "sysio/large_blocks.hpp"
+#include "sysio/memory.hpp"
 
 namespace editor {
 
@@ -41,7 +41,7 @@ struct Scratch {
     if (n > size) {
       const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 1);
       p.reset(static_cast<T*>(std::malloc(bytes)));
-      if (p) sysio::advise_large_block(p.get(), bytes);
+      if (p) sysio::prefer_huge_pages(p.get(), bytes);
       if (!p) throw std::bad_alloc();
       size = n;
     }

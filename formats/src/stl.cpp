@@ -7,7 +7,7 @@
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/bytes.hpp"
-#include "sysio/large_blocks.hpp"
+#include "sysio/memory.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "fast_fields.hpp"
@@ -61,7 +61,7 @@ std::int64_t read_ascii_one_pass(Lines& lines, std::size_t bytes_hint, std::vect
   if (plain) take();
   while (plain && !lines.at_end()) {
     if (corners.size() < std::size_t(facets_read + 1) * 9) {
-      sysio::resize_large(corners, room);
+      sysio::resize_preferring_huge_pages(corners, room);
       room = std::max(room + room / 2, estimate);
     }
     float* out = corners.data() + facets_read * 9;
@@ -129,7 +129,7 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
                       0, std::int64_t(f - p) + 4 * k);
     }
   }
-  sysio::resize_large(out.corners, std::size_t(T) * 9);
+  sysio::resize_preferring_huge_pages(out.corners, std::size_t(T) * 9);
   float* o = out.corners.data();
   for (std::uint64_t t = 0; t < T; ++t) {
     const std::byte* f = p + 84 + 50 * t + 12;

@@ -7,7 +7,7 @@
 
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
-#include "sysio/large_blocks.hpp"
+#include "sysio/memory.hpp"
 
 namespace remesh {
 
@@ -48,7 +48,7 @@ struct CellTable {
     std::size_t s = 1024;
     while (s < size) s *= 2;
     slots.clear();
-    sysio::resize_large(slots, s);
+    sysio::resize_preferring_huge_pages(slots, s);
     mask = s - 1;
   }
   static std::uint64_t key(std::int32_t i, std::int32_t j, std::int32_t k) {
@@ -88,7 +88,7 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
   // of a root holds the root filed before it in its slot (0: none), so that a merged corner takes
   // its target straight from the slot; the roots' entries become 0 at the end.
   std::vector<std::int32_t> target;
-  sysio::resize_large(target, n);
+  sysio::resize_preferring_huge_pages(target, n);
   std::vector<std::int32_t> roots;  // in order
   CellTable table(std::min<std::size_t>(n, 1u << 16));
   auto file_root = [&](std::int32_t r) {
