@@ -68,6 +68,8 @@ case "$mode" in
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     /usr/bin/python3 bench/casefiles_anchor.py
+    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
+    /usr/bin/python3 bench/anchors/result_step_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.

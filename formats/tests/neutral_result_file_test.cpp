@@ -1,0 +1,381 @@
+// Neutral result files: the exact text of a one-element step, the reader's record rules and optional
+// tail, and damaged files that leave the caller's content alone.
+#include "formats/neutral_result_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../src/list_records.hpp"
+#include "fixtures.hpp"
+#include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
+
+namespace {
+
+namespace nrf = formats::neutral_result_file;
+
+nrf::Content one_element() {
+  nrf::Content c;
+  c.title = "one element";
+  c.node_count = 8;
+  c.element_count = 1;
+  for (int k = 0; k < 8; ++k) {
+    const float x = float(k & 1), y = float((k >> 1) & 1), z = float(k >> 2);
+    c.coordinates.insert(c.coordinates.end(), {x, y, z});
+    c.velocity.insert(c.velocity.end(), {0.0f, 0.0f, 0.0f - 0.5f * float(k)});
+    c.force.insert(c.force.end(), {0.0f, 0.0f, 1250.0f});
+  }
+  c.element_objects = {2};
+  c.connectivity = {1, 2, 4, 3, 5, 6, 8, 7};
+  c.element_code = {1};
+  c.current_density = {123.5f};
+  c.relative_density = {0.75f};
+  c.element_extra = {0.0f};
+  c.strain_rate = {1, 2, 3, 4, 5, 6, 7, 8};
+  c.strain = {0.01f, -0.02f, 0.03f, 0, 0, 0, 0.04f};
+  c.stress = {-100, -200, -300, 10, 20, 30, 250, -200};
+  for (int k = 0; k < 8; ++k) {
+    c.peak_temperature.push_back(1800.0f - 10.0f * float(k));
+    c.temperature.push_back(250.0f + 100.0f * float(k));
+    c.node_extra.insert(c.node_extra.end(), {0.0f, 0.0f});
+  }
+  nrf::Tool t;
+  t.facet_count = 1;
+  t.point_count = 3;
+  t.value = 3000;
+  t.parameters_1 = {1, 2, 3, 4, 5, 6};
+  t.parameters_2 = {7, 8, 9, 10};
+  t.points = {0, 0, 1.5f, 1, 0, 1.5f, 0, 1, 1.5f};
+  t.facets = {1, 3, 2};
+  c.tools = {t};
+  c.has_contacts = true;
+  c.contact_nodes = {5, 6};
+  c.has_node_pairs = true;
+  c.node_pairs = {1, 0, 2, 1};
+  c.has_node_integers = true;
+  c.node_integers = {4};
+  return c;
+}
+
+std::string fixture() { return format_fixtures::read_bytes("tests/data/one_element.neu"); }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t e = text.find("\r\n", p);
+    if (e == std::string::npos) e = text.size();
+    v.push_back(text.substr(p, e - p));
+    p = e + 2;
+  }
+  return v;
+}
+
+// Lines first..last (1-based) joined with CR LF.
+std::string join(const std::vector<std::string>& v, std::size_t first = 1, std::size_t last = 0) {
+  if (last == 0) last = v.size();
+  std::string s;
+  for (std::size_t k = first; k <= last; ++k) s += v[k - 1] + "\r\n";
+  return s;
+}
+
+std::string encoded(const nrf::Content& c) {
+  std::string s;
+  const formats::Outcome o = nrf::encode(c, s);
+  EXPECT_TRUE(o.ok()) << o.detail;
+  return s;
+}
+
+void expect_same(const nrf::Content& a, const nrf::Content& b) {
+  EXPECT_EQ(a.node_count, b.node_count);
+  EXPECT_EQ(a.coordinates, b.coordinates);
+  EXPECT_EQ(a.velocity, b.velocity);
+  EXPECT_EQ(a.force, b.force);
+  EXPECT_EQ(a.element_objects, b.element_objects);
+  EXPECT_EQ(a.connectivity, b.connectivity);
+  EXPECT_EQ(a.element_code, b.element_code);
+  EXPECT_EQ(a.current_density, b.current_density);
+  EXPECT_EQ(a.relative_density, b.relative_density);
+  EXPECT_EQ(a.strain_rate, b.strain_rate);
+  EXPECT_EQ(a.strain, b.strain);
+  EXPECT_EQ(a.stress, b.stress);
+  EXPECT_EQ(a.peak_temperature, b.peak_temperature);
+  EXPECT_EQ(a.temperature, b.temperature);
+  ASSERT_EQ(a.tools.size(), b.tools.size());
+  for (std::size_t t = 0; t < a.tools.size(); ++t) {
+    EXPECT_EQ(a.tools[t].points, b.tools[t].points);
+    EXPECT_EQ(a.tools[t].facets, b.tools[t].facets);
+    EXPECT_EQ(a.tools[t].parameters_2, b.tools[t].parameters_2);
+  }
+  EXPECT_EQ(a.has_contacts, b.has_contacts);
+  EXPECT_EQ(a.contact_nodes, b.contact_nodes);
+  EXPECT_EQ(a.node_pairs, b.node_pairs);
+  EXPECT_EQ(a.node_integers, b.node_integers);
+}
+
+TEST(NeutralResultFile, OneElementStepIsTheFixtureTextAndReadsBack) {
+  const nrf::Content c = one_element();
+  const std::string text = encoded(c);
+  EXPECT_EQ(text, fixture());
+  nrf::Content back;
+  ASSERT_TRUE(nrf::read_text(text, back).ok());
+  expect_same(back, c);
+  EXPECT_EQ(back.title.size(), 256u);  // the blank in front and the padding are part of the line
+  EXPECT_EQ(back.title.substr(0, 12), " one element");
+
+  format_fixtures::ProgramFolder dir("nrf_file");
+  const std::string path = dir.file("case_fem3.neu");
+  ASSERT_TRUE(nrf::write(path, c).ok());
+  nrf::Content fromfile;
+  ASSERT_TRUE(nrf::read(path, fromfile).ok());
+  expect_same(fromfile, c);
+  std::string title;
+  std::int32_t n = 0, e = 0;
+  ASSERT_TRUE(nrf::read_head(path, title, n, e).ok());
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(e, 1);
+  EXPECT_EQ(nrf::read(dir.file("none.neu"), fromfile).status, formats::Status::missing);
+}
+
+TEST(NeutralResultFile, RecordRulesAndTheOptionalTail) {
+  const std::vector<std::string> l = lines_of(fixture());
+  ASSERT_EQ(l.size(), 40u);
+  const nrf::Content whole = one_element();
+
+  struct Case {
+    const char* what;
+    std::string text;
+    bool contacts, pairs, integers;
+  };
+  std::vector<std::string> swapped = l;
+  std::swap(swapped[2], swapped[3]);  // node 2's record before node 1's
+  std::vector<std::string> free_form = l;
+  free_form[2] = "1,0.0 0.0,0.0D0";  // node 1 over two lines, commas and a D exponent, a value too many
+  free_form.insert(free_form.begin() + 3, "  0 0 0E0 0, 0 1.25E3 99 ignored");
+  std::vector<std::string> bad_count = l;
+  bad_count[32] = " none";
+  bad_count.erase(bad_count.begin() + 33, bad_count.begin() + 35);
+  const Case cases[] = {
+      {"the whole file", join(l), true, true, true},
+      {"ends after record 12", join(l, 1, 32), false, false, false},
+      {"ends after the contact nodes", join(l, 1, 35), true, false, false},
+      {"ends after the node pairs", join(l, 1, 38), true, true, false},
+      {"no line end at the end", join(l).substr(0, join(l).size() - 2), true, true, true},
+      {"records in another order", join(swapped), true, true, true},
+      {"free form", join(free_form), true, true, true},
+      {"a contact count that is no number: the node pairs follow", join(bad_count), false, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    nrf::Content c;
+    const formats::Outcome o = nrf::read_text(k.text, c);
+    ASSERT_TRUE(o.ok()) << o.detail << " line " << o.line;
+    nrf::Content want = whole;
+    want.has_contacts = k.contacts;
+    want.has_node_pairs = k.pairs;
+    want.has_node_integers = k.integers;
+    if (!k.contacts) want.contact_nodes.clear();
+    if (!k.pairs) want.node_pairs.clear();
+    if (!k.integers) want.node_integers.clear();
+    expect_same(c, want);
+  }
+
+  // No tools: the tool lines gone and the count 0.
+  std::vector<std::string> no_tools(l.begin(), l.begin() + 23);
+  no_tools.push_back("     0");
+  no_tools.insert(no_tools.end(), l.begin() + 31, l.end());
+  nrf::Content c;
+  ASSERT_TRUE(nrf::read_text(join(no_tools), c).ok());
+  EXPECT_TRUE(c.tools.empty());
+
+  // Two tools, the second with more points and facets: both kept whole.
+  nrf::Content two = whole;
+  nrf::Tool big;
+  big.point_count = 4;
+  big.facet_count = 2;
+  big.points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  big.facets = {1, 2, 3, 1, 3, 4};
+  two.tools.push_back(big);
+  ASSERT_TRUE(nrf::read_text(encoded(two), c).ok());
+  expect_same(c, two);
+}
+
+TEST(NeutralResultFile, DamagedFilesAreRefusedAndLeaveTheCallersContentAlone) {
+  const std::vector<std::string> l = lines_of(fixture());
+  nrf::Content before = one_element();
+  before.tools.clear();
+  before.has_node_integers = false;
+  before.node_integers.clear();
+  const std::string before_text = encoded(before);
+
+  struct Case {
+    std::string what;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  auto patched = [&](std::string what, std::size_t line, const std::string& from, const std::string& to) {
+    std::vector<std::string> v = l;
+    const std::size_t at = v[line - 1].find(from);
+    ASSERT_NE(at, std::string::npos) << what;
+    v[line - 1].replace(at, from.size(), to);
+    cases.push_back({std::move(what), join(v)});
+  };
+  patched("node nn + 1", 10, "     8", "     9");
+  patched("a node number twice", 10, "     8", "     7");
+  patched("element number 0", 11, "     1     2", "     0     2");
+  patched("object 0", 11, "     1     2", "     1     0");
+  patched("connectivity node nn + 1", 11, "8     7", "8     9");
+  patched("element number 2 in the strain block", 14, "     1 ", "     2 ");
+  patched("temperature node 0", 16, "     1 ", "     0 ");
+  patched("tool number 2 for the first tool", 25, "     1        1", "     2        1");
+  patched("tool count 10", 24, "     1", "    10");
+  patched("negative tool count", 24, "     1", "    -1");
+  patched("point P_t + 1", 30, "     3", "     4");
+  patched("facet point P_t + 1", 31, "3      2", "3      4");
+  patched("facet number 2", 31, "     1        1", "     2        1");
+  patched("contact node nn + 1", 34, "5", "9");
+  patched("contact count above nn", 33, "2", "9");
+  patched("node pair count above nn", 36, "2", "9");
+  patched("counts of 2e9", 2, "    8     1", " 2000000000 1");
+  patched("negative node count", 2, "    8", "   -8");
+  patched("a word for a coordinate", 5, "0.1000000D+01", "one");
+  patched("an integer with a point", 11, "     5", "   5.0");
+  for (std::size_t k = 1; k <= 31; ++k) cases.push_back({"cut after line " + std::to_string(k), join(l, 1, k)});
+  cases.push_back({"a contact list cut short", join(l, 1, 34)});
+  cases.push_back({"a node pair cut short", join(l, 1, 36) + "     1\r\n"});
+  cases.push_back({"empty", ""});
+
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    nrf::Content out = before;
+    const formats::Outcome o = nrf::read_text(k.text, out);
+    EXPECT_EQ(o.status, formats::Status::damaged);
+    EXPECT_GT(o.line, 0);
+    EXPECT_EQ(encoded(out), before_text);
+  }
+}
+
+// D18.7 as the exact value of the real rounded to seven digits, 0.ddddddd, D and a two-digit exponent,
+// right-aligned: built here from the correctly rounded scientific text of the standard library.
+std::string d18_7(float v) {
+  if (v == 0) return std::string(std::signbit(v) ? "    -" : "     ") + "0.0000000D+00";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, 6);
+  const std::string t(buf, r.ptr);  // [-]d.dddddde[+-]xx
+  const bool neg = t[0] == '-';
+  const std::size_t p = neg ? 1 : 0;
+  const std::string digits = t.substr(p, 1) + t.substr(p + 2, 6);
+  const int x = std::stoi(t.substr(t.find('e') + 1)) + 1;
+  char exp[16];
+  std::snprintf(exp, sizeof exp, "D%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  const std::string s = std::string(neg ? "-" : "") + "0." + digits + exp;
+  return std::string(18 - s.size(), ' ') + s;
+}
+
+// The writer's reals over random bit patterns and the edges of rounding to seven digits.
+TEST(NeutralResultFile, RealsAreTheirExactValuesRoundedToSevenDigits) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               0.99999995f,
+                               9.9999995e-5f,
+                               1e-38f,
+                               1e-45f,
+                               std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(),
+                               123.45675f};
+  std::mt19937 g(43);
+  for (int k = 0; k < 100000; ++k) {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int k = 0; k < 20000; ++k) values.push_back(std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(g));
+  for (float v : values) {
+    nrf::Content c;
+    c.closing_value = v;
+    std::string text;
+    ASSERT_TRUE(nrf::encode(c, text).ok());
+    // The record behind the tool count: the text's last line.
+    ASSERT_EQ(text.substr(text.size() - 21), " " + d18_7(v) + "\r\n") << v;
+  }
+}
+
+// The reader's short way for the writers' own real form gives what the standard library's correctly
+// rounding parser gives, bit for bit: the writer's texts of random reals and random digit strings.
+TEST(NeutralResultFile, WriterFormRealsParseAsTheStandardParserDoes) {
+  std::mt19937 g(44);
+  std::vector<std::string> tokens;
+  for (int k = 0; k < 100000; ++k) {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    if (!std::isfinite(v)) continue;
+    const std::string field = d18_7(v);
+    tokens.push_back(std::string(sysio::trim(field)));
+  }
+  for (int k = 0; k < 200000; ++k) {
+    std::string t = g() % 2 ? "-0." : "0.";
+    const int digits = 1 + int(g() % 7);
+    for (int d = 0; d < digits; ++d) t += char('0' + g() % 10);
+    t += "DEde"[g() % 4];
+    t += g() % 2 ? '-' : '+';
+    const int x = int(g() % 20);
+    t += (x < 10 ? "0" : "") + std::to_string(x);
+    tokens.push_back(t);
+  }
+  for (const std::string& t : tokens) {
+    std::string e = t;
+    for (char& c : e)
+      if (c == 'D' || c == 'd') c = 'E';
+    float want = 0, got = 0;
+    ASSERT_EQ(std::from_chars(e.data(), e.data() + e.size(), want).ec, std::errc()) << t;
+    ASSERT_TRUE(formats::detail::list_real(t, got)) << t;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << t;
+  }
+}
+
+TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
+  format_fixtures::ProgramFolder dir("nrf_writer");
+  const std::string path = dir.file("fem99999.neu");
+  ASSERT_TRUE(nrf::write(path, one_element()).ok());
+  const std::string old = format_fixtures::read_bytes(path);
+
+  nrf::Content big = one_element();
+  big.node_count = 100000;
+  big.coordinates.resize(300000);
+  big.velocity.resize(300000);
+  big.force.resize(300000);
+  big.peak_temperature.resize(100000);
+  big.temperature.resize(100000);
+  big.node_extra.resize(200000);
+  EXPECT_EQ(nrf::write(path, big).status, formats::Status::too_large);
+
+  nrf::Content short_stress = one_element();
+  short_stress.stress.pop_back();
+  EXPECT_EQ(nrf::write(path, short_stress).status, formats::Status::damaged);
+
+  // Node pairs without the contact count (a file whose count was no number): written behind a count of 0.
+  nrf::Content pairs_alone = one_element();
+  pairs_alone.has_contacts = false;
+  pairs_alone.contact_nodes.clear();
+  nrf::Content back;
+  ASSERT_TRUE(nrf::read_text(encoded(pairs_alone), back).ok());
+  EXPECT_TRUE(back.has_contacts);
+  EXPECT_TRUE(back.contact_nodes.empty());
+  EXPECT_EQ(back.node_pairs, pairs_alone.node_pairs);
+
+  sysio::test_hooks::set_write_faults({100, false, 28});
+  EXPECT_EQ(nrf::write(path, one_element()).status, formats::Status::write_failed);
+  sysio::test_hooks::set_write_faults({});
+  EXPECT_EQ(format_fixtures::read_bytes(path), old);
+}
+
+}  // namespace
