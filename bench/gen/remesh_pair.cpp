@@ -137,7 +137,8 @@ RemeshPair make_remesh_pair(const RemeshPairSpec& spec) {
   std::iota(element_number.begin(), element_number.end(), 1);
   if (spec.nasty == Nasty::shuffled_numbering) {
     std::uint32_t s = spec.seed;
-    for (int i = nn - 1; i > 0; --i) std::swap(node_number[std::size_t(i)], node_number[next(s) % std::uint32_t(i + 1)]);
+    for (int i = nn - 1; i > 0; --i)
+      std::swap(node_number[std::size_t(i)], node_number[next(s) % std::uint32_t(i + 1)]);
     for (int i = ne - 1; i > 0; --i)
       std::swap(element_number[std::size_t(i)], element_number[next(s) % std::uint32_t(i + 1)]);
   }
@@ -148,7 +149,8 @@ RemeshPair make_remesh_pair(const RemeshPairSpec& spec) {
   m.object_ids.create(ne, 0);
   for (int e = 0; e < ne; ++e) {
     const int number = element_number[std::size_t(e)];
-    for (int j = 0; j < 8; ++j) m.connectivity(j + 1, number) = node_number[std::size_t(conn[std::size_t(8 * e + j)] - 1)];
+    for (int j = 0; j < 8; ++j)
+      m.connectivity(j + 1, number) = node_number[std::size_t(conn[std::size_t(8 * e + j)] - 1)];
     m.object_ids(number) = obj[std::size_t(e)];
   }
   return pair;

@@ -25,8 +25,8 @@ inline void locate_new_elements(const wobrin3::LocationInput& in, std::vector<wo
         for (int j = 0; j < 4; ++j) v[j] = in.old_nodes.entry(in.old_elements(t[std::size_t(4 * (k - 1) + j)], e));
         double l1, l2, l3, l4;
         remesh_steps::compute_tet_barycentric_coords(v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0],
-                                                     v[2][1], v[2][2], v[3][0], v[3][1], v[3][2], c[0], c[1], c[2],
-                                                     l1, l2, l3, l4);
+                                                     v[2][1], v[2][2], v[3][0], v[3][1], v[3][2], c[0], c[1], c[2], l1,
+                                                     l2, l3, l4);
         const double lo = -0.10999999940395355, hi = 1.1100000143051147;
         if (l1 >= lo && l1 <= hi && l2 >= lo && l2 <= hi && l3 >= lo && l3 <= hi && l4 >= lo && l4 <= hi) {
           out[std::size_t(E - 1)] = {e, k, {l1, l2, l3, l4}};

@@ -77,8 +77,7 @@ inline void solve_band_system(int columns, std::vector<double>& a, std::vector<d
   }
 }
 
-inline void project_fields_least_squares(const core::OneBased<double, 2>& nodes,
-                                         const core::OneBased<int, 2>& elements,
+inline void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
                                          const core::OneBased<double, 2>& element_record,
                                          const core::OneBased<double, 1>& node_scalars,
                                          core::OneBased<double, 2>& record, int& status, std::int64_t, int) {
