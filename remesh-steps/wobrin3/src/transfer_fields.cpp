@@ -244,15 +244,11 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
   });
 }
 
-namespace {
-
-int rounded_flag(double v) {
+int round_flag(double v) {
   const double r = std::round(v);
   if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) return 0;
   return int(r);
 }
-
-}  // namespace
 
 int transfer_fields(const rf::Workpiece& old, const NewMesh& mesh, int method, int threads,
                     const TransferKernels& kernels, TransferResult& out) {
@@ -329,7 +325,7 @@ int transfer_fields(const rf::Workpiece& old, const NewMesh& mesh, int method, i
         for (int k = 0; k < 4; ++k) r[k] = record.entry(q[tets[std::size_t(4 * (p.tet - 1) + k)] - 1]);
         for (int j = 0; j < rs::record_width; ++j)
           v[j] = p.l[0] * r[0][j] + p.l[1] * r[1][j] + p.l[2] * r[2][j] + p.l[3] * r[3][j];
-        out.element_flags(int(i + 1)) = rounded_flag(v[rs::record_flags - 1]);
+        out.element_flags(int(i + 1)) = round_flag(v[rs::record_flags - 1]);
       }
     }
   });

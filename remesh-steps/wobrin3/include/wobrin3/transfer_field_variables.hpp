@@ -82,6 +82,10 @@ struct TransferKernels {
   std::int64_t memory_budget = -1;  // bytes for the least-squares matrix; -1: half the machine's memory
 };
 
+// An interpolated element flag: the nearest integer, halves away from zero (0 for a value no
+// integer holds).
+int round_flag(double v);
+
 // The transferred fields of the new mesh.
 struct TransferResult {
   core::OneBased<double, 2> element_record;  // 20 x E, position 3 the node scalar at the centroid
