@@ -185,3 +185,5 @@ void whole_step(benchmark::State& state) {
 BENCHMARK(whole_step)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
