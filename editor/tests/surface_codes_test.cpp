@@ -165,6 +165,54 @@ std::vector<MeshCase> mesh_cases() {
     c.push_back({"collapsed elements", m});
   }
   {
+    Mesh m;  // a non-manifold face: two elements stand on the top face of a third
+    add_block(m, 2, 2, 1, 0, 0, 0);
+    const std::array<int, 8> base = m.elems[3];
+    const int first = static_cast<int>(m.x.size()) + 1;
+    for (int layer = 1; layer <= 2; ++layer)
+      for (int k = 5; k <= 8; ++k) {
+        const int from = base[static_cast<std::size_t>(k - 1)] - 1;
+        m.x.push_back(m.x[static_cast<std::size_t>(from)] + 0.25f * layer);
+        m.y.push_back(m.y[static_cast<std::size_t>(from)]);
+        m.z.push_back(m.z[static_cast<std::size_t>(from)] + static_cast<float>(layer));
+      }
+    for (int layer = 0; layer < 2; ++layer)
+      m.elems.push_back({base[4], base[5], base[6], base[7], first + 4 * layer, first + 4 * layer + 1,
+                         first + 4 * layer + 2, first + 4 * layer + 3});
+    shuffle(m, 21);
+    c.push_back({"face shared by three elements", m});
+  }
+  {
+    Mesh m;  // an element listed twice, one listed forty times, and a flat element whose opposite
+             // faces hold the same four nodes
+    add_block(m, 3, 2, 2, 0, 0, 0);
+    m.elems.push_back(m.elems[1]);
+    for (int k = 0; k < 40; ++k) m.elems.push_back(m.elems[7]);
+    const std::array<int, 8> e = m.elems[0];
+    m.elems.push_back({e[0], e[1], e[2], e[3], e[0], e[1], e[2], e[3]});
+    shuffle(m, 17);
+    c.push_back({"repeated and flat elements", m});
+  }
+  {
+    Mesh m;  // node numbers far apart: unused numbers between them
+    add_block(m, 3, 3, 2, 0, 0, 0);
+    shuffle(m, 13);
+    Mesh r;
+    constexpr int spread = 500;
+    r.x.assign(m.x.size() * spread, 5.0f);
+    r.y.assign(m.x.size() * spread, 5.0f);
+    r.z.assign(m.x.size() * spread, 5.0f);
+    for (std::size_t i = 0; i < m.x.size(); ++i) {
+      r.x[i * spread] = m.x[i];
+      r.y[i * spread] = m.y[i];
+      r.z[i * spread] = m.z[i];
+    }
+    r.elems = m.elems;
+    for (auto& el : r.elems)
+      for (int& v : el) v = (v - 1) * spread + 1;
+    c.push_back({"sparse node numbers", r});
+  }
+  {
     Mesh m;  // a larger shuffled quarter model
     add_block(m, 12, 10, 8, 0, 0, 0, 0.5f);
     shuffle(m, 3);

@@ -42,10 +42,13 @@ struct Lines {
 // The same lines from a file read a block at a time into one reused buffer. A line stays valid until
 // the next call. A read failure ends the lines early and is kept in `status`.
 struct FileLines {
+  static constexpr std::size_t unknown = std::size_t(-1);
   sysio::FileBlocks& file;
   std::size_t block = std::size_t(1) << 22;
   std::string buf;
   std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF
+  std::size_t lf = unknown;          // the LF ending the next line, once found
+  std::int64_t appended = 0;         // bytes read from the file so far
   std::int64_t number = 0;
   bool started = false;
   sysio::IoStatus status;
@@ -53,9 +56,13 @@ struct FileLines {
   explicit FileLines(sysio::FileBlocks& f) : file(f) {}
   // Makes sure the next line is whole in the buffer (or the file is at its end); false at the end.
   bool fill() {
+    if (lf != unknown) return true;
     for (;;) {
       if (started && pos < buf.size()) {
-        if (std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) return true;
+        if (const void* nl = std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) {
+          lf = std::size_t(static_cast<const char*>(nl) - buf.data());
+          return true;
+        }
         scanned = buf.size();
       }
       if (file.at_end() || !status.ok()) return pos < buf.size();
@@ -64,7 +71,13 @@ struct FileLines {
         scanned -= pos;
         pos = 0;
       }
-      status = file.append(buf, std::max(block, buf.size()));
+      // A block, or what the file has left (and one byte more, to see its end).
+      std::size_t n = std::max(block, buf.size());
+      const std::int64_t left = file.size_at_open() - appended;
+      if (left >= 0 && std::uint64_t(left) + 1 < n) n = std::size_t(left) + 1;
+      const std::size_t before = buf.size();
+      status = file.append(buf, n);
+      appended += std::int64_t(buf.size() - before);
       if (!started && (buf.size() >= 3 || file.at_end() || !status.ok())) {
         started = true;
         if (buf.size() >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0) pos = scanned = 3;
@@ -75,13 +88,14 @@ struct FileLines {
   std::string_view next() {
     fill();
     const char* b = buf.data() + pos;
-    const void* nl = std::memchr(b, '\n', buf.size() - pos);
-    std::size_t len = nl ? std::size_t(static_cast<const char*>(nl) - b) : buf.size() - pos;
-    pos += nl ? len + 1 : len;
+    const bool ended = lf != unknown;
+    const std::size_t len = ended ? lf - pos : buf.size() - pos;
+    pos += ended ? len + 1 : len;
     scanned = pos;
+    lf = unknown;
     ++number;
     std::string_view line(b, len);
-    if (nl && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
 };
@@ -105,9 +119,70 @@ inline int split(std::string_view line, std::string_view* tok, int max) {
   return n;
 }
 
+// The plain decimal form [-]digits[.digits][(e|E)[+|-]digits] with at most 19 significant digits
+// and a resulting power of ten within 22: the value is m * 10^e with m and 10^|e| exact doubles, so
+// one multiplication or division rounds it correctly. A float goes through that double, which
+// gives the float nearest to the exact value unless the double lies exactly halfway between two
+// floats (then, and for anything else, false: the caller takes the general path).
+template <class T>
+inline bool parse_plain_decimal(std::string_view tok, T& v) {
+  static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = tok.data();
+  const char* const end = p + tok.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, scale = 0;
+  bool any = false;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+    if (m == 0 && *p == '0') continue;
+    if (++digits > 19) return false;
+    m = m * 10 + std::uint64_t(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+      --scale;
+      if (m == 0 && *p == '0') continue;
+      if (++digits > 19) return false;
+      m = m * 10 + std::uint64_t(*p - '0');
+    }
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool down = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return false;
+    int e = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+      if ((e = e * 10 + (*p - '0')) > 1000) return false;
+    scale += down ? -e : e;
+  }
+  if (p != end) return false;
+  double d = 0.0;
+  if (m != 0) {
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
+  }
+  if (negative) d = -d;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    if (!(std::fabs(d) < 1e38 && (d == 0.0 || std::fabs(d) > 1e-37))) return false;
+    // Halfway between two (normal) floats: the half bit just below the float's last one set, and
+    // nothing below it.
+    if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u) return false;
+    const float f = float(d);
+    v = f;
+  } else {
+    v = T(d);
+  }
+  return true;
+}
+
 // One real token as the list reader parses it; the common plain form goes straight to from_chars.
 template <class T>
 inline bool parse_real(std::string_view tok, T& v) {
+  if (parse_plain_decimal(tok, v)) return true;
   bool plain = !tok.empty() && tok[0] != '+';
   if (plain) {
     std::size_t i = tok[0] == '-' ? 1 : 0;

@@ -7,6 +7,7 @@
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/bytes.hpp"
+#include "sysio/memory.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "fast_fields.hpp"
@@ -30,55 +31,78 @@ bool is_outer_loop(std::string_view line) {
   return line.substr(b, e - b) == "outer loop";
 }
 
-template <class Lines>
-std::int64_t count_outer_loops(Lines& lines) {
-  std::int64_t n = 0;
-  while (!lines.at_end()) {
-    std::string_view l = lines.next();
-    // Cheap filter first: the first non-blank character must be 'o'.
-    std::size_t b = 0;
-    while (b < l.size() && l[b] == ' ') ++b;
-    if (b < l.size() && l[b] == 'o' && is_outer_loop(l)) ++n;
-  }
-  return n;
+// Whether a line counts as an "outer loop" line; the first non-blank character filters first.
+inline bool counts(std::string_view l) {
+  std::size_t b = 0;
+  while (b < l.size() && l[b] == ' ') ++b;
+  return b < l.size() && l[b] == 'o' && is_outer_loop(l);
 }
 
-// The fast reading pass for the plain layout; false on anything unusual (the reference reader then
-// decides, with its own message).
+// The usual ASCII layout in one pass: the facets are read by position as far as the plain layout
+// goes, while every line is checked for the count T of "outer loop" lines. Reading the counted
+// facets afterwards would take the same lines in the same way, so the first T facets are the
+// answer when at least T were read here. Returns T; `facets_read` tells how many were read.
 template <class Lines>
-bool read_ascii_fast(Lines& lines, std::int64_t T, std::vector<float>& corners) {
-  if (lines.at_end()) return false;
-  lines.next();
-  corners.resize(std::size_t(T) * 9);
-  float* out = corners.data();
-  for (std::int64_t t = 0; t < T; ++t) {
-    if (lines.at_end()) return false;
-    std::string_view facet = lines.next();
+std::int64_t read_ascii_one_pass(Lines& lines, std::size_t bytes_hint, std::vector<float>& corners,
+                                 std::int64_t& facets_read) {
+  std::int64_t outer_loops = 0;
+  auto take = [&]() {
+    const std::string_view l = lines.next();
+    if (counts(l)) ++outer_loops;
+    return l;
+  };
+  facets_read = 0;
+  corners.clear();
+  // Room for a few facets first, then for the file's size at about 180 bytes a facet (usual files),
+  // grown as needed.
+  const std::size_t estimate = bytes_hint / 180 * 9;
+  std::size_t room = 1024 * 9;
+  bool plain = !lines.at_end();
+  if (plain) take();
+  while (plain && !lines.at_end()) {
+    if (corners.size() < std::size_t(facets_read + 1) * 9) {
+      sysio::resize_preferring_huge_pages(corners, room);
+      room = std::max(room + room / 2, estimate);
+    }
+    float* out = corners.data() + facets_read * 9;
+    std::string_view facet = take();
     std::size_t b = 0;
     while (b < facet.size() && fast::is_separator(facet[b])) ++b;
-    if (b == facet.size() || facet[b] == ',') return false;  // blank line or a null value
-    if (lines.at_end()) return false;
-    lines.next();
-    for (int j = 0; j < 3; ++j) {
-      if (lines.at_end()) return false;
-      std::string_view l = lines.next();
+    if (b == facet.size() || facet[b] == ',') break;  // blank line or a null value
+    if (lines.at_end()) break;
+    take();
+    for (int j = 0; j < 3 && plain; ++j) {
+      if (lines.at_end()) {
+        plain = false;
+        break;
+      }
+      std::string_view l = take();
       std::size_t p = 0;
       for (int item = 0; item < 4; ++item) {
         while (p < l.size() && fast::is_separator(l[p])) ++p;
-        if (p == l.size()) return false;  // values continue on the next line
+        if (p == l.size()) {  // values continue on the next line
+          plain = false;
+          break;
+        }
         std::size_t e = p;
         while (e < l.size() && !fast::is_separator(l[e]) && l[e] != ',') ++e;
-        if (e < l.size() && l[e] == ',') return false;
-        if (item > 0 && !fast::parse_real(l.substr(p, e - p), *out++)) return false;
+        if ((e < l.size() && l[e] == ',') || (item > 0 && !fast::parse_real(l.substr(p, e - p), *out++))) {
+          plain = false;
+          break;
+        }
         p = e;
       }
     }
-    for (int k = 0; k < 2; ++k) {
-      if (lines.at_end()) return false;
-      lines.next();
+    for (int k = 0; k < 2 && plain; ++k) {
+      if (lines.at_end())
+        plain = false;
+      else
+        take();
     }
+    if (plain) ++facets_read;
   }
-  return true;
+  while (!lines.at_end()) take();
+  return outer_loops;
 }
 
 Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& out) {
@@ -105,7 +129,7 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
                       0, std::int64_t(f - p) + 4 * k);
     }
   }
-  out.corners.resize(std::size_t(T) * 9);
+  sysio::resize_preferring_huge_pages(out.corners, std::size_t(T) * 9);
   float* o = out.corners.data();
   for (std::uint64_t t = 0; t < T; ++t) {
     const std::byte* f = p + 84 + 50 * t + 12;
@@ -161,17 +185,18 @@ Outcome read_ascii_reference(std::string_view text, Facets& out) {
 
 Outcome read_bytes(std::string_view bytes, Facets& out, Encoding* encoding) {
   const std::string_view text = bytes;
-  fast::Lines counted{text};
-  const std::int64_t T = count_outer_loops(counted);
+  std::vector<float> corners;
+  std::int64_t read = 0;
+  fast::Lines lines{text};
+  const std::int64_t T = read_ascii_one_pass(lines, text.size(), corners, read);
   if (T < 4) {
     Outcome o = read_binary(bytes, T, out);
     if (!o) return o;
     if (encoding) *encoding = Encoding::binary;
     return {};
   }
-  std::vector<float> corners;
-  fast::Lines lines{text};
-  if (read_ascii_fast(lines, T, corners)) {
+  if (read >= T) {
+    corners.resize(std::size_t(T) * 9);
     out.corners = std::move(corners);
   } else {
     Facets f;
@@ -189,21 +214,18 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   auto io_failure = [](const sysio::IoStatus& st) {
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   };
-  // The usual ASCII file is read twice a block at a time, as read_bytes reads the whole text: the
-  // count, then the fast pass. Anything else (binary, an unusual layout) reads the whole file.
+  // The usual ASCII file is read once a block at a time, as read_bytes reads the whole text.
+  // Anything else (binary, an unusual layout) reads the whole file.
   sysio::FileBlocks file;
   if (sysio::IoStatus st = file.open(path, max_file_bytes); !st.ok()) return io_failure(st);
-  std::int64_t T = 0;
   {
-    fast::FileLines counted{file};
-    T = count_outer_loops(counted);
-    if (!counted.status.ok()) return io_failure(counted.status);
-  }
-  if (T >= 4) {
-    if (sysio::IoStatus st = file.rewind(); !st.ok()) return io_failure(st);
     fast::FileLines lines{file};
     std::vector<float> corners;
-    if (read_ascii_fast(lines, T, corners) && lines.status.ok()) {
+    std::int64_t read = 0;
+    const std::int64_t T = read_ascii_one_pass(lines, std::size_t(file.size_at_open()), corners, read);
+    if (!lines.status.ok()) return io_failure(lines.status);
+    if (T >= 4 && read >= T) {
+      corners.resize(std::size_t(T) * 9);
       out.corners = std::move(corners);
       if (encoding) *encoding = Encoding::ascii;
       return {};

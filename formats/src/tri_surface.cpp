@@ -1,9 +1,11 @@
 #include "formats/tri_surface.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -280,8 +282,11 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
     sysio::FileBlocks file;
     std::size_t lines = 1;
     bool ok = file.open(path, max_file_bytes).ok();
+    // Blocks of 4 MB, or smaller for a smaller file.
+    const auto block_bytes =
+        std::size_t(std::min<std::int64_t>(std::int64_t{1} << 22, std::max<std::int64_t>(file.size_at_open(), 0) + 1));
     for (std::string block; ok && !file.at_end(); block.clear()) {
-      ok = file.append(block, std::size_t(1) << 22).ok();
+      ok = file.append(block, block_bytes).ok();
       lines += count_lines(block) - 1;
     }
     if (ok && file.rewind().ok()) {
@@ -339,6 +344,41 @@ Outcome check_converted(std::span<const float> vertices, std::span<const std::in
   return {};
 }
 
+// The E12.4 texts of recent coordinates: every vertex of a converted STL surface is listed once per
+// facet corner (about six times), mostly within a few facets of each other. The same value always
+// gives the same text, so a hit copies it.
+struct E12Cache {
+  static constexpr int bits = 12;
+  std::uint32_t value[1 << bits];
+  char text[1 << bits][12];
+  E12Cache() { std::fill(std::begin(value), std::end(value), 0x7fc00000u); }  // a NaN: never asked for
+};
+
+void put_coordinate(std::string& text, float v, E12Cache& cache) {
+  const auto b = std::bit_cast<std::uint32_t>(v);
+  const std::size_t i = std::uint32_t(b * 0x9E3779B1u) >> (32 - E12Cache::bits);
+  if (cache.value[i] == b) {
+    text.append(cache.text[i], 12);
+    return;
+  }
+  const std::size_t at = text.size();
+  fast::put_e12_4(text, double(v));
+  if (text.size() - at == 12) {
+    std::memcpy(cache.text[i], text.data() + at, 12);
+    cache.value[i] = b;
+  }
+}
+
+// The vertex line for finite single-precision coordinates (which always fit E12.4).
+void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache) {
+  sysio::put_i(text, k, 7);
+  for (int a = 0; a < 3; ++a) {
+    text += ' ';
+    put_coordinate(text, xyz[a], cache);
+  }
+  text += "\r\n";
+}
+
 // Produces the flat converted variant a chunk of about `chunk_bytes` at a time; an empty chunk at
 // the end.
 struct ConvertedChunks {
@@ -348,6 +388,7 @@ struct ConvertedChunks {
   int stage = 0;         // 0 head, 1 vertices, 2 middle, 3 triangles, 4 tail, 5 done
   std::size_t next = 0;  // 0-based vertex or triangle of the current stage
   std::string text;
+  std::unique_ptr<E12Cache> cache;
 
   std::string_view operator()() {
     text.clear();
@@ -359,8 +400,9 @@ struct ConvertedChunks {
           ++stage;
           break;
         case 1:
+          if (!cache) cache = std::make_unique<E12Cache>();
           for (; next < N && text.size() < chunk_bytes; ++next)
-            put_vertex_line(text, int(next + 1), vertices[3 * next], vertices[3 * next + 1], vertices[3 * next + 2]);
+            put_vertex_line(text, int(next + 1), &vertices[3 * next], *cache);
           if (next == N) ++stage, next = 0;
           break;
         case 2:
@@ -388,7 +430,7 @@ struct ConvertedChunks {
 Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out) {
   out.clear();
   if (Outcome o = check_converted(vertices, triangles); !o) return o;
-  ConvertedChunks chunks{vertices, triangles, std::size_t(-1), 0, 0, {}};
+  ConvertedChunks chunks{vertices, triangles, std::size_t(-1), 0, 0, {}, {}};
   chunks();
   out = std::move(chunks.text);
   return {};
@@ -400,7 +442,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
   sysio::AtomicFile f;
   sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
   if (st.ok()) {
-    ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}};
+    ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}, {}};
     chunks.text.reserve(chunks.chunk_bytes + 256);
     st = f.commit_chunks(std::ref(chunks));
   }

@@ -104,6 +104,13 @@ TEST(StlAscii, FacetCountAndTheOuterLoopRule) {
          return s;
        }(),
        Status::ok, 5},
+      {"a fifth facet without its \"outer loop\" line is not read",
+       [] {
+         std::string s = solid(4);
+         return s.substr(0, s.rfind("endsolid")) + facet(90.0f, "    inner loop");
+       }(),
+       Status::ok, 4},
+      {"lines after the counted facets are not examined", solid(4) + "vertex a b c\n,,,\n  facet\n", Status::ok, 4},
       {"an empty file", "", Status::damaged, 0},
       {"a byte-order mark", "\xEF\xBB\xBF" + solid(4), Status::ok, 4},
   };

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <bit>
+#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -265,14 +267,19 @@ TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
 }
 
 // The flat writer from single-precision arrays gives encode's bytes for the same surface, with its
-// refusals before the file is touched, and writes them in chunks (a surface larger than one).
+// refusals before the file is touched, and writes them in chunks (a surface larger than one); also
+// with values repeated throughout.
 TEST(TriSurface, FlatConvertedVariantMatchesEncode) {
   namespace fs = std::filesystem;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> coord(-300, 300);
-  for (int N : {5, 30000}) {
+  for (int round = 0; round < 3; ++round) {
+    const int N = round == 0 ? 5 : 30000;
     std::vector<float> v(std::size_t(3 * N));
     for (float& c : v) c = N == 5 ? 0.0f : coord(rng);
+    // Values coming back again and again, as the corners of an STL surface do.
+    if (round == 2)
+      for (std::size_t i = 600; i < v.size(); ++i) v[i] = v[std::uniform_int_distribution<std::size_t>(0, 5999)(rng)];
     if (N == 5) v = {0, 0, 0, 1.5f, 0, 0, 0, -2.0f, 0, 12.34567f, 1.25f, -0.003f, 1e5f, 0, -0.0f};
     const int T = N - 1;
     std::vector<std::int32_t> tri(std::size_t(3 * T));
@@ -359,6 +366,71 @@ TEST(TriSurface, FastExponentFieldAgreesWithTheFieldRoutine) {
     const bool a = formats::fast::put_e12_4(fast, v), b = sysio::put_e(field, v, 12, 4);
     ASSERT_EQ(fast, field) << v;
     ASSERT_EQ(a, b) << v;
+  }
+}
+
+// Reals of the large text files: the fast decimal path gives exactly what from_chars gives, for
+// floats and doubles, on the usual printed forms and on decimals at or next to the halfway points
+// between two floats.
+TEST(TriSurface, FastDecimalReadAgreesWithFromChars) {
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "0.0",
+                                     "-0.000",
+                                     "1",
+                                     "-1.5",
+                                     "12.34567",
+                                     "1e5",
+                                     "1E+05",
+                                     "2.5e-3",
+                                     "007.250",
+                                     "123456789012345678",
+                                     "0.000000000000000000001234",
+                                     "1.0000000596046448",
+                                     "1.0000000596046447",
+                                     "16777217",
+                                     "16777219",
+                                     "3.4028235e38",
+                                     "1e-38",
+                                     "9999999999999999999",
+                                     "99999999999999999999",
+                                     ".5",
+                                     "5.",
+                                     "1e22",
+                                     "1e23",
+                                     "4e-23"};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-1000, 1000);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  char buf[64];
+  for (int i = 0; i < 100000; ++i) {
+    const float f = coord(rng) * std::pow(10.0f, float(exponent(rng)) / 3.0f);
+    const double mid = (double(f) + double(std::nextafter(f, HUGE_VALF))) / 2;
+    for (const char* form : {"%.9g", "%.7f", "%.6e", "%.8g"}) {
+      std::snprintf(buf, sizeof buf, form, double(f));
+      tokens.emplace_back(buf);
+    }
+    for (const char* form : {"%.17g", "%.16g", "%.15g"}) {
+      std::snprintf(buf, sizeof buf, form, mid);
+      tokens.emplace_back(buf);
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    tokens.emplace_back(buf, r.ptr);
+  }
+  for (const std::string& t : tokens) {
+    float f = -7.0f, g = -7.0f;
+    double d = -7.0, e = -7.0;
+    const bool fast_f = formats::fast::parse_real(t, f), fast_d = formats::fast::parse_real(t, d);
+    const auto rf = std::from_chars(t.data(), t.data() + t.size(), g);
+    const auto rd = std::from_chars(t.data(), t.data() + t.size(), e);
+    if (rf.ec == std::errc() && rf.ptr == t.data() + t.size()) {
+      ASSERT_TRUE(fast_f) << t;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(g)) << t;
+    }
+    if (rd.ec == std::errc() && rd.ptr == t.data() + t.size()) {
+      ASSERT_TRUE(fast_d) << t;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(e)) << t;
+    }
   }
 }
 

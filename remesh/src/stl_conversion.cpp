@@ -7,6 +7,7 @@
 
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/memory.hpp"
 
 namespace remesh {
 
@@ -16,11 +17,12 @@ inline bool near(const float* a, const float* b) {
   return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
 }
 
-// Cells twenty times the tolerance wide: a corner needs the neighbouring cell on an axis only when it
-// lies near that side, so most corners look at one cell. Cell indexes are clamped to 32 bits, which
-// keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model; a coordinate
-// that is not a number gets the lowest cell (it is near nothing anyway).
-constexpr double inverse_cell = 50.0;
+// Cells a hundred times the tolerance wide (0.1 mm, below the facet edges of usual CAD exports, so
+// that a cell seldom holds more than one claiming corner): a corner needs the neighbouring cell on
+// an axis only when it lies near that side, so nearly all corners look at one cell. Cell indexes are clamped to 32
+// bits, which keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model; a coordinate that
+// is not a number gets the lowest cell (it is near nothing anyway).
+constexpr double inverse_cell = 10.0;
 constexpr double reach = 0.0011;  // the tolerance with room for rounding
 constexpr double clamp = 2.0e9;
 
@@ -29,88 +31,121 @@ inline std::int32_t cell_of(double v) {
   return std::int32_t(c >= -clamp ? std::min(c, clamp) : -clamp);
 }
 
-// The claiming corners, with their coordinates at hand for the walk down a cell's chain.
-struct Root {
+// One slot of the cell table: the latest root of the cells hashed to it, with its coordinates,
+// so that the usual look-up (that root is the near one, or the slot is empty) touches one line.
+// Cells sharing a slot share its chain: that only adds candidates the near test turns away, and
+// every chain stays in falling order.
+struct CellSlot {
+  std::int32_t head;  // index from 1, 0: empty
   float x, y, z;
-  std::int32_t corner;  // number from 1
-  std::int32_t below;   // previous root of the same cell (index from 1), 0: none
 };
 
-// Open addressing from a cell to the latest root in it; grows at half load.
 struct CellTable {
-  std::vector<std::uint64_t> keys;
-  std::vector<std::int32_t> heads;  // latest root of the cell (index from 1), 0: empty slot
-  std::size_t mask = 0, used = 0;
-  explicit CellTable(std::size_t n) { resize(std::max<std::size_t>(1024, n)); }
-  // Two cells may share a key (very rarely): their roots then share one chain, which only adds
-  // candidates that the near test turns away, and keeps every chain in falling order.
+  std::vector<CellSlot> slots;
+  std::size_t mask = 0;
+  explicit CellTable(std::size_t size) { assign(size); }
+  void assign(std::size_t size) {
+    std::size_t s = 1024;
+    while (s < size) s *= 2;
+    slots.clear();
+    sysio::resize_preferring_huge_pages(slots, s);
+    mask = s - 1;
+  }
   static std::uint64_t key(std::int32_t i, std::int32_t j, std::int32_t k) {
     return std::uint64_t(std::uint32_t(i)) * 0x9E3779B97F4A7C15ull ^
            std::uint64_t(std::uint32_t(j)) * 0xC2B2AE3D27D4EB4Full ^
            std::uint64_t(std::uint32_t(k)) * 0x165667B19E3779F9ull;
   }
-  void resize(std::size_t size) {
-    std::size_t s = 16;
-    while (s < size) s *= 2;
-    std::vector<std::uint64_t> old_keys = std::move(keys);
-    std::vector<std::int32_t> old_heads = std::move(heads);
-    keys.assign(s, 0);
-    heads.assign(s, 0);
-    mask = s - 1;
-    for (std::size_t o = 0; o < old_heads.size(); ++o)
-      if (old_heads[o] != 0) {
-        const std::size_t at = probe(old_keys[o]);
-        keys[at] = old_keys[o];
-        heads[at] = old_heads[o];
-      }
-  }
-  std::size_t probe(std::uint64_t key) const {
-    std::size_t s = std::size_t(key ^ (key >> 29)) & mask;
-    while (heads[s] != 0 && keys[s] != key) s = (s + 1) & mask;
-    return s;
+  std::size_t slot(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    const std::uint64_t h = key(i, j, k);
+    return std::size_t(h ^ (h >> 29)) & mask;
   }
 };
+
+// The cells a corner's search box reaches on each axis.
+struct Reach {
+  std::int32_t lo[3], hi[3];
+};
+
+inline Reach reach_of(const float* p) {
+  Reach r;
+  for (int a = 0; a < 3; ++a) {
+    r.lo[a] = cell_of(double(p[a]) - reach);
+    r.hi[a] = cell_of(double(p[a]) + reach);
+  }
+  return r;
+}
+
+inline bool near_point(float x, float y, float z, const float* p) {
+  return std::fabs(x - p[0]) < 0.001f && std::fabs(y - p[1]) < 0.001f && std::fabs(z - p[2]) < 0.001f;
+}
 
 }  // namespace
 
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
   const std::size_t n = corners.size() / 3;
-  std::vector<std::int32_t> target(n, 0);
-  std::vector<Root> roots;
-  roots.reserve(n);  // address space only: pages are touched as roots come
-  CellTable table(n / 4);
+  // A claiming corner (a root) is known by its own number. While the merge runs, the target entry
+  // of a root holds the root filed before it in its slot (0: none), so that a merged corner takes
+  // its target straight from the slot; the roots' entries become 0 at the end.
+  std::vector<std::int32_t> target;
+  sysio::resize_preferring_huge_pages(target, n);
+  std::vector<std::int32_t> roots;  // in order
+  CellTable table(std::min<std::size_t>(n, 1u << 16));
+  auto file_root = [&](std::int32_t r) {
+    const float* p = &corners[3 * std::size_t(r - 1)];
+    CellSlot& c = table.slots[table.slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]))];
+    target[std::size_t(r - 1)] = c.head;
+    c = CellSlot{r, p[0], p[1], p[2]};
+  };
+  // The cells of the corners a little ahead are worked out early and their slots fetched, so that
+  // the look-ups do not wait on memory one after the other.
+  constexpr std::size_t ahead = 16;
+  Reach ring[ahead];
+  auto prefetch = [&](std::size_t m) {
+    Reach& r = ring[m % ahead];
+    r = reach_of(&corners[3 * m]);
+    for (std::int32_t i = r.lo[0]; i <= r.hi[0]; ++i)
+      for (std::int32_t j = r.lo[1]; j <= r.hi[1]; ++j)
+        for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) __builtin_prefetch(&table.slots[table.slot(i, j, k)]);
+  };
+  for (std::size_t m = 0; m < std::min(n, ahead); ++m) prefetch(m);
   for (std::size_t m = 0; m < n; ++m) {
     const float* p = &corners[3 * m];
-    std::array<std::int32_t, 3> lo{}, hi{};
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = cell_of(double(p[a]) - reach);
-      hi[a] = cell_of(double(p[a]) + reach);
-    }
-    std::int32_t best = 0;  // highest near root so far (index from 1)
-    for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
-      for (std::int32_t j = lo[1]; j <= hi[1]; ++j)
-        for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
-          // Newest first: the first near one is the highest-numbered of this cell.
-          for (std::int32_t r = table.heads[table.probe(CellTable::key(i, j, k))]; r > best;
-               r = roots[std::size_t(r - 1)].below) {
-            const Root& q = roots[std::size_t(r - 1)];
-            if (std::fabs(q.x - p[0]) < 0.001f && std::fabs(q.y - p[1]) < 0.001f && std::fabs(q.z - p[2]) < 0.001f) {
-              best = r;
+    const Reach r = ring[m % ahead];
+    if (m + ahead < n) prefetch(m + ahead);
+    std::int32_t best = 0;  // highest-numbered near root so far
+    for (std::int32_t i = r.lo[0]; i <= r.hi[0]; ++i)
+      for (std::int32_t j = r.lo[1]; j <= r.hi[1]; ++j)
+        for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) {
+          const CellSlot& c = table.slots[table.slot(i, j, k)];
+          // Newest first: the first near one is the highest-numbered of this slot.
+          if (c.head <= best) continue;
+          if (near_point(c.x, c.y, c.z, p)) {
+            best = c.head;
+            continue;
+          }
+          for (std::int32_t q = target[std::size_t(c.head - 1)]; q > best; q = target[std::size_t(q - 1)]) {
+            const float* o = &corners[3 * std::size_t(q - 1)];
+            if (near_point(o[0], o[1], o[2], p)) {
+              best = q;
               break;
             }
           }
         }
     if (best != 0) {
-      target[m] = roots[std::size_t(best - 1)].corner;
+      target[m] = best;
+      continue;
+    }
+    roots.push_back(std::int32_t(m + 1));
+    if (roots.size() > table.slots.size() / 2) {
+      // About one root per two slots: a larger table, the chains rebuilt in root order.
+      table.assign(4 * table.slots.size());
+      for (const std::int32_t q : roots) file_root(q);
     } else {
-      if (2 * (table.used + 1) > table.keys.size()) table.resize(2 * table.keys.size());
-      const std::uint64_t key = CellTable::key(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]));
-      const std::size_t at = table.probe(key);
-      if (table.heads[at] == 0) ++table.used, table.keys[at] = key;
-      roots.push_back({p[0], p[1], p[2], std::int32_t(m + 1), table.heads[at]});
-      table.heads[at] = std::int32_t(roots.size());
+      file_root(std::int32_t(m + 1));
     }
   }
+  for (const std::int32_t q : roots) target[std::size_t(q - 1)] = 0;
   return target;
 }
 

@@ -322,6 +322,20 @@ TEST_F(StartScenario, AnUndeletableResultStopsTheRun) {
   expect_nothing_written();
 }
 
+// The start file cannot be written (a folder holds its name): one box naming it, and the module is
+// not started; the program runs on.
+TEST_F(StartScenario, AFailedStartFileWriteStartsNothing) {
+  std::filesystem::create_directories(p.folder() / formats::start_file::file_name);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text,
+            "The file could not be written:\n" + (p.folder() / formats::start_file::file_name).string());
+  EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(p.folder() / formats::start_file::file_name));
+  EXPECT_TRUE(p.running());
+}
+
 TEST_F(StartScenario, AFailedStartKeepsTheProgramRunning) {
   launcher.fail = true;
   p.answer_box(1);
