@@ -58,7 +58,7 @@ std::string companion_path(std::string_view object_path) {
 
 namespace {
 
-Outcome parse_owned(std::string text, GeneratedMesh& out) {
+Outcome parse_owned(std::string text, GeneratedMesh& out, core::OneBased<double, 2>* exact = nullptr) {
   sysio::ListReader in{std::move(text)};
   GeneratedMesh mesh;
   sysio::TextLine title = in.line(title_width);
@@ -73,18 +73,30 @@ Outcome parse_owned(std::string text, GeneratedMesh& out) {
     return damaged("node or element count does not match the file", r.line);
 
   mesh.coordinates.create(3, n, 0.0f);
+  core::OneBased<double, 2> doubles;
+  if (exact) doubles.create(3, n, 0.0);
   std::vector<char> seen(std::size_t(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
     std::int32_t i = 0;
-    float x = 0, y = 0, z = 0;
-    r = in.read(i, x, y, z);
+    double x = 0, y = 0, z = 0;
+    float fx = 0, fy = 0, fz = 0;
+    r = exact ? in.read(i, x, y, z) : in.read(i, fx, fy, fz);
     if (!r) return from_read(r, "a node record");
     if (i < 1 || i > n || seen[std::size_t(i)]) return damaged("node number outside 1..count or repeated", r.line);
     seen[std::size_t(i)] = 1;
     float* c = mesh.coordinates.entry(i);
-    c[0] = x;
-    c[1] = y;
-    c[2] = z;
+    if (exact) {
+      double* d = doubles.entry(i);
+      d[0] = x;
+      d[1] = y;
+      d[2] = z;
+      fx = float(x);
+      fy = float(y);
+      fz = float(z);
+    }
+    c[0] = fx;
+    c[1] = fy;
+    c[2] = fz;
   }
 
   mesh.connectivity.create(8, m, 0);
@@ -107,12 +119,24 @@ Outcome parse_owned(std::string text, GeneratedMesh& out) {
     }
   }
   out = std::move(mesh);
+  if (exact) *exact = std::move(doubles);
   return {};
 }
 
 }  // namespace
 
 Outcome parse(std::string_view text, GeneratedMesh& out) { return parse_owned(std::string(text), out); }
+
+Outcome parse_exact(std::string_view text, GeneratedMesh& out, core::OneBased<double, 2>& coordinates) {
+  return parse_owned(std::string(text), out, &coordinates);
+}
+
+Outcome read_exact(const std::filesystem::path& path, GeneratedMesh& out, core::OneBased<double, 2>& coordinates) {
+  constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
+  std::string text;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
+  return parse_owned(std::move(text), out, &coordinates);
+}
 
 Outcome read(const std::filesystem::path& path, GeneratedMesh& out) {
   // At most 99,999 nodes and elements of about a hundred bytes each.

@@ -12,7 +12,14 @@
 
 namespace formats::detail {
 
-inline bool is_list_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ','; }
+// Blank, tab, carriage return and comma, by one table look-up per character.
+inline bool is_list_separator(char c) {
+  static constexpr struct Table {
+    bool v[256] = {};
+    constexpr Table() { v[' '] = v['\t'] = v['\r'] = v[','] = true; }
+  } table;
+  return table.v[static_cast<unsigned char>(c)];
+}
 
 template <class Lines>
 struct ListRecords {

@@ -155,6 +155,16 @@ TEST(ProcessFiles, AppendingStepByStepBuildsTheSameFiles) {
   nan.voltage = std::nanf("");
   EXPECT_EQ(pf::append_electrical(elc, nan).status, formats::Status::too_large);
   EXPECT_EQ(format_fixtures::read_bytes(elc), old);
+  // A last line without its end (written by another program) keeps its record; the new one follows.
+  const std::string cut = data("two_steps.elc").substr(0, data("two_steps.elc").size() - 2);
+  format_fixtures::write_bytes(elc, cut);
+  ASSERT_TRUE(pf::append_electrical(elc, electrical().records[0]).ok());
+  pf::ElectricalFile back;
+  ASSERT_TRUE(pf::read_electrical(elc, back).ok());
+  ASSERT_EQ(back.records.size(), 3u);
+  EXPECT_EQ(back.records[1].step, 2);
+  EXPECT_EQ(back.records[2].step, 1);
+
   pf::WeldStep too_many = weld().steps[1];
   too_many.nugget_counts = {3};
   EXPECT_EQ(pf::append_weld(wld, weld().header, too_many).status, formats::Status::damaged);

@@ -1,7 +1,8 @@
 #pragma once
 // A literal reader of result step files for the tests: every value read alone by its record number,
-// the positions written out as the step reader's description gives them (Q, S, B, A, X, C, R), with
-// no shared layout code. The module's block reader must give the same values.
+// each block's first record written out as its own sum of the header's counts (Q, S, B, A, X, C, R
+// name the positions that later sums use), with no shared layout code. The module's block reader
+// must give the same values.
 #include <array>
 #include <cstdint>
 #include <string>

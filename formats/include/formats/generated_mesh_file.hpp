@@ -39,6 +39,10 @@ enum class Layout { program, step_programs };
 // outside 1..count or given twice, a node reference outside 1..N.
 Outcome read(const std::filesystem::path& path, GeneratedMesh& out);
 Outcome parse(std::string_view text, GeneratedMesh& out);
+// The same, with the coordinates also kept as read in double precision (3 x N); on failure neither
+// `out` nor `coordinates` changes.
+Outcome read_exact(const std::filesystem::path& path, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
+Outcome parse_exact(std::string_view text, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
 
 // The exact bytes (CR LF records). too_large for more than 99999 nodes or elements, an object
 // number above 99999, a title over 256 bytes or one holding a line break, a non-finite coordinate.

@@ -101,9 +101,11 @@ fs::path executable_folder() {
 
 bool slot_allows_work(Program p, int slot) { return slot == 0 || (p == Program::ulmeta3 && slot == 5); }
 
-// Codes after which the work's outputs and control items are kept: done, and for the boundary step
-// also "boundary defined, no symmetry condition assigned".
-bool keeps_work(Program p, int status) { return status == status_done || (p == Program::ulmeta3 && status == 5); }
+// Codes after which the work's outputs and control items are kept: done, for the boundary step
+// also "boundary defined, no symmetry condition assigned", for the field transfer "element condition test failed".
+bool keeps_work(Program p, int status) {
+  return status == status_done || (p == Program::ulmeta3 && status == 5) || (p == Program::wobrin3 && status == 6);
+}
 
 }  // namespace
 
@@ -264,7 +266,9 @@ std::vector<StatusMessage> step_status_messages(Program p, int code) {
         {5, {{"Generated mesh file *.gen is damaged or contain inappropriate data."}}},
         {6, {{"The mesh did not pass the element condition test."}}},
         {7, {{"Transfer of field variables failed."}}},
-        {8, {{version}}}}},
+        {8, {{version}}},
+        {10, {{"Unknown transfer method."}}},
+        {11, {{"Not enough memory for transfer by least squares. Use transfer by weighted volumes."}}}}},
       {Program::sarnix3,
        {{0, {{"Contact with tools has been ensured.", false}}},
         {2, {{"New restart file *.rs2 is damaged or contain inappropriate data."}}},

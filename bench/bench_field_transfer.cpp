@@ -1,0 +1,189 @@
+// The field transfer of the remeshing pass: location of new centroids in a deformed old block (100k
+// and 1M elements, the new block 1.15 times finer), the nearest-centroid search, the volume mean of
+// 20 fields at 1M, the least-squares projection (band solve) on the spot weld of about 78k elements
+// and at 1M (solved when the profile fits, else refused), and the whole step at about 100k without
+// the solve. One core unless the argument says threads, for example:
+//   taskset -c 3 bench_field_transfer --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// bench/field_transfer_anchor.py runs vtkProbeFilter with vtkStaticCellLocator, cKDTree and SciPy's
+// banded Cholesky on problems of the same size.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "formats/generated_mesh_file.hpp"
+#include "formats/remesh_control.hpp"
+#include "remesh_pair.hpp"
+#include "remesh_steps/field_averaging.hpp"
+#include "synthetic_mesh.hpp"
+#include "wobrin3/transfer_field_variables.hpp"
+
+namespace {
+
+namespace rs = remesh_steps;
+namespace fs = std::filesystem;
+
+struct Mesh {
+  core::OneBased<double, 2> nodes;
+  core::OneBased<int, 2> elements;
+};
+
+// The n-cube scaled to the extent 1 and bent smoothly (the old mesh), or left straight (the new one).
+Mesh cube(int n, bool deformed) {
+  bench_gen::SyntheticMesh s = bench_gen::make_cube(n);
+  Mesh m;
+  m.nodes.create(3, s.node_count, 0.0);
+  for (int k = 1; k <= s.node_count; ++k) {
+    const double x = s.coordinates(1, k) / n, y = s.coordinates(2, k) / n, z = s.coordinates(3, k) / n;
+    m.nodes(1, k) = x + (deformed ? 0.02 * std::sin(3 * z) : 0.0);
+    m.nodes(2, k) = y + (deformed ? 0.015 * std::sin(2.5 * x) : 0.0);
+    m.nodes(3, k) = z - (deformed ? 0.03 * std::exp(-4 * ((x - .5) * (x - .5) + (y - .5) * (y - .5))) : 0.0);
+  }
+  m.elements.create(8, s.element_count, 0);
+  for (int e = 1; e <= s.element_count; ++e)
+    for (int k = 1; k <= 8; ++k) m.elements(k, e) = s.connectivity(k, e);
+  return m;
+}
+
+struct Pair {
+  Mesh old_mesh, new_mesh;
+  core::OneBased<double, 2> old_c, new_c;
+  double tolerance = 0;
+};
+
+const Pair& pair(int n) {
+  static std::map<int, Pair> cache;
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  Pair p;
+  p.old_mesh = cube(n, true);
+  p.new_mesh = cube(n, false);
+  wobrin3::compute_centroids(p.old_mesh.nodes, p.old_mesh.elements, p.old_c);
+  wobrin3::compute_centroids(p.new_mesh.nodes, p.new_mesh.elements, p.new_c);
+  // The new centroids pushed a little outside the block too, so that the nearest search has work.
+  for (int e = 1; e <= p.new_c.count(); e += 50) p.new_c(1, e) += 0.2;
+  p.tolerance = wobrin3::coincidence_factor * wobrin3::reference_length(p.old_mesh.nodes, p.old_mesh.elements);
+  return cache.emplace(n, std::move(p)).first->second;
+}
+
+void location(benchmark::State& state) {
+  const Pair& p = pair(int(state.range(0)));
+  const int threads = int(state.range(1));
+  const wobrin3::LocationInput in{p.old_mesh.nodes, p.old_mesh.elements, p.old_c, p.new_c, p.tolerance};
+  std::vector<wobrin3::Placement> placements;
+  for (auto _ : state) {
+    wobrin3::locate_new_elements(in, placements, threads);
+    benchmark::DoNotOptimize(placements.data());
+  }
+  int unlocated = 0;
+  for (const auto& q : placements) unlocated += q.element == 0;
+  state.counters["old"] = p.old_c.count();
+  state.counters["new"] = p.new_c.count();
+  state.counters["unlocated"] = unlocated;
+}
+BENCHMARK(location)->Args({46, 1})->Args({100, 1})->Args({100, 8})->Unit(benchmark::kMillisecond);
+
+void nearest(benchmark::State& state) {
+  const Pair& p = pair(int(state.range(0)));
+  const wobrin3::LocationInput in{p.old_mesh.nodes, p.old_mesh.elements, p.old_c, p.new_c, p.tolerance};
+  // Every new element searched (the worst case: nothing located).
+  std::vector<wobrin3::Placement> placements;
+  for (auto _ : state) {
+    placements.assign(std::size_t(p.new_c.count()), wobrin3::Placement{});
+    wobrin3::find_nearest_elements(in, placements, 1);
+    benchmark::DoNotOptimize(placements.data());
+  }
+  state.counters["queries"] = p.new_c.count();
+}
+BENCHMARK(nearest)->Arg(46)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void volume_mean(benchmark::State& state) {
+  const Pair& p = pair(int(state.range(0)));
+  const int E = p.old_mesh.elements.count(), N = p.old_mesh.nodes.count();
+  core::OneBased<double, 2> values(20, E), record;
+  for (int e = 1; e <= E; ++e)
+    for (int k = 1; k <= 20; ++k) values(k, e) = std::sin(0.001 * e + k);
+  core::OneBased<double, 1> scalars(N);
+  std::vector<double> volume;
+  for (auto _ : state) {
+    int status = 0;
+    rs::average_gauss_values_by_volume(p.old_mesh.nodes, p.old_mesh.elements, values, scalars, record, volume, status,
+                                       int(state.range(1)));
+    benchmark::DoNotOptimize(record.data());
+  }
+  state.counters["elements"] = E;
+}
+BENCHMARK(volume_mean)->Args({100, 1})->Args({100, 8})->Unit(benchmark::kMillisecond);
+
+void least_squares(benchmark::State& state, Mesh m) {
+  const int E = m.elements.count(), N = m.nodes.count();
+  core::OneBased<double, 2> values(20, E), record;
+  for (int e = 1; e <= E; ++e)
+    for (int k = 1; k <= 20; ++k) values(k, e) = k == 3 ? 0.0 : std::sin(0.001 * e + k);
+  core::OneBased<double, 1> scalars(N);
+  int status = 0;
+  for (auto _ : state) {
+    status = 0;
+    rs::project_fields_least_squares(m.nodes, m.elements, values, scalars, record, status);
+    benchmark::DoNotOptimize(record.data());
+  }
+  state.counters["nodes"] = N;
+  state.counters["half_band"] = rs::half_band_width(m.elements);
+  state.counters["profile_M"] = double(rs::profile_entry_count(m.elements, N)) / 1e6;
+  state.counters["status"] = status;
+}
+
+Mesh spot_weld() {
+  bench_gen::RestartPairSpec spec;
+  spec.level = 2;
+  bench_gen::RestartPair p = bench_gen::make_restart_pair(spec);
+  return Mesh{p.workpiece.nodes, p.workpiece.elements};
+}
+BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
+void whole_step(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("bench_wobrin3_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  bench_gen::RemeshPairSpec spec;
+  spec.level = 2;
+  spec.refinement = 1.0;
+  bench_gen::RemeshPair p = bench_gen::make_remesh_pair(spec);
+  formats::restart_file::write_workpiece(dir / "case_fem_5.rst", p.old.workpiece,
+                                         formats::restart_file::Profile::rewriter);
+  formats::restart_file::write_tools(dir / "case_tool_5.rst", p.old.tools);
+  formats::generated_mesh::write(dir / "case_fem_5.gen", p.mesh, formats::generated_mesh::Layout::step_programs);
+  int status = -1;
+  for (auto _ : state) {
+    formats::remesh_control::Control c;
+    c.target_path = "case_fem_5.rst";
+    c.transfer_method = 1;
+    c.object_count = p.object_count;
+    c.object_list_1 = "1-2-3-4";
+    formats::remesh_control::write(dir / formats::remesh_control::file_name, c);
+    rs::FrameOptions o;
+    o.folder = dir;
+    o.program_folder = dir;
+    status = rs::run_step_frame(
+                 rs::Program::wobrin3,
+                 [&](rs::StepRun& run) {
+                   run.threads = int(state.range(0));
+                   return wobrin3::transfer_field_variables(run);
+                 },
+                 o)
+                 .status;
+  }
+  state.counters["old_elements"] = p.old.workpiece.header.element_count;
+  state.counters["new_elements"] = p.mesh.element_count();
+  state.counters["status"] = status;
+  fs::remove_all(dir);
+}
+BENCHMARK(whole_step)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,384 @@
+#include "remesh_steps/field_averaging.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "remesh_steps/parallel_ranges.hpp"
+
+namespace remesh_steps {
+
+namespace {
+
+constexpr std::array<std::array<double, 3>, 8> corner_natural = {{
+    {-1, -1, -1},
+    {+1, -1, -1},
+    {+1, +1, -1},
+    {-1, +1, -1},
+    {-1, -1, +1},
+    {+1, -1, +1},
+    {+1, +1, +1},
+    {-1, +1, +1},
+}};
+
+// Elements of every node in ascending order, an element once per corner that names the node.
+struct NodeElements {
+  std::vector<std::int64_t> start;  // node count + 1
+  std::vector<int> element;         // element number
+};
+
+NodeElements node_elements(const core::OneBased<int, 2>& elements, int node_count) {
+  NodeElements m;
+  const int E = elements.exists() ? elements.count() : 0;
+  m.start.assign(std::size_t(node_count) + 1, 0);
+  const int* q = E > 0 ? elements.data() : nullptr;
+  for (std::int64_t k = 0; k < std::int64_t(E) * 8; ++k) ++m.start[std::size_t(q[k])];
+  for (std::size_t n = 1; n < m.start.size(); ++n) m.start[n] += m.start[n - 1];
+  m.element.resize(std::size_t(m.start.back()));
+  std::vector<std::int64_t> fill(m.start.begin(), m.start.end() - 1);
+  for (int e = 1; e <= E; ++e)
+    for (int k = 0; k < 8; ++k) m.element[std::size_t(fill[std::size_t(q[8 * (e - 1) + k] - 1)]++)] = e;
+  return m;
+}
+
+}  // namespace
+
+void eval_hex8_shape_functions(double xi, double eta, double zeta, std::array<double, 8>& n,
+                               std::array<double, 24>& dn) {
+  for (std::size_t k = 0; k < 8; ++k) {
+    const double a = corner_natural[k][0], b = corner_natural[k][1], c = corner_natural[k][2];
+    const double fa = 1.0 + xi * a, fb = 1.0 + eta * b, fc = 1.0 + zeta * c;
+    n[k] = fa * fb * fc / 8.0;
+    dn[3 * k] = a * fb * fc / 8.0;
+    dn[3 * k + 1] = fa * b * fc / 8.0;
+    dn[3 * k + 2] = fa * fb * c / 8.0;
+  }
+}
+
+const std::array<Hex8Point, 8>& gauss_points() {
+  static const std::array<Hex8Point, 8> points = [] {
+    std::array<Hex8Point, 8> p{};
+    const double g[2] = {-gauss_coordinate, gauss_coordinate};
+    int k = 0;
+    for (double xi : g)
+      for (double eta : g)
+        for (double zeta : g) {
+          eval_hex8_shape_functions(xi, eta, zeta, p[std::size_t(k)].n, p[std::size_t(k)].dn);
+          ++k;
+        }
+    return p;
+  }();
+  return points;
+}
+
+double eval_hex8_jacobian(const double* corners, const std::array<double, 24>& dn, bool& negative) {
+  double j[3][3];
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; i < 3; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < 8; ++k) s += dn[std::size_t(3 * k + l)] * corners[3 * k + i];
+      j[l][i] = s;
+    }
+  const double det = j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) -
+                     j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
+                     j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
+  if (det < 0.0) negative = true;
+  return det;
+}
+
+void element_corners(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements, int e,
+                     double* corners) {
+  const int* q = elements.entry(e);
+  for (int k = 0; k < 8; ++k) {
+    const double* x = nodes.entry(q[k]);
+    corners[3 * k] = x[0];
+    corners[3 * k + 1] = x[1];
+    corners[3 * k + 2] = x[2];
+  }
+}
+
+double hex8_volume(const double* corners, bool& negative) {
+  double v = 0.0;
+  for (const Hex8Point& g : gauss_points()) v += eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
+  return v;
+}
+
+void element_volumes(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                     std::vector<double>& volume, bool& negative, int threads) {
+  const int E = elements.exists() ? elements.count() : 0;
+  volume.assign(std::size_t(E), 0.0);
+  std::vector<char> neg(std::size_t(E), 0);
+  parallel_ranges(E, threads, [&](std::int64_t b, std::int64_t end) {
+    double c[24];
+    for (std::int64_t e = b; e < end; ++e) {
+      bool n = false;
+      element_corners(nodes, elements, int(e + 1), c);
+      volume[std::size_t(e)] = hex8_volume(c, n);
+      neg[std::size_t(e)] = n;
+    }
+  });
+  for (char n : neg) negative = negative || n;
+}
+
+void average_gauss_values_by_volume(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                                    const core::OneBased<double, 2>& element_record,
+                                    const core::OneBased<double, 1>& node_scalars, core::OneBased<double, 2>& record,
+                                    std::vector<double>& node_volume, int& status, int threads) {
+  const int N = nodes.exists() ? nodes.count() : 0;
+  std::vector<double> volume;
+  bool negative = false;
+  element_volumes(nodes, elements, volume, negative, threads);
+  if (negative) status = status_element_condition;
+  const NodeElements ne = node_elements(elements, N);
+  if (!record.exists() || record.extent(1) != record_width || record.count() < N)
+    record.create(record_width, std::max(N, record.exists() ? record.count() : 0), 0.0);
+  node_volume.assign(std::size_t(N), 0.0);
+  parallel_ranges(N, threads, [&](std::int64_t b, std::int64_t end) {
+    for (std::int64_t i = b; i < end; ++i) {
+      double* r = record.entry(int(i + 1));
+      std::fill(r, r + record_width, 0.0);
+      double vol = 0.0;
+      for (std::int64_t k = ne.start[std::size_t(i)]; k < ne.start[std::size_t(i) + 1]; ++k) {
+        const int e = ne.element[std::size_t(k)];
+        const double v = volume[std::size_t(e - 1)];
+        const double* f = element_record.entry(e);
+        vol += v;
+        for (int p = 0; p < record_width; ++p)
+          if (p != record_node_scalar - 1) r[p] += f[p] * v;
+      }
+      node_volume[std::size_t(i)] = vol;
+      for (int p = 0; p < record_width; ++p)
+        if (p != record_node_scalar - 1) r[p] = vol == 0.0 ? 0.0 : r[p] / vol;
+      r[record_node_scalar - 1] = node_scalars(int(i + 1));
+    }
+  });
+}
+
+void average_element_field_by_volume(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                                     const std::vector<double>& value, std::vector<double>& node_value, int& status,
+                                     int threads) {
+  const int N = nodes.exists() ? nodes.count() : 0;
+  std::vector<double> volume;
+  bool negative = false;
+  element_volumes(nodes, elements, volume, negative, threads);
+  if (negative) status = status_element_condition;
+  const NodeElements ne = node_elements(elements, N);
+  node_value.assign(std::size_t(N), 0.0);
+  parallel_ranges(N, threads, [&](std::int64_t b, std::int64_t end) {
+    for (std::int64_t i = b; i < end; ++i) {
+      double vol = 0.0, sum = 0.0;
+      for (std::int64_t k = ne.start[std::size_t(i)]; k < ne.start[std::size_t(i) + 1]; ++k) {
+        const int e = ne.element[std::size_t(k)];
+        const double v = volume[std::size_t(e - 1)];
+        vol += v;
+        sum += value[std::size_t(e - 1)] * v;
+      }
+      node_value[std::size_t(i)] = vol == 0.0 ? 0.0 : sum / vol;
+    }
+  });
+}
+
+int half_band_width(const core::OneBased<int, 2>& elements) {
+  const int E = elements.exists() ? elements.count() : 0;
+  int b = 0;
+  for (int e = 1; e <= E; ++e) {
+    const int* q = elements.entry(e);
+    const auto [lo, hi] = std::minmax_element(q, q + 8);
+    b = std::max(b, *hi - *lo + 1);
+  }
+  return b;
+}
+
+namespace {
+
+std::vector<int> profile_first(const core::OneBased<int, 2>& elements, int node_count) {
+  std::vector<int> first(std::size_t(node_count) + 1);
+  for (int c = 0; c <= node_count; ++c) first[std::size_t(c)] = c;
+  const int E = elements.exists() ? elements.count() : 0;
+  for (int e = 1; e <= E; ++e) {
+    const int* q = elements.entry(e);
+    const int lo = *std::min_element(q, q + 8);
+    for (int k = 0; k < 8; ++k) first[std::size_t(q[k])] = std::min(first[std::size_t(q[k])], lo);
+  }
+  return first;
+}
+
+}  // namespace
+
+std::int64_t profile_entry_count(const core::OneBased<int, 2>& elements, int node_count) {
+  const std::vector<int> first = profile_first(elements, node_count);
+  std::int64_t s = 0;
+  for (int c = 1; c <= node_count; ++c) s += c - first[std::size_t(c)] + 1;
+  return s;
+}
+
+std::int64_t band_memory_budget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || size <= 0) return std::int64_t{1} << 31;
+  return std::int64_t(pages) * size / 2;
+}
+
+void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status) {
+  const int n = a.n;
+  const std::size_t w = std::size_t(columns);
+  auto col = [&](int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; };  // col(c)[r]
+  // Factorisation, column by column: entry (r, c) takes the updates of the pivot rows i < r in order,
+  // each the row's entry (i, c) times its factor d(i, r) = (i, r) / (i, i); a zero factor is skipped.
+  // Once a column is complete its entries above the diagonal become the factors.
+  for (int c = 1; c <= n; ++c) {
+    double* uc = col(c);
+    const int fc = a.first[std::size_t(c)];
+    for (int r = fc; r <= c; ++r) {
+      const double* dr = col(r);
+      const int lo = std::max(fc, a.first[std::size_t(r)]);
+      double acc = uc[r];
+      if (r == c) {
+        for (int i = lo; i < r; ++i) {
+          const double d = uc[i] / col(i)[i];
+          if (d != 0.0) acc -= uc[i] * d;
+        }
+      } else {
+        for (int i = lo; i < r; ++i) {
+          const double d = dr[i];
+          if (d != 0.0) acc -= uc[i] * d;
+        }
+      }
+      uc[r] = acc;
+    }
+    const double pivot = uc[c];
+    if (!(pivot > 0.0)) {
+      status = status_band_solve_failed;
+      return;
+    }
+    for (int i = fc; i < c; ++i) uc[i] = uc[i] / col(i)[i];
+  }
+  // Rows of the factor for the backward sweep: row i's entries (i, c), c ascending.
+  std::vector<std::int64_t> row_start(std::size_t(n) + 2, 0);
+  for (int c = 1; c <= n; ++c)
+    for (int i = a.first[std::size_t(c)]; i < c; ++i) ++row_start[std::size_t(i) + 1];
+  for (int i = 1; i <= n; ++i) row_start[std::size_t(i) + 1] += row_start[std::size_t(i)];
+  std::vector<int> row_col(std::size_t(row_start[std::size_t(n) + 1]));
+  std::vector<double> row_val(row_col.size());
+  {
+    std::vector<std::int64_t> fill(row_start.begin(), row_start.end());
+    for (int c = 1; c <= n; ++c) {
+      const double* uc = col(c);
+      for (int i = a.first[std::size_t(c)]; i < c; ++i) {
+        row_col[std::size_t(fill[std::size_t(i)])] = c;
+        row_val[std::size_t(fill[std::size_t(i)]++)] = uc[i];
+      }
+    }
+  }
+  // Forward: row r takes e(i) d(i, r) from every earlier row i whose e is not 0, in order; the
+  // divisions by the pivots follow once every e is known.
+  for (int r = 1; r <= n; ++r) {
+    const double* dr = col(r);
+    double* x = rhs.data() + std::size_t(r - 1) * w;
+    for (int i = a.first[std::size_t(r)]; i < r; ++i) {
+      const double d = dr[i];
+      const double* e = rhs.data() + std::size_t(i - 1) * w;
+      for (std::size_t p = 0; p < w; ++p)
+        if (e[p] != 0.0) x[p] -= d * e[p];
+    }
+  }
+  for (int r = 1; r <= n; ++r) {
+    const double pivot = col(r)[r];
+    double* x = rhs.data() + std::size_t(r - 1) * w;
+    for (std::size_t p = 0; p < w; ++p) x[p] = x[p] / pivot;
+  }
+  // Backward: row i takes d(i, c) x(c) for c ascending.
+  for (int i = n - 1; i >= 1; --i) {
+    double* x = rhs.data() + std::size_t(i - 1) * w;
+    for (std::int64_t k = row_start[std::size_t(i)]; k < row_start[std::size_t(i) + 1]; ++k) {
+      const double d = row_val[std::size_t(k)];
+      const double* y = rhs.data() + std::size_t(row_col[std::size_t(k)] - 1) * w;
+      for (std::size_t p = 0; p < w; ++p) x[p] -= d * y[p];
+    }
+  }
+}
+
+void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                                  const core::OneBased<double, 2>& element_record,
+                                  const core::OneBased<double, 1>& node_scalars, core::OneBased<double, 2>& record,
+                                  int& status, std::int64_t memory_budget, int threads) {
+  const int N = nodes.exists() ? nodes.count() : 0;
+  const int E = elements.exists() ? elements.count() : 0;
+  if (memory_budget < 0) memory_budget = band_memory_budget();
+  ProfileMatrix a;
+  std::vector<double> rhs;
+  try {
+    a.n = N;
+    a.first = profile_first(elements, N);
+    a.start.assign(std::size_t(N) + 2, 0);
+    for (int c = 1; c <= N; ++c)
+      a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
+    const std::int64_t entries = a.start[std::size_t(N) + 1];
+    // The factor's rows are copied once for the backward sweep: 12 more bytes per entry.
+    const std::int64_t bytes = entries * 20 + std::int64_t(N) * record_width * 8;
+    if (bytes > memory_budget) {
+      status = status_not_enough_memory;
+      return;
+    }
+    a.value.assign(std::size_t(entries), 0.0);
+    rhs.assign(std::size_t(N) * record_width, 0.0);
+  } catch (const std::bad_alloc&) {
+    status = status_not_enough_memory;
+    return;
+  }
+  (void)threads;
+  bool negative = false;
+  const auto& gp = gauss_points();
+  double corners[24];
+  double m[8][8];
+  double r[8][record_width];
+  for (int e = 1; e <= E; ++e) {
+    element_corners(nodes, elements, e, corners);
+    const double* f = element_record.entry(e);
+    for (auto& row : m) std::fill(std::begin(row), std::end(row), 0.0);
+    for (auto& row : r) std::fill(std::begin(row), std::end(row), 0.0);
+    for (const Hex8Point& g : gp) {
+      const double w = eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
+      for (int k = 0; k < 8; ++k) {
+        for (int p = 0; p < record_width; ++p)
+          if (p != record_node_scalar - 1) r[k][p] += g.n[std::size_t(k)] * w * f[p];
+        for (int l = 0; l < 8; ++l) m[k][l] += g.n[std::size_t(k)] * g.n[std::size_t(l)] * w;
+      }
+    }
+    const int* q = elements.entry(e);
+    for (int k = 0; k < 8; ++k) {
+      const int L = q[k];
+      double* x = rhs.data() + std::size_t(L - 1) * record_width;
+      for (int p = 0; p < record_width; ++p)
+        if (p != record_node_scalar - 1) x[p] += r[k][p];
+      for (int l = 0; l < 8; ++l) {
+        const int G = q[l];
+        if (G >= L) a.at(L, G) += m[k][l];
+      }
+    }
+  }
+  if (negative) status = status_element_condition;
+  // Scaling by the mean diagonal.
+  double diag = 0.0;
+  for (int i = 1; i <= N; ++i) diag += a.at(i, i);
+  const double s = std::fabs(diag) / double(N);
+  for (double& v : a.value) v = v / s;
+  for (double& v : rhs) v = v / s;
+  int solve = 0;
+  solve_band_system(record_width, a, rhs, solve);
+  if (solve == status_band_solve_failed) {
+    status = status_band_solve_failed;
+    return;
+  }
+  if (!record.exists() || record.extent(1) != record_width || record.count() < N)
+    record.create(record_width, std::max(N, record.exists() ? record.count() : 0), 0.0);
+  for (int i = 1; i <= N; ++i) {
+    double* y = record.entry(i);
+    const double* x = rhs.data() + std::size_t(i - 1) * record_width;
+    for (int p = 0; p < record_width; ++p) y[p] = x[p];
+    y[record_node_scalar - 1] = node_scalars(i);
+  }
+}
+
+}  // namespace remesh_steps

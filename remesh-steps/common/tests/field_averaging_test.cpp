@@ -1,0 +1,232 @@
+// Gauss-point volumes, the volume-weighted mean, the least-squares projection and the band solve.
+#include "remesh_steps/field_averaging.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "remesh_steps/box_grid.hpp"
+#include "support/literal_field_averaging.hpp"
+
+namespace {
+
+namespace rs = remesh_steps;
+
+// Unit cubes side by side along x, `count` of them, node numbers running along the bottom then the top.
+struct Bar {
+  core::OneBased<double, 2> nodes;
+  core::OneBased<int, 2> elements;
+};
+
+Bar bar(int count, double width = 1.0) {
+  Bar b;
+  const int per_layer = 2 * (count + 1);
+  b.nodes.create(3, 2 * per_layer, 0.0);
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x <= count; ++x) {
+        const int n = 1 + x + (count + 1) * y + per_layer * z;
+        b.nodes(1, n) = x * width;
+        b.nodes(2, n) = y;
+        b.nodes(3, n) = z;
+      }
+  b.elements.create(8, count, 0);
+  for (int e = 1; e <= count; ++e) {
+    const int a = e, c = e + 1, d = e + 1 + (count + 1), f = e + (count + 1);
+    const int q[8] = {a, c, d, f, a + per_layer, c + per_layer, d + per_layer, f + per_layer};
+    for (int k = 0; k < 8; ++k) b.elements(k + 1, e) = q[k];
+  }
+  return b;
+}
+
+bool same_bits(const core::OneBased<double, 2>& a, const core::OneBased<double, 2>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(FieldAveraging, UnitCubeAndItsMirrorImage) {
+  Bar b = bar(1);
+  double c[24];
+  rs::element_corners(b.nodes, b.elements, 1, c);
+  bool negative = false;
+  for (const rs::Hex8Point& g : rs::gauss_points()) EXPECT_DOUBLE_EQ(rs::eval_hex8_jacobian(c, g.dn, negative), 0.125);
+  EXPECT_DOUBLE_EQ(rs::hex8_volume(c, negative), 1.0);
+  EXPECT_FALSE(negative);
+  // Corners 1-4 swapped with 5-8: negative determinants, a negative volume, status 6.
+  int* q = b.elements.entry(1);
+  std::swap_ranges(q, q + 4, q + 4);
+  rs::element_corners(b.nodes, b.elements, 1, c);
+  EXPECT_DOUBLE_EQ(rs::hex8_volume(c, negative), -1.0);
+  EXPECT_TRUE(negative);
+  core::OneBased<double, 2> values(20, 1), record;
+  core::OneBased<double, 1> scalars(8);
+  std::vector<double> volume;
+  int status = 0;
+  rs::average_gauss_values_by_volume(b.nodes, b.elements, values, scalars, record, volume, status);
+  EXPECT_EQ(status, 6);
+  EXPECT_DOUBLE_EQ(volume[0], -1.0);
+}
+
+TEST(FieldAveraging, SharedNodeTakesTheVolumeWeightedMean) {
+  // Volumes 1 and 3 with values 10 and 20: (10 x 1 + 20 x 3) / 4 = 17.5 on the shared face.
+  Bar b = bar(2);
+  for (int n = 1; n <= b.nodes.count(); ++n)
+    if (b.nodes(1, n) == 2.0) b.nodes(1, n) = 4.0;
+  core::OneBased<double, 2> values(20, 2), record;
+  core::OneBased<double, 1> scalars(12);
+  for (int n = 1; n <= 12; ++n) scalars(n) = 100 + n;
+  values(2, 1) = 10;
+  values(2, 2) = 20;
+  values(11, 1) = 0;  // flags 0 and 1 give a fraction on the shared face
+  values(11, 2) = 1;
+  std::vector<double> volume;
+  int status = 0;
+  rs::average_gauss_values_by_volume(b.nodes, b.elements, values, scalars, record, volume, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(record(2, 2), 17.5);  // node 2 lies on both elements
+  EXPECT_DOUBLE_EQ(record(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(record(11, 2), 0.75);
+  EXPECT_EQ(record(3, 2), 102);  // the node's own scalar, never averaged
+
+  // The same with one field, and a node in no element gets 0.
+  Bar loose = bar(1);
+  loose.nodes.resize({3, 9}, 0.0);
+  std::vector<double> node_value;
+  rs::average_element_field_by_volume(loose.nodes, loose.elements, {4.0}, node_value, status);
+  EXPECT_EQ(node_value, (std::vector<double>{4, 4, 4, 4, 4, 4, 4, 4, 0}));
+  core::OneBased<double, 2> one(20, 1);
+  one(1, 1) = 0.5;
+  core::OneBased<double, 1> s9(9);
+  s9(9) = 7.0;
+  rs::average_gauss_values_by_volume(loose.nodes, loose.elements, one, s9, record, volume, status);
+  EXPECT_EQ(record(1, 9), 0.0);
+  EXPECT_EQ(record(3, 9), 7.0);  // keeps its own scalar
+}
+
+TEST(FieldAveraging, FastVolumeMeanEqualsTheElementLoopAtAnyThreadCount) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-0.2, 0.2);
+  Bar b = bar(700, 0.7);
+  for (double& x : b.nodes) x += u(rng);
+  core::OneBased<double, 2> values(20, 700);
+  for (double& v : values) v = u(rng) * 1e3;
+  core::OneBased<double, 1> scalars(b.nodes.count());
+  for (double& v : scalars) v = u(rng);
+  core::OneBased<double, 2> expected, record;
+  std::vector<double> v1, v2;
+  int s1 = 0;
+  literal::average_gauss_values_by_volume(b.nodes, b.elements, values, scalars, expected, v1, s1);
+  for (int threads : {1, 2, 8}) {
+    int s2 = 0;
+    rs::average_gauss_values_by_volume(b.nodes, b.elements, values, scalars, record, v2, s2, threads);
+    EXPECT_EQ(s1, s2);
+    EXPECT_TRUE(same_bits(expected, record)) << threads;
+  }
+}
+
+TEST(FieldAveraging, LeastSquaresReproducesConstantsAndEqualsTheBandElimination) {
+  // One element: its value at all 8 nodes. A constant on a bar: the constant at every node.
+  for (int count : {1, 6}) {
+    Bar b = bar(count);
+    core::OneBased<double, 2> values(20, count), record;
+    for (int e = 1; e <= count; ++e) values(5, e) = 3.25;
+    core::OneBased<double, 1> scalars(b.nodes.count());
+    int status = 0;
+    rs::project_fields_least_squares(b.nodes, b.elements, values, scalars, record, status);
+    EXPECT_EQ(status, 0);
+    for (int n = 1; n <= b.nodes.count(); ++n) EXPECT_NEAR(record(5, n), 3.25, 1e-12) << count;
+  }
+  // Against the n x b elimination on a distorted mesh with shuffled node numbers (a wide band).
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> u(-0.15, 0.15);
+  Bar b = bar(300, 0.9);
+  for (double& x : b.nodes) x += u(rng);
+  std::vector<int> perm(std::size_t(b.nodes.count()));
+  for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = int(i) + 1;
+  for (std::size_t i = 0; i + 7 < perm.size(); i += 5) std::swap(perm[i], perm[i + 7]);
+  for (int& q : b.elements) q = perm[std::size_t(q - 1)];
+  core::OneBased<double, 2> moved(3, b.nodes.count());
+  for (int n = 1; n <= b.nodes.count(); ++n)
+    for (int a = 1; a <= 3; ++a) moved(a, perm[std::size_t(n - 1)]) = b.nodes(a, n);
+  b.nodes = moved;
+  core::OneBased<double, 2> values(20, 300), expected, record;
+  for (double& v : values) v = u(rng) * 100;
+  for (int e = 1; e <= 300; ++e) values(3, e) = 0;
+  core::OneBased<double, 1> scalars(b.nodes.count());
+  int s1 = 0, s2 = 0;
+  literal::project_fields_least_squares(b.nodes, b.elements, values, scalars, expected, s1, -1, 1);
+  rs::project_fields_least_squares(b.nodes, b.elements, values, scalars, record, s2);
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(s2, 0);
+  EXPECT_TRUE(same_bits(expected, record));
+  // A budget below the profile: 11 before anything is changed.
+  core::OneBased<double, 2> untouched;
+  int s3 = 0;
+  rs::project_fields_least_squares(b.nodes, b.elements, values, scalars, untouched, s3, 1000);
+  EXPECT_EQ(s3, 11);
+  EXPECT_FALSE(untouched.exists());
+}
+
+TEST(FieldAveraging, BandSystemEdgeCases) {
+  struct Case {
+    double entry;
+    int status;
+  } cases[] = {{4.0, 0}, {0.0, 7}, {-1.0, 7}, {std::nan(""), 7}};
+  for (const Case& k : cases) {
+    rs::ProfileMatrix a;
+    a.n = 1;
+    a.first = {0, 1};
+    a.start = {0, 0, 1};
+    a.value = {k.entry};
+    std::vector<double> rhs{2.0, -6.0};
+    int status = 0;
+    rs::solve_band_system(2, a, rhs, status);
+    EXPECT_EQ(status, k.status) << k.entry;
+    if (k.status == 0) {
+      EXPECT_EQ(rhs, (std::vector<double>{0.5, -1.5}));
+    } else {
+      EXPECT_EQ(rhs, (std::vector<double>{2.0, -6.0}));  // untouched
+    }
+  }
+  // Half band widths: 8 for 1..8, 110 for 1, 2, 10, 9, 100, 101, 110, 109; 0 without elements.
+  core::OneBased<int, 2> e(8, 1);
+  for (int k = 1; k <= 8; ++k) e(k, 1) = k;
+  EXPECT_EQ(rs::half_band_width(e), 8);
+  const int wide[8] = {1, 2, 10, 9, 100, 101, 110, 109};
+  for (int k = 1; k <= 8; ++k) e(k, 1) = wide[k - 1];
+  EXPECT_EQ(rs::half_band_width(e), 110);
+  EXPECT_EQ(rs::half_band_width(core::OneBased<int, 2>()), 0);
+}
+
+TEST(BoxGrid, ReturnsEveryBoxHoldingThePointInAscendingOrder) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 10), s(0, 1.5);
+  std::vector<rs::Box> boxes(500);
+  std::vector<char> always(500, 0);
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      boxes[b].lo[a] = u(rng);
+      boxes[b].hi[a] = boxes[b].lo[a] + s(rng);
+    }
+    always[b] = b % 97 == 0;
+  }
+  boxes[10].hi[0] = HUGE_VAL;  // not finite: tested for every point
+  const rs::BoxGrid g = rs::build_box_grid(boxes, always);
+  std::vector<int> got;
+  for (int i = 0; i < 2000; ++i) {
+    const double p[3] = {u(rng) * 1.2 - 1, u(rng) * 1.2 - 1, u(rng) * 1.2 - 1};
+    rs::query_box_grid(g, p[0], p[1], p[2], got);
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      bool inside = true;
+      for (std::size_t a = 0; a < 3; ++a) inside = inside && p[a] >= boxes[b].lo[a] && p[a] <= boxes[b].hi[a];
+      if (inside || always[b] || b == 10) {
+        EXPECT_TRUE(std::binary_search(got.begin(), got.end(), int(b) + 1)) << b;
+      }
+    }
+  }
+}
+
+}  // namespace
