@@ -304,9 +304,9 @@ TEST_F(Routing, OptionsButtons) {
                                          {1, 1, 1400.0f, 1000.0f, 1000.0f},
                                          {0, 1, 1400.0f, 1600.0f, 1600.0f},
                                          {1, 0, 1400.0f, 1600.0f, 1600.0f}}) {
-    app.loop.melting_limit_offered = c.offered;
+    app.result_field.melting_marking = c.offered;
     app.display.max_melting_point_on = c.ticked;
-    app.loop.melting_point = c.melting;
+    app.result_step.melting_point_max = c.melting;
     app.display.colour_max = c.max;
     kit::DialogRef{101}.show();
     calls().clear();
@@ -389,7 +389,7 @@ TEST_F(Routing, MenuCommands) {
 
   calls().clear();
   menu(40072);
-  EXPECT_EQ(app.loop.shown_distribution, 40072);
+  EXPECT_EQ(app.result_field.command, 40072);
   EXPECT_EQ(app.loop.colour_scale_mode, 1);
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::result_field_view, 0)});
 
@@ -401,16 +401,16 @@ TEST_F(Routing, MenuCommands) {
   // Nodal result curves: refused for weld-strength-testing results, nothing else changes.
   calls().clear();
   app.loop.result_mode = 2;
-  app.loop.shown_distribution = 40069;
+  app.result_field.command = 40069;
   menu(6268);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(app.loop.shown_distribution, 40069);
+  EXPECT_EQ(app.result_field.command, 40069);
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].title, "Nodal result curves...");
   app.loop.result_mode = 1;
   menu(6268);
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::mesh_view, 0), C(NOD, 1)}));
-  EXPECT_EQ(app.loop.shown_distribution, 0);
+  EXPECT_EQ(app.result_field.command, 0);
 
   // Render styles: the check mark follows the style.
   menu(40043);
@@ -1117,7 +1117,7 @@ TEST_F(Routing, EveryPlainMenuCommandReachesItsHandler) {
     calls().clear();
     menu(id);
     EXPECT_EQ(calls(), std::vector<Call>{C(Handler::result_field_view, 0)}) << "menu " << id;
-    EXPECT_EQ(app.loop.shown_distribution, id);
+    EXPECT_EQ(app.result_field.command, id);
     EXPECT_EQ(app.loop.colour_scale_mode, 1);
   }
 }
