@@ -1,6 +1,7 @@
 // Opening a result file, the mesh view of the loaded step and the rebuild of the main view.
 #include "results/main_view.hpp"
 
+#include <filesystem>
 #include <span>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kit/menu.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "core/result_step_layout.hpp"
 #include "results/result_step_read.hpp"
 #include "view/camera.hpp"
 #include "view/mesh_display.hpp"
@@ -76,19 +78,27 @@ void fit_to_step(MainViewContext& c) {
   view::fit_view_to_nodes(c.camera, x, y, z);
 }
 
-// The header counts that decide the progress dialog; false when the file cannot be read so far.
-bool header_nodes(const std::string& path, int kind, int& nodes) {
+// The header's node count, which decides the progress dialog. A file that cannot be opened or is too
+// short for its header fails here; a header whose blocks do not fit the file is left to the body read,
+// which reports it.
+enum class Head { read, failed, body_fails };
+
+Head header_nodes(const std::string& path, int kind, int& nodes) {
   if (kind == core::result_file_neutral) {
     std::string title;
     std::int32_t nn = 0, ne = 0;
-    if (!formats::neutral_result_file::read_head(path, title, nn, ne)) return false;
+    if (!formats::neutral_result_file::read_head(path, title, nn, ne)) return Head::failed;
     nodes = nn;
-    return true;
+    return Head::read;
   }
   formats::result_step_file::Header h;
-  if (!formats::result_step_file::read_header(path, h)) return false;
-  nodes = h.node_count();
-  return true;
+  if (formats::result_step_file::read_header(path, h)) {
+    nodes = h.node_count();
+    return Head::read;
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec || size < 8u * std::uintmax_t(core::step_header_records) ? Head::failed : Head::body_fails;
 }
 
 // Menu items a loaded step enables, in the order opening a file enables them.
@@ -139,7 +149,8 @@ void open_result_file(MainViewContext& c, int ask) {
   // Nothing of the loaded step changes until the new one has been read whole.
   const bool loaded = c.step.node_coords.exists();
   int nodes = 0;
-  if (!header_nodes(path, kind, nodes)) {
+  const Head head = header_nodes(path, kind, nodes);
+  if (head == Head::failed) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, damaged_file_text, "Open result file...");
     if (!loaded) c.result_view = -1;
     return;
@@ -153,9 +164,9 @@ void open_result_file(MainViewContext& c, int ask) {
   }
   core::ResultStepFields scratch;
   scratch.tool_slots = c.step.tool_slots;
-  const int status = kind == core::result_file_neutral
-                         ? read_neutral_result_file(path, scratch, &progress)
-                         : read_result_step_file(path, scratch, progress_threshold, progress.shown ? &progress : nullptr);
+  const int status = kind == core::result_file_neutral ? read_neutral_result_file(path, scratch, &progress)
+                                                       : read_result_step_file(path, scratch, progress_threshold,
+                                                                               progress.shown ? &progress : nullptr);
   if (status != 1) {
     if (progress.shown) kit::DialogRef{progress_dialog}.hide();
     if (!loaded) c.result_view = -1;

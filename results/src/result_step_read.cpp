@@ -120,8 +120,8 @@ void tool_tables(core::ResultStepFields& s, int tools, int point_capacity, int f
 // The arrays every step has whatever its file kind, zero until a reader fills them.
 void node_tables(core::ResultStepFields& s) {
   const int nn = s.node_count;
-  for (OneBased<float, 1>* a : {&s.cooling_rate, &s.cooling_time, &s.austenite, &s.martensite, &s.bainite,
-                                &s.pearlite, &s.hardness})
+  for (OneBased<float, 1>* a :
+       {&s.cooling_rate, &s.cooling_time, &s.austenite, &s.martensite, &s.bainite, &s.pearlite, &s.hardness})
     a->create({nn});
   s.metallurgy_extra.create({nn, 3});
   s.contact_nodes.create({nn});

@@ -33,8 +33,8 @@ struct MainViewContext {
   std::array<int, 2>& panes;  // 3D pane and legend pane; 0 until the main window is split
   int& scene_capacity;
   int distance_node_1 = 0, distance_node_2 = 0;
-  bool legend = true;                          // rebuild_main_view draws the legend of a distribution
-  ResultSceneBuilder result_scene = nullptr;   // none: a result scene is not built
+  bool legend = true;                         // rebuild_main_view draws the legend of a distribution
+  ResultSceneBuilder result_scene = nullptr;  // none: a result scene is not built
 };
 
 inline constexpr int progress_threshold = 5000;  // nodes above which a step file's read shows its progress

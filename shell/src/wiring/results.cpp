@@ -13,10 +13,18 @@ namespace shell {
 namespace {
 
 results::MainViewContext context(AppState& app) {
-  results::MainViewContext c{app.result_step,      app.result_field,       app.display,
-                             app.camera,           app.paths.result_file,  app.paths.data_file,
-                             app.paths.title,      app.loop.scene_active,  app.loop.scene_content,
-                             app.loop.view_mode,   app.loop.curve_panel_on, app.window.graphics_windows,
+  results::MainViewContext c{app.result_step,
+                             app.result_field,
+                             app.display,
+                             app.camera,
+                             app.paths.result_file,
+                             app.paths.data_file,
+                             app.paths.title,
+                             app.loop.scene_active,
+                             app.loop.scene_content,
+                             app.loop.view_mode,
+                             app.loop.curve_panel_on,
+                             app.window.graphics_windows,
                              app.program.scene_capacity};
   c.distance_node_1 = app.result_view.distance_node_1;
   c.distance_node_2 = app.result_view.distance_node_2;
