@@ -89,7 +89,12 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
     if (r.route[0].op == shell::Op::run && r.route[0].fn == &shell::result_distribution) ++distributions;
   }
   EXPECT_EQ(distributions, 40);
-  EXPECT_EQ(shell::find_menu_route(40000), nullptr);  // removed at start-up, never received
+  // Removed from the menu at start-up, still routed: the file chooser of open_result_file.
+  const shell::MenuRoute* open_result = shell::find_menu_route(40000);
+  ASSERT_NE(open_result, nullptr);
+  EXPECT_EQ(open_result->route[0].op, shell::Op::call);
+  EXPECT_EQ(open_result->route[0].a, static_cast<int>(Handler::open_result_file));
+  EXPECT_EQ(open_result->route[0].b, 1);
 
   auto check_steps = [](const shell::Route& route) {
     for (const auto& s : route)
