@@ -3,7 +3,9 @@
 // following ones (blanks, tabs and commas separate them), and skips the rest of its last line.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <system_error>
 #include <string_view>
 
 #include "fast_fields.hpp"
@@ -53,6 +55,35 @@ struct ListRecords {
 };
 
 inline bool list_int(std::string_view t, std::int32_t& v) { return fast::parse_int(t, v); }
-inline bool list_real(std::string_view t, float& v) { return sysio::parse_real_token(t, v) == sysio::ReadStatus::Ok; }
+// A real token. The common forms (digits, a point, an E or D exponent with its sign) go to
+// from_chars, the D read as E; anything else, and what from_chars does not take whole, to the list
+// reader's own parser, which decides.
+inline bool list_real(std::string_view t, float& v) {
+  const std::size_t n = t.size();
+  if (n > 0 && n < 40) {
+    const char c0 = t[0];
+    bool plain =
+        (c0 >= '0' && c0 <= '9') || c0 == '.' || (c0 == '-' && n > 1 && ((t[1] >= '0' && t[1] <= '9') || t[1] == '.'));
+    char buf[40];
+    for (std::size_t k = 0; plain && k < n; ++k) {
+      const char c = t[k];
+      if (c == 'D' || c == 'd')
+        buf[k] = 'E';
+      else if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+')
+        buf[k] = c;
+      else
+        plain = false;
+    }
+    if (plain) {
+      float x;
+      const auto r = std::from_chars(buf, buf + n, x, std::chars_format::general);
+      if (r.ec == std::errc() && r.ptr == buf + n) {
+        v = x;
+        return true;
+      }
+    }
+  }
+  return sysio::parse_real_token(t, v) == sysio::ReadStatus::Ok;
+}
 
 }  // namespace formats::detail

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "array_sizes.hpp"
 #include "fast_fields.hpp"
 #include "list_records.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/file_blocks.hpp"
-#include "sysio/text_file.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/memory.hpp"
 
 namespace formats::neutral_result_file {
 
@@ -21,6 +23,9 @@ using Records = detail::ListRecords<Lines>;
 bool to_int(std::string_view t, std::int32_t& v) { return detail::list_int(t, v); }
 bool to_real(std::string_view t, float& v) { return detail::list_real(t, v); }
 
+inline bool io_ok(const fast::Lines&) { return true; }
+inline bool io_ok(const fast::FileLines& l) { return l.status.ok(); }
+
 // Marks entry k (1-based) as read; false when k is outside 1..n or was read before.
 bool claim(std::vector<char>& seen, std::int32_t k) {
   if (k < 1 || std::size_t(k) > seen.size() || seen[std::size_t(k - 1)]) return false;
@@ -28,12 +33,17 @@ bool claim(std::vector<char>& seen, std::int32_t k) {
   return true;
 }
 
+// Reads into `c`, reusing its arrays, and swaps it with `out` once the whole file has been read.
 template <class Lines>
-Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
+Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c) {
   Records<Lines> r{lines};
   std::string_view tok[12];
   auto bad = [&](const char* what) { return failed(Status::damaged, what, r.line); };
-  Content c;
+  c.closing_value = 0;
+  c.has_contacts = c.has_node_pairs = c.has_node_integers = false;
+  c.contact_nodes.clear();
+  c.node_pairs.clear();
+  c.node_integers.clear();
 
   // Record 1: the title, the first 256 characters of the line.
   if (lines.at_end()) return failed(Status::damaged, "the file is empty", 1);
@@ -47,9 +57,9 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
   const std::size_t n = std::size_t(N), e = std::size_t(E);
 
   std::vector<char> seen(n);
-  c.coordinates.resize(3 * n);
-  c.velocity.resize(3 * n);
-  c.force.resize(3 * n);
+  detail::size_to(c.coordinates, 3 * n);
+  detail::size_to(c.velocity, 3 * n);
+  detail::size_to(c.force, 3 * n);
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t k = 0;
     float v[9];
@@ -64,8 +74,8 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
   }
 
   seen.assign(e, 0);
-  c.element_objects.resize(e);
-  c.connectivity.resize(8 * e);
+  detail::size_to(c.element_objects, e);
+  detail::size_to(c.connectivity, 8 * e);
   for (std::size_t i = 0; i < e; ++i) {
     std::int32_t v[10];
     if (!r.next(tok, 10)) return bad("an element record cannot be read");
@@ -81,10 +91,10 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
   }
 
   seen.assign(e, 0);
-  c.element_code.resize(e);
-  c.current_density.resize(e);
-  c.relative_density.resize(e);
-  c.element_extra.resize(e);
+  detail::size_to(c.element_code, e);
+  detail::size_to(c.current_density, e);
+  detail::size_to(c.relative_density, e);
+  detail::size_to(c.element_extra, e);
   for (std::size_t i = 0; i < e; ++i) {
     std::int32_t k = 0, code = 0;
     float v[3];
@@ -106,7 +116,7 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
   };
   for (Block b : {Block{&c.strain_rate, 8}, Block{&c.strain, 7}, Block{&c.stress, 8}}) {
     seen.assign(e, 0);
-    b.values->resize(std::size_t(b.width) * e);
+    detail::size_to(*b.values, std::size_t(b.width) * e);
     for (std::size_t i = 0; i < e; ++i) {
       std::int32_t k = 0;
       float v[8];
@@ -119,9 +129,9 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
   }
 
   seen.assign(n, 0);
-  c.peak_temperature.resize(n);
-  c.temperature.resize(n);
-  c.node_extra.resize(2 * n);
+  detail::size_to(c.peak_temperature, n);
+  detail::size_to(c.temperature, n);
+  detail::size_to(c.node_extra, 2 * n);
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t k = 0;
     float v[4];
@@ -216,7 +226,8 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out) {
         if (!r.next(tok, 1) || !to_int(tok[0], k)) return bad("a node integer cannot be read");
     }
   }
-  out = std::move(c);
+  if (!io_ok(lines)) return failed(Status::damaged, "the file cannot be read to its end", r.line);
+  std::swap(out, c);
   return {};
 }
 
@@ -231,20 +242,21 @@ bool sized(const std::vector<T>& v, std::int64_t n) {
 
 Outcome read_text(std::string_view text, Content& out) {
   fast::Lines lines(text);
-  return read_records(lines, std::int64_t(text.size()), out);
+  Content scratch;
+  return read_records(lines, std::int64_t(text.size()), out, scratch);
 }
 
 Outcome read(const std::filesystem::path& path, Content& out) {
+  Content scratch;
+  return read(path, out, scratch);
+}
+
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch) {
   sysio::FileBlocks file;
   if (sysio::IoStatus st = file.open(path, kMaxFileBytes); !st.ok())
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   fast::FileLines lines(file);
-  Content c;
-  Outcome o = read_records(lines, file.size_at_open(), c);
-  if (!lines.status.ok()) return failed(Status::damaged, lines.status.message());
-  if (!o) return o;
-  out = std::move(c);
-  return {};
+  return read_records(lines, file.size_at_open(), out, scratch);
 }
 
 Outcome read_head(const std::filesystem::path& path, std::string& title, std::int32_t& nodes, std::int32_t& elements) {
@@ -290,8 +302,6 @@ Outcome check(const Content& c) {
     for (std::int32_t k : t.facets)
       if (k < 1 || k > t.point_count) return failed(Status::damaged, "a tool facet names a point outside its tool");
   }
-  if ((c.has_node_pairs && !c.has_contacts) || (c.has_node_integers && !c.has_node_pairs))
-    return failed(Status::damaged, "a tail part without the parts before it");
   if (!c.has_contacts && !c.contact_nodes.empty()) return failed(Status::damaged, "contact nodes without their count");
   if (!c.has_node_pairs && !c.node_pairs.empty()) return failed(Status::damaged, "node pairs without their count");
   if (!c.has_node_integers && !c.node_integers.empty())
@@ -304,76 +314,167 @@ Outcome check(const Content& c) {
   return {};
 }
 
+namespace {
+
+// The fixed columns of the writer, put straight into the text: blanks, I5, D18.7 and the line end.
+// A number that does not fit its field (or a real that is not finite) is remembered.
+struct Columns {
+  std::string& out;
+  std::int64_t record = 0;  // records ended so far
+  std::int64_t error_record = 0;
+  const char* error_descriptor = nullptr;
+
+  void fault(const char* d) {
+    if (error_record == 0) {
+      error_record = record + 1;
+      error_descriptor = d;
+    }
+  }
+  Columns& blanks(int n) {
+    out.append(std::size_t(n), ' ');
+    return *this;
+  }
+  Columns& i5(std::int64_t v) {
+    if (!sysio::put_i(out, v, 5)) fault("I5");
+    return *this;
+  }
+  Columns& d18(float v) {
+    if (!sysio::put_e(out, double(v), 18, 7, 'D')) fault("D18.7");
+    return *this;
+  }
+  void end() {
+    out += "\r\n";
+    ++record;
+  }
+};
+
+}  // namespace
+
 Outcome encode(const Content& c, std::string& out) {
   if (Outcome o = check(c); !o) return o;
-  static const sysio::Format counts{"(TR1,I5,TR1,I5)"};
-  static const sysio::Format node{"(TR1,I5,9(TR1,D18.7))"};
-  static const sysio::Format element{"(10(TR1,I5))"};
-  static const sysio::Format element_values{"(TR1,2(1X,I5),3(TR1,D18.7))"};
-  static const sysio::Format eight{"(TR1,I5,8(TR1,D18.7))"};
-  static const sysio::Format seven{"(TR1,I5,7(TR1,D18.7))"};
-  static const sysio::Format temperatures{"(TR1,I5,4(TR1,D18.7))"};
-  static const sysio::Format one{"(TR1,I5)"};
-  static const sysio::Format tool{"(TR1,I5,TR4,I5,TR4,I5,TR2,D18.7)"};
-  static const sysio::Format six_reals{"(6(TR1,D18.7))"};
-  static const sysio::Format four_reals{"(4(TR1,D18.7))"};
-  static const sysio::Format point{"(TR1,I5,TR4,D18.7,TR2,D18.7,TR2,D18.7)"};
-  static const sysio::Format facet{"(TR1,I5,TR4,I5,TR2,I5,TR2,I5)"};
-  static const sysio::Format closing{"(TR1,D18.7)"};
-  static const sysio::Format pair{"(TR1,I5,TR1,I5)"};
-
   const std::size_t N = std::size_t(c.node_count), E = std::size_t(c.element_count);
-  sysio::TextBuffer buf;
-  buf.reserve(2048 + N * 250 + E * 600);
+  // The text goes into the caller's string, whose room is kept from an earlier call; a fresh one gets
+  // room for the whole text at once (lines of nodes take 263 bytes per node, those of elements 600).
+  std::string text;
+  text.swap(out);
+  text.clear();
+  const std::size_t need = 4096 + N * 270 + E * 620 + c.tools.size() * 100;
+  if (text.capacity() < need) {
+    std::string fresh;
+    fresh.reserve(need);
+    sysio::prefer_huge_pages(fresh.data(), fresh.capacity());
+    text.swap(fresh);
+  }
+  Columns w{text};
   std::string title = c.title;
   title.resize(title_width, ' ');
-  buf.write_text(" " + title);
-  buf.write(counts, c.node_count, c.element_count);
+  if (title.find_first_of("\r\n") != std::string::npos) w.fault("A");
+  w.blanks(1);
+  text += title;
+  w.end();
+  w.blanks(1).i5(c.node_count).blanks(1).i5(c.element_count).end();
   for (std::size_t k = 0; k < N; ++k) {
-    const float* x = &c.coordinates[3 * k];
-    const float* v = &c.velocity[3 * k];
-    const float* f = &c.force[3 * k];
-    buf.write(node, int(k + 1), x[0], x[1], x[2], v[0], v[1], v[2], f[0], f[1], f[2]);
+    w.blanks(1).i5(std::int64_t(k + 1));
+    for (const std::vector<float>* v : {&c.coordinates, &c.velocity, &c.force})
+      for (std::size_t j = 0; j < 3; ++j) w.blanks(1).d18((*v)[3 * k + j]);
+    w.end();
+  }
+  for (std::size_t k = 0; k < E; ++k) {
+    w.blanks(1).i5(std::int64_t(k + 1)).blanks(1).i5(c.element_objects[k]);
+    for (std::size_t j = 0; j < 8; ++j) w.blanks(1).i5(c.connectivity[8 * k + j]);
+    w.end();
   }
   for (std::size_t k = 0; k < E; ++k)
-    buf.write(element, int(k + 1), c.element_objects[k], std::span<const std::int32_t>(&c.connectivity[8 * k], 8));
-  for (std::size_t k = 0; k < E; ++k)
-    buf.write(element_values, int(k + 1), c.element_code[k], c.current_density[k], c.relative_density[k],
-              c.element_extra[k]);
-  for (std::size_t k = 0; k < E; ++k) buf.write(eight, int(k + 1), std::span<const float>(&c.strain_rate[8 * k], 8));
-  for (std::size_t k = 0; k < E; ++k) buf.write(seven, int(k + 1), std::span<const float>(&c.strain[7 * k], 7));
-  for (std::size_t k = 0; k < E; ++k) buf.write(eight, int(k + 1), std::span<const float>(&c.stress[8 * k], 8));
+    w.blanks(2)
+        .i5(std::int64_t(k + 1))
+        .blanks(1)
+        .i5(c.element_code[k])
+        .blanks(1)
+        .d18(c.current_density[k])
+        .blanks(1)
+        .d18(c.relative_density[k])
+        .blanks(1)
+        .d18(c.element_extra[k])
+        .end();
+  struct Block {
+    const std::vector<float>* values;
+    std::size_t width;
+  };
+  for (Block b : {Block{&c.strain_rate, 8}, Block{&c.strain, 7}, Block{&c.stress, 8}})
+    for (std::size_t k = 0; k < E; ++k) {
+      w.blanks(1).i5(std::int64_t(k + 1));
+      for (std::size_t j = 0; j < b.width; ++j) w.blanks(1).d18((*b.values)[b.width * k + j]);
+      w.end();
+    }
   for (std::size_t k = 0; k < N; ++k)
-    buf.write(temperatures, int(k + 1), c.peak_temperature[k], c.temperature[k], c.node_extra[2 * k],
-              c.node_extra[2 * k + 1]);
-  buf.write(one, int(c.tools.size()));
+    w.blanks(1)
+        .i5(std::int64_t(k + 1))
+        .blanks(1)
+        .d18(c.peak_temperature[k])
+        .blanks(1)
+        .d18(c.temperature[k])
+        .blanks(1)
+        .d18(c.node_extra[2 * k])
+        .blanks(1)
+        .d18(c.node_extra[2 * k + 1])
+        .end();
+  w.blanks(1).i5(std::int64_t(c.tools.size())).end();
   for (std::size_t t = 0; t < c.tools.size(); ++t) {
     const Tool& tl = c.tools[t];
-    buf.write(tool, int(t + 1), tl.facet_count, tl.point_count, tl.value);
-    buf.write(six_reals, std::span<const float>(tl.parameters_1));
-    buf.write(four_reals, std::span<const float>(tl.parameters_2));
+    w.blanks(1)
+        .i5(std::int64_t(t + 1))
+        .blanks(4)
+        .i5(tl.facet_count)
+        .blanks(4)
+        .i5(tl.point_count)
+        .blanks(2)
+        .d18(tl.value)
+        .end();
+    for (float v : tl.parameters_1) w.blanks(1).d18(v);
+    w.end();
+    for (float v : tl.parameters_2) w.blanks(1).d18(v);
+    w.end();
     for (std::size_t i = 0; i < std::size_t(tl.point_count); ++i)
-      buf.write(point, int(i + 1), tl.points[3 * i], tl.points[3 * i + 1], tl.points[3 * i + 2]);
+      w.blanks(1)
+          .i5(std::int64_t(i + 1))
+          .blanks(4)
+          .d18(tl.points[3 * i])
+          .blanks(2)
+          .d18(tl.points[3 * i + 1])
+          .blanks(2)
+          .d18(tl.points[3 * i + 2])
+          .end();
     for (std::size_t j = 0; j < std::size_t(tl.facet_count); ++j)
-      buf.write(facet, int(j + 1), tl.facets[3 * j], tl.facets[3 * j + 1], tl.facets[3 * j + 2]);
+      w.blanks(1)
+          .i5(std::int64_t(j + 1))
+          .blanks(4)
+          .i5(tl.facets[3 * j])
+          .blanks(2)
+          .i5(tl.facets[3 * j + 1])
+          .blanks(2)
+          .i5(tl.facets[3 * j + 2])
+          .end();
   }
-  buf.write(closing, c.closing_value);
-  if (c.has_contacts) {
-    buf.write(one, int(c.contact_nodes.size()));
-    for (std::int32_t k : c.contact_nodes) buf.write(one, k);
+  w.blanks(1).d18(c.closing_value).end();
+  // A later tail part needs the counts before it: a part that is absent in front of one that is
+  // present is written as a count of 0.
+  if (c.has_contacts || c.has_node_pairs || c.has_node_integers) {
+    w.blanks(1).i5(std::int64_t(c.contact_nodes.size())).end();
+    for (std::int32_t k : c.contact_nodes) w.blanks(1).i5(k).end();
   }
-  if (c.has_node_pairs) {
-    buf.write(one, int(c.node_pairs.size() / 2));
-    for (std::size_t i = 0; i < c.node_pairs.size(); i += 2) buf.write(pair, c.node_pairs[i], c.node_pairs[i + 1]);
+  if (c.has_node_pairs || c.has_node_integers) {
+    w.blanks(1).i5(std::int64_t(c.node_pairs.size() / 2)).end();
+    for (std::size_t i = 0; i < c.node_pairs.size(); i += 2)
+      w.blanks(1).i5(c.node_pairs[i]).blanks(1).i5(c.node_pairs[i + 1]).end();
   }
   if (c.has_node_integers) {
-    buf.write(one, int(c.node_integers.size()));
-    for (std::int32_t k : c.node_integers) buf.write(one, k);
+    w.blanks(1).i5(std::int64_t(c.node_integers.size())).end();
+    for (std::int32_t k : c.node_integers) w.blanks(1).i5(k).end();
   }
-  if (buf.has_field_error())
-    return failed(Status::too_large, "a value does not fit its field (" + buf.error_descriptor() + ")",
-                  buf.error_record());
-  out = buf.release();
+  if (w.error_record != 0)
+    return failed(Status::too_large, std::string("a value does not fit its field (") + w.error_descriptor + ")",
+                  w.error_record);
+  out = std::move(text);
   return {};
 }
 

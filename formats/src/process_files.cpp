@@ -312,8 +312,9 @@ Outcome encode_weld_step(const WeldHeader& h, const WeldStep& s, std::string& ou
     return failed(Status::damaged, "a nugget count per weld is needed");
   std::int64_t lines = h.further;
   for (std::int32_t c : s.nugget_counts) {
-    if (c < 0 || c > h.objects) return failed(Status::damaged, "a nugget count outside 0 and the object count");
     if (!nugget_lines && c != 1) return failed(Status::damaged, "one nugget per weld up to version 3.669");
+    if (nugget_lines && (c < 0 || c > h.objects))
+      return failed(Status::damaged, "a nugget count outside 0 and the object count");
     lines += c;
   }
   const int per_line = nugget_values(h);

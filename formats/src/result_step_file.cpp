@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "array_sizes.hpp"
 #include "sysio/bytes.hpp"
+#include "sysio/memory.hpp"
 
 namespace formats::result_step_file {
 
@@ -29,6 +31,7 @@ struct Source {
   sysio::DirectReader* file = nullptr;
   std::span<const std::byte> mem;
   std::int64_t records = 0;
+  std::vector<std::byte> scratch;  // one chunk of a file, reused
 
   // Records first .. first + count - 1, decoded by `take(const std::byte*, index, n)` in chunks.
   template <class Take>
@@ -38,13 +41,12 @@ struct Source {
       take(mem.data() + 8 * (first - 1), std::size_t(0), count);
       return true;
     }
-    std::vector<double> buf;
     for (std::size_t done = 0; done < count;) {
       const std::size_t n = std::min(chunk, count - done);
-      buf.resize(n);
-      if (file->reals(first + std::int64_t(done), std::span<double>(buf.data(), n)) != sysio::RecStatus::Ok)
+      if (scratch.size() < 8 * n) scratch.resize(8 * n);
+      if (file->raw(first + std::int64_t(done), std::span<std::byte>(scratch.data(), 8 * n)) != sysio::RecStatus::Ok)
         return false;
-      take(reinterpret_cast<const std::byte*>(buf.data()), done, n);
+      take(scratch.data(), done, n);
       done += n;
     }
     return true;
@@ -78,6 +80,8 @@ struct Head {
 };
 
 bool is_flag(std::int32_t v) { return v == 0 || v == 1; }
+
+using detail::size_to;
 
 core::ResultStepTail tail_of(const Extension& e, const std::vector<Tool>& tools, float revision) {
   core::ResultStepTail t;
@@ -168,8 +172,7 @@ Outcome read_head(Source& src, Head& out, bool keep_extra) {
       if (!is_flag(out.extension.values[2]) || !is_flag(out.extension.values[3]))
         return damaged("a flag of the extension header is neither 0 nor 1", at + 2);
     }
-    if (!is_flag(out.extension.values[0]))
-      return damaged("the metallurgy flag is neither 0 nor 1", at);
+    if (!is_flag(out.extension.values[0])) return damaged("the metallurgy flag is neither 0 nor 1", at);
   }
   out.layout = core::result_step_layout(ch, tail_of(out.extension, out.tools, rev));
   if (!out.layout.valid) return damaged("the counts of the step tail are negative or beyond any size");
@@ -185,7 +188,8 @@ std::int64_t first_outside(std::span<const std::int32_t> v, std::int32_t lo, std
   return -1;
 }
 
-Outcome read_source(Source& src, Content& out, ReadOptions opt) {
+// Reads into `c`, reusing its arrays, and swaps it with `out` once the whole step has been read.
+Outcome read_source(Source& src, Content& out, Content& c, ReadOptions opt) {
   Head head;
   if (Outcome o = read_head(src, head, opt.keep_uninterpreted); !o) return o;
   const core::ResultStepLayout& l = head.layout;
@@ -196,14 +200,23 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
   const auto size = [&](StepBlock b) { return std::size_t(l.size_of(b)); };
   const Outcome cut = failed(Status::damaged, "a block cannot be read", 0, 8 * src.records);
 
-  Content c;
   c.header = h;
+  c.contact_count = 0;
+  c.room_temperature = 0;
+  c.second_tool_head = 0;
+  c.trailing_zero_records = 0;
+  for (std::vector<float>* v : {&c.element_value, &c.element_values, &c.element_values_25, &c.object_head,
+                                &c.melting_temperatures, &c.second_tool_points})
+    v->clear();
+  for (std::vector<std::uint64_t>* v :
+       {&c.optional_region_1, &c.optional_region_2, &c.extension_region, &c.tool_block_rest})
+    v->clear();
   auto reals = [&](StepBlock b, std::vector<float>& v) {
-    v.resize(size(b));
+    size_to(v, size(b));
     return src.reals(at(b), v);
   };
   auto ints = [&](StepBlock b, std::vector<std::int32_t>& v) {
-    v.resize(size(b));
+    size_to(v, size(b));
     return src.integers(at(b), v);
   };
   auto raw = [&](StepBlock b, std::vector<std::uint64_t>& v) {
@@ -270,6 +283,10 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
         return damaged("a tool facet names a point outside its tool", r + k);
       r += 3 * std::int64_t(t.facet_count);
     }
+    if (opt.keep_uninterpreted) {
+      c.tool_block_rest.resize(std::size_t(at(StepBlock::tool_surfaces) + size(StepBlock::tool_surfaces) - r));
+      if (!src.raw(r, c.tool_block_rest)) return cut;
+    }
   }
   if (core::step_has_room_temperature(rev)) {
     std::array<float, 1> room{};
@@ -290,7 +307,7 @@ Outcome read_source(Source& src, Content& out, ReadOptions opt) {
     c.second_tool_head = head_int[0];
   }
   if (opt.keep_uninterpreted) c.trailing_zero_records = src.records - l.last;
-  out = std::move(c);
+  std::swap(out, c);
   return {};
 }
 
@@ -410,6 +427,7 @@ bool emit(const Content& c, Put&& put) {
     for (const Tool& t : c.tools) e.reals(t.extra, t.extra.size());
     for (const Tool& t : c.tools) e.reals(t.points, t.points.size());
     for (const Tool& t : c.tools) e.integers(t.facets, t.facets.size());
+    e.raw(c.tool_block_rest, std::size_t(h.ints[56] - tool_block_records(c.tools)));
   }
   if (size(StepBlock::room_temperature) > 0) {
     e.real(static_cast<double>(c.room_temperature));
@@ -518,7 +536,8 @@ Outcome check(const Content& c) {
       {f[54] == 0 || whole_or_empty(c.object_head, object_head_records), "object ranges"},
       {f[54] == 0 || whole_or_empty(c.melting_temperatures, f[57]), "melting temperatures"},
       {std::int64_t(c.tools.size()) == f[34], "tools (record 34)"},
-      {f[56] == tool_block_records(c.tools), "tool block (record 56)"},
+      {f[56] >= tool_block_records(c.tools), "tool block (record 56)"},
+      {whole_or_empty(c.tool_block_rest, f[56] - tool_block_records(c.tools)), "records behind the tool facets"},
       {whole_or_empty(c.element_values_25, sz(StepBlock::element_values_25)),
        "element values behind the room "
        "temperature"},
@@ -557,6 +576,7 @@ Outcome encode(const Content& c, std::vector<std::byte>& out) {
   std::vector<std::byte> bytes;
   const core::ResultStepLayout l = layout_of(c);
   bytes.reserve(std::size_t(l.last + c.trailing_zero_records) * 8);
+  sysio::prefer_huge_pages(bytes.data(), bytes.capacity());
   emit(c, [&](std::span<const std::byte> b) {
     bytes.insert(bytes.end(), b.begin(), b.end());
     return true;
@@ -601,22 +621,28 @@ Outcome open_reader(const std::filesystem::path& path, sysio::DirectReader& file
 }  // namespace
 
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options) {
+  Content scratch;
+  return read(path, out, scratch, options);
+}
+
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch, ReadOptions options) {
   sysio::DirectReader file;
   if (Outcome o = open_reader(path, file); !o) return o;
-  Source src{&file, {}, file.records()};
-  return read_source(src, out, options);
+  Source src{&file, {}, file.records(), {}};
+  return read_source(src, out, scratch, options);
 }
 
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options) {
-  Source src{nullptr, bytes, std::int64_t(bytes.size() / 8)};
-  return read_source(src, out, options);
+  Source src{nullptr, bytes, std::int64_t(bytes.size() / 8), {}};
+  Content scratch;
+  return read_source(src, out, scratch, options);
 }
 
 Outcome open(const std::filesystem::path& path, OpenStep& out) {
   OpenStep s;
   if (Outcome o = open_reader(path, s.file); !o) return o;
   s.records = s.file.records();
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   Head head;
   if (Outcome o = read_head(src, head, false); !o) return o;
   s.header = head.header;
@@ -635,14 +661,14 @@ Outcome read_header(const std::filesystem::path& path, Header& out) {
 }
 
 Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out) {
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   if (!src.reals(first, out, out.size()))
     return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};
 }
 
 Outcome read_integers(OpenStep& s, std::int64_t first, std::span<std::int32_t> out) {
-  Source src{&s.file, {}, s.records};
+  Source src{&s.file, {}, s.records, {}};
   if (!src.integers(first, out, out.size()))
     return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +262,52 @@ TEST(NeutralResultFile, DamagedFilesAreRefusedAndLeaveTheCallersContentAlone) {
   }
 }
 
+// D18.7 as the exact value of the real rounded to seven digits, 0.ddddddd, D and a two-digit exponent,
+// right-aligned: built here from the correctly rounded scientific text of the standard library.
+std::string d18_7(float v) {
+  if (v == 0) return std::string(std::signbit(v) ? "    -" : "     ") + "0.0000000D+00";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, 6);
+  const std::string t(buf, r.ptr);  // [-]d.dddddde[+-]xx
+  const bool neg = t[0] == '-';
+  const std::size_t p = neg ? 1 : 0;
+  const std::string digits = t.substr(p, 1) + t.substr(p + 2, 6);
+  const int x = std::stoi(t.substr(t.find('e') + 1)) + 1;
+  char exp[16];
+  std::snprintf(exp, sizeof exp, "D%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  const std::string s = std::string(neg ? "-" : "") + "0." + digits + exp;
+  return std::string(18 - s.size(), ' ') + s;
+}
+
+// The writer's reals over random bit patterns and the edges of rounding to seven digits.
+TEST(NeutralResultFile, RealsAreTheirExactValuesRoundedToSevenDigits) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               0.99999995f,
+                               9.9999995e-5f,
+                               1e-38f,
+                               1e-45f,
+                               std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(),
+                               123.45675f};
+  std::mt19937 g(43);
+  for (int k = 0; k < 100000; ++k) {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (int k = 0; k < 20000; ++k) values.push_back(std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(g));
+  for (float v : values) {
+    nrf::Content c;
+    c.closing_value = v;
+    std::string text;
+    ASSERT_TRUE(nrf::encode(c, text).ok());
+    // The record behind the tool count: the text's last line.
+    ASSERT_EQ(text.substr(text.size() - 21), " " + d18_7(v) + "\r\n") << v;
+  }
+}
+
 TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
   format_fixtures::ProgramFolder dir("nrf_writer");
   const std::string path = dir.file("fem99999.neu");
@@ -275,10 +328,15 @@ TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
   short_stress.stress.pop_back();
   EXPECT_EQ(nrf::write(path, short_stress).status, formats::Status::damaged);
 
+  // Node pairs without the contact count (a file whose count was no number): written behind a count of 0.
   nrf::Content pairs_alone = one_element();
   pairs_alone.has_contacts = false;
   pairs_alone.contact_nodes.clear();
-  EXPECT_EQ(nrf::write(path, pairs_alone).status, formats::Status::damaged);
+  nrf::Content back;
+  ASSERT_TRUE(nrf::read_text(encoded(pairs_alone), back).ok());
+  EXPECT_TRUE(back.has_contacts);
+  EXPECT_TRUE(back.contact_nodes.empty());
+  EXPECT_EQ(back.node_pairs, pairs_alone.node_pairs);
 
   sysio::test_hooks::set_write_faults({100, false, 28});
   EXPECT_EQ(nrf::write(path, one_element()).status, formats::Status::write_failed);

@@ -283,6 +283,9 @@ rsf::Content random_step(std::mt19937& g, const Shape& s) {
   f[35] += ri(0, 2);  // the largest counts may be above what any tool has
   f[36] += ri(0, 2);
   f[57] = K;
+  const int rest = ri(0, 2);  // records behind the facets that the tool block's size still counts
+  f[56] += rest;
+  c.tool_block_rest = raw(std::size_t(rest));
   const core::ResultStepLayout pre = rsf::layout_of(c);
   c.optional_region_1 = raw(std::size_t(pre.size_of(StepBlock::optional_region_1)));
   c.optional_region_2 = raw(std::size_t(pre.size_of(StepBlock::optional_region_2)));
@@ -460,10 +463,23 @@ TEST(ResultStepFile, DamagedStepsAreRefusedAndLeaveTheCallersContentAlone) {
     EXPECT_EQ(encoded(out), before_bytes);
   }
 
+  // Through a scratch content: the same refusal, the caller's content alone; then a good read swaps.
+  format_fixtures::ProgramFolder folder("rsf_scratch");
+  const std::string cut_path = folder.file("cut.r3d"), good_path = folder.file("good.r3d");
+  format_fixtures::write_bytes(cut_path, std::string(reinterpret_cast<const char*>(bytes.data()), 8 * 400));
+  ASSERT_TRUE(rsf::write(good_path, good).ok());
+  rsf::Content out = before, scratch;
+  EXPECT_EQ(rsf::read(cut_path, out, scratch).status, formats::Status::damaged);
+  EXPECT_EQ(encoded(out), before_bytes);
+  ASSERT_TRUE(rsf::read(good_path, out, scratch).ok());
+  EXPECT_EQ(encoded(out), bytes);
+  EXPECT_EQ(encoded(scratch), before_bytes);
+  ASSERT_TRUE(rsf::read(good_path, out, scratch).ok());  // into the arrays of the step before
+  EXPECT_EQ(encoded(out), bytes);
+
   // A file longer than its blocks reads (the initial result file has a record more).
   std::vector<std::byte> longer = bytes;
   longer.resize(longer.size() + 16);
-  rsf::Content out;
   EXPECT_TRUE(rsf::read_bytes(longer, out).ok());
 
   format_fixtures::ProgramFolder dir("rsf_missing");
@@ -533,7 +549,7 @@ TEST(ResultStepFile, WriterRefusesInconsistentContentAndKeepsTheOldFile) {
          c.tools.assign(10, c.tools[0]);
          rsf::set_counts(c);
        }},
-      {"tool block size", [](rsf::Content& c) { c.header.ints[56] += 1; }},
+      {"tool block size", [](rsf::Content& c) { c.header.ints[56] -= 1; }},
       {"facet point outside", [](rsf::Content& c) { c.tools[0].facets[2] = 4; }},
       {"melting temperatures", [](rsf::Content& c) { c.melting_temperatures.push_back(1.0f); }},
   };

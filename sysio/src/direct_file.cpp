@@ -108,6 +108,26 @@ RecStatus DirectReader::integers(std::int64_t first, std::span<std::int32_t> out
   return st;
 }
 
+RecStatus DirectReader::raw(std::int64_t first, std::span<std::byte> out) {
+  if (fd_ < 0) return RecStatus::IoError;
+  const std::int64_t off = direct_offset(first);
+  if (off < 0 || out.size() % 8 != 0) return RecStatus::Short;
+  const std::size_t count = out.size() / 8;
+  const std::int64_t avail = records() - (first - 1);
+  if (avail < 0 || std::uint64_t(avail) < count) return RecStatus::Short;
+  std::size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, off + std::int64_t(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return RecStatus::IoError;
+    }
+    if (n == 0) return RecStatus::Short;  // the file shrank
+    got += std::size_t(n);
+  }
+  return RecStatus::Ok;
+}
+
 std::byte* DirectWriter::slot(std::int64_t k, std::size_t count) {
   std::int64_t off = direct_offset(k);
   if (off < 0) throw std::logic_error("sysio: direct-access record number below 1");

@@ -68,6 +68,9 @@ struct Content {
 // outside 1..N, a facet point outside 1..P_t, or a tail count above N.
 Outcome read(const std::filesystem::path& path, Content& out);
 Outcome read_text(std::string_view text, Content& out);
+// The same, reading into the arrays of `scratch` and swapping it with `out` at the end: `scratch` then
+// holds what `out` held (after a failure: anything, and `out` is unchanged).
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch);
 
 // Record 1 and 2 alone: the title and the counts (what the opening reads before the body).
 Outcome read_head(const std::filesystem::path& path, std::string& title, std::int32_t& nodes, std::int32_t& elements);
@@ -76,8 +79,10 @@ Outcome read_head(const std::filesystem::path& path, std::string& title, std::in
 // Status::too_large for a count above 99999, Status::damaged for anything else.
 Outcome check(const Content& c);
 
-// The exact text: title line (a blank and the title padded to 256), the counts, the blocks in record
-// order numbered 1, 2, 3 ..., the tools, record 12, and the tail parts that are present.
+// The exact text into `out` (its room is reused; empty after a failure): the title line (a blank
+// and the title padded to 256), the counts, the blocks in record order numbered 1, 2, 3 ..., the
+// tools, record 12, and the tail parts that are present (an absent part in front of a present one as
+// a count of 0).
 Outcome encode(const Content& c, std::string& out);
 // check, encode, atomic replace.
 Outcome write(const std::filesystem::path& path, const Content& c);

@@ -89,6 +89,7 @@ struct Content {
   std::vector<float> object_head;                // 66 when h54 = 1: the (min, max) pairs of 33 fields
   std::vector<float> melting_temperatures;       // K (= h57) when h54 = 1, degrees Celsius
   std::vector<Tool> tools;                       // T (= h34) tool surfaces
+  std::vector<std::uint64_t> tool_block_rest;    // raw records behind the facets within h56 (may be empty)
   float room_temperature = 0;                    // degrees Celsius, revisions above 2.909
   std::vector<float> element_values_25;          // h55 E, not interpreted (may be empty)
   Extension extension;                           // revisions above 3.309 (and 3.429 for P, Q)
@@ -113,7 +114,7 @@ core::ResultStepLayout layout_of(const Content& c);
 core::ResultStepHeader core_header(const Header& h);
 
 // Sizes consistent with the header, counts and numbers within their limits, for the writer: counts
-// not negative, T <= 9, every tool's counts within records 35 and 36 and record 56 equal to the tool
+// not negative, T <= 9, every tool's counts within records 35 and 36 and record 56 holding the tool
 // block, connectivity and contact nodes within 1..N, object numbers at least 1, facet points within
 // 1..P_t. Status::damaged with a detail naming the first fault.
 Outcome check(const Content& c);
@@ -138,6 +139,10 @@ struct ReadOptions {
 // when known. Every block is read with few large preads and decoded in bulk.
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options = {});
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options = {});
+// The same, reading into the arrays of `scratch` and swapping it with `out` at the end: `scratch` then
+// holds what `out` held (after a failure: anything, and `out` is unchanged). Steps of one mesh read
+// one after the other this way take no new memory.
+Outcome read(const std::filesystem::path& path, Content& out, Content& scratch, ReadOptions options = {});
 
 // An open step file whose header and block positions have been read and checked: the handle for
 // reading single blocks (the animation's frames, the nodal curves).

@@ -34,6 +34,9 @@ class DirectReader {  // pread-based
   RecStatus reals(std::int64_t first, std::span<float> out);  // block: one pread
   RecStatus reals(std::int64_t first, std::span<double> out);
   RecStatus integers(std::int64_t first, std::span<std::int32_t> out);
+  // The raw bytes of records first .. first + out.size() / 8 - 1 straight into `out` (one pread, no
+  // copy), for readers that decode whole blocks themselves; out.size() must be a multiple of 8.
+  RecStatus raw(std::int64_t first, std::span<std::byte> out);
 
  private:
   RecStatus fetch(std::int64_t first, std::size_t count);
