@@ -25,7 +25,7 @@ Block block_of(const StepSpec& s) {
       for (int i = 0; i < px; ++i) {
         b.xyz.push_back(float(i) + s.shift);
         b.xyz.push_back(float(j));
-        b.xyz.push_back(float(k) * 0.5f + 0.01f * float(i * j));
+        b.xyz.push_back(float(k) * 0.5f + 0.002f * float(i * j));
         if (k == pz - 1) b.top.push_back(node(i, j, k));
       }
   for (int f = 0; f < s.free_nodes; ++f) b.xyz.insert(b.xyz.end(), {-1.0f - float(f), -1.0f, 0.0f});
