@@ -209,8 +209,14 @@ Outcome parse_mesh(std::string_view text, MeshInput& out) {
   MeshInput in;
   if (!s.next(c)) return damaged(s, "the path line is missing");
   in.path_line = std::string(c.line.substr(0, std::min<std::size_t>(256, c.line.size())));
-  for (int r = 2; r <= 6; ++r)
+  std::int32_t unused = 0;
+  if (!s.next(c) || !c.integer(2, 6, unused) || !c.integer(9, 13, in.time_step_count) || !c.real(16, 33, in.time_step))
+    return damaged(s, "the time step record cannot be read");
+  for (int r = 3; r <= 5; ++r)
     if (!s.next(c)) return damaged(s, "a header record is missing");
+  if (!s.next(c) || !c.integer(2, 6, unused) || !c.integer(9, 13, in.second_save_interval) ||
+      !c.integer(16, 20, in.save_interval))
+    return damaged(s, "the save interval record cannot be read");
   if (!s.next(c) || !c.integer(2, 6, in.node_count) || !c.integer(9, 13, in.element_count))
     return damaged(s, "the node and element counts cannot be read");
   if (!s.next(c) || !c.integer(2, 6, in.node_list_count) || !c.integer(9, 13, in.node_value_count))

@@ -43,6 +43,11 @@ Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mes
 struct MeshInput {
   std::string path_line;  // 256 characters as written
   std::int32_t node_count = 0, element_count = 0, node_list_count = 0, node_value_count = 0;
+  // Header values the calculation uses: record 2's time step count and weld-phase time step [s],
+  // record 6's two save intervals ("Save data per" of the weld phase is the third value).
+  std::int32_t time_step_count = 0;
+  double time_step = 0;
+  std::int32_t second_save_interval = 0, save_interval = 0;
   std::vector<double> coordinates;            // 3 per node
   std::vector<std::int32_t> element_objects;  // per element
   std::vector<std::int32_t> connectivity;     // 8 per element

@@ -1,0 +1,39 @@
+// Writing one saved step of a run: the step file, the neutral file, the restart pair and one record
+// in each process file, in that order, each file whole (written aside and renamed into place).
+#pragma once
+
+#include <string>
+
+#include "formats/neutral_result_file.hpp"
+#include "formats/restart_file.hpp"
+#include "formats/result_step_file.hpp"
+#include "weld_model.hpp"
+
+namespace tamrek3 {
+
+// The step file's content of a step.
+void step_content(const RunInputs& in, const Geometry& g, const StepFields& f, formats::result_step_file::Content& out);
+// The neutral file: nodal fields as in the step file, element fields the means of their nodes.
+void neutral_content(const RunInputs& in, const Geometry& g, const StepFields& f,
+                     formats::neutral_result_file::Content& out);
+// The restart pair of a step: title "4.00_<case>", the mesh as it stands, each node's displacement
+// from its undeformed position (the node vectors), the temperature, element means; each tool's
+// movement along z in its first parameter.
+void restart_content(const RunInputs& in, const Geometry& g, const StepFields& f, formats::restart_file::Workpiece& w,
+                     formats::restart_file::ToolSet& t);
+
+// The outcome of writing: empty when everything was written, else the message naming the file.
+struct WriteResult {
+  bool ok = true;
+  std::string message;
+};
+
+WriteResult write_step_file(const std::filesystem::path& path, const formats::result_step_file::Content& c);
+// Step 0 writes only its step file; a later step its neutral file, restart pair and process records too.
+WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f,
+                             const formats::result_step_file::Content& step);
+
+// A continued run drops the process records of steps after its restart step, which it writes anew.
+WriteResult trim_process_files(const RunInputs& in, int step);
+
+}  // namespace tamrek3

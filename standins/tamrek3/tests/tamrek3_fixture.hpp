@@ -1,0 +1,78 @@
+#pragma once
+// A program folder per test with the sample case in Work/, and the real program started in it.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "family_check.hpp"
+#include "sample_cases.hpp"
+
+namespace tamrek3_test {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path dir;
+  explicit Folder(const std::string& tag) {
+    static int serial = 0;
+    dir = fs::temp_directory_path() /
+          ("kalven_tamrek3_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Work");
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!std::getenv("TAMREK3_TEST_VERBOSE")) fs::remove_all(dir, ec);
+  }
+  fs::path work(const std::string& name) const { return dir / "Work" / name; }
+};
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// Runs the program in `folder` with TAMREK3_TEST = `test`; returns its exit code, or 128 + signal.
+inline int run_program(const fs::path& folder, const std::string& test = "") {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (test.empty())
+      ::unsetenv("TAMREK3_TEST");
+    else
+      ::setenv("TAMREK3_TEST", test.c_str(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0 && !std::getenv("TAMREK3_TEST_VERBOSE")) {
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+// The files of a folder whose names begin with `prefix`, in byte order.
+inline std::vector<std::string> names_with(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.compare(0, prefix.size(), prefix) == 0) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace tamrek3_test
