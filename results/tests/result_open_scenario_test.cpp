@@ -242,3 +242,23 @@ TEST_F(ResultOpenScenario, DeformationOnlyShowsTheMeshAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene's capacities count every copy: the XY mirror and the cut double them twice, while the
+// markers and the constants stay single.
+TEST_F(ResultOpenScenario, MirrorAndCutQuadrupleTheSceneCapacity) {
+  StepSpec spec;
+  spec.nx = 3, spec.ny = 2, spec.nz = 2;
+  const std::string path = put_step("weld6_fem1.r3d", spec);
+  show_result(path);
+  const core::ResultStepFields& s = app().result_step;
+  const int plain = 2 * 8 + 6 * s.element_count;
+  EXPECT_EQ(app().program.scene_capacity, plain + 32 * s.contact_point_count + 160);
+  app().display.mirror_xy = true;
+  app().display.cut_plane_on = true;
+  show_result(path);
+  EXPECT_EQ(app().program.scene_capacity, 4 * plain + 32 * s.contact_point_count + 160);
+}
+
+}  // namespace
