@@ -221,9 +221,11 @@ BENCHMARK(BM_NeutralRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 void BM_StepLoad(benchmark::State& state) {
   const fs::path& path = step_file(int(state.range(0)));
   core::ResultStepFields step;
-  if (!results::load_result_step_file(path.string(), step).ok()) std::abort();
+  results::StepReadBuffers buffers;
+  if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
-    if (!results::load_result_step_file(path.string(), step).ok()) state.SkipWithError("load failed");
+    if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
+      state.SkipWithError("load failed");
     benchmark::DoNotOptimize(step.boundary_faces.data());
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());
@@ -237,9 +239,11 @@ void BM_NeutralLoad(benchmark::State& state) {
   const fs::path path = work_folder() / "step_45.neu";
   if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
   core::ResultStepFields step;
-  if (!results::load_neutral_result_file(path.string(), step).ok()) std::abort();
+  results::StepReadBuffers buffers;
+  if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
-    if (!results::load_neutral_result_file(path.string(), step).ok()) state.SkipWithError("load failed");
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok())
+      state.SkipWithError("load failed");
     benchmark::DoNotOptimize(step.boundary_faces.data());
   }
   state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());

@@ -162,18 +162,16 @@ void open_result_file(MainViewContext& c, int ask) {
     d.show();
     progress.put(0);
   }
-  core::ResultStepFields scratch;
-  scratch.tool_slots = c.step.tool_slots;
-  const int status = kind == core::result_file_neutral ? read_neutral_result_file(path, scratch, &progress)
-                                                       : read_result_step_file(path, scratch, progress_threshold,
-                                                                               progress.shown ? &progress : nullptr);
+  // The readers check the whole file before they change the step.
+  StepProgress* bar = progress.shown ? &progress : nullptr;
+  const int status = kind == core::result_file_neutral ? read_neutral_result_file(path, c.step, &progress)
+                                                       : read_result_step_file(path, c.step, progress_threshold, bar);
   if (status != 1) {
     if (progress.shown) kit::DialogRef{progress_dialog}.hide();
     if (!loaded) c.result_view = -1;
     return;
   }
 
-  c.step = std::move(scratch);
   c.step.file_kind = kind;
   c.result_path = path;
   c.display.max_melting_point_on = true;

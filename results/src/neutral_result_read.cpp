@@ -20,26 +20,26 @@ void fill_from_neutral(nrf::Content& c, core::ResultStepFields& s, StepProgress*
   s.file_kind = core::result_file_neutral;
   s.node_count = nn;
   s.element_count = ne;
-  s.node_coords = vectors(std::move(c.coordinates), nn, 3);
-  s.velocity = vectors(std::move(c.velocity), nn, 3);
-  s.force = vectors(std::move(c.force), nn, 3);
-  s.connectivity.adopt({8, ne}, std::move(c.connectivity));
-  s.element_object.adopt({ne}, std::move(c.element_objects));
-  s.element_code.adopt({ne}, std::move(c.element_code));
-  s.current_density = values(std::move(c.current_density), ne);
+  vectors(s.node_coords, c.coordinates, nn, 3);
+  vectors(s.velocity, c.velocity, nn, 3);
+  vectors(s.force, c.force, nn, 3);
+  if (!s.connectivity.swap_storage({8, ne}, c.connectivity)) s.connectivity.refill({8, ne});
+  values(s.element_object, c.element_objects, ne);
+  values(s.element_code, c.element_code, ne);
+  values(s.current_density, c.current_density, ne);
   // The damage factor in single precision: 1 - v, and 0 below 0.015 (negative values included).
-  s.damage.create({ne});
+  s.damage.refill({ne});
   for (int e = 0; e < ne; ++e) {
     const float d = 1.0f - c.relative_density[std::size_t(e)];
     s.damage.data()[e] = d < 0.015f ? 0.0f : d;
   }
-  s.element_extra = values(std::move(c.element_extra), ne);
+  values(s.element_extra, c.element_extra, ne);
   if (progress) progress->put(25);
-  s.strain_rate = vectors(std::move(c.strain_rate), ne, 8);
-  s.strain = vectors(std::move(c.strain), ne, 7);
-  s.stress = vectors(std::move(c.stress), ne, 8);
-  s.peak_temperature = values(std::move(c.peak_temperature), nn);
-  s.temperature = values(std::move(c.temperature), nn);
+  vectors(s.strain_rate, c.strain_rate, ne, 8);
+  vectors(s.strain, c.strain, ne, 7);
+  vectors(s.stress, c.stress, ne, 8);
+  values(s.peak_temperature, c.peak_temperature, nn);
+  values(s.temperature, c.temperature, nn);
   for (float& t : s.temperature) t = std::max(t, 293.0f);
 
   const int T = int(c.tools.size());
@@ -80,15 +80,13 @@ void fill_from_neutral(nrf::Content& c, core::ResultStepFields& s, StepProgress*
 }  // namespace
 
 formats::Outcome load_neutral_result_file(const std::string& result_path, core::ResultStepFields& out,
-                                          StepProgress* progress) {
+                                          StepProgress* progress, StepReadBuffers* buffers) {
   std::string path = result_path;
   while (!path.empty() && path.back() == ' ') path.pop_back();
-  nrf::Content c;
-  if (formats::Outcome o = nrf::read(path, c); !o) return o;
-  core::ResultStepFields s;
-  s.tool_slots = out.tool_slots;
-  fill_from_neutral(c, s, progress);
-  out = std::move(s);
+  nrf::Content local;
+  nrf::Content& c = buffers ? buffers->neutral : local;
+  if (formats::Outcome o = buffers ? nrf::read(path, c, buffers->neutral_scratch) : nrf::read(path, c); !o) return o;
+  fill_from_neutral(c, out, progress);
   return {};
 }
 

@@ -69,7 +69,10 @@ void number_and_face(core::ResultStepFields& s, StepProgress* progress, bool sho
   if (show && progress) progress->put(50);
   s.object_count = renumber_objects(s.element_object, s.element_count);
   if (show && progress) progress->put(65);
+  // The face list works in the step's own arrays, which keep their room from the step before.
   core::BoundaryFaceList list;
+  list.faces = std::move(s.boundary_faces);
+  list.owners = std::move(s.face_owner);
   core::flag_boundary_faces(s.element_object, s.connectivity, list, s.element_count);
   s.boundary_faces = std::move(list.faces);
   s.face_owner = std::move(list.owners);
@@ -77,40 +80,30 @@ void number_and_face(core::ResultStepFields& s, StepProgress* progress, bool sho
   if (show && progress) progress->put(85);
 }
 
-// Component-major (all entries of component 1, then of component 2, ...) to components x entries.
-OneBased<float, 2> by_entry(const std::vector<float>& component_major, int components, int entries) {
-  OneBased<float, 2> a(components, entries);
-  if (component_major.size() != std::size_t(components) * std::size_t(entries)) return a;
+void by_entry(OneBased<float, 2>& a, const std::vector<float>& component_major, int components, int entries) {
+  a.refill({components, entries});
+  if (component_major.size() != std::size_t(components) * std::size_t(entries)) return;
   float* out = a.data();
   for (int c = 0; c < components; ++c) {
     const float* in = component_major.data() + std::size_t(c) * std::size_t(entries);
     for (int k = 0; k < entries; ++k) out[std::size_t(k) * std::size_t(components) + std::size_t(c)] = in[k];
   }
-  return a;
 }
 
-OneBased<float, 2> vectors(std::vector<float>&& v, int entries, int per_entry) {
-  OneBased<float, 2> a;
-  if (!a.adopt({per_entry, entries}, std::move(v))) a.create({per_entry, entries});
-  return a;
-}
-
-OneBased<float, 1> values(std::vector<float>&& v, int entries) {
-  OneBased<float, 1> a;
-  if (!a.adopt({entries}, std::move(v))) a.create({entries});
-  return a;
+void vectors(OneBased<float, 2>& a, std::vector<float>& v, int entries, int per_entry) {
+  if (!a.swap_storage({per_entry, entries}, v)) a.refill({per_entry, entries});
 }
 
 void tool_tables(core::ResultStepFields& s, int tools, int point_capacity, int facet_capacity) {
   s.tool_count = tools;
   s.tool_point_capacity = point_capacity;
   s.tool_facet_capacity = facet_capacity;
-  s.tool_point_count.create({s.tool_slots});
-  s.tool_facet_count.create({s.tool_slots});
-  s.tool_value.create({s.tool_slots});
+  s.tool_point_count.refill({s.tool_slots});
+  s.tool_facet_count.refill({s.tool_slots});
+  s.tool_value.refill({s.tool_slots});
   if (tools > 0) {
-    s.tool_points.create({tools, point_capacity, 3});
-    s.tool_facets.create({tools, facet_capacity, 3});
+    s.tool_points.refill({tools, point_capacity, 3});
+    s.tool_facets.refill({tools, facet_capacity, 3});
   } else {
     s.tool_points.release();
     s.tool_facets.release();
@@ -122,17 +115,17 @@ void node_tables(core::ResultStepFields& s) {
   const int nn = s.node_count;
   for (OneBased<float, 1>* a :
        {&s.cooling_rate, &s.cooling_time, &s.austenite, &s.martensite, &s.bainite, &s.pearlite, &s.hardness})
-    a->create({nn});
-  s.metallurgy_extra.create({nn, 3});
-  s.contact_nodes.create({nn});
-  s.node_kinds.create({2, nn});
-  s.node_code.create({nn});
+    a->refill({nn});
+  s.metallurgy_extra.refill({nn, 3});
+  s.contact_nodes.refill({nn});
+  s.node_kinds.refill({2, nn});
+  s.node_code.refill({nn});
 }
 
 void object_tables(core::ResultStepFields& s, int objects) {
-  s.object_kinds = OneBased<int32_t, 1>::filled({objects}, core::result_object_workpiece);
-  s.object_view_values.create({objects});
-  s.melting_point.create({objects});
+  s.object_kinds.refill({objects}, core::result_object_workpiece);
+  s.object_view_values.refill({objects});
+  s.melting_point.refill({objects});
 }
 
 }  // namespace detail
@@ -141,45 +134,37 @@ namespace {
 
 using namespace detail;
 
-formats::Outcome fill_from_step(const std::string& file, rsf::Content& c, core::ResultStepFields& s,
-                                int progress_threshold, StepProgress* progress) {
+// The step from a whole, checked file content; nothing here can fail. `density` holds the relative
+// densities unnarrowed.
+void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::ResultStepFields& s,
+                    int progress_threshold, StepProgress* progress) {
   const rsf::Header& h = c.header;
   const int nn = h.node_count(), ne = h.element_count();
   const float revision = static_cast<float>(h.revision);
   const bool show = nn > progress_threshold;
 
-  // The damage factor is 1 - v in double precision: the relative density is read again unnarrowed.
-  std::vector<double> density(std::size_t(nn > 0 ? nn : 0));
-  {
-    rsf::OpenStep open;
-    if (formats::Outcome o = rsf::open(file, open); !o) return o;
-    if (formats::Outcome o = rsf::read_doubles(open, open.layout.start_of(core::StepBlock::relative_density), density);
-        !o)
-      return o;
-  }
-
   s.file_kind = core::result_file_step;
   s.node_count = nn;
   s.element_count = ne;
-  s.node_coords = vectors(std::move(c.coordinates), nn, 3);
-  s.connectivity.adopt({8, ne}, std::move(c.connectivity));
-  s.element_object.adopt({ne}, std::move(c.element_objects));
-  s.velocity = vectors(std::move(c.velocity), nn, 3);
-  s.force = vectors(std::move(c.force), nn, 3);
-  s.damage.create({nn});
+  vectors(s.node_coords, c.coordinates, nn, 3);
+  if (!s.connectivity.swap_storage({8, ne}, c.connectivity)) s.connectivity.refill({8, ne});
+  values(s.element_object, c.element_objects, ne);
+  vectors(s.velocity, c.velocity, nn, 3);
+  vectors(s.force, c.force, nn, 3);
+  s.damage.refill({nn});
   for (int k = 0; k < nn; ++k) {
     const double d = 1.0 - density[std::size_t(k)];
     s.damage.data()[k] = d < 0.015 ? 0.0f : static_cast<float>(d);
   }
-  s.strain_rate = by_entry(c.strain_rate, 8, nn);
-  s.strain = by_entry(c.strain, 7, nn);
+  by_entry(s.strain_rate, c.strain_rate, 8, nn);
+  by_entry(s.strain, c.strain, 7, nn);
   if (show && progress) progress->put(25);
-  s.stress = by_entry(c.stress, 8, nn);
-  s.peak_temperature = values(std::move(c.peak_temperature), nn);
-  s.temperature = values(std::move(c.temperature), nn);
-  s.current_density = values(std::move(c.current_density), nn);
-  s.element_extra.create({nn});
-  s.element_code.create({nn});
+  by_entry(s.stress, c.stress, 8, nn);
+  values(s.peak_temperature, c.peak_temperature, nn);
+  values(s.temperature, c.temperature, nn);
+  values(s.current_density, c.current_density, nn);
+  s.element_extra.refill({nn});
+  s.element_code.refill({nn});
 
   node_tables(s);
   // The contact count as stored; the list holds the non-zero first values of the node groups in order.
@@ -192,8 +177,8 @@ formats::Outcome fill_from_step(const std::string& file, rsf::Content& c, core::
       if (v != 0) s.contact_nodes(++appended) = v;
     }
   }
-  if (c.node_pairs.size() == 2 * std::size_t(nn)) s.node_kinds.adopt({2, nn}, std::move(c.node_pairs));
-  if (c.node_integers.size() == std::size_t(nn)) s.node_code.adopt({nn}, std::move(c.node_integers));
+  if (c.node_pairs.size() == 2 * std::size_t(nn)) s.node_kinds.swap_storage({2, nn}, c.node_pairs);
+  if (c.node_integers.size() == std::size_t(nn)) s.node_code.swap_storage({nn}, c.node_integers);
 
   // Melting temperatures: per object from the object block, else 1500 for each of the K objects.
   const int K = h.object_count();
@@ -247,7 +232,7 @@ formats::Outcome fill_from_step(const std::string& file, rsf::Content& c, core::
   // copies of the step's own.
   const bool tail = core::step_has_extension_counts(revision);
   if (tail && c.extension.second_coordinates() == 1 && c.second_coordinates.size() == 3 * std::size_t(nn))
-    s.reference_coords = vectors(std::move(c.second_coordinates), nn, 3);
+    vectors(s.reference_coords, c.second_coordinates, nn, 3);
   else
     s.reference_coords = s.node_coords;
   s.reference_tool_points = s.tool_points;
@@ -264,20 +249,33 @@ formats::Outcome fill_from_step(const std::string& file, rsf::Content& c, core::
   for (float& t : s.temperature) t = std::max(t, floor);
 
   number_and_face(s, progress, show);
-  return {};
+  // The per-object tables hold the header's K objects; a mesh with more distinct objects gets room for
+  // each (workpieces without a melting point), so that no view indexes beyond them.
+  if (s.object_count > K) {
+    s.object_kinds.resize({s.object_count}, core::result_object_workpiece);
+    s.object_view_values.resize({s.object_count});
+    s.melting_point.resize({s.object_count});
+  }
 }
 
 }  // namespace
 
 formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
-                                       int progress_threshold, StepProgress* progress) {
+                                       int progress_threshold, StepProgress* progress, StepReadBuffers* buffers) {
   const std::string file = step_file_of(result_path);
-  rsf::Content c;
-  if (formats::Outcome o = rsf::read(file, c); !o) return o;
-  core::ResultStepFields s;
-  s.tool_slots = out.tool_slots;
-  if (formats::Outcome o = fill_from_step(file, c, s, progress_threshold, progress); !o) return o;
-  out = std::move(s);
+  rsf::Content local;
+  rsf::Content& c = buffers ? buffers->content : local;
+  if (formats::Outcome o = buffers ? rsf::read(file, c, buffers->scratch) : rsf::read(file, c); !o) return o;
+  // The damage factor is 1 - v in double precision: the relative density is read again unnarrowed.
+  const int nn = c.header.node_count();
+  std::vector<double> density(std::size_t(nn > 0 ? nn : 0));
+  {
+    rsf::OpenStep open;
+    if (formats::Outcome o = rsf::open(file, open); !o) return o;
+    const std::int64_t first = open.layout.start_of(core::StepBlock::relative_density);
+    if (formats::Outcome o = rsf::read_doubles(open, first, density); !o) return o;
+  }
+  fill_from_step(c, density, out, progress_threshold, progress);
   return {};
 }
 

@@ -230,6 +230,19 @@ TEST(ResultStepRead, DerivedValues) {
          c.header.ints[57] = 0;
        },
        [](const ResultStepFields& s) { EXPECT_EQ(s.melting_point_max, -3.4028235e38f); }},
+      {"more objects in the mesh than the header's K: room for every object",
+       [](rsf::Content& c) {
+         c.header.ints[54] = 0;
+         c.object_head.clear();
+         c.melting_temperatures.clear();
+         c.header.ints[57] = 1;
+       },
+       [](const ResultStepFields& s) {
+         EXPECT_EQ(s.object_count, 2);
+         EXPECT_EQ(s.object_kinds.storage(), (std::vector<std::int32_t>{2, 2}));
+         EXPECT_EQ(s.melting_point.storage(), (std::vector<float>{1500.0f, 0.0f}));
+         EXPECT_EQ(s.melting_point_max, 1500.0f);
+       }},
       {"damage: 0.99 and 1.2 give 0, 0.5 gives 0.5",
        [](rsf::Content& c) {
          c.relative_density[0] = 0.99f;

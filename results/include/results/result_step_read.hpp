@@ -13,7 +13,9 @@
 
 #include "core/one_based.hpp"
 #include "core/result_step.hpp"
+#include "formats/neutral_result_file.hpp"
 #include "formats/outcome.hpp"
+#include "formats/result_step_file.hpp"
 
 namespace results {
 
@@ -33,16 +35,25 @@ std::string step_file_of(const std::string& result_path);
 // Returns the count of distinct numbers. Linear in the element count.
 int renumber_objects(core::OneBased<std::int32_t, 1>& element_object, int element_count);
 
+// File contents kept between reads of steps of one mesh (the animation, the benchmarks): the arrays of
+// one read serve the next, and the step's old arrays go back into them.
+struct StepReadBuffers {
+  formats::result_step_file::Content content, scratch;
+  formats::neutral_result_file::Content neutral, neutral_scratch;
+};
+
 // The binary step at `result_path` (see step_file_of) into `out`, which is replaced whole on success and
-// untouched on failure. Records 34 to 36 are the tool counts unless record 4 is 6 or more (no tools).
+// untouched on failure: the file is read and checked whole first, then the step is filled in the storage
+// its arrays already have. Records 34 to 36 are the tool counts unless record 4 is 6 or more (no tools).
 // Progress 25, 50, 65 and 85 when the node count is above `progress_threshold`.
 formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
-                                       int progress_threshold = 5000, StepProgress* progress = nullptr);
+                                       int progress_threshold = 5000, StepProgress* progress = nullptr,
+                                       StepReadBuffers* buffers = nullptr);
 
 // The neutral file at `result_path` into `out` (replaced whole on success, untouched on failure). Element
 // quantities stay per element; progress 25, 50, 65 and 85.
 formats::Outcome load_neutral_result_file(const std::string& result_path, core::ResultStepFields& out,
-                                          StepProgress* progress = nullptr);
+                                          StepProgress* progress = nullptr, StepReadBuffers* buffers = nullptr);
 
 // The menu items a complete read enables: 6268, 6801, 40004, 40024, 6378, 6379 and 6650.
 void enable_result_view_items();
