@@ -6,6 +6,7 @@
 #include "kit/menu.hpp"
 #include "kit/scene.hpp"
 #include "steps.hpp"
+#include "wizard/weld_programs.hpp"
 
 namespace wizard {
 
@@ -102,17 +103,17 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
     // the tool's electrical connection
   }
   if (action >= 28 && action <= 31) {
-    // pulse count, active pulse, process and pulse times, RMS value of step 4
+    weld_program_action(ctx, action);  // pulse count, active pulse, times, RMS value of step 4
   }
   if (action == 32) {
-    // the curve previews of step 4
+    weld_program_action(ctx, action);  // the curve previews of step 4
   }
   if (action == 33) {
     // the tool's mechanical action
   }
   if (action == 34) ctx.case_data.model_changed = 1;
   if (action == 35) {
-    // the welding machine of the active programme
+    weld_program_action(ctx, action);  // the welding machine of the active programme
   }
   if (action >= 36 && action <= 39) {
     // the join dialog
@@ -135,22 +136,19 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
     // the lists, welds and active weld of step 5
   }
   if (action == 57) {
-    // the time unit of step 4
+    weld_program_action(ctx, action);  // the time unit of step 4
   }
   if (action >= 58 && action <= 62) {
-    // the mechanical steps of step 4
+    weld_program_action(ctx, action);  // the mechanical steps of step 4
   }
   if (action == 63) {
-    // the next moving tool of step 4: its read-back
-  }
-  if (action == 63) {
-    // the next moving tool of step 4: its fill
+    weld_program_action(ctx, action);  // the next moving tool of step 4
   }
   if (action >= 64 && action <= 71) {
     // the tool connections and weld strength testing of step 6
   }
   if (action >= 72 && action <= 74) {
-    // the programme list of step 4
+    weld_program_action(ctx, action);  // the programme list of step 4
   }
   if (action == 75) {
     // automatic opposing object
@@ -159,13 +157,13 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
     // the testing values of step 6
   }
   if (action == 77) {
-    // the pulse's down-slope and cool time
+    weld_program_action(ctx, action);  // the pulse's down-slope and cool time
   }
   if (action >= 78 && action <= 84) {
     // the existing connections of step 2
   }
   if (action == 85) {
-    // the mains frequency of step 4
+    weld_program_action(ctx, action);  // the mains frequency of step 4
   }
   if (action >= 86 && action <= 88) {
     // the picks and the manual reference point of step 5

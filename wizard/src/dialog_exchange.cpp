@@ -8,6 +8,7 @@
 #include "sysio/fields.hpp"
 #include "wizard/interpolation.hpp"
 #include "wizard/simulation_tables.hpp"
+#include "wizard/weld_programs.hpp"
 #include "wizard/wizard.hpp"
 
 namespace wizard {
@@ -132,7 +133,7 @@ int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
       if (op == dialog_fill) fill_step_1(ctx);
       if (op == dialog_read_back) read_step_1(ctx);
     } else if (dialog == step_4_dialog) {
-      // the weld programme dialog
+      weld_program_operation(ctx, op);
     } else if (dialog == step_5_dialog) {
       // the welds and movements dialog
     } else {
@@ -158,7 +159,7 @@ int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
     case 32:
     case 33:
     case 34:
-      // the field events of step 4
+      weld_program_operation(ctx, op);
       break;
     case 8:
     case 11:

@@ -138,7 +138,7 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
       {"repaint", 25, 1, 0, 3, d2, {{30, d2, 0}}, d2, false, false, false, 3},
       {"code 0", 0, 1, 0, 3, d2, {}, d2, false, false, false, 0},
       {"code 91", 91, 1, 0, 3, d2, {}, d2, false, false, false, 0},
-      {"code 63, two empty blocks", 63, 1, 0, 3, d4, {}, d4, false, false, false, 0},
+      {"next moving tool", 63, 1, 0, 3, d4, {{30, d4, 0}}, d4, false, false, false, 3},
   };
   for (const Move& m : moves) {
     SCOPED_TRACE(m.name);
@@ -194,7 +194,7 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
       EXPECT_EQ(h.words.selected_step, 12);
       EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (12)...");
     }
-    if (m.action == 0 || m.action == 91 || m.action == 63) {
+    if (m.action == 0 || m.action == 91) {
       EXPECT_EQ(h.case_data, before);
     }
 

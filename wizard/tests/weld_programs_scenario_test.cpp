@@ -1,0 +1,180 @@
+// Step 4 through the whole program, headless: a case of a sheet pair, two electrodes and a moving
+// top tool is edited up to step 4, where its programme on the sample AC machine in cycles gets a
+// second pulse and a second force step; a programme is added and another deleted; Next writes the
+// programmes into the data file, and Back as well as a new Edit show step 4 as it was left.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../../casefiles/tests/case_fixture.hpp"
+#include "casefiles/casefiles.hpp"
+#include "casefiles/input_file_reader.hpp"
+#include "kit/gfx_types.hpp"
+#include "kit/headless.hpp"
+#include "kit/headless_gfx.hpp"
+#include "scenario/program.hpp"
+#include "synthetic_model.hpp"
+
+namespace {
+
+// The shared full case (two programmes, tool 1 moving) with a synthetic model of three objects and
+// two tools.
+void write_case(scenario::Program& p, const std::string& stem) {
+  p.write_file("Work/first.tab", case_fixture::first_tab);
+  p.write_file("Work/second.tab", case_fixture::second_tab);
+  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
+  bench_gen::ModelSpec spec;
+  spec.n = 3;
+  spec.objects = 3;
+  spec.tools = 2;
+  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
+  core::CaseData& c = f.c;
+  // Programme 1 like programme 2: the AC machine, in cycles at 60 Hz.
+  c.programs.machine_number(1) = 2;
+  c.programs.time_unit(1) = core::time_unit_cycles;
+  c.programs.frequency(1) = 60.0f;
+  c.programs.electrical_input(1) = core::electrical_input_current;
+  c.pulses.pulse_end_time(1, 1) = 30.0f;  // its profile ends at 30 ms
+  c.objects.category_name = m.objects.category_name;
+  c.objects.object_name = m.objects.object_name;
+  c.objects.layer_links = m.objects.layer_links;
+  c.objects.object_origin = m.objects.object_origin;
+  c.objects.join_partner = m.objects.join_partner;
+  casefiles::ModelCaseValues values;
+  values.time_step = 0.002f;
+  values.tool_count = 2;
+  f.s.program_folder = p.app().program.program_directory;
+  ASSERT_EQ(casefiles::write_input_file(p.path("Work/" + stem + ".i3d"), c, f.t, f.s), 0);
+  ASSERT_TRUE(
+      casefiles::write_model_file(p.path("Work/" + stem + ".dat"), m.mesh, c.objects, m.node_connections, values).ok());
+}
+
+// Open (the case has no results, so Edit follows), then Next up to step 4.
+void edit_to_step_4(scenario::Program& p, const std::string& stem) {
+  p.answer_file(p.path("Work/" + stem + ".i3d"));
+  p.menu(6150);
+  ASSERT_TRUE(p.shown(6001));
+  p.click(6001, 6012);
+  ASSERT_TRUE(p.shown(111));
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120));
+  p.click(120, 1636);
+  ASSERT_TRUE(p.shown(6051));
+}
+
+// What a field shows: the text of an edit, the caption of a label or group.
+std::string shown_text(const scenario::Program& p, int id) {
+  const kit::FieldModel& f = p.field(6051, id);
+  return f.kind == kit::ControlKind::label || f.kind == kit::ControlKind::group ? f.caption : f.text;
+}
+
+// The texts of the fields that show the active programme.
+std::map<int, std::string> step_4_fields(const scenario::Program& p) {
+  std::map<int, std::string> f;
+  for (int id : {6099, 6097, 6080, 6104, 6100, 6105, 6103, 6094, 6207, 6219, 6220, 6221,
+                 6222, 6223, 6224, 6324, 6328, 6329, 6330, 6342, 6343, 6344, 6340, 6341})
+    f[id] = shown_text(p, id);
+  return f;
+}
+
+// The arrows of a spin field of step 4.
+void spin(scenario::Program& p, int field, int delta) {
+  kit::headless::step_spin(6051, field, delta);
+  p.run();
+}
+
+std::vector<std::uint32_t> curve_colours(int field) {
+  std::vector<std::uint32_t> colours;
+  for (const kit::Item2d* i :
+       kit::headless::items_of(kit::Target{kit::Target::picture, field, 6051}, kit::ItemKind::polyline))
+    if (i->colour != 0) colours.push_back(i->colour);
+  return colours;
+}
+
+TEST(WeldProgramsScenario, StepFourEditedSavedAndShownAgain) {
+  scenario::Program p;
+  p.start();
+  write_case(p, "four");
+  edit_to_step_4(p, "four");
+  const core::CaseData& c = p.app().case_data;
+
+  // Programme 1: the sample AC machine, in cycles at 60 Hz, one pulse of 30 ms and 40 ms cool,
+  // tool 1 with one force step.
+  EXPECT_EQ(p.text(6051, 6099), "2");
+  EXPECT_EQ(p.field(6051, 6231).value, 2);
+  EXPECT_EQ(p.field(6051, 6209).value, 1);
+  EXPECT_EQ(shown_text(p, 6080), "cycles");
+  EXPECT_EQ(p.text(6051, 6100), "4.20");  // (30 + 40) ms at 60 Hz
+  EXPECT_EQ(shown_text(p, 6324), "Mechanical control (1 moving tool)");
+  EXPECT_EQ(p.text(6051, 6328), "1");
+  EXPECT_EQ(p.text(6051, 6344), "3.500");
+  EXPECT_EQ(c.simulation.machine_kind, 1);
+  EXPECT_EQ(curve_colours(6206), (std::vector<std::uint32_t>{191}));
+  EXPECT_EQ(curve_colours(6205), (std::vector<std::uint32_t>{12517376}));
+
+  // A second pulse, a copy of the first without cool time; the second pulse made active.
+  p.enter(6051, 6094, "2", 6207);
+  EXPECT_EQ(c.programs.pulse_count(1), 2);
+  EXPECT_EQ(c.pulses.cool_time(1, 2), 0.0f);
+  EXPECT_EQ(p.text(6051, 6100), "6.00");  // 70 + 30 ms
+  p.enter(6051, 6207, "2", 6219);
+  EXPECT_EQ(c.pulses.active_pulse, 2);
+  EXPECT_EQ(curve_colours(6206), (std::vector<std::uint32_t>{191, 12517567, 191}));
+
+  // A second force step rising by a fifth of the first.
+  p.enter(6051, 6329, "2", 6330);
+  EXPECT_EQ(c.programs.tool_control(1, 1, 1), 2);
+  EXPECT_FLOAT_EQ(c.tool_steps.tool_steps(1, 1, 2, 4), 4.2f);
+  EXPECT_EQ(curve_colours(6205), (std::vector<std::uint32_t>{16776960, 12517376}));  // step 1 highlighted
+
+  // A programme added (a copy of programme 1), then programme 2 deleted: weld 2 follows to programme 1.
+  p.click(6051, 6096);
+  EXPECT_EQ(p.text(6051, 6099), "3");
+  EXPECT_EQ(p.text(6051, 6097), "3");
+  spin(p, 6097, -1);
+  EXPECT_EQ(c.programs.active_program, 2);
+  p.click(6051, 6066);
+  EXPECT_EQ(c.programs.program_count, 2);
+  EXPECT_EQ(c.welds.weld_program(2), 1);
+  EXPECT_EQ(c.programs.pulse_count(2), 2);  // the copy
+  EXPECT_EQ(p.boxes().size(), 0u);
+
+  spin(p, 6097, -1);
+  EXPECT_EQ(c.programs.active_program, 1);
+  const std::map<int, std::string> shown = step_4_fields(p);
+  EXPECT_EQ(shown.at(6094), "2");
+  EXPECT_EQ(shown.at(6329), "2");
+
+  // Next writes the programmes.
+  p.click(6051, 6054);
+  ASSERT_TRUE(p.shown(1666));
+  core::CaseData read = c;  // the reader checks the object count against the case's
+  read.programs = core::WeldProgramTable{};
+  std::int32_t failure = 0;
+  casefiles::read_input_file(p.path("Work/four.i3d"), read, 3000.0f, failure);
+  ASSERT_EQ(failure, 0);
+  EXPECT_EQ(read.programs.program_count, 2);
+  for (int q = 1; q <= 2; ++q) {
+    EXPECT_EQ(read.programs.machine_number(q), 2) << q;
+    EXPECT_EQ(read.programs.time_unit(q), core::time_unit_cycles) << q;
+    EXPECT_EQ(read.programs.pulse_count(q), 2) << q;
+    EXPECT_EQ(read.programs.weld_time(q), 100.0f) << q;
+    EXPECT_EQ(read.programs.tool_control(q, 1, 1), 2) << q;
+    EXPECT_FLOAT_EQ(read.tool_steps.tool_steps(q, 1, 2, 4), 4.2f) << q;
+    EXPECT_EQ(read.pulses.cool_time(q, 2), 0.0f) << q;
+  }
+  EXPECT_EQ(read.welds.weld_program(1), 1);
+  EXPECT_EQ(read.welds.weld_program(2), 1);
+
+  // Back shows step 4 as it was left; so does a new Edit of the case.
+  p.click(1666, 6285);
+  ASSERT_TRUE(p.shown(6051));
+  EXPECT_EQ(step_4_fields(p), shown);
+  p.click(6051, 6052);
+  EXPECT_FALSE(p.shown(6051));
+  edit_to_step_4(p, "four");
+  EXPECT_EQ(step_4_fields(p), shown);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+}  // namespace
