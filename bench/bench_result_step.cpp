@@ -222,7 +222,9 @@ void BM_StepLoad(benchmark::State& state) {
   const fs::path& path = step_file(int(state.range(0)));
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
+  // Two steps before: every array of the step, the content and its scratch then has its room.
+  for (int warm = 0; warm < 2; ++warm)
+    if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
       state.SkipWithError("load failed");
@@ -232,7 +234,8 @@ void BM_StepLoad(benchmark::State& state) {
   state.counters["elements"] = double(step.element_count);
   state.counters["faces"] = double(step.boundary_face_count);
 }
-BENCHMARK(BM_StepLoad)->Arg(23)->Arg(46)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StepLoad)->Arg(23)->Arg(46)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StepLoad)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The neutral file of 91k elements into the step, the same way.
 void BM_NeutralLoad(benchmark::State& state) {
@@ -240,7 +243,8 @@ void BM_NeutralLoad(benchmark::State& state) {
   if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
+  for (int warm = 0; warm < 2; ++warm)
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok())
       state.SkipWithError("load failed");
