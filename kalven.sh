@@ -68,6 +68,8 @@ case "$mode" in
     /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     /usr/bin/python3 bench/casefiles_anchor.py
+    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
+    /usr/bin/python3 bench/anchors/result_step_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
@@ -99,6 +101,11 @@ case "$mode" in
     # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time).
     /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering build-bench/renumbering ||
       echo "renumbering anchor: a bandwidth of ours was larger than RCM's (see above)"
+    # Bulk-data reading beside meshio.read, the result step's mesh beside numpy.fromfile, on the same files.
+    /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library build-bench/library_anchor
+    # The extrusion again with freed memory kept by the allocator (fresh pages dominate it on a virtual machine).
+    GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
+      build-bench/bench/bench_library --benchmark_filter=Extrude
     ;;
   fuzz)
     seconds=${2:-60}

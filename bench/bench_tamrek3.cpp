@@ -48,10 +48,11 @@ void BM_SavedStepWithAllFiles(benchmark::State& state) {
   tamrek3::StepFields f;
   formats::result_step_file::Content c;
   int n = 20;
+  tamrek3::WeldRows rows;
   for (auto _ : state) {
     tamrek3::compute_step(s.g, s.timeline, s.h, n, n - 1, f);
     tamrek3::step_content(s.in, s.g, f, c);
-    if (!tamrek3::write_saved_step(s.in, s.g, f, c).ok) state.SkipWithError("write failed");
+    if (!tamrek3::write_saved_step(s.in, s.g, f, c, rows).ok) state.SkipWithError("write failed");
     n = n < 27 ? n + 1 : 20;
   }
   state.counters["elements"] = s.g.elements;

@@ -187,7 +187,7 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   EXPECT_EQ(p.boxes().size(), boxes);
   EXPECT_EQ(p.app().loop.queued_command, 0);
   const core::CaseData& read = p.app().case_data;
-  const core::ModelMesh& mesh = p.app().model_mesh;
+  const core::ModelMesh& mesh = p.app().model_editor.mesh;
   EXPECT_EQ(read.case_origin, 2);
   EXPECT_EQ(read.objects.case_object_count, 3);
   EXPECT_EQ(read.tool_count, 2);
@@ -224,7 +224,7 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   EXPECT_EQ(p.boxes()[boxes + 1].title, "Open data file...");
   EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
   EXPECT_EQ(p.app().case_data.tool_count, 0);
-  EXPECT_EQ(p.app().model_mesh.node_count, 0);
+  EXPECT_EQ(p.app().model_editor.mesh.node_count, 0);
 
   // A damaged data file beside a good model file: one message and no part of the file in the case.
   p.write_file("Work/spot.dat", model_bytes);
@@ -236,7 +236,7 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
   EXPECT_EQ(p.app().case_data.welds.weld_count, 1);
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
-  EXPECT_EQ(p.app().model_mesh.node_count, 0);
+  EXPECT_EQ(p.app().model_editor.mesh.node_count, 0);
   EXPECT_EQ(p.unanswered(), 0);
 }
 

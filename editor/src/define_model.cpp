@@ -53,16 +53,6 @@ int kind_position(std::int32_t kind) {
   }
 }
 
-// "Add upper layer" and "Add lower layer": none for an interface, else each while its side is free.
-void set_layer_buttons(const core::ObjectTable& o, int v) {
-  if (o.object_kind(v) == core::object_kind_interface) {
-    set_states({1570, 1571}, kit::fs_disabled);
-    return;
-  }
-  dlg.set_field_state(1571, o.layer_links(core::layer_link_below, v) != 0 ? kit::fs_disabled : kit::fs_enabled);
-  dlg.set_field_state(1570, o.layer_links(core::layer_link_above, v) != 0 ? kit::fs_disabled : kit::fs_enabled);
-}
-
 void fill_materials(EditorContext& cx, std::int32_t material) {
   dlg.put_integer(6116, material);
   if (material < 1) {
@@ -126,6 +116,15 @@ bool object_held(const core::ObjectTable& o, const core::ModelMesh& m, int v) {
 }
 
 }  // namespace
+
+void set_layer_buttons(const core::ObjectTable& o, int v) {
+  if (o.object_kind(v) == core::object_kind_interface) {
+    set_states({1570, 1571}, kit::fs_disabled);
+    return;
+  }
+  dlg.set_field_state(1571, o.layer_links(core::layer_link_below, v) != 0 ? kit::fs_disabled : kit::fs_enabled);
+  dlg.set_field_state(1570, o.layer_links(core::layer_link_above, v) != 0 ? kit::fs_disabled : kit::fs_enabled);
+}
 
 std::string cleanliness_factor_text(std::int32_t v) {
   const float factor = core::surface_condition_factor(v);

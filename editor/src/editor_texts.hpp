@@ -17,5 +17,78 @@ inline constexpr const char* save_title = "Define Model";
 
 // The Yes/No conflict question: a sentence naming the conflict, two line breaks, the question.
 inline constexpr const char* line_breaks = "\r\n\r\n";
+inline constexpr const char* tool_connections_conflict =
+    "This action may conflict with the specified tool connections for weld strength testing.";
+inline constexpr const char* existing_connections_conflict =
+    "This action may conflict with the definitions of existing weld nuggets.";
+
+// Moving the active object.
+inline constexpr const char* move_title = "Move object";
+inline constexpr const char* move_tool_question =
+    "Would you like to reset these tool connections and continue moving the object?";
+inline constexpr const char* move_nugget_question =
+    "Would you like to reset these definitions and continue moving the object?";
+
+// Mirroring the active object.
+inline constexpr const char* mirror_title = "Mirror object";
+inline constexpr const char* mirror_tool_question =
+    "Would you like to reset these tool connections and continue mirroring the object?";
+inline constexpr const char* mirror_layered = "Object has to be mirrored before adding coatings or interfaces";
+inline constexpr const char* mirror_joined = "Object has to be mirrored before joining with another object";
+inline constexpr const char* mirror_shared_nodes = "Object shares nodes with another object and cannot be mirrored";
+inline constexpr const char* mirror_no_face[3] = {"At least one element face has to be located in the xy-plane (z=0)",
+                                                  "At least one element face has to be located in the yz-plane (x=0)",
+                                                  "At least one element face has to be located in the zx-plane (y=0)"};
+inline constexpr const char* mirror_below[3] = {"No nodes can be located below the xy-plane (z<0)",
+                                                "No nodes can be located below the yz-plane (x<0)",
+                                                "No nodes can be located below the zx-plane (y<0)"};
+
+// Deleting the active object.
+inline constexpr const char* delete_title = "Delete object...";
+inline constexpr const char* delete_last_solid = "At least one electrode or workpiece has to remain";
+
+// Materials.
+inline constexpr const char* material_title = "Material database...";
+inline constexpr const char* material_missing = "Material does not exist.";
+
+// Surface layers.
+inline constexpr const char* add_upper_layer_title = "Add upper layer...";
+inline constexpr const char* add_lower_layer_title = "Add lower layer...";
+inline constexpr const char* no_upper_layer =
+    "No upper layer was added, because no surface meets the specifications. Try to increase range of faces [deg.] or "
+    "remove eventual limitations in x, y or z";
+inline constexpr const char* no_lower_layer =
+    "No lower layer was added, because no surface meets the specifications. Try to increase range of faces [deg.] or "
+    "remove eventual limitations in x, y or z";
+inline constexpr const char* upper_layer_inverted =
+    "No upper layer was added, because its elements would be inverted at a bend. Reduce the thickness or the range of "
+    "faces [deg.]";
+inline constexpr const char* lower_layer_inverted =
+    "No lower layer was added, because its elements would be inverted at a bend. Reduce the thickness or the range of "
+    "faces [deg.]";
+inline constexpr const char* added_upper_layer = "Added upper layer";
+inline constexpr const char* added_lower_layer = "Added lower layer";
+inline constexpr const char* add_layer_title = "Add layer";
+inline constexpr const char* layer_reset_question =
+    "Would you like to reset these tool connections and continue adding a layer?";
+
+// Adding a library object.
+inline constexpr const char* add_object_question_title = "Add object";
+inline constexpr const char* add_object_title = "Add object...";
+inline constexpr const char* open_title = "Open...";
+inline constexpr const char* object_reset_tool_question =
+    "Would you like to reset these tool connections and continue adding an object?";
+inline constexpr const char* object_reset_existing_question =
+    "Would you like to reset these definitions and continue moving the object?";
+inline constexpr const char* damaged_object = "File is damaged or contain inappropriate data";
+inline constexpr const char* not_meshed = "Object is not yet meshed";
+inline constexpr const char* edges_not_satisfied =
+    "Mesh does not satisfy all edges. Please consider remeshing this object.";
+inline constexpr const char* element_test_failed =
+    "Mesh did not pass element condition test. Please consider remeshing this object.";
+
+// The limits of the model files.
+inline constexpr const char* too_many_nodes = "The model cannot have more than 99999 nodes or 99999 elements.";
+inline constexpr const char* too_many_objects = "The model cannot have more than 99 objects.";
 
 }  // namespace editor::text

@@ -12,8 +12,12 @@
 #include "core/object_boxes.hpp"
 #include "core/object_groups.hpp"
 #include "core/object_table.hpp"
+#include "editor/add_object.hpp"
 #include "editor/define_model.hpp"
+#include "editor/object_edits.hpp"
 #include "editor/surface_codes.hpp"
+#include "editor/layer_operations.hpp"
+#include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -24,11 +28,6 @@
 #include "view/wizard_scene.hpp"
 
 namespace editor {
-
-ModelEditorState& model_editor_state() {
-  static ModelEditorState state;
-  return state;
-}
 
 namespace {
 
@@ -203,6 +202,21 @@ int handle_model_action(int op, EditorContext& cx) {
     case op::reset_define_model:
       reset_define_model(cx);
       break;
+    case op::add_object:
+      open_add_object(cx);
+      break;
+    case op::cancel_add_object:
+      cancel_add_object(cx);
+      break;
+    case op::place_object:
+      add_library_object(cx);
+      break;
+    case op::add_upper_layer:
+      add_layer(cx, layer_side_upper);
+      break;
+    case op::add_lower_layer:
+      add_layer(cx, layer_side_lower);
+      break;
     case op::select_object:
       select_object(cx);
       break;
@@ -210,7 +224,8 @@ int handle_model_action(int op, EditorContext& cx) {
       redraw_step_3(cx);
       break;
     case op::attach_layers:
-      break;  // the layer attachment arrives with the surface layers
+      attach_layers(cx);
+      break;
     case op::read_model:
       status = read_model(cx);
       break;
@@ -219,6 +234,57 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::draw_wizard_view:
       draw_for_current_dialog(cx);
+      break;
+    case op::move_plus:
+    case op::move_minus:
+    case op::lowest_x_to_zero:
+    case op::lowest_y_to_zero:
+    case op::lowest_z_to_zero:
+      move_active_object(cx, op);
+      break;
+    case op::delete_object:
+      delete_active_object(cx);
+      break;
+    case op::mirror_xy:
+    case op::mirror_yz:
+    case op::mirror_zx:
+      mirror_object(cx, op - op::mirror_xy + 1);
+      break;
+    case op::material_typed:
+      material_typed(cx);
+      break;
+    case op::material_group_chosen:
+      material_group_chosen(cx);
+      break;
+    case op::material_chosen:
+      material_chosen(cx);
+      break;
+    case op::fill_squeeze_out:
+      fill_squeeze_out(cx);
+      break;
+    case op::squeeze_out_ok:
+      squeeze_out_ok(cx);
+      break;
+    case op::squeeze_out_mode:
+      squeeze_out_mode(cx);
+      break;
+    case op::mechanical_action:
+      mechanical_action(cx);
+      break;
+    case op::electrode_cooling:
+      electrode_cooling(cx);
+      break;
+    case op::category_changed:
+      change_category(cx);
+      break;
+    case op::object_changed:
+      change_object(cx);
+      break;
+    case op::library_changed:
+      change_library(cx);
+      break;
+    case op::flip_changed:
+      change_flip(cx);
       break;
     default:
       break;  // codes whose operations are not built yet, and unknown codes

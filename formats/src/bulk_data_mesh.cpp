@@ -1,12 +1,15 @@
 #include "formats/bulk_data_mesh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "sysio/file_blocks.hpp"
 #include "whole_file.hpp"
 
 namespace formats::bulk_data {
@@ -96,15 +99,27 @@ struct Fields {
   std::string_view line;
   bool free = false;
   bool large = false;
+  // Free form: where fields 1..10 begin, found once per line (a field ends before the next comma).
+  std::array<std::uint32_t, 11> starts{};
+  int count = 0;
+
+  Fields(std::string_view l, bool free_form, bool large_form) : line(l), free(free_form), large(large_form) {
+    if (!free) return;
+    std::size_t p = 0;
+    starts[0] = 0;
+    count = 1;
+    while (count < 10) {
+      const std::size_t c = line.find(',', p);
+      if (c == std::string_view::npos) break;
+      p = c + 1;
+      starts[std::size_t(count++)] = std::uint32_t(p);
+    }
+  }
 
   std::string_view field(int k) const {
     if (free) {
-      std::size_t p = 0;
-      for (int i = 1; i < k; ++i) {
-        const std::size_t c = line.find(',', p);
-        if (c == std::string_view::npos) return {};
-        p = c + 1;
-      }
+      if (k < 1 || k > count) return {};
+      const std::size_t p = starts[std::size_t(k - 1)];
       const std::size_t c = line.find(',', p);
       return line.substr(p, c == std::string_view::npos ? std::string_view::npos : c - p);
     }
@@ -207,11 +222,49 @@ struct IdIndex {
 
 }  // namespace
 
-Outcome parse(std::string_view text, HexMesh& out) {
+namespace {
+
+// The parse, fed with whole lines a piece at a time. Node references are kept as read in the
+// element array itself (an identifier outside 0..2^31-1 goes to a side list, marked by a negative
+// entry) and resolved once every node is known; so a large file needs little fresh memory.
+struct Parser {
   HexMesh mesh;
-  std::vector<std::int64_t> refs;       // eight identifiers per element, as read
-  std::vector<std::int64_t> ref_lines;  // the line of each reference
+  std::vector<std::int64_t> wide_ids;  // identifiers that do not fit an element entry
+  std::vector<std::uint32_t> lines;    // per element: the lines of the card and its two continuations, 1 large
+  std::int64_t line_base = 0;          // lines consumed before the current piece
+  Outcome fault;
+
+  void reserve(std::int64_t bytes) {
+    // Room for the cards a file of this size can hold at most, within reason; untouched room costs
+    // nothing, and growing these arrays on a large file would copy them again and again.
+    const std::size_t cap = std::size_t(1) << 25;
+    const std::size_t grids = std::min(std::size_t(bytes / 14 + 1), cap),
+                      hexes = std::min(std::size_t(bytes / 30 + 1), cap);
+    mesh.node_ids.reserve(grids);
+    mesh.coordinates.reserve(3 * grids);
+    mesh.elements.reserve(8 * hexes);
+    lines.reserve(4 * hexes);
+  }
+
+  std::int32_t keep_reference(std::int64_t id) {
+    if (id >= 0 && id <= std::numeric_limits<std::int32_t>::max()) return std::int32_t(id);
+    wide_ids.push_back(id);
+    return -std::int32_t(wide_ids.size());
+  }
+  std::int64_t reference(std::int32_t kept) const {
+    return kept >= 0 ? kept : wide_ids[std::size_t(-std::int64_t(kept) - 1)];
+  }
+
+  // Parses the cards of `text` (whole lines). Unless `last`, a card whose continuation may lie beyond
+  // the text is left: the result is the number of bytes taken. A damaged card sets `fault`.
+  std::size_t feed(std::string_view text, bool last);
+  Outcome finish(HexMesh& out);
+};
+
+std::size_t Parser::feed(std::string_view text, bool last) {
   LineCursor cur{text};
+  cur.number = line_base;
+  bool starved = false;
 
   // The next line that is not a comment; for a free-form card only one that begins with a mark.
   auto continuation = [&](bool free_card, Line& got) {
@@ -228,6 +281,7 @@ Outcome parse(std::string_view text, HexMesh& out) {
       got = l;
       return true;
     }
+    starved = !last;
     return false;
   };
   auto fields_of_continuation = [](const Line& l, bool large) {
@@ -235,6 +289,12 @@ Outcome parse(std::string_view text, HexMesh& out) {
   };
 
   while (!cur.at_end()) {
+    const std::size_t card_pos = cur.pos;
+    const std::int64_t card_number = cur.number;
+    auto leave = [&] {
+      line_base = card_number;
+      return card_pos;
+    };
     const Line line = cur.next();
     const std::string_view s = skip_blanks(line.text);
     const CardHead h = recognise(s);
@@ -244,71 +304,115 @@ Outcome parse(std::string_view text, HexMesh& out) {
       const char* name = h.large ? "GRID*" : "GRID";
       std::int64_t id = 0;
       float x[3] = {0, 0, 0};
-      if (!parse_integer(card.field(2), id)) return not_a_number(line.number, 2, name);
+      Line next;
+      const bool continued = h.large && continuation(h.free, next);
+      if (starved) return leave();
+      if (!parse_integer(card.field(2), id)) return fault = not_a_number(line.number, 2, name), 0;
       for (int c = 0; c < (h.large ? 2 : 3); ++c)
-        if (!parse_real(card.field(4 + c), x[c])) return not_a_number(line.number, 4 + c, name);
-      if (h.large) {
-        Line next;
-        if (continuation(h.free, next) && !parse_real(fields_of_continuation(next, true).field(2), x[2]))
-          return not_a_number(next.number, 2, name);
-      }
+        if (!parse_real(card.field(4 + c), x[c])) return fault = not_a_number(line.number, 4 + c, name), 0;
+      if (continued && !parse_real(fields_of_continuation(next, true).field(2), x[2]))
+        return fault = not_a_number(next.number, 2, name), 0;
       mesh.node_ids.push_back(id);
       mesh.coordinates.insert(mesh.coordinates.end(), x, x + 3);
       continue;
     }
     const char* name = h.large ? "CHEXA*" : "CHEXA";
-    std::int64_t g[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::int64_t at[8];
     // Where each reference is: the line (0 the card, 1 and 2 its continuations) and its field.
     static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, small_field[8] = {4, 5, 6, 7, 8, 9, 2, 3};
     static constexpr int large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2}, large_field[8] = {4, 5, 2, 3, 4, 5, 2, 3};
     const int* which = h.large ? large_line : small_line;
     const int* field = h.large ? large_field : small_field;
-    Line lines[3] = {line, line, line};
+    Line card_lines[3] = {line, line, line};
     bool present[3] = {true, false, false};
     for (int c = 1; c <= (h.large ? 2 : 1); ++c) {
-      if (!present[c - 1] || !continuation(h.free, lines[c])) break;
+      if (!present[c - 1] || !continuation(h.free, card_lines[c])) break;
       present[c] = true;
     }
+    if (starved) return leave();
+    std::int32_t kept[8];
     for (int j = 0; j < 8; ++j) {
-      at[j] = lines[which[j]].number;
-      if (!present[which[j]]) continue;
-      const Fields f = which[j] == 0 ? card : fields_of_continuation(lines[which[j]], h.large);
-      if (!parse_integer(f.field(field[j]), g[j])) return not_a_number(lines[which[j]].number, field[j], name);
+      std::int64_t g = 0;
+      if (present[which[j]]) {
+        const Fields f = which[j] == 0 ? card : fields_of_continuation(card_lines[which[j]], h.large);
+        if (!parse_integer(f.field(field[j]), g))
+          return fault = not_a_number(card_lines[which[j]].number, field[j], name), 0;
+      }
+      kept[j] = keep_reference(g);
     }
-    refs.insert(refs.end(), g, g + 8);
-    ref_lines.insert(ref_lines.end(), at, at + 8);
+    mesh.elements.insert(mesh.elements.end(), kept, kept + 8);
+    for (const Line& l : card_lines) lines.push_back(std::uint32_t(l.number));
+    lines.push_back(h.large ? 1 : 0);
   }
+  line_base = cur.number;
+  return text.size();
+}
 
+Outcome Parser::finish(HexMesh& out) {
   if (mesh.node_ids.size() < std::size_t(min_nodes))
     return failed(Status::damaged, "fewer than " + std::to_string(min_nodes) + " GRID cards");
-  if (refs.empty()) return failed(Status::damaged, "no CHEXA card");
+  if (mesh.elements.empty()) return failed(Status::damaged, "no CHEXA card");
   if (mesh.node_ids.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
     return failed(Status::too_large, "more nodes than can be numbered");
 
+  static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2};
   const IdIndex index(mesh.node_ids);
   const std::int64_t n = mesh.node_count();
-  mesh.elements.resize(refs.size());
-  for (std::size_t r = 0; r < refs.size(); ++r) {
-    const std::int64_t v = refs[r];
+  for (std::size_t r = 0; r < mesh.elements.size(); ++r) {
+    const std::int64_t v = reference(mesh.elements[r]);
     std::int32_t k = 0;
     if (index.identity)
       k = v >= 1 && v <= n ? std::int32_t(v) : 0;
     else
       k = index.find(v);
-    if (k == 0)
+    if (k == 0) {
+      const std::uint32_t* at = lines.data() + 4 * (r / 8);
+      const int which = (at[3] != 0 ? large_line : small_line)[r % 8];
       return failed(Status::damaged, "CHEXA names node " + std::to_string(v) + ", which no GRID card defines",
-                    ref_lines[r]);
+                    at[which]);
+    }
     mesh.elements[r] = k;
   }
   out = std::move(mesh);
   return {};
 }
 
+// Pieces of the file read at a time.
+constexpr std::size_t piece_bytes = std::size_t(4) << 20;
+
+}  // namespace
+
+Outcome parse(std::string_view text, HexMesh& out) {
+  Parser p;
+  p.reserve(std::int64_t(text.size()));
+  p.feed(text, true);
+  if (!p.fault) return p.fault;
+  return p.finish(out);
+}
+
 Outcome read(const std::filesystem::path& path, HexMesh& out) {
-  std::string text;
-  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
-  return parse(text, out);
+  sysio::FileBlocks file;
+  if (const sysio::IoStatus st = file.open(path, max_file_bytes); !st)
+    return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  Parser p;
+  p.reserve(file.size_at_open());
+  std::string buffer;
+  buffer.reserve(2 * piece_bytes);
+  std::size_t start = 0;  // of what the parser has not taken
+  for (;;) {
+    if (start > 0) {
+      buffer.erase(0, start);
+      start = 0;
+    }
+    if (const sysio::IoStatus st = file.append(buffer, piece_bytes); !st) return failed(Status::damaged, st.message());
+    const bool last = file.at_end();
+    // Whole lines only, unless the file has ended.
+    const std::size_t end = last ? buffer.size() : buffer.rfind('\n') + 1;
+    if (end == 0 && !last) continue;
+    start = p.feed(std::string_view(buffer).substr(0, end), last);
+    if (!p.fault) return p.fault;
+    if (last) break;
+  }
+  return p.finish(out);
 }
 
 }  // namespace formats::bulk_data

@@ -1,7 +1,10 @@
 // Hexahedral bulk-data meshes: one table of hand-written files in the three field forms, each with the
 // mesh it gives or the message and line it fails with; then every fixture cut at every byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,67 @@ TEST(BulkDataMesh, SparseIdentifiers) {
   ASSERT_TRUE(bd::parse(text, mesh).ok());
   EXPECT_EQ(mesh.elements, (std::vector<std::int32_t>{8, 5, 6, 7, 2, 3, 4, 1}));
   EXPECT_EQ(mesh.coordinates[2], 3.0f);
+}
+
+// A file of several of the reader's pieces, cards of all three forms with comments between a card and
+// its continuation, so that the pieces end inside cards of every kind: the file reads as its text
+// parses, and a reference that no GRID card defines near the end names the same line.
+TEST(BulkDataMesh, LargeFileReadsAsItsTextParses) {
+  std::string text;
+  const int nodes = 120000;
+  for (int k = 1; k <= nodes; ++k) {
+    const std::string id = std::to_string(k), x = std::to_string(k % 97) + ".25";
+    switch (k % 3) {
+      case 0: {
+        auto f8 = [](const std::string& v) { return std::string(8 - v.size(), ' ') + v; };
+        text += "GRID    " + f8(id) + f8("") + f8(x) + f8("-1.") + f8("2.") + "\n";
+        break;
+      }
+      case 1:
+        text += "GRID*," + id + ",," + x + ",1.5\n$ between\n*,3.\n";
+        break;
+      default:
+        text += "GRID," + id + ",," + x + ",0.,1.5-3\n";
+        break;
+    }
+  }
+  for (int e = 1; e <= 60000; ++e) {
+    std::string g[8];
+    for (int q = 0; q < 8; ++q) g[q] = std::to_string((e * 7 + q * 13) % nodes + 1);
+    if (e % 2 == 0) {
+      text += "CHEXA," + std::to_string(e) + ",1";
+      for (int q = 0; q < 6; ++q) text += "," + g[q];
+      text += ",+\n$ comment\n+," + g[6] + "," + g[7] + "\n";
+    } else {
+      auto f16 = [](const std::string& v) { return std::string(16 - v.size(), ' ') + v; };
+      text += "CHEXA*  " + f16(std::to_string(e)) + f16("1") + f16(g[0]) + f16(g[1]) + "+\n";
+      text += "*       " + f16(g[2]) + f16(g[3]) + f16(g[4]) + f16(g[5]) + "+\n$\n";
+      text += "*       " + f16(g[6]) + f16(g[7]) + "\n";
+    }
+  }
+  ASSERT_GT(text.size(), std::size_t(9) << 20);
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bulk_data_large_" + std::to_string(::getpid()) + ".bdf");
+  auto read_both = [&](const std::string& t, bd::HexMesh& parsed, bd::HexMesh& read) {
+    std::ofstream(file, std::ios::binary) << t;
+    const formats::Outcome a = bd::parse(t, parsed), b = bd::read(file, read);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.detail, b.detail);
+    EXPECT_EQ(a.line, b.line);
+    return a;
+  };
+  bd::HexMesh parsed, read;
+  const formats::Outcome whole = read_both(text, parsed, read);
+  ASSERT_TRUE(whole.ok()) << whole.detail << " line " << whole.line;
+  EXPECT_EQ(read.element_count(), 60000);
+  EXPECT_EQ(read.elements, parsed.elements);
+  EXPECT_EQ(read.coordinates, parsed.coordinates);
+  EXPECT_EQ(read.node_ids, parsed.node_ids);
+  const std::string bad = text + "CHEXA,60001,1,1,2,3,4,5,6,+\n+,7,999999\n";
+  bd::HexMesh p2, r2;
+  const formats::Outcome o = read_both(bad, p2, r2);
+  EXPECT_EQ(o.detail, "CHEXA names node 999999, which no GRID card defines");
+  std::filesystem::remove(file);
 }
 
 }  // namespace

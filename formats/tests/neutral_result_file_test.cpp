@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "../src/list_records.hpp"
 #include "fixtures.hpp"
 #include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
 
 namespace {
 
@@ -305,6 +307,38 @@ TEST(NeutralResultFile, RealsAreTheirExactValuesRoundedToSevenDigits) {
     ASSERT_TRUE(nrf::encode(c, text).ok());
     // The record behind the tool count: the text's last line.
     ASSERT_EQ(text.substr(text.size() - 21), " " + d18_7(v) + "\r\n") << v;
+  }
+}
+
+// The reader's short way for the writers' own real form gives what the standard library's correctly
+// rounding parser gives, bit for bit: the writer's texts of random reals and random digit strings.
+TEST(NeutralResultFile, WriterFormRealsParseAsTheStandardParserDoes) {
+  std::mt19937 g(44);
+  std::vector<std::string> tokens;
+  for (int k = 0; k < 100000; ++k) {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    if (!std::isfinite(v)) continue;
+    const std::string field = d18_7(v);
+    tokens.push_back(std::string(sysio::trim(field)));
+  }
+  for (int k = 0; k < 200000; ++k) {
+    std::string t = g() % 2 ? "-0." : "0.";
+    const int digits = 1 + int(g() % 7);
+    for (int d = 0; d < digits; ++d) t += char('0' + g() % 10);
+    t += "DEde"[g() % 4];
+    t += g() % 2 ? '-' : '+';
+    const int x = int(g() % 20);
+    t += (x < 10 ? "0" : "") + std::to_string(x);
+    tokens.push_back(t);
+  }
+  for (const std::string& t : tokens) {
+    std::string e = t;
+    for (char& c : e)
+      if (c == 'D' || c == 'd') c = 'E';
+    float want = 0, got = 0;
+    ASSERT_EQ(std::from_chars(e.data(), e.data() + e.size(), want).ec, std::errc()) << t;
+    ASSERT_TRUE(formats::detail::list_real(t, got)) << t;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << t;
   }
 }
 

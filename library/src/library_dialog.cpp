@@ -516,7 +516,7 @@ void add_object(LibraryContext& c) {
     case 6: {
       add.hide();
       const auto chosen =
-          kit::choose_open_file("NASTRAN Bulk Data File|*.bdf|", bdf_title, "", 1, kit::FolderRule::make_current);
+          kit::choose_open_file("NASTRAN Bulk Data File|*.bdf;*.BDF|", bdf_title, "", 1, kit::FolderRule::make_current);
       if (!chosen) return;
       s.import_file = *chosen;
       s.import_target = new_path;

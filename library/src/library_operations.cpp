@@ -1,6 +1,7 @@
 // The operations on the selected object (duplicate, rename), the end of the CAD-surface way, and the
 // steps the ways of making an object and the tools share: the preview, the return to the library and
 // the showing of a new object.
+#include <functional>
 #include <string>
 
 #include "casefiles/library_object.hpp"
@@ -222,6 +223,29 @@ void save_parametric_object(LibraryContext& c) {
   }
 }
 
+// Operations 16 and 26: the new object's files written by its way (action 3 after a fresh action 2)
+// and the object listed; a failed save leaves the way's dialog open and the selected object current.
+void keep_new_mesh_object(LibraryContext& c, const std::function<int(int)>& way, int way_dialog, int mesh_type) {
+  if (!way) return;
+  const std::string previous = c.object_path;
+  c.object_path = sysio::join(c.state.category_folder, c.state.new_name + ".mob");
+  way(2);
+  if (way(3) != 0) {
+    c.object_path = previous;
+    return;
+  }
+  show_new_object(c, way_dialog, mesh_type);
+}
+
+// Operations 17 and 27: another file for the way; drawn only when one was read.
+void change_way_file(const std::function<int(int)>& way) {
+  if (way && way(5) == 0) way(2);
+}
+
+void call_way(const std::function<int(int)>& way, int action) {
+  if (way) way(action);
+}
+
 }  // namespace
 
 void show_library_preview(LibraryContext& c, bool fit) { preview(c, fit, false); }
@@ -259,6 +283,15 @@ void detail::run_object_operation(LibraryContext& c, int operation) {
     case 15:
       return_to_library(c, 121);
       return;
+    case 16:
+      keep_new_mesh_object(c, c.ways.result_mesh, 121, 3);
+      return;
+    case 17:
+      change_way_file(c.ways.result_mesh);
+      return;
+    case 18:
+      call_way(c.ways.result_mesh, 2);
+      return;
     case 19:
       keep_surface_object(c);
       return;
@@ -274,8 +307,22 @@ void detail::run_object_operation(LibraryContext& c, int operation) {
     case 23:
       rename_object(c);
       return;
+    case 24:
+      call_way(c.ways.extrude_revolve, 2);
+      return;
     case 25:
       return_to_library(c, 1663);
+      return;
+    case 26:
+      keep_new_mesh_object(c, c.ways.extrude_revolve, 1663, 4);
+      return;
+    case 27:
+      change_way_file(c.ways.extrude_revolve);
+      return;
+    case 48:
+      kit::select_dialog(1663);
+      call_way(c.ways.extrude_revolve, 6);
+      call_way(c.ways.extrude_revolve, 2);
       return;
     case 49:
       parametric_type_changed(c);

@@ -71,6 +71,9 @@ TEST(HexMeshImportScenario, ImportedListedAndPreviewed) {
   add_imported(p, "cube", "Work/cube.bdf");
 
   EXPECT_TRUE(p.boxes().empty());
+  ASSERT_EQ(p.choosers().size(), 1u);
+  EXPECT_EQ(p.choosers()[0].filter, "NASTRAN Bulk Data File|*.bdf;*.BDF|");
+  EXPECT_EQ(p.choosers()[0].rule, kit::FolderRule::make_current);
   EXPECT_EQ(p.field(1658, 6068).items, (std::vector<std::string>{"Cap", "Cube"}));
   EXPECT_EQ(p.field(1658, 6068).value, 2);
   EXPECT_EQ(p.text(1658, 6029), "Mesh type: Imported external mesh (not editable)");

@@ -581,11 +581,12 @@ TEST(LibraryScenario, NewObjectsReachTheEditors) {
   EXPECT_EQ(items(p, 6068).size(), 5u);
   EXPECT_EQ(p.app().paths.object_file, surf);
 
-  // The result and 2D-mesh ways are not wired here: the library comes back, nothing is added.
+  // The result and 2D-mesh ways with their file choice cancelled: the library comes back, nothing is added.
   for (int way : {6171, 6083}) {
     p.click(1658, 6018);
     p.type(1660, 6165, "later");
     p.click(1660, way);
+    p.answer_file(std::nullopt);
     p.click(1660, 6167);
     EXPECT_FALSE(p.shown(1660)) << way;
     EXPECT_FALSE(p.shown(121)) << way;

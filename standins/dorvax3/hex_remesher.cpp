@@ -8,6 +8,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/hex_jacobians.hpp"
+
 namespace dorvax3 {
 
 namespace {
@@ -428,18 +430,7 @@ std::array<int, 3> grid_divisions(Vec e, long long cells) {
 }
 
 bool all_corner_jacobians_positive(const formats::generated_mesh::GeneratedMesh& m) {
-  static constexpr int corner[8][4] = {{0, 1, 3, 4}, {1, 2, 0, 5}, {2, 3, 1, 6}, {3, 0, 2, 7},
-                                       {4, 7, 5, 0}, {5, 4, 6, 1}, {6, 5, 7, 2}, {7, 6, 4, 3}};
-  for (int e = 1; e <= m.element_count(); ++e) {
-    Vec p[8];
-    for (int c = 0; c < 8; ++c) {
-      const int n = m.connectivity(c + 1, e);
-      p[c] = {m.coordinates(1, n), m.coordinates(2, n), m.coordinates(3, n)};
-    }
-    for (const auto& k : corner)
-      if (!(triple(p[k[1]] - p[k[0]], p[k[2]] - p[k[0]], p[k[3]] - p[k[0]]) > 0)) return false;
-  }
-  return true;
+  return core::all_corner_jacobians_positive(m.connectivity, m.coordinates, 1, m.element_count());
 }
 
 MeshResult mesh_surface(const PreparedSurface& s, const Settings& settings, long long cells, int object_number) {

@@ -246,7 +246,28 @@ WriteResult write_step_file(const fs::path& path, const rsf::Content& c) {
   return {};
 }
 
-WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f, const rsf::Content& step) {
+WeldRows weld_rows_from_file(const RunInputs& in) {
+  WeldRows rows;
+  pf::WeldFile w;
+  std::error_code ec;
+  if (!fs::exists(in.names.beside("wld"), ec) || !pf::read_weld(in.names.beside("wld"), w) || w.steps.empty())
+    return rows;
+  const pf::WeldStep& last = w.steps.back();
+  const std::size_t per = static_cast<std::size_t>(pf::nugget_values(w.header));
+  std::size_t at = 0;
+  for (std::int32_t c : last.nugget_counts) {
+    const std::size_t count = static_cast<std::size_t>(std::max(c, 0));
+    if ((at + count) * per > last.nuggets.size()) return WeldRows{};
+    rows.counts.push_back(c);
+    rows.lines.emplace_back(last.nuggets.begin() + static_cast<std::ptrdiff_t>(at * per),
+                            last.nuggets.begin() + static_cast<std::ptrdiff_t>((at + count) * per));
+    at += count;
+  }
+  return rows;
+}
+
+WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f, const rsf::Content& step,
+                             WeldRows& rows) {
   const FamilyNames& n = in.names;
   const int k = f.number;
   if (WriteResult r = write_step_file(n.step(k), step); !r.ok) return r;
@@ -314,16 +335,29 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
   ws.step = k;
   ws.time = static_cast<float>(f.time);
   ws.current = static_cast<float>(f.current);
-  ws.nugget_counts.assign(static_cast<std::size_t>(wh.welds), 0);
-  ws.nugget_counts[static_cast<std::size_t>(std::clamp(f.weld, 1, wh.welds) - 1)] =
-      static_cast<std::int32_t>(f.nuggets.size());
+  // This weld's nuggets now; the welds before it keep theirs, the welds after it have none yet.
+  const std::size_t weld = static_cast<std::size_t>(std::clamp(f.weld, 1, wh.welds) - 1);
+  const std::size_t per = static_cast<std::size_t>(pf::nugget_values(wh));
+  WeldRows next;
+  next.counts.assign(static_cast<std::size_t>(wh.welds), 0);
+  next.lines.resize(static_cast<std::size_t>(wh.welds));
+  for (std::size_t r = 0; r < weld && r < rows.counts.size(); ++r)
+    if (rows.lines[r].size() == static_cast<std::size_t>(std::max(rows.counts[r], 0)) * per) {
+      next.counts[r] = rows.counts[r];
+      next.lines[r] = rows.lines[r];
+    }
+  next.counts[weld] = static_cast<std::int32_t>(f.nuggets.size());
   for (const StepFields::Nugget& nu : f.nuggets) {
-    for (double v : nu.interface_current) ws.nuggets.push_back(static_cast<float>(v));
-    for (double v : nu.interface_area) ws.nuggets.push_back(static_cast<float>(v));
-    for (double v : nu.object_volume) ws.nuggets.push_back(static_cast<float>(v));
-    ws.nuggets.push_back(static_cast<float>(nu.volume));
+    std::vector<float>& l = next.lines[weld];
+    for (double v : nu.interface_current) l.push_back(static_cast<float>(v));
+    for (double v : nu.interface_area) l.push_back(static_cast<float>(v));
+    for (double v : nu.object_volume) l.push_back(static_cast<float>(v));
+    l.push_back(static_cast<float>(nu.volume));
   }
+  ws.nugget_counts = next.counts;
+  for (const std::vector<float>& l : next.lines) ws.nuggets.insert(ws.nuggets.end(), l.begin(), l.end());
   if (formats::Outcome o = pf::append_weld(n.beside("wld"), wh, ws); !o) return undo(failure(n.beside("wld"), o));
+  rows = std::move(next);
   return {};
 }
 

@@ -28,10 +28,19 @@ struct WriteResult {
   std::string message;
 };
 
+// The nugget lines of each weld as the weld file last recorded them: a finished weld keeps its
+// nuggets in the records of the welds after it.
+struct WeldRows {
+  std::vector<std::int32_t> counts;       // per weld
+  std::vector<std::vector<float>> lines;  // per weld: its nugget lines, one after another
+};
+// The rows of the weld file's last step block (a continued run), or none.
+WeldRows weld_rows_from_file(const RunInputs& in);
+
 WriteResult write_step_file(const std::filesystem::path& path, const formats::result_step_file::Content& c);
 // Step 0 writes only its step file; a later step its neutral file, restart pair and process records too.
 WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f,
-                             const formats::result_step_file::Content& step);
+                             const formats::result_step_file::Content& step, WeldRows& rows);
 
 // A continued run drops the process records of steps after its restart step, which it writes anew.
 WriteResult trim_process_files(const RunInputs& in, int step);

@@ -103,6 +103,7 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
   if (start > 0)
     if (WriteResult w = trim_process_files(in, start); !w.ok) return log.fail(exit_write, w.message);
   const Geometry g = make_geometry(in, timeline);
+  WeldRows rows = start > 0 ? weld_rows_from_file(in) : WeldRows{};
   const Histories h = make_histories(g, timeline);
   StepFields f;
   formats::result_step_file::Content content;
@@ -110,7 +111,7 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
   if (start == 0) {
     compute_step(g, timeline, h, 0, 0, f);
     step_content(in, g, f, content);
-    if (WriteResult w = write_saved_step(in, g, f, content); !w.ok) return log.fail(exit_write, w.message);
+    if (WriteResult w = write_saved_step(in, g, f, content, rows); !w.ok) return log.fail(exit_write, w.message);
     log.line("tamrek3: step 0 saved");
   }
   bool wrote = start == 0;
@@ -125,7 +126,7 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
       if (!ec) fs::resize_file(in.names.step(n), size / 2, ec);
       die();
     }
-    if (WriteResult w = write_saved_step(in, g, f, content); !w.ok) return log.fail(exit_write, w.message);
+    if (WriteResult w = write_saved_step(in, g, f, content, rows); !w.ok) return log.fail(exit_write, w.message);
     wrote = true;
     previous = n;
     log.line("tamrek3: step " + std::to_string(n) + " of " + std::to_string(last) + " saved, time " + ms(f.time) +

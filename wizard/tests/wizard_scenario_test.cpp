@@ -12,6 +12,7 @@
 #include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "formats/machine_database.hpp"
+#include "kit/dialog.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
 #include "sysio/atomic_file.hpp"
@@ -29,6 +30,15 @@ std::string golden(const std::string& name) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A new case's model is empty, and the editor disables "Next >" of step 2 until an object is added
+// (the first object added enables it). The wizard's road is driven here without objects, so the
+// button is enabled as the first object would enable it, after checking that it starts disabled.
+void leave_empty_step_2(scenario::Program& p) {
+  EXPECT_EQ(p.field(111, 1585).state, kit::fs_disabled);
+  kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);
+  p.click(111, 1585);
 }
 
 // Record 3 of a data file: its own path in a 256-character field after one blank.
@@ -51,7 +61,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_TRUE(p.shown(111));
   EXPECT_TRUE(p.exists("Work/road.i3d"));
   EXPECT_FALSE(p.exists("Work/road.dat"));
-  p.click(111, 1585);
+  leave_empty_step_2(p);
   EXPECT_TRUE(p.shown(120));
   EXPECT_TRUE(p.exists("Work/road.dat"));
   EXPECT_TRUE(p.exists("Work/road_initial.r3d"));
@@ -258,7 +268,7 @@ TEST(WizardScenario, StartSimulationOnlyAfterASavedFinish) {
   p.menu(6149);
   p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
   p.click(6001, 6012);
-  p.click(111, 1585);
+  leave_empty_step_2(p);
   ASSERT_TRUE(p.shown(6112));
 
   sysio::test_hooks::set_write_faults({0, false, 28});

@@ -24,6 +24,8 @@ enum class ViewMode : int {
   wizard_model = 3,
   remesh = 4,
   object_library = 5,
+  result_object = 6,  // an object mesh taken from a result is previewed
+  swept_object = 7,   // an extrusion or revolution of a 2D mesh is previewed
   movement_preview = 10,
   mesh_refinement = 11,
   nodal_curve_model = 12,

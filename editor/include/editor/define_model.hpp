@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_table.hpp"
 #include "editor/model_editor.hpp"
 
 namespace editor {
@@ -46,6 +47,10 @@ void set_highlighted_objects(EditorContext& cx);
 // Builds the wizard's model view (fit when asked, boundary faces when stale) with `active_tool` as
 // the tool to highlight, shows it in the model pane and sets the view mode to the wizard's model.
 void draw_model_view(EditorContext& cx, const ViewSuppression& s, std::int32_t active_tool);
+
+// "Add upper layer" and "Add lower layer" of dialog 111 for object v: none for an interface, else
+// each while its side is free.
+void set_layer_buttons(const core::ObjectTable& o, int v);
 
 // Shows the placement values in dialog 111.
 void show_placement(const core::ModelMesh& m);

@@ -12,8 +12,10 @@
 #include "core/case_data.hpp"
 #include "core/case_file_paths.hpp"
 #include "core/model_mesh.hpp"
+#include "core/program_wide.hpp"
 #include "core/view_state.hpp"
 #include "formats/material_database.hpp"
+#include "formats/preferences.hpp"
 
 namespace editor {
 
@@ -29,6 +31,10 @@ inline constexpr int redraw_step_2 = 4;
 inline constexpr int empty_model = 5;
 inline constexpr int save_model = 6;
 inline constexpr int reset_define_model = 7;
+inline constexpr int cancel_add_object = 8;
+inline constexpr int place_object = 9;
+inline constexpr int add_upper_layer = 10;
+inline constexpr int add_lower_layer = 11;
 inline constexpr int select_object = 14;
 inline constexpr int fill_tool_dialog = 15;
 inline constexpr int read_tool_dialog = 16;
@@ -37,15 +43,30 @@ inline constexpr int attach_layers = 18;
 inline constexpr int read_model = 19;
 inline constexpr int leave_step_2 = 23;
 inline constexpr int draw_wizard_view = 30;
+inline constexpr int category_changed = 40;
+inline constexpr int object_changed = 41;
+inline constexpr int library_changed = 42;
+inline constexpr int flip_changed = 43;
 }  // namespace op
 
 // The browsing state of the "Add object..." dialog: which library, which category entry (the
-// option of the category list plus 2), which object, and the three flips of the preview.
+// option of the category list plus 2), which object, and the three flips of the preview; the
+// listings it shows (each entry's name on disk, used for paths, beside the name shown).
 struct AddObjectSelection {
   std::int32_t library = 2;  // 1 electrodes, 2 workpieces
   std::int32_t category_entry = 3;
   std::int32_t object = 1;
   std::array<std::int32_t, 3> flip{0, 0, 0};
+  std::int32_t placement = 1;  // 1 on top of all, 2 on top of the selected, 3 under all, 4 as in the file
+  std::string library_folder;
+  std::int32_t folder_entries = 0;  // of the library folder, "." and ".." counted; 0 when it is missing
+  std::vector<std::string> category_files, category_names;  // entries 3 on
+  std::string category_folder;
+  std::vector<std::string> object_files, object_names;
+  std::string object_path;
+  std::int32_t mesh_type = 0;
+  float version = 0.0f;
+  std::int32_t element_count = 0;
 };
 
 // What the model editor keeps between calls besides the case. The mesh carries the editor's words
@@ -62,9 +83,6 @@ struct ModelEditorState {
   std::int32_t material_at_last_fill = 0;   // the active object's material when dialog 111 was filled
   std::int32_t current_material_group = 1;  // category shown in combo box 6037 at the last fill
 };
-
-// The program's one editor state.
-ModelEditorState& model_editor_state();
 
 // Values of the wizard controller that travel with every call and are not part of CaseData.
 struct ModelEditWords {
@@ -92,6 +110,10 @@ struct EditorContext {
   core::ViewMode& view_mode;
   const formats::MaterialTable& materials;
   ModelEditorState& state;
+  // The program folder (libraries), the dialog position and the scene words of the library routines;
+  // the new-object defaults. Left null, the operations that need them do nothing.
+  core::ProgramWide* program = nullptr;
+  const formats::Preferences* preferences = nullptr;
 };
 
 // Performs `op` and returns the status word: 0, or not 0 after a failed model-file read (op 19) or

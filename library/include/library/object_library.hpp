@@ -20,7 +20,9 @@
 
 namespace library {
 
-struct LibraryTools;  // library/object_tools.hpp
+struct LibraryTools;         // library/object_tools.hpp
+struct SweepToolState;       // library/swept_object.hpp
+struct ResultMeshToolState;  // library/result_object_mesh.hpp
 
 // Texts of the library, as the program shows them.
 inline constexpr const char* electrode_title = "Electrode Library";
@@ -77,7 +79,9 @@ struct LibraryDialogState {
   std::array<float, 9> shape_parameters{};
   std::array<float, 3> scale_sizes{}, scale_percents{};
   int lock_aspect_ratio = 0;
-  std::shared_ptr<LibraryTools> tools;  // the tools' own state, made on first use
+  std::shared_ptr<LibraryTools> tools;               // the tools' own state, made on first use
+  std::shared_ptr<SweepToolState> sweep;             // the extrusion dialog's, made on first use
+  std::shared_ptr<ResultMeshToolState> result_mesh;  // the result dialog's, made on first use
 };
 
 // The routines of the other subsystems (and of the library's own tools) that the operations hand an
@@ -92,9 +96,11 @@ struct LibraryWays {
   std::function<void(int action)> cad_surface;
   // Whether the page's last save wrote the object file; empty: the file's presence decides.
   std::function<bool()> cad_surface_saved;
-  // The mesh saved from a result (actions 1, 2); returns the status, 0 when the way goes on.
+  // The mesh saved from a result (save_object_mesh_from_result: actions 1, 2, 3, 5); returns the
+  // status, 0 when the way goes on.
   std::function<int(int action)> result_mesh;
-  // Extrusion or revolution of a 2D mesh (actions 1, 2); returns the status, 0 when the way goes on.
+  // Extrusion or revolution of a 2D mesh (run_extrude_revolve_dialog: actions 1, 2, 3, 5, 6); returns
+  // the status, 0 when the way goes on.
   std::function<int(int action)> extrude_revolve;
   // The import of a hexahedral bulk-data mesh as the object `target`; returns the status, 0 on success.
   std::function<int(const std::string& target, const std::string& file)> import_hex_mesh;
@@ -118,9 +124,8 @@ struct LibraryContext {
 };
 
 // The library routine: library kind 1 or 2 with operation 1 opens that library; every other call
-// passes kind 0 (the library that is open). Operations 1 to 14, 19 to 23 and 49 to 51 (objects defined
-// by their dimensions, library/parametric_objects.hpp) are served here; the other codes belong to the
-// library's tools and do nothing until those are built.
+// passes kind 0 (the library that is open). Operations 1 to 27 and 48 to 51 are served here (15 to 18
+// and 24 to 27, 48 hand their work to the ways above); the others belong to the library's tools.
 void run_object_library_dialog(LibraryContext& context, int operation, int library_kind);
 
 // ---- Shared procedures, also for the library's tools ------------------------------------------------

@@ -143,7 +143,7 @@ struct AppState {
   core::ResultViewWords result_view;
   SettingsState settings;
   core::CaseData case_data;                         // the case of the input wizard
-  core::ModelMesh model_mesh;                       // the model editor's mesh of the case
+  editor::ModelEditorState model_editor;            // the model editor's mesh of the case and its words
   editor::ModelEditWords model_edit_words;          // the wizard's words that travel with every model operation
   MachineTable case_machines;                       // the case's machine table, reloaded by New and Edit
   meshgen::BlockEditorState block_editor_state;     // the building-block editor's object, for the whole run

@@ -1,13 +1,11 @@
 // The input wizard: every W(n) route and the case commands of the File and Input menus reach
 // handle_wizard_action on the wizard's slot; the counts of the step dialogs' spin fields come from
-// the case. The model editor is reached through its own slot; while that slot is empty the case
-// files stand in for the editor's file operations.
+// the case. The model editor is reached through its own slot (an empty slot does nothing).
 #include "casefiles/data_file_commands.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
 #include "wiring.hpp"
-#include "wizard/interim_editor.hpp"
 #include "wizard/wizard.hpp"
 
 namespace shell {
@@ -54,7 +52,7 @@ int wizard_entry(AppState& app, int action, int sub_op) {
   services.input_file_sources = [&app] { return input_file_sources(app); };
   wizard::WizardContext ctx{w,
                             app.case_data,
-                            app.model_mesh,
+                            app.model_editor.mesh,
                             app.program,
                             app.display,
                             app.settings.preferences,
@@ -64,7 +62,6 @@ int wizard_entry(AppState& app, int action, int sub_op) {
                             app.wizard,
                             std::move(services)};
   ctx.services.model_action = [&app, &ctx](int op) {
-    if (!handler_registered(app, Handler::model_editor)) return wizard::interim_model_action(ctx, op);
     // The editor works on the program's state: the words go there for the call and come back after it.
     take_words(app, ctx.words);
     const int status = call_handler(app, Handler::model_editor, op, 0);

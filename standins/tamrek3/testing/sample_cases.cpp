@@ -160,7 +160,7 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   d.nine = {0, 1, 1, 1, 1, 0, 1, 1, 0};
   d.four = {1.0, 10.0, 20.0, 20.0};
   d.fourth = {1, 2, 0, 0, 0, 0, 1};
-  d.weld_line = {1, 1, 1, 1, 1, 1};
+  d.weld_line = {1, s.welds, 1, 1, 1, 1};
   d.step_control_integer = 0;
   d.step_control = {s.step_s, s.step_s, 2 * s.step_s, 0.01, 0.01};
   for (int i = 1; i <= O; ++i) {
@@ -176,14 +176,14 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   d.object_groups.assign(O + 1, 1);
   rdf::Weld w;
   w.program = 1;
-  d.welds.push_back(w);
+  d.welds.assign(static_cast<std::size_t>(s.welds), w);
   rdf::Program p;
   p.head = {1, 1, 1};
   p.machine_type = 1;
   p.tool_steps.resize(static_cast<std::size_t>(T));
   p.tool_entries.resize(static_cast<std::size_t>(T));
   p.tool_steps[0].steps.push_back({1.0, 10.0, s.weld_ms, 3.5});
-  p.line_integer = 1;
+  p.line_integer = s.input_kind;
   p.line_third = 50.0;
   rdf::Pulse u;
   u.values = {s.weld_ms, 0.0, 80.0, s.current_ka};

@@ -14,8 +14,10 @@ struct SampleSpec {
   int layers = 1;           // elements through each sheet
   int spots = 1;            // pairs of tool plates (1 or 2): one nugget each
   int save_interval = 2;    // "Save data per" steps
+  int welds = 1;            // welds, all with the one programme
   double weld_ms = 100;     // the one pulse's length
-  double current_ka = 9.0;  // its RMS current
+  double current_ka = 9.0;  // its RMS value: current [kA], voltage [V] or power [kW]
+  int input_kind = 1;       // the programme's electrical input: 0 voltage, 1 current, 3 power
   double squeeze_ms = 20, hold_ms = 40;
   double step_s = 0.005;  // the time step of every welding phase
   double test_ms = 300, test_step_s = 0.03, test_speed = 2.0;

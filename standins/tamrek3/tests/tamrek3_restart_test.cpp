@@ -111,4 +111,15 @@ TEST_F(Tamrek3Restart, FromARemeshedPairOnAnotherMesh) {
   for (const char* p : {".elc", "_1.tfc"}) EXPECT_EQ(slurp(c.file(p)), slurp(whole->file(p))) << p;
 }
 
+TEST_F(Tamrek3Restart, InTheSecondWeldKeepsTheFirstWeldsNugget) {
+  SampleSpec two = every_step();
+  two.welds = 2;
+  Case straight("two_welds", two), c("two_welds_continued", two);
+  ASSERT_EQ(straight.run(), 0);
+  ASSERT_EQ(c.run("steps:40"), 0);
+  c.restart_from(35);
+  ASSERT_EQ(c.run(), 0);
+  for (const char* p : {".elc", ".wld", "_1.tfc"}) EXPECT_EQ(slurp(c.file(p)), slurp(straight.file(p))) << p;
+}
+
 }  // namespace

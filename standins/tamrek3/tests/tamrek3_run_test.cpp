@@ -6,6 +6,7 @@
 #include <csignal>
 #include <functional>
 
+#include "formats/process_files.hpp"
 #include "formats/result_step_file.hpp"
 #include "formats/run_data_file.hpp"
 #include "run.hpp"
@@ -52,11 +53,72 @@ TEST(Tamrek3Run, StrengthTestStepsFollowTheWelding) {
   ASSERT_TRUE(formats::result_step_file::read(c.file("_last.r3d"), last));
   EXPECT_EQ(last.header.kind(), 6);
   EXPECT_EQ(last.header.step(), 38);
-  ASSERT_TRUE(fs::exists(c.file(".wst")));
+  // The load rises to its top and falls again; the testing tool keeps the data file's speed.
+  formats::process_files::StrengthTestFile wst;
+  ASSERT_TRUE(formats::process_files::read_strength_test(c.file(".wst"), wst));
+  ASSERT_EQ(wst.records.size(), 5u);
+  std::vector<float> load;
+  for (const auto& r : wst.records) {
+    load.push_back(r.last[2]);
+    EXPECT_FLOAT_EQ(r.last[1], 2.0f);
+  }
+  const auto top = std::max_element(load.begin(), load.end());
+  EXPECT_TRUE(top != load.begin() && top != load.end() - 1);
+  EXPECT_TRUE(std::is_sorted(load.begin(), top + 1));
+  EXPECT_TRUE(std::is_sorted(top, load.end(), std::greater<float>()));
   // Damage appears in the ring round the nugget once the load has passed its top.
   const auto [lo, hi] = std::minmax_element(last.relative_density.begin(), last.relative_density.end());
   EXPECT_LT(*lo, 0.9f);
   EXPECT_EQ(*hi, 1.0f);
+}
+
+TEST(Tamrek3Run, TwoWeldsNumberTheirToolRecords) {
+  SampleSpec spec;
+  spec.welds = 2;
+  Case c("two_welds", spec);
+  ASSERT_EQ(c.run(), 0);
+  const auto report = tamrek3_testing::check_family(c.data);
+  EXPECT_TRUE(report.ok()) << report.text();
+  EXPECT_EQ(report.steps.back(), 56);
+  formats::process_files::ToolFile tfc;
+  ASSERT_TRUE(formats::process_files::read_tool(c.file("_1.tfc"), tfc));
+  ASSERT_EQ(tfc.records.size(), 28u);
+  EXPECT_EQ(tfc.records[13].weld, 1);
+  EXPECT_EQ(tfc.records[14].weld, 2);
+  formats::process_files::WeldFile wld;
+  ASSERT_TRUE(formats::process_files::read_weld(c.file(".wld"), wld));
+  EXPECT_EQ(wld.header.welds, 2);
+  // The first weld keeps its nugget in the records of the second.
+  EXPECT_EQ(wld.steps.back().nugget_counts, (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(wld.steps[13].nugget_counts, (std::vector<std::int32_t>{1, 0}));
+}
+
+// A programme driven by voltage or by power: the pulse holds that quantity, the current follows from the
+// resistance of the moment.
+TEST(Tamrek3Run, VoltageAndPowerInputsHoldTheirQuantity) {
+  for (const auto& [kind, level] : {std::pair{0, 0.9}, std::pair{3, 7.5}}) {
+    SCOPED_TRACE(kind);
+    SampleSpec spec;
+    spec.input_kind = kind;
+    spec.current_ka = level;
+    Case c(kind == 0 ? "voltage" : "power", spec);
+    ASSERT_EQ(c.run(), 0);
+    const auto report = tamrek3_testing::check_family(c.data);
+    EXPECT_TRUE(report.ok()) << report.text();
+    formats::process_files::ElectricalFile elc;
+    ASSERT_TRUE(formats::process_files::read_electrical(c.file(".elc"), elc));
+    int pulses = 0;
+    for (const auto& r : elc.records) {
+      if (r.current == 0) continue;
+      ++pulses;
+      if (kind == 0) {
+        EXPECT_NEAR(r.voltage, level, 1e-5) << r.step;
+      } else {
+        EXPECT_NEAR(r.power, level * 1000.0, 0.5) << r.step;
+      }
+    }
+    EXPECT_EQ(pulses, 10);
+  }
 }
 
 TEST(Tamrek3Run, TwoRunsWriteTheSameFiles) {

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""meshio and numpy beside the library's readers, on the same files.
+
+Usage: library_anchor.py <bench_library> <scratch folder> [runs]
+
+Runs `bench_library --export` to write a block of a million hexahedra as bulk data in the small,
+large and free field forms and as a binary result step, with our read times (median of five after
+a warm-up). Then times, after one warm-up, the median of `runs` (default 5) of:
+  - meshio.read(file, file_format="nastran") of each bulk-data file (MB/s, ratio ours / meshio);
+    a file where meshio finds other counts than ours is "not comparable";
+  - numpy.fromfile of the step's coordinate, connectivity and object blocks, the reals narrowed
+    with astype(float32) and the integers taken from the first four bytes of each record
+    (MB/s of the blocks, ratio ours / numpy; goal <= 1.5).
+Goals: bulk-data reading >= 200 MB/s in each form; step mesh read within 1.5 x numpy.
+"""
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+
+def median_time(f, runs):
+    f()
+    t = []
+    for _ in range(runs):
+        a = time.perf_counter()
+        f()
+        t.append(time.perf_counter() - a)
+    t.sort()
+    return t[len(t) // 2]
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    program, folder = sys.argv[1], pathlib.Path(sys.argv[2])
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 5
+    subprocess.run(["taskset", "-c", "0", program, "--export", str(folder)], check=True)
+    try:
+        os.sched_setaffinity(0, {0})
+    except (AttributeError, OSError):
+        pass
+    ours = {}
+    for line in (folder / "times.txt").read_text().splitlines():
+        name, seconds, nodes, elements = line.split()
+        ours[name] = (float(seconds), int(nodes), int(elements))
+    try:
+        import meshio
+        print(f"meshio {meshio.__version__}, numpy {np.__version__}")
+    except ImportError:
+        meshio = None
+        print("meshio is not installed: the bulk-data rows show ours alone")
+    print(f"{'file':<16}{'MB':>8}{'ours s':>9}{'ours MB/s':>11}{'anchor s':>10}{'anchor MB/s':>13}{'ours/anchor':>13}")
+    for name, (seconds, nodes, elements) in ours.items():
+        path = folder / name
+        mb = path.stat().st_size / 1e6
+        if name.endswith(".bdf"):
+            anchor = "not run"
+            if meshio is not None:
+                found = {}
+
+                def read():
+                    m = meshio.read(path, file_format="nastran")
+                    found["points"] = len(m.points)
+                    found["cells"] = sum(len(c.data) for c in m.cells if c.type == "hexahedron")
+
+                t = median_time(read, runs)
+                if found["points"] != nodes or found["cells"] != elements:
+                    anchor = f"not comparable ({found['points']} points, {found['cells']} hexahedra)"
+                    print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}")
+                    continue
+                print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}{t:>10.3f}{mb / t:>13.1f}"
+                      f"{seconds / t:>13.3f}")
+                continue
+            print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  {anchor}")
+        else:
+            records = 3 * nodes + 9 * elements
+            block_mb = 8 * records / 1e6
+
+            def read_blocks():
+                a = np.fromfile(path, dtype="<f8", count=records, offset=57 * 8)
+                xyz = a[: 3 * nodes].astype(np.float32)
+                ints = np.ascontiguousarray(a[3 * nodes:].view("<i4")[::2])
+                return xyz, ints
+
+            t = median_time(read_blocks, runs)
+            print(f"{name:<16}{block_mb:>8.1f}{seconds:>9.3f}{block_mb / seconds:>11.1f}{t:>10.3f}"
+                  f"{block_mb / t:>13.1f}{seconds / t:>13.3f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

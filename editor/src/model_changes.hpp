@@ -1,0 +1,30 @@
+#pragma once
+// List edits of the operations that remove an object: the removal of one entry from a numbered
+// per-object list, and of one slot of the movement assignment.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/one_based.hpp"
+
+namespace editor {
+
+// Removes entry k of 1..n of a list whose last dimension is the entry: entries k+1..n move down by
+// one and entry n becomes `cleared` in every value. Nothing happens when k lies outside 1..n or the
+// array holds fewer than n entries.
+template <typename T, int R>
+void remove_numbered_entry(core::OneBased<T, R>& a, int k, int n, const T& cleared) {
+  if (!a.exists() || k < 1 || k > n || a.count() < n) return;
+  const std::size_t block = a.size() / static_cast<std::size_t>(a.count());
+  auto& v = a.storage();
+  for (std::size_t i = static_cast<std::size_t>(k - 1) * block; i + block < static_cast<std::size_t>(n) * block; ++i)
+    v[i] = v[i + block];
+  for (std::size_t i = static_cast<std::size_t>(n - 1) * block; i < static_cast<std::size_t>(n) * block; ++i)
+    v[i] = cleared;
+}
+
+// The movement assignment (weld, movement, slot): slots 1..n are the objects, then the tools, then
+// further slots. Removing slot k moves every later slot down by one and clears the last.
+void remove_movement_slot(core::OneBased<std::int32_t, 3>& flags, int k);
+
+}  // namespace editor
