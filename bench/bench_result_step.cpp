@@ -1,6 +1,7 @@
 // Result steps: a welding step of a cube of 12k, 100k and 1M elements written by the step module's
 // encoder, then read and decoded warm (every block the step reader takes, reals to single precision);
-// the neutral file of a 91k-element step read and written. Run on one core. The step files stay in the
+// the neutral file of a 91k-element step read and written; and the program's whole load of both into the loaded
+// step (decode, derived values, object numbering, boundary faces). Run on one core. The step files stay in the
 // temporary folder with a list of their blocks, for bench/anchors/result_step_anchor.py (numpy's
 // fromfile of the same file with the same slices converted to float32).
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include "formats/neutral_result_file.hpp"
 #include "formats/result_step_file.hpp"
+#include "results/result_step_read.hpp"
 #include "synthetic_mesh.hpp"
 
 namespace {
@@ -212,6 +214,45 @@ void BM_NeutralRead(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());
 }
 BENCHMARK(BM_NeutralRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// The whole load of the program's step reader: read and decode, the damage factor from the doubles,
+// the components by node, the temperature floor, the object numbering and the boundary faces object by
+// object, into a new step each time (the opening replaces the loaded step whole).
+void BM_StepLoad(benchmark::State& state) {
+  const fs::path& path = step_file(int(state.range(0)));
+  core::ResultStepFields step;
+  results::StepReadBuffers buffers;
+  // Two steps before: every array of the step, the content and its scratch then has its room.
+  for (int warm = 0; warm < 2; ++warm)
+    if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
+  for (auto _ : state) {
+    if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
+      state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(step.boundary_faces.data());
+  }
+  state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());
+  state.counters["elements"] = double(step.element_count);
+  state.counters["faces"] = double(step.boundary_face_count);
+}
+BENCHMARK(BM_StepLoad)->Arg(23)->Arg(46)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StepLoad)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The neutral file of 91k elements into the step, the same way.
+void BM_NeutralLoad(benchmark::State& state) {
+  const fs::path path = work_folder() / "step_45.neu";
+  if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
+  core::ResultStepFields step;
+  results::StepReadBuffers buffers;
+  for (int warm = 0; warm < 2; ++warm)
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
+  for (auto _ : state) {
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok())
+      state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(step.boundary_faces.data());
+  }
+  state.SetBytesProcessed(std::int64_t(fs::file_size(path)) * state.iterations());
+}
+BENCHMARK(BM_NeutralLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_NeutralEncode(benchmark::State& state) {
   const nrf::Content c = neutral_step(45);

@@ -14,11 +14,11 @@ namespace {
 
 
 void accept_options(AppState& app) {
-  const MainLoopState& L = app.loop;
   DisplayOptions& d = app.display;
   // The melting point only ever lowers the maximum, and counts above 20 degrees only.
-  if (L.melting_limit_offered > 0 && d.max_melting_point_on && L.melting_point > 20.0f)
-    d.colour_max = std::min(L.melting_point, d.colour_max);
+  const float melting = app.result_step.melting_point_max;
+  if (app.result_field.melting_marking > 0 && d.max_melting_point_on && melting > 20.0f)
+    d.colour_max = std::min(melting, d.colour_max);
   rebuild_main_view(app);
   kit::DialogRef{101}.hide();
 }
@@ -43,8 +43,8 @@ void reset_lights(AppState& app) {
 
 void reset_colour_range(AppState& app) {
   const kit::DialogRef d{101};
-  d.put_real(1024, app.loop.colour_min_auto);
-  d.put_real(1025, app.loop.colour_max_auto);
+  d.put_real(1024, app.result_field.full_range_min);
+  d.put_real(1025, app.result_field.full_range_max);
 }
 
 void flip_cut_plane(AppState& app) {

@@ -46,7 +46,7 @@ void options_mirror_changed(AppState& app) {
 void options_max_melting_changed(AppState& app) {
   if (options_dialog.get_check(1655).value_or(0) == 1) {
     options_dialog.set_field_state(1025, kit::fs_disabled);
-    options_dialog.put_real(1025, app.loop.colour_max_auto);
+    options_dialog.put_real(1025, app.result_field.full_range_max);
   } else {
     options_dialog.set_field_state(1025, kit::fs_enabled);
   }

@@ -16,9 +16,9 @@ bool exit_program(AppState&, int b, const kit::Message&);
 bool edit_data_file(AppState&, int b, const kit::Message&);
 // queued_command := 0 (before open_process_curves_view)
 bool process_curves_command(AppState&, int b, const kit::Message&);
-// shown_distribution := id, colour_scale_mode := 1, show_result_field_view
+// the selection's command := id, colour_scale_mode := 1, show_result_field_view
 bool result_distribution(AppState&, int b, const kit::Message&);
-// shown_distribution := 0 (before show_mesh_view)
+// the selection's command := 0 (before show_mesh_view)
 bool deformation_only(AppState&, int b, const kit::Message&);
 // by result_mode
 bool nodal_result_curves(AppState&, int b, const kit::Message&);

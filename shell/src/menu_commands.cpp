@@ -59,7 +59,7 @@ void animations_command(AppState& app) {
 void nodal_result_curves_command(AppState& app) {
   MainLoopState& L = app.loop;
   if (L.result_mode == 1) {
-    L.shown_distribution = 0;
+    app.result_field.command = 0;
     route_call(app, Handler::mesh_view, 0);
     L.nodal_graph_shown = false;
     route_call(app, Handler::nodal_curves, 1);
@@ -132,14 +132,14 @@ bool process_curves_command(AppState& app, int, const kit::Message&) {
 }
 
 bool result_distribution(AppState& app, int, const kit::Message& m) {
-  app.loop.shown_distribution = m.id;
+  app.result_field.command = m.id;
   app.loop.colour_scale_mode = 1;
   route_call(app, Handler::result_field_view, 0);
   return true;
 }
 
 bool deformation_only(AppState& app, int, const kit::Message&) {
-  app.loop.shown_distribution = 0;
+  app.result_field.command = 0;
   return true;
 }
 

@@ -67,7 +67,7 @@ void show_result(AppState& app) {
     L.result_open_mode = 3;
   }
   route_call(app, Handler::open_result_file, L.result_open_mode);
-  if (L.shown_distribution > 0) {
+  if (app.result_field.command > 0) {
     L.colour_scale_mode = 2;
     route_call(app, Handler::result_field_view, 0);
   }

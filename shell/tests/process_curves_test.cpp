@@ -135,7 +135,7 @@ TEST_F(ProcessCurves, ShowResultOpensNewThenFurtherSteps) {
 
   // A further step keeps the distribution on show with the colour limits in force; 40084 stays single.
   calls().clear();
-  L.shown_distribution = 40069;
+  app.result_field.command = 40069;
   d.show();
   button(6352);
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::open_result_file, 3), C(Handler::result_field_view, 0)}));

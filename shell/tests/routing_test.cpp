@@ -89,7 +89,12 @@ TEST(RouteTables, EveryIdentifierHasOneRouteAndKnownHandlers) {
     if (r.route[0].op == shell::Op::run && r.route[0].fn == &shell::result_distribution) ++distributions;
   }
   EXPECT_EQ(distributions, 40);
-  EXPECT_EQ(shell::find_menu_route(40000), nullptr);  // removed at start-up, never received
+  // Removed from the menu at start-up, still routed: the file chooser of open_result_file.
+  const shell::MenuRoute* open_result = shell::find_menu_route(40000);
+  ASSERT_NE(open_result, nullptr);
+  EXPECT_EQ(open_result->route[0].op, shell::Op::call);
+  EXPECT_EQ(open_result->route[0].a, static_cast<int>(Handler::open_result_file));
+  EXPECT_EQ(open_result->route[0].b, 1);
 
   auto check_steps = [](const shell::Route& route) {
     for (const auto& s : route)
@@ -304,9 +309,9 @@ TEST_F(Routing, OptionsButtons) {
                                          {1, 1, 1400.0f, 1000.0f, 1000.0f},
                                          {0, 1, 1400.0f, 1600.0f, 1600.0f},
                                          {1, 0, 1400.0f, 1600.0f, 1600.0f}}) {
-    app.loop.melting_limit_offered = c.offered;
+    app.result_field.melting_marking = c.offered;
     app.display.max_melting_point_on = c.ticked;
-    app.loop.melting_point = c.melting;
+    app.result_step.melting_point_max = c.melting;
     app.display.colour_max = c.max;
     kit::DialogRef{101}.show();
     calls().clear();
@@ -389,7 +394,7 @@ TEST_F(Routing, MenuCommands) {
 
   calls().clear();
   menu(40072);
-  EXPECT_EQ(app.loop.shown_distribution, 40072);
+  EXPECT_EQ(app.result_field.command, 40072);
   EXPECT_EQ(app.loop.colour_scale_mode, 1);
   EXPECT_EQ(calls(), std::vector<Call>{C(Handler::result_field_view, 0)});
 
@@ -401,16 +406,16 @@ TEST_F(Routing, MenuCommands) {
   // Nodal result curves: refused for weld-strength-testing results, nothing else changes.
   calls().clear();
   app.loop.result_mode = 2;
-  app.loop.shown_distribution = 40069;
+  app.result_field.command = 40069;
   menu(6268);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(app.loop.shown_distribution, 40069);
+  EXPECT_EQ(app.result_field.command, 40069);
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].title, "Nodal result curves...");
   app.loop.result_mode = 1;
   menu(6268);
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::mesh_view, 0), C(NOD, 1)}));
-  EXPECT_EQ(app.loop.shown_distribution, 0);
+  EXPECT_EQ(app.result_field.command, 0);
 
   // Render styles: the check mark follows the style.
   menu(40043);
@@ -1117,7 +1122,7 @@ TEST_F(Routing, EveryPlainMenuCommandReachesItsHandler) {
     calls().clear();
     menu(id);
     EXPECT_EQ(calls(), std::vector<Call>{C(Handler::result_field_view, 0)}) << "menu " << id;
-    EXPECT_EQ(app.loop.shown_distribution, id);
+    EXPECT_EQ(app.result_field.command, id);
     EXPECT_EQ(app.loop.colour_scale_mode, 1);
   }
 }

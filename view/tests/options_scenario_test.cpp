@@ -251,10 +251,10 @@ TEST_F(OptionsScenario, MeltingPointLimitOnOk) {
     shell::AppState& a = app();
     a.display.max_melting_point_on = false;
     a.display.colour_max = 1800.0f;
-    a.loop.colour_max_auto = 1800.0f;
-    a.loop.melting_limit_offered = c.offered;
+    a.result_field.full_range_max = 1800.0f;
+    a.result_field.melting_marking = c.offered;
     a.loop.melting_limit_keep = c.keep;
-    a.loop.melting_point = c.melting;
+    a.result_step.melting_point_max = c.melting;
     open();
     EXPECT_EQ(state(1655), c.offered ? kit::fs_enabled : kit::fs_disabled);
     if (c.offered) {

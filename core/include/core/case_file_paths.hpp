@@ -13,7 +13,6 @@ struct CaseFilePaths {
   std::string batch_file;
   std::string run_data_file;  // where the simulation start's chooser begins: the data file it chose last
   std::string object_file;
-  std::string legend_name, legend_unit;
   std::string axis_title_x, axis_title_y;
   std::string image_file;       // shared by both image exports; keeps the last name chosen
   std::string view_frame_file;  // where the view frame choosers start; keeps the last name chosen

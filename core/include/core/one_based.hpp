@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -133,6 +134,46 @@ class OneBased {
 
   // Creates the array afresh (any old content is dropped), every entry `value`.
   void create(std::array<int, Rank> extents, const T& value = T{}) { create_filled(extents, value); }
+
+  // Makes the array afresh at these extents, every entry `value`, in the storage it already has when
+  // that is large enough (no new allocation while the sizes stay).
+  void refill(std::array<int, Rank> extents, const T& value = T{}) {
+    validate(extents);
+    v_.assign(total(extents), value);
+    ext_ = extents;
+    exists_ = true;
+  }
+
+  // Exchanges the storage with `values` and takes these extents (the product of the extents must equal
+  // values.size(), else nothing changes and false is returned); `values` gets the old storage to reuse.
+  bool swap_storage(std::array<int, Rank> extents, std::vector<T>& values) {
+    std::size_t n = 1;
+    for (int e : extents) {
+      if (e < 0) return false;
+      n *= static_cast<std::size_t>(e);
+    }
+    if (n != values.size()) return false;
+    v_.swap(values);
+    ext_ = extents;
+    exists_ = true;
+    return true;
+  }
+
+  // Takes over `values` as the whole array at these extents (the product of the extents must equal
+  // values.size(), else nothing changes and false is returned): readers hand their decoded blocks over
+  // without a copy.
+  bool adopt(std::array<int, Rank> extents, std::vector<T>&& values) {
+    std::size_t n = 1;
+    for (int e : extents) {
+      if (e < 0) return false;
+      n *= static_cast<std::size_t>(e);
+    }
+    if (n != values.size()) return false;
+    v_ = std::move(values);
+    ext_ = extents;
+    exists_ = true;
+    return true;
+  }
 
   // Brings the array to new extents keeping entries 1..min(old, new) in every dimension;
   // new entries get `value`. An array that does not exist is created filled with `value`.

@@ -166,6 +166,9 @@ Outcome read_header(const std::filesystem::path& path, Header& out);
 // end of the file.
 Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out);
 Outcome read_integers(OpenStep& s, std::int64_t first, std::span<std::int32_t> out);
+// `count` reals kept in double precision, from record `first` (one pread): for values that are computed
+// on before they are narrowed (the damage factor is 1 - v in double precision).
+Outcome read_doubles(OpenStep& s, std::int64_t first, std::span<double> out);
 // A whole block (or its part from record offset `skip` within the block).
 Outcome read_block(OpenStep& s, core::StepBlock b, std::span<float> out, std::int64_t skip = 0);
 Outcome read_block(OpenStep& s, core::StepBlock b, std::span<std::int32_t> out, std::int64_t skip = 0);

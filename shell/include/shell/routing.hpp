@@ -25,7 +25,7 @@ bool run_route(AppState&, const Route&, const kit::Message&);
 // the slot is empty).
 int route_call(AppState&, Handler, int action, int arg = 0);
 
-// The route step of the 40 result distributions of the Results menu: shown_distribution := the command,
+// The route step of the 40 result distributions of the Results menu: the selection's command := the command,
 // colour_scale_mode := 1, then show_result_field_view.
 bool result_distribution(AppState&, int b, const kit::Message&);
 

@@ -53,7 +53,9 @@ struct MainLoopState {
   int queued_command = 0;
   int case_open = 0;     // 1 while a data file is current
   int case_loaded = 0;   // set by New and Open for the wizard; not tested by the loop
-  int scene_active = 0;  // 1 while the view holds a scene the mouse and keys may move; -1 kept by some commands
+  // The result-view word: 1 while a loaded result may be shown (the mouse and keys move its scene), -1 after
+  // a failed read with nothing loaded, 0 neither.
+  int scene_active = 0;
   bool curve_panel_on = false;
   int curve_unavailable = 0;
   int curve_kind = 5;
@@ -68,14 +70,10 @@ struct MainLoopState {
   int curve_letter = 0, curve_letter_saved = 0;
   int curve_weld = 1, curve_weld_saved = 1;
   bool weld_strength_testing_on = false;
-  int result_file_kind = 1;
   int result_mode = 1;
-  int shown_distribution = 0;
-  int scene_content = 0;
+  int scene_content = 0;  // the scene kind the main view rebuilds: 0 the mesh, 1 the result scene, -1 none
   int display_kind = 1;
   int object_count = 1;
-  float colour_max_auto = 1.0f;  // the shown distribution's own range, for the colour scale "Reset"
-  float colour_min_auto = 0.0f;
   bool weld_curves_shown = true;
   int confirm_flag = 0;
   int handler_action = 0;
@@ -89,8 +87,6 @@ struct MainLoopState {
   int result_open_mode = 0;
   float selected_step_value = 0.0f;
   bool nodal_graph_shown = false;
-  int melting_limit_offered = 0;
-  float melting_point = 0.0f;
   int melting_limit_keep = 0;  // 0: OK in the Options dialog clears the melting-point limit
   int curve_update_reason = 0;
   bool curve_range_auto = false;
@@ -139,6 +135,7 @@ struct AppState {
   view::OptionsDialogData options_dialog;  // the hide lists of the last fill of the Options dialog
   ContourColourScales colour_scales;
   ResultStepFields result_step;
+  core::ResultFieldSelection result_field;  // the distribution on show
   core::CurveWords curve_words;
   core::LibraryBatchWords library_batch;
   core::BlockEditorWords block_editor;

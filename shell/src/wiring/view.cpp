@@ -75,7 +75,7 @@ int options_entry(AppState& app, int action, int dialog) {
   for (int i = 1; i <= count && i <= have; ++i) kinds[static_cast<std::size_t>(i - 1)] = known(i);
   const view::OptionsCase c{count, kinds, app.result_step.tool_count};
   view::run_options_dialog(dialog, action, app.display, app.options_dialog, c,
-                           {app.loop.melting_limit_offered, app.loop.melting_limit_keep});
+                           {app.result_field.melting_marking, app.loop.melting_limit_keep});
   return 0;
 }
 

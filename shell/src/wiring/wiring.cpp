@@ -18,6 +18,7 @@ constexpr Wiring all[] = {
     {"library", &library_routes, &wire_library},
     {"remesh", &remesh_routes, &wire_remesh},
     {"editor", &editor_routes, &wire_editor},
+    {"results", &results_routes, &wire_results},
 };
 
 }  // namespace

@@ -49,4 +49,8 @@ void wire_editor(AppState&);
 editor::EditorContext model_editor_context(AppState&);
 int model_action(AppState&, int op);
 
+// results.cpp: opening a result file, the mesh view and the rebuild of the main view.
+RouteTable results_routes();
+void wire_results(AppState&);
+
 }  // namespace shell

@@ -1,0 +1,68 @@
+#pragma once
+// Opening a result file and the main window's result views: the loaded step shown as its deformed mesh,
+// and the rebuild of whatever the view shows on expose, resize and after the Options dialog.
+//
+// The routines take the records they read and write through MainViewContext, which the caller builds from
+// the program's state; they keep nothing of their own.
+
+#include <array>
+#include <string>
+
+#include "core/result_step.hpp"
+#include "core/view_state.hpp"
+
+namespace results {
+
+struct MainViewContext;
+// Builds the result scene of the distribution on show (with its legend when `legend` is set) into the
+// scene the caller opened; the distribution view provides it.
+using ResultSceneBuilder = void (*)(MainViewContext&, bool legend);
+
+struct MainViewContext {
+  core::ResultStepFields& step;
+  core::ResultFieldSelection& field;
+  core::DisplayOptions& display;
+  core::ViewCamera& camera;
+  std::string& result_path;      // the result file on show, or to open for asks 2 and 3
+  const std::string& data_path;  // the case's data file: where the chooser starts when no result was opened
+  std::string& title;            // the main window's title
+  int& result_view;              // 1 a result is loaded and may be shown, -1 the last read failed with none, 0 neither
+  int& scene_kind;               // what a rebuild builds: 0 the mesh, 1 the result scene, -1 nothing (once)
+  core::ViewMode& view_mode;
+  bool& curve_panel_on;
+  std::array<int, 2>& panes;  // 3D pane and legend pane; 0 until the main window is split
+  int& scene_capacity;
+  int distance_node_1 = 0, distance_node_2 = 0;
+  bool legend = true;                         // rebuild_main_view draws the legend of a distribution
+  ResultSceneBuilder result_scene = nullptr;  // none: a result scene is not built
+};
+
+inline constexpr int progress_threshold = 5000;  // nodes above which a step file's read shows its progress
+inline constexpr const char* mouse_help_text =
+    "Right click:  Floating menu  -  Middle button:  Rotate  -  Scroll:  Zoom  -  Left button:  Pan  -  Press H:  "
+    "High definition";
+
+// The kind a result path names: 2 for ".r3d" or ".R3D", 1 for ".neu" or ".NEU", else `current`.
+int result_file_kind_of(const std::string& path, int current);
+
+// Opens a result file and shows its mesh. Ask 1: the file chooser ("Neutral files", the chosen folder
+// made current), a neutral file only; ask 2: the result path with a new view (camera reset and fitted);
+// ask 3: the result path keeping the view. The file is read whole into a step of its own first: only a
+// complete, valid read replaces the loaded step, the result path, the title, the menus and the scene. A
+// failure shows one box and leaves the previous step on show; with no step loaded the result view word
+// becomes -1.
+void open_result_file(MainViewContext& ctx, int ask);
+
+// The loaded step as its deformed mesh without a field: the two panes, the mesh scene, the menu items,
+// the status text and the title; "No data available" when the last read failed.
+void show_mesh_view(MainViewContext& ctx);
+
+// Builds and draws again what the view shows (mesh scene, result scene, or nothing once for -1), without
+// changing menus, title or colour scale.
+void rebuild_main_view(MainViewContext& ctx);
+
+// The window title for a result path: "KALVEN(R) 3D - " and the path without its leading and trailing
+// blanks.
+std::string result_window_title(const std::string& result_path);
+
+}  // namespace results

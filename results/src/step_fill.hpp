@@ -1,0 +1,31 @@
+#pragma once
+// What both step readers use to fill a step: array helpers, the tool and per-object tables, and the
+// object numbering with the boundary faces that end every read.
+#include <cstdint>
+#include <vector>
+
+#include "core/result_step.hpp"
+#include "results/result_step_read.hpp"
+
+namespace results::detail {
+
+// Renumbers the objects, sets the object count and finds the boundary faces object by object; progress
+// 50, 65 and 85 when `show`.
+void number_and_face(core::ResultStepFields& s, StepProgress* progress, bool show);
+// Component-major values into components x entries.
+void by_entry(core::OneBased<float, 2>& a, const std::vector<float>& component_major, int components, int entries);
+// Entry-major values taken as per_entry x entries: the array's old storage goes back into `v` (zeros
+// when the size does not match).
+void vectors(core::OneBased<float, 2>& a, std::vector<float>& v, int entries, int per_entry);
+template <class T>
+void values(core::OneBased<T, 1>& a, std::vector<T>& v, int entries) {
+  if (!a.swap_storage({entries}, v)) a.refill({entries});
+}
+// The per-slot tool counts and values, and the point and facet tables of `tools` tools (zeros).
+void tool_tables(core::ResultStepFields& s, int tools, int point_capacity, int facet_capacity);
+// The per-node tables that not every file fills: metallurgy, contact list, node pairs and codes (zeros).
+void node_tables(core::ResultStepFields& s);
+// Kinds (all workpieces), view values and melting points of `objects` objects.
+void object_tables(core::ResultStepFields& s, int objects);
+
+}  // namespace results::detail

@@ -1,0 +1,93 @@
+// A result step opened on the Qt backend: the main area split into the 3D pane and the legend pane, the
+// step's deformed mesh drawn by OpenGL in the first, the second cleared. The picture goes to gui-shots/
+// of the build tree to be looked at; the test checks what it shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "formats/result_step_file.hpp"
+#include "kit/gui_shots.hpp"
+#include "kit/kit.hpp"
+#include "kit/scene.hpp"
+#include "kit/window.hpp"
+#include "result_step_gen.hpp"
+#include "results/main_view.hpp"
+
+namespace {
+
+constexpr std::uint32_t white = 0xFFFFFF;
+using kit::gui_testing::settle;
+
+// The picture of a pane, saved as `name`.png and read back from the file.
+kit::Raster pane_shot(int pane, const std::string& name) {
+  settle();
+  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
+  const int b = kit::capture_bitmap();
+  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
+  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
+  kit::select_target(kit::Target{});
+  kit::destroy_bitmap(b);
+  const auto bytes = kit::read_file_bytes(file);
+  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
+  return r ? *r : kit::Raster{};
+}
+
+TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
+  static int argc = 1;
+  static char name[] = "result_view_gui_test";
+  static char* argv[] = {name, nullptr};
+  kit::start_qt(argc, argv);
+  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
+  kit::open_main_window("KALVEN(R) 3D", 30001);
+  settle();
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("result_view_gui_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  bench_gen::StepSpec spec;
+  spec.nx = 10, spec.ny = 8, spec.nz = 6;
+  const std::string path = (dir / "weld_fem5.r3d").string();
+  ASSERT_TRUE(formats::result_step_file::write(path, bench_gen::make_result_step(spec)).ok());
+
+  core::ResultStepFields step;
+  core::ResultFieldSelection field;
+  core::DisplayOptions display;
+  core::ViewCamera camera;
+  std::string result_path = path, data_path, title;
+  int result_view = 0, scene_kind = 0, capacity = 0;
+  core::ViewMode mode = core::ViewMode::splash;
+  bool curve_panel = false;
+  std::array<int, 2> panes{0, 0};
+  results::MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
+                             result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  results::open_result_file(c, 2);
+  ASSERT_EQ(result_view, 1);
+  ASSERT_GT(panes[0], 0);
+  results::show_mesh_view(c);
+  const kit::Raster view = pane_shot(panes[0], "result_mesh_view_3d_pane");
+  const kit::Raster legend = pane_shot(panes[1], "result_mesh_view_legend_pane");
+  ASSERT_GT(view.w, 100);
+  ASSERT_GT(legend.w, 0);
+
+  // The 3D pane takes nine tenths of the width and shows the step's objects; the legend pane is blank.
+  EXPECT_NEAR(double(view.w) / double(view.w + legend.w), 0.9, 0.02);
+  int objects = 0, legend_ink = 0;
+  for (int y = 0; y < view.h; ++y)
+    for (int x = 0; x < view.w; ++x) {
+      const std::uint32_t p = kit::pixel_at(view, x, y);
+      // The objects in their colours (not white, not the greys of the tool plates).
+      objects += !(kit::red_of(p) == kit::green_of(p) && kit::green_of(p) == kit::blue_of(p));
+    }
+  for (int y = 0; y < legend.h; ++y)
+    for (int x = 0; x < legend.w; ++x) legend_ink += kit::pixel_at(legend, x, y) != white;
+  EXPECT_GT(objects, view.w * view.h / 50);
+  EXPECT_EQ(legend_ink, 0);
+  EXPECT_EQ(title, "KALVEN(R) 3D - " + path);
+  kit::stop();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The result files and the main view of a result: open_result_file (File > "Open result file..." 40000
+// with the file chooser, removed from the menu at start-up but still routed; "Show result" of the
+// process curves and of the nodal curves reach it through the shell's routes with ask 2 or 3),
+// show_mesh_view ("Deformation only" and before the nodal curves) and rebuild_main_view (expose, resize,
+// Options and the other rebuilds of the main view).
+#include "results/main_view.hpp"
+#include "shell/handlers.hpp"
+#include "shell/wiring.hpp"
+#include "wiring.hpp"
+
+namespace shell {
+
+namespace {
+
+results::MainViewContext context(AppState& app) {
+  results::MainViewContext c{app.result_step,
+                             app.result_field,
+                             app.display,
+                             app.camera,
+                             app.paths.result_file,
+                             app.paths.data_file,
+                             app.paths.title,
+                             app.loop.scene_active,
+                             app.loop.scene_content,
+                             app.loop.view_mode,
+                             app.loop.curve_panel_on,
+                             app.window.graphics_windows,
+                             app.program.scene_capacity};
+  c.distance_node_1 = app.result_view.distance_node_1;
+  c.distance_node_2 = app.result_view.distance_node_2;
+  return c;
+}
+
+// action: the ask (1 chooser, 2 given path with a new view, 3 given path keeping the view).
+int open_result_file_entry(AppState& app, int action, int) {
+  results::MainViewContext c = context(app);
+  results::open_result_file(c, action);
+  if (app.loop.scene_active == 1) app.loop.object_count = app.result_step.object_count;
+  return 0;
+}
+
+int mesh_view_entry(AppState& app, int, int) {
+  results::MainViewContext c = context(app);
+  results::show_mesh_view(c);
+  return 0;
+}
+
+int rebuild_main_view_entry(AppState& app, int, int) {
+  results::MainViewContext c = context(app);
+  results::rebuild_main_view(c);
+  return 0;
+}
+
+}  // namespace
+
+RouteTable results_routes() {
+  RouteTable t;
+  t.menus = {
+      {40000, {call_step(Handler::open_result_file, 1)}},
+  };
+  return t;
+}
+
+void wire_results(AppState& app) {
+  register_handler_if_free(app, Handler::open_result_file, &open_result_file_entry);
+  register_handler_if_free(app, Handler::mesh_view, &mesh_view_entry);
+  register_handler_if_free(app, Handler::rebuild_main_view, &rebuild_main_view_entry);
+}
+
+}  // namespace shell
