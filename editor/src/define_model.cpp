@@ -11,6 +11,7 @@
 #include "core/boundary_faces.hpp"
 #include "core/object_table.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
@@ -176,14 +177,7 @@ void draw_model_view(EditorContext& cx, const ViewSuppression& s, std::int32_t a
                              z = row(m.NodeCoordinates, 3, nodes);
     view::fit_if_requested(cx.fit_view_request, cx.camera, x, y, z);
   }
-  if (m.boundary_faces_valid == 0) {
-    const int room = std::max(6 * m.element_count, 1);
-    m.boundary_faces.faces = core::OneBased<std::int32_t, 2>(4, room);
-    m.boundary_faces.owners = core::OneBased<std::int32_t, 1>(room);
-    m.boundary_faces.face_count = 0;
-    core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
-    m.boundary_faces_valid = 1;
-  }
+  ensure_boundary_faces(m);
   // Suppressed highlights are passed negated; the editor's own words never change.
   auto sign = [](bool off, std::int32_t v) { return off ? -std::abs(v) : std::abs(v); };
   view::WizardSceneHighlights h;

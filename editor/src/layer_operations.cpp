@@ -7,6 +7,7 @@
 #include "editor/define_model.hpp"
 #include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/dialog.hpp"
 
 namespace editor {
@@ -81,11 +82,7 @@ void add_layer(EditorContext& cx, int side) {
 
 void attach_layers(EditorContext& cx) {
   core::ModelMesh& m = cx.state.mesh;
-  // A list left over from before a deletion would name elements and nodes that are gone.
-  if (m.boundary_faces_valid == 0) {
-    core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
-    m.boundary_faces_valid = 1;
-  }
+  ensure_boundary_faces(m);
   attach_layers_to_surfaces(cx.case_data.objects, m);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // List edits of the operations that remove an object: the removal of one entry from a numbered
-// per-object list, and of one slot of the movement assignment.
+// per-object list, and of one slot of the movement assignment; and the boundary-face list that
+// edits leave stale.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/boundary_faces.hpp"
+#include "core/model_mesh.hpp"
 #include "core/one_based.hpp"
 
 namespace editor {
@@ -26,5 +29,16 @@ void remove_numbered_entry(core::OneBased<T, R>& a, int k, int n, const T& clear
 // The movement assignment (weld, movement, slot): slots 1..n are the objects, then the tools, then
 // further slots. Removing slot k moves every later slot down by one and clears the last.
 void remove_movement_slot(core::OneBased<std::int32_t, 3>& flags, int k);
+
+// The model's boundary faces extracted again (the extraction makes its own room).
+inline void rebuild_boundary_faces(core::ModelMesh& m) {
+  core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
+  m.boundary_faces_valid = 1;
+}
+
+// A list left from before an edit would name elements and nodes that are gone or moved.
+inline void ensure_boundary_faces(core::ModelMesh& m) {
+  if (m.boundary_faces_valid == 0) rebuild_boundary_faces(m);
+}
 
 }  // namespace editor

@@ -16,6 +16,7 @@
 #include "editor/define_model.hpp"
 #include "editor/object_edits.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/dialog.hpp"
 
 namespace editor {
@@ -29,18 +30,9 @@ constexpr int mirrored_order[8] = {2, 1, 4, 3, 6, 5, 8, 7};
 // The coordinate on the plane's normal: z for the xy-plane, x for yz, y for zx.
 int normal_axis(int plane) { return plane == 1 ? 3 : plane == 2 ? 1 : 2; }
 
-void rebuild_faces(core::ModelMesh& m) {
-  const int room = std::max(6 * m.element_count, 1);
-  m.boundary_faces.faces = core::OneBased<std::int32_t, 2>(4, room);
-  m.boundary_faces.owners = core::OneBased<std::int32_t, 1>(room);
-  m.boundary_faces.face_count = 0;
-  core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
-  m.boundary_faces_valid = 1;
-}
-
 // Whether the object ends in the plane (a face of it lies there) and lies on its positive side.
 int check_plane(core::ModelMesh& m, std::int32_t active, int axis) {
-  if (m.boundary_faces_valid == 0) rebuild_faces(m);
+  ensure_boundary_faces(m);
   const core::BoundaryFaceList& f = m.boundary_faces;
   bool found = false;
   for (int i = 1; i <= f.face_count; ++i) {
@@ -186,7 +178,7 @@ int mirror_active_object(EditorContext& cx, int plane) {
     }
     (plane == 1 ? o.symmetry_xy : plane == 2 ? o.symmetry_yz : o.symmetry_zx) = 0;
   }
-  rebuild_faces(m);
+  rebuild_boundary_faces(m);
   return status;
 }
 

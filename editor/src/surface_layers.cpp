@@ -12,6 +12,7 @@
 #include "core/hex_jacobians.hpp"
 #include "core/ray_kernels.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/box.hpp"
 
 namespace editor {
@@ -48,10 +49,7 @@ LayerStatus add_surface_layer(core::ObjectTable& o, core::ModelMesh& m, core::On
   if (o.case_object_count >= limits.objects)
     return refuse(text::too_many_objects, kit::bi_exclamation, LayerStatus::too_large);
 
-  if (m.boundary_faces_valid == 0) {
-    core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
-    m.boundary_faces_valid = 1;
-  }
+  ensure_boundary_faces(m);
   const core::BoundaryFaceList& bf = m.boundary_faces;
   const std::int32_t b = m.active_object;
   const std::int32_t nn = m.node_count;

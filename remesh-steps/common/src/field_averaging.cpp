@@ -6,22 +6,12 @@
 #include <cmath>
 #include <new>
 
+#include "core/hexahedron.hpp"
 #include "remesh_steps/parallel_ranges.hpp"
 
 namespace remesh_steps {
 
 namespace {
-
-constexpr std::array<std::array<double, 3>, 8> corner_natural = {{
-    {-1, -1, -1},
-    {+1, -1, -1},
-    {+1, +1, -1},
-    {-1, +1, -1},
-    {-1, -1, +1},
-    {+1, -1, +1},
-    {+1, +1, +1},
-    {-1, +1, +1},
-}};
 
 // Elements of every node in ascending order, an element once per corner that names the node.
 struct NodeElements {
@@ -48,7 +38,7 @@ NodeElements node_elements(const core::OneBased<int, 2>& elements, int node_coun
 void eval_hex8_shape_functions(double xi, double eta, double zeta, std::array<double, 8>& n,
                                std::array<double, 24>& dn) {
   for (std::size_t k = 0; k < 8; ++k) {
-    const double a = corner_natural[k][0], b = corner_natural[k][1], c = corner_natural[k][2];
+    const double a = core::hex_node_local[k][0], b = core::hex_node_local[k][1], c = core::hex_node_local[k][2];
     const double fa = 1.0 + xi * a, fb = 1.0 + eta * b, fc = 1.0 + zeta * c;
     n[k] = fa * fb * fc / 8.0;
     dn[3 * k] = a * fb * fc / 8.0;
