@@ -13,6 +13,7 @@
 #include "core/boundary_faces.hpp"
 #include "core/object_colours.hpp"
 #include "core/result_step_layout.hpp"
+#include "formats/result_step_file.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
@@ -53,43 +54,23 @@ formats::Outcome check_references(ResultMesh& m) {
   return {};
 }
 
-// A block of records in pieces of 4 MB: the reader's buffer stays small and warm in the cache.
-template <class T>
-bool read_block(sysio::DirectReader& in, std::int64_t first, std::span<T> out) {
-  constexpr std::size_t piece = std::size_t(1) << 19;
-  for (std::size_t at = 0; at < out.size(); at += piece) {
-    const std::span<T> part = out.subspan(at, std::min(piece, out.size() - at));
-    sysio::RecStatus st;
-    if constexpr (std::is_same_v<T, float>)
-      st = in.reals(first + std::int64_t(at), part);
-    else
-      st = in.integers(first + std::int64_t(at), part);
-    if (st != sysio::RecStatus::Ok) return false;
-  }
-  return true;
-}
-
-// The binary step file: the counts in records 30 and 31, then from record 58 the coordinates, the
-// connectivity and the object numbers, each block read at once.
+// The step file through its module: the header and block positions checked by `open`, then the
+// coordinates, the connectivity and the object numbers, each block with one read.
 formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMesh& out) {
-  sysio::DirectReader in;
-  if (const sysio::IoStatus st = sysio::DirectReader::open(path, in); !st)
-    return formats::failed(st.kind == sysio::IoKind::NotFound ? formats::Status::missing : formats::Status::damaged,
-                           st.message());
-  std::int32_t n = 0, e = 0;
-  if (in.integer(30, n) != sysio::RecStatus::Ok || in.integer(31, e) != sysio::RecStatus::Ok)
-    return damaged("the file ends before the counts");
-  const std::int64_t first = core::step_header_records + 1;
-  if (n < 0 || e < 0 || first - 1 + 3 * std::int64_t(n) + 9 * std::int64_t(e) > in.records())
-    return damaged("node or element count does not match the file");
+  namespace step = formats::result_step_file;
+  step::OpenStep s;
+  if (formats::Outcome o = step::open(path, s); !o) return o;
+  const std::int32_t n = s.header.node_count(), e = s.header.element_count();
   ResultMesh m;
   m.coordinates.create(3, n, 0.0f);
   m.connectivity.create(8, e, 0);
   m.object_ids.create(e, 0);
-  const std::int64_t conn = first + 3 * std::int64_t(n), objects = conn + 8 * std::int64_t(e);
-  if (!read_block(in, first, std::span<float>(m.coordinates.data(), m.coordinates.size())) ||
-      !read_block(in, conn, std::span<std::int32_t>(m.connectivity.data(), m.connectivity.size())) ||
-      !read_block(in, objects, std::span<std::int32_t>(m.object_ids.data(), m.object_ids.size())))
+  if (!step::read_block(s, core::StepBlock::node_coordinates,
+                        std::span<float>(m.coordinates.data(), m.coordinates.size())) ||
+      !step::read_block(s, core::StepBlock::connectivity,
+                        std::span<std::int32_t>(m.connectivity.data(), m.connectivity.size())) ||
+      !step::read_block(s, core::StepBlock::element_objects,
+                        std::span<std::int32_t>(m.object_ids.data(), m.object_ids.size())))
     return damaged("the file could not be read to its end");
   if (formats::Outcome o = check_references(m); !o) return o;
   out = std::move(m);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/initial_result_file.hpp"
+#include "formats/result_step_file.hpp"
 #include "library/result_object_mesh.hpp"
 
 namespace {
@@ -109,8 +110,11 @@ TEST(ResultObjectMesh, CutFilesKeepTheMeshHeld) {
   const std::string step = s.step_bytes(), neutral = s.neutral_text();
   library::ResultMesh held;
   ASSERT_TRUE(library::read_result_mesh(f.write("held.r3d", step), ResultFileKind::step, held).ok());
-  // The mesh ends at record 57 + 3 * 12 + 9 * 2; what follows it is not needed.
-  const std::size_t needed = 8 * (57 + 36 + 18);
+  // A step cut before the end of its last block is damaged, also behind the mesh: its header places
+  // blocks the file lacks.
+  formats::result_step_file::OpenStep whole;
+  ASSERT_TRUE(formats::result_step_file::open(f.write("whole.r3d", step), whole).ok());
+  const std::size_t needed = 8 * std::size_t(whole.layout.last);
   for (std::size_t n = 0; n < step.size(); n += (n < 8 * 57 ? 8 * 29 : 4)) {
     library::ResultMesh m = held;
     const formats::Outcome o =
