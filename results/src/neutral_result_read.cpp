@@ -49,16 +49,7 @@ void fill_from_neutral(nrf::Content& c, core::ResultStepFields& s, StepProgress*
     facets = std::max(facets, t.facet_count);
   }
   tool_tables(s, T, points, facets);
-  for (int t = 1; t <= T; ++t) {
-    const nrf::Tool& tool = c.tools[std::size_t(t - 1)];
-    s.tool_facet_count(t) = tool.facet_count;
-    s.tool_point_count(t) = tool.point_count;
-    s.tool_value(t) = tool.value;
-    for (int i = 1; i <= tool.point_count; ++i)
-      for (int x = 1; x <= 3; ++x) s.tool_points(t, i, x) = tool.points[std::size_t(3 * (i - 1) + x - 1)];
-    for (int j = 1; j <= tool.facet_count; ++j)
-      for (int x = 1; x <= 3; ++x) s.tool_facets(t, j, x) = tool.facets[std::size_t(3 * (j - 1) + x - 1)];
-  }
+  for (int t = 1; t <= T; ++t) put_tool(s, t, c.tools[std::size_t(t - 1)]);
 
   node_tables(s);
   s.contact_point_count = 0;

@@ -197,16 +197,7 @@ void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::R
   // Tools: none for a step of kind 6 or more, whatever the counts say.
   const int T = h.kind() >= 6 ? 0 : h.tool_count();
   tool_tables(s, T, h.ints[36], h.ints[35]);
-  for (int t = 1; t <= T; ++t) {
-    const rsf::Tool& tool = c.tools[std::size_t(t - 1)];
-    s.tool_facet_count(t) = tool.facet_count;
-    s.tool_point_count(t) = tool.point_count;
-    s.tool_value(t) = tool.value;
-    for (int i = 1; i <= tool.point_count; ++i)
-      for (int x = 1; x <= 3; ++x) s.tool_points(t, i, x) = tool.points[std::size_t(3 * (i - 1) + x - 1)];
-    for (int j = 1; j <= tool.facet_count; ++j)
-      for (int x = 1; x <= 3; ++x) s.tool_facets(t, j, x) = tool.facets[std::size_t(3 * (j - 1) + x - 1)];
-  }
+  for (int t = 1; t <= T; ++t) put_tool(s, t, c.tools[std::size_t(t - 1)]);
 
   s.room_temperature = core::step_has_room_temperature(revision) ? c.room_temperature : 20.0f;
 

@@ -43,6 +43,25 @@ void remove_quietly(const fs::path& p) {
   fs::remove(p, ec);
 }
 
+// The tool surfaces of the step: counts, plate values and facets from the geometry, the points where
+// the step has moved them. The step and neutral files hold the same tool records.
+template <class Tool>
+void put_tools(const Geometry& g, const StepFields& f, std::vector<Tool>& tools) {
+  std::size_t at = 0;
+  for (const auto& s : g.tools.tools) {
+    Tool t;
+    t.facet_count = s.facet_count;
+    t.point_count = s.node_count;
+    t.value = static_cast<float>(s.plate_value);
+    const std::size_t n = 3 * static_cast<std::size_t>(s.node_count);
+    t.points.assign(f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
+                    f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+    t.facets = s.facets;
+    tools.push_back(std::move(t));
+  }
+}
+
 }  // namespace
 
 void step_content(const RunInputs& in, const Geometry& g, const StepFields& f, rsf::Content& c) {
@@ -85,19 +104,7 @@ void step_content(const RunInputs& in, const Geometry& g, const StepFields& f, r
     c.object_head.push_back(static_cast<float>(r[1]));
   }
   c.melting_temperatures = narrow(g.melting);
-  std::size_t at = 0;
-  for (const auto& s : g.tools.tools) {
-    rsf::Tool t;
-    t.facet_count = s.facet_count;
-    t.point_count = s.node_count;
-    t.value = static_cast<float>(s.plate_value);
-    t.points.assign(
-        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
-        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
-    at += 3 * static_cast<std::size_t>(s.node_count);
-    t.facets = s.facets;
-    c.tools.push_back(std::move(t));
-  }
+  put_tools(g, f, c.tools);
   c.room_temperature = static_cast<float>(g.room_c);
   c.extension.values[0] = 1;  // metallurgy
   c.extension.values[2] = 1;  // the undeformed coordinates
@@ -130,19 +137,7 @@ void neutral_content(const RunInputs& in, const Geometry& g, const StepFields& f
   c.peak_temperature = narrow(f.peak_temperature);
   c.temperature = narrow(f.temperature);
   c.node_extra.assign(2 * N, 0.0f);
-  std::size_t at = 0;
-  for (const auto& s : g.tools.tools) {
-    neu::Tool t;
-    t.facet_count = s.facet_count;
-    t.point_count = s.node_count;
-    t.value = static_cast<float>(s.plate_value);
-    t.points.assign(
-        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at),
-        f.tool_nodes.begin() + static_cast<std::ptrdiff_t>(at + 3 * static_cast<std::size_t>(s.node_count)));
-    at += 3 * static_cast<std::size_t>(s.node_count);
-    t.facets = s.facets;
-    c.tools.push_back(std::move(t));
-  }
+  put_tools(g, f, c.tools);
   c.closing_value = static_cast<float>(g.room_c);
   c.has_contacts = true;
   c.contact_nodes = f.contact_nodes;

@@ -45,6 +45,26 @@ IoStatus DirectReader::open(const std::filesystem::path& p, DirectReader& out) {
   return io_ok();
 }
 
+namespace {
+
+// `bytes` bytes at `off`, in as many preads as the system needs.
+RecStatus read_at(int fd, void* to, std::size_t bytes, std::int64_t off) {
+  char* dst = static_cast<char*>(to);
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::pread(fd, dst + got, bytes - got, off + std::int64_t(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return RecStatus::IoError;
+    }
+    if (n == 0) return RecStatus::Short;  // the file shrank
+    got += std::size_t(n);
+  }
+  return RecStatus::Ok;
+}
+
+}  // namespace
+
 // Reads records first .. first+count-1 into buf_ with one pread.
 RecStatus DirectReader::fetch(std::int64_t first, std::size_t count) {
   if (fd_ < 0) return RecStatus::IoError;
@@ -55,17 +75,7 @@ RecStatus DirectReader::fetch(std::int64_t first, std::size_t count) {
   if (avail < 0 || std::uint64_t(avail) < count) return RecStatus::Short;
   const std::size_t bytes = count * 8;
   buf_.resize(bytes);
-  std::size_t got = 0;
-  while (got < bytes) {
-    ssize_t n = ::pread(fd_, buf_.data() + got, bytes - got, off + std::int64_t(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return RecStatus::IoError;
-    }
-    if (n == 0) return RecStatus::Short;  // the file shrank
-    got += std::size_t(n);
-  }
-  return RecStatus::Ok;
+  return read_at(fd_, buf_.data(), bytes, off);
 }
 
 RecStatus DirectReader::integer(std::int64_t k, std::int32_t& v) {
@@ -115,17 +125,7 @@ RecStatus DirectReader::raw(std::int64_t first, std::span<std::byte> out) {
   const std::size_t count = out.size() / 8;
   const std::int64_t avail = records() - (first - 1);
   if (avail < 0 || std::uint64_t(avail) < count) return RecStatus::Short;
-  std::size_t got = 0;
-  while (got < out.size()) {
-    ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, off + std::int64_t(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return RecStatus::IoError;
-    }
-    if (n == 0) return RecStatus::Short;  // the file shrank
-    got += std::size_t(n);
-  }
-  return RecStatus::Ok;
+  return read_at(fd_, out.data(), out.size(), off);
 }
 
 std::byte* DirectWriter::slot(std::int64_t k, std::size_t count) {
