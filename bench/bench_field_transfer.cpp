@@ -127,7 +127,7 @@ void least_squares(benchmark::State& state, Mesh m) {
   int status = 0;
   for (auto _ : state) {
     status = 0;
-    rs::project_fields_least_squares(m.nodes, m.elements, values, scalars, record, status);
+    rs::project_fields_least_squares(m.nodes, m.elements, values, scalars, record, status, -1, int(state.range(0)));
     benchmark::DoNotOptimize(record.data());
   }
   state.counters["nodes"] = N;
@@ -142,8 +142,14 @@ Mesh spot_weld() {
   bench_gen::RestartPair p = bench_gen::make_restart_pair(spec);
   return Mesh{p.workpiece.nodes, p.workpiece.elements};
 }
-BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

@@ -210,85 +210,6 @@ std::int64_t band_memory_budget() {
   return std::int64_t(pages) * size / 2;
 }
 
-void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status) {
-  const int n = a.n;
-  const std::size_t w = std::size_t(columns);
-  auto col = [&](int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; };  // col(c)[r]
-  // Factorisation, column by column: entry (r, c) takes the updates of the pivot rows i < r in order,
-  // each the row's entry (i, c) times its factor d(i, r) = (i, r) / (i, i); a zero factor is skipped.
-  // Once a column is complete its entries above the diagonal become the factors.
-  for (int c = 1; c <= n; ++c) {
-    double* uc = col(c);
-    const int fc = a.first[std::size_t(c)];
-    for (int r = fc; r <= c; ++r) {
-      const double* dr = col(r);
-      const int lo = std::max(fc, a.first[std::size_t(r)]);
-      double acc = uc[r];
-      if (r == c) {
-        for (int i = lo; i < r; ++i) {
-          const double d = uc[i] / col(i)[i];
-          if (d != 0.0) acc -= uc[i] * d;
-        }
-      } else {
-        for (int i = lo; i < r; ++i) {
-          const double d = dr[i];
-          if (d != 0.0) acc -= uc[i] * d;
-        }
-      }
-      uc[r] = acc;
-    }
-    const double pivot = uc[c];
-    if (!(pivot > 0.0)) {
-      status = status_band_solve_failed;
-      return;
-    }
-    for (int i = fc; i < c; ++i) uc[i] = uc[i] / col(i)[i];
-  }
-  // Rows of the factor for the backward sweep: row i's entries (i, c), c ascending.
-  std::vector<std::int64_t> row_start(std::size_t(n) + 2, 0);
-  for (int c = 1; c <= n; ++c)
-    for (int i = a.first[std::size_t(c)]; i < c; ++i) ++row_start[std::size_t(i) + 1];
-  for (int i = 1; i <= n; ++i) row_start[std::size_t(i) + 1] += row_start[std::size_t(i)];
-  std::vector<int> row_col(std::size_t(row_start[std::size_t(n) + 1]));
-  std::vector<double> row_val(row_col.size());
-  {
-    std::vector<std::int64_t> fill(row_start.begin(), row_start.end());
-    for (int c = 1; c <= n; ++c) {
-      const double* uc = col(c);
-      for (int i = a.first[std::size_t(c)]; i < c; ++i) {
-        row_col[std::size_t(fill[std::size_t(i)])] = c;
-        row_val[std::size_t(fill[std::size_t(i)]++)] = uc[i];
-      }
-    }
-  }
-  // Forward: row r takes e(i) d(i, r) from every earlier row i whose e is not 0, in order; the
-  // divisions by the pivots follow once every e is known.
-  for (int r = 1; r <= n; ++r) {
-    const double* dr = col(r);
-    double* x = rhs.data() + std::size_t(r - 1) * w;
-    for (int i = a.first[std::size_t(r)]; i < r; ++i) {
-      const double d = dr[i];
-      const double* e = rhs.data() + std::size_t(i - 1) * w;
-      for (std::size_t p = 0; p < w; ++p)
-        if (e[p] != 0.0) x[p] -= d * e[p];
-    }
-  }
-  for (int r = 1; r <= n; ++r) {
-    const double pivot = col(r)[r];
-    double* x = rhs.data() + std::size_t(r - 1) * w;
-    for (std::size_t p = 0; p < w; ++p) x[p] = x[p] / pivot;
-  }
-  // Backward: row i takes d(i, c) x(c) for c ascending.
-  for (int i = n - 1; i >= 1; --i) {
-    double* x = rhs.data() + std::size_t(i - 1) * w;
-    for (std::int64_t k = row_start[std::size_t(i)]; k < row_start[std::size_t(i) + 1]; ++k) {
-      const double d = row_val[std::size_t(k)];
-      const double* y = rhs.data() + std::size_t(row_col[std::size_t(k)] - 1) * w;
-      for (std::size_t p = 0; p < w; ++p) x[p] -= d * y[p];
-    }
-  }
-}
-
 void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
                                   const core::OneBased<double, 2>& element_record,
                                   const core::OneBased<double, 1>& node_scalars, core::OneBased<double, 2>& record,
@@ -305,7 +226,7 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
     for (int c = 1; c <= N; ++c)
       a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
     const std::int64_t entries = a.start[std::size_t(N) + 1];
-    // The factor's rows are copied once for the backward sweep: 12 more bytes per entry.
+    // The matrix, and a margin of 12 bytes per entry for the work space of the elimination.
     const std::int64_t bytes = entries * 20 + std::int64_t(N) * record_width * 8;
     if (bytes > memory_budget) {
       status = status_not_enough_memory;
@@ -317,7 +238,6 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
     status = status_not_enough_memory;
     return;
   }
-  (void)threads;
   bool negative = false;
   const auto& gp = gauss_points();
   double corners[24];
@@ -356,7 +276,7 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
   for (double& v : a.value) v = v / s;
   for (double& v : rhs) v = v / s;
   int solve = 0;
-  solve_band_system(record_width, a, rhs, solve);
+  solve_band_system(record_width, a, rhs, solve, threads);
   if (solve == status_band_solve_failed) {
     status = status_band_solve_failed;
     return;

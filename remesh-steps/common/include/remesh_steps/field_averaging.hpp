@@ -87,9 +87,11 @@ std::int64_t band_memory_budget();
 
 // Factors the matrix and solves for `columns` right-hand sides held node by node (`columns` values
 // per node, `rhs[(i-1) columns + p]`). The results equal those of the band elimination that takes
-// each entry's updates from the pivots in order. A pivot <= 0 or not a number: status 7 and the
-// right-hand sides untouched.
-void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status);
+// each entry's updates from the pivots in order, whatever the number of threads and the panel width
+// (columns eliminated together, rounded up to a multiple of 8; 0 chooses by the threads). A pivot
+// <= 0 or not a number: status 7 and the right-hand sides untouched.
+void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status, int threads = 1,
+                       int panel_width = 0);
 
 // Method 2. Status 7 leaves `record` as it was; status 11 (profile over `memory_budget` bytes, or an
 // allocation that fails) is returned before anything is changed.

@@ -1,0 +1,442 @@
+// The profile elimination and the two substitutions behind the least-squares projection.
+//
+// Every entry (r, c) of the upper triangle takes the updates of the pivot rows i < r in ascending
+// order: acc = acc - u(i, c) * d(i, r), where u(i, c) is the finished, unscaled entry of row i and
+// d(i, r) = u(i, r) / u(i, i) the factor stored once column r is done. Any order of work that keeps
+// this sequence for each entry gives the same bits, so the elimination below works on panels of
+// columns, eight columns side by side in a vector, several rows at once in registers, and splits the
+// columns of a panel among threads; no sum is ever reassociated and no multiply is fused.
+//
+// Out of the profile the band holds zeros, and the tiled elimination lets those zeros take part in
+// the updates where the plain one leaves them out: a product with a finite factor is then +-0, and
+// subtracting +-0 changes no entry (no entry is -0: sums that start at +0 never give -0). A factor
+// of 0 is skipped by the plain elimination; with finite entries its product is +-0 as well. So the
+// tiled panels hold bit for bit whenever every value stays finite. The input is checked first and
+// each panel before its columns are stored; a panel that is not finite, or whose pivot is not
+// positive, is left as it was and the rest is eliminated column by column in the plain way.
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "remesh_steps/field_averaging.hpp"
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define REMESH_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef REMESH_VECTOR_CLONES
+#define REMESH_VECTOR_CLONES
+#endif
+
+namespace remesh_steps {
+
+namespace {
+
+// The vectors never cross a call between differently built code: the kernels load and store them
+// themselves.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef double Vec8 __attribute__((vector_size(64), aligned(8), may_alias));
+typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
+
+__attribute__((always_inline)) inline Vec8 load8(const double* p) { return *reinterpret_cast<const Vec8*>(p); }
+__attribute__((always_inline)) inline void store8(double* p, Vec8 v) { *reinterpret_cast<Vec8*>(p) = v; }
+__attribute__((always_inline)) inline Vec4 load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
+__attribute__((always_inline)) inline void store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
+
+constexpr int lane = 8;        // columns in a vector
+constexpr int block_rows = 6;  // rows updated together
+
+// Six rows of a panel, `chunks` runs of eight columns `stride` apart (row k at x + 8k), take the
+// updates of `count` earlier rows (row i at u + 8i) with factors d[6i + k]; then, when t is given,
+// the updates of the block's own earlier rows: row k from rows m < k with factors t[6k + m].
+REMESH_VECTOR_CLONES
+void update_six_rows(double* x, const double* u, const double* d, int count, const double* t, int chunks,
+                     std::int64_t stride) {
+  for (int ch = 0; ch < chunks; ++ch, x += stride, u += stride) {
+    Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
+         a5 = load8(x + 40);
+    const double* ui = u;
+    const double* di = d;
+    for (int i = 0; i < count; ++i, ui += lane, di += block_rows) {
+      const Vec8 v = load8(ui);
+      a0 -= v * di[0];
+      a1 -= v * di[1];
+      a2 -= v * di[2];
+      a3 -= v * di[3];
+      a4 -= v * di[4];
+      a5 -= v * di[5];
+    }
+    if (t) {
+      a1 -= a0 * t[6];
+      a2 -= a0 * t[12];
+      a2 -= a1 * t[13];
+      a3 -= a0 * t[18];
+      a3 -= a1 * t[19];
+      a3 -= a2 * t[20];
+      a4 -= a0 * t[24];
+      a4 -= a1 * t[25];
+      a4 -= a2 * t[26];
+      a4 -= a3 * t[27];
+      a5 -= a0 * t[30];
+      a5 -= a1 * t[31];
+      a5 -= a2 * t[32];
+      a5 -= a3 * t[33];
+      a5 -= a4 * t[34];
+    }
+    store8(x, a0);
+    store8(x + 8, a1);
+    store8(x + 16, a2);
+    store8(x + 24, a3);
+    store8(x + 32, a4);
+    store8(x + 40, a5);
+  }
+}
+
+// One row (at x) takes the updates of `count` earlier rows (row i at u + 8i) with factors d[i].
+REMESH_VECTOR_CLONES
+void update_one_row(double* x, const double* u, const double* d, int count, int chunks, std::int64_t stride) {
+  for (int ch = 0; ch < chunks; ++ch, x += stride, u += stride) {
+    Vec8 a = load8(x);
+    const double* ui = u;
+    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[i];
+    store8(x, a);
+  }
+}
+
+// Forward sweep of one row of 20 right-hand sides: x -= d[i] e_i for the rows e_i (20 values apart),
+// a product left out where e_i is 0 (subtracting +0 changes nothing, not even -0).
+REMESH_VECTOR_CLONES
+void forward_row20(double* x, const double* e, const double* d, int count) {
+  Vec8 a0 = load8(x), a1 = load8(x + 8);
+  Vec4 a2 = load4(x + 16);
+  const Vec8 z8 = {};
+  const Vec4 z4 = {};
+  for (int i = 0; i < count; ++i, e += record_width) {
+    const Vec8 e0 = load8(e), e1 = load8(e + 8);
+    const Vec4 e2 = load4(e + 16);
+    const double di = d[i];
+    const Vec8 p0 = e0 * di, p1 = e1 * di;
+    const Vec4 p2 = e2 * di;
+    a0 -= e0 != z8 ? p0 : z8;
+    a1 -= e1 != z8 ? p1 : z8;
+    a2 -= e2 != z4 ? p2 : z4;
+  }
+  store8(x, a0);
+  store8(x + 8, a1);
+  store4(x + 16, a2);
+}
+
+// Backward sweep of row i of 20 right-hand sides: x(i) -= d(i, c) x(c) for the columns c > i of the
+// profile that hold row i, ascending; d(i, c) at value[base[c] + i].
+REMESH_VECTOR_CLONES
+void backward_row20(double* rhs, const double* value, const std::int64_t* base, const int* first, int i, int last) {
+  double* x = rhs + std::size_t(i - 1) * record_width;
+  Vec8 a0 = load8(x), a1 = load8(x + 8);
+  Vec4 a2 = load4(x + 16);
+  for (int c = i + 1; c <= last; ++c) {
+    if (first[c] > i) continue;
+    const double d = value[base[c] + i];
+    const double* y = rhs + std::size_t(c - 1) * record_width;
+    a0 -= load8(y) * d;
+    a1 -= load8(y + 8) * d;
+    a2 -= load4(y + 16) * d;
+  }
+  store8(x, a0);
+  store8(x + 8, a1);
+  store4(x + 16, a2);
+}
+
+double* column(ProfileMatrix& a, int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; }
+
+// The plain elimination, column by column from `from` on: entry (r, c) takes the updates of rows
+// max(first(c), first(r)) .. r - 1 in order, a zero factor skipped. False on a pivot <= 0 or NaN.
+bool factor_columns_plain(ProfileMatrix& a, int from) {
+  for (int c = from; c <= a.n; ++c) {
+    double* uc = column(a, c);
+    const int fc = a.first[std::size_t(c)];
+    for (int r = fc; r <= c; ++r) {
+      const double* dr = column(a, r);
+      const int lo = std::max(fc, a.first[std::size_t(r)]);
+      double acc = uc[r];
+      if (r == c) {
+        for (int i = lo; i < r; ++i) {
+          const double d = uc[i] / column(a, i)[i];
+          if (d != 0.0) acc -= uc[i] * d;
+        }
+      } else {
+        for (int i = lo; i < r; ++i) {
+          const double d = dr[i];
+          if (d != 0.0) acc -= uc[i] * d;
+        }
+      }
+      uc[r] = acc;
+    }
+    if (!(uc[c] > 0.0)) return false;
+    for (int i = fc; i < c; ++i) uc[i] = uc[i] / column(a, i)[i];
+  }
+  return true;
+}
+
+struct AlignedBuffer {
+  struct Free {
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t(64)); }
+  };
+  std::unique_ptr<double[], Free> p;
+  std::size_t size = 0;
+  double* get(std::size_t n) {
+    if (n > size) {
+      p.reset(static_cast<double*>(::operator new[](n * sizeof(double), std::align_val_t(64))));
+      size = n;
+    }
+    return p.get();
+  }
+};
+
+// The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
+// first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
+// the last row of its own block of columns, as runs of eight columns, row after row. The panel is
+// done in three steps, each giving every entry its updates in pivot order:
+//  1. rows above the panel's columns, from the finished columns' factors (columns split among threads);
+//  2. rows of the panel's own columns, from the rows of step 1 (the factors are finished by then);
+//  3. the same rows from each other, one row after the other.
+// Returns the first column left to the plain elimination (n + 1 when all is done).
+int factor_panels(ProfileMatrix& a, int width, int threads) {
+  const int n = a.n;
+  const int* first = a.first.data();
+  const int chunks = width / lane;
+  threads = std::max(1, std::min(threads, chunks));
+  const int panel_rows_below = (width + block_rows - 1) / block_rows * block_rows;  // rows c0 .. c0 + this - 1
+
+  // The largest reach above a panel, for the buffers.
+  int reach = 0;
+  for (int c0 = 1; c0 <= n; c0 += width) {
+    int fmin = c0;
+    for (int c = c0; c < std::min(c0 + width, n + 1); ++c) fmin = std::min(fmin, first[c]);
+    reach = std::max(reach, c0 - fmin);
+  }
+  const int max_above = (reach + block_rows - 1) / block_rows * block_rows;
+  const std::int64_t max_rows = max_above + panel_rows_below;
+  AlignedBuffer panel_buffer, lower_buffer;
+  double* P = panel_buffer.get(std::size_t(max_rows) * std::size_t(width));
+  // Factors for step 2: one block of rows after another, row by row six factors.
+  double* L = lower_buffer.get(std::size_t(panel_rows_below) * std::size_t(max_above + 1));
+  std::vector<std::int64_t> lower_offset(std::size_t(panel_rows_below / block_rows) + 1);
+  std::vector<int> lower_from(std::size_t(panel_rows_below / block_rows));
+
+  std::atomic<bool> failed{false};
+  int done_until = n + 1;
+  std::barrier<> sync(threads);
+
+  auto work = [&](int t) {
+    const int ch_begin = chunks * t / threads, ch_end = chunks * (t + 1) / threads;
+    std::vector<double> dbuf, cbuf;
+    double tri[block_rows * block_rows];
+    for (int c0 = 1; c0 <= n; c0 += width) {
+      const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
+      int fmin = c0;
+      for (int c = c0; c < c_end; ++c) fmin = std::min(fmin, first[c]);
+      const int top = c0 - (c0 - fmin + block_rows - 1) / block_rows * block_rows;
+      const std::int64_t rows = std::int64_t(c0) + panel_rows_below - top;
+      const std::int64_t stride = rows * lane;
+      auto at = [&](int r, int c) -> double& {
+        const int j = c - c0;
+        return P[std::size_t(j / lane) * std::size_t(stride) + std::size_t(r - top) * lane + std::size_t(j % lane)];
+      };
+      auto pivot = [&](int i) { return i < c0 ? column(a, i)[i] : at(i, i); };
+
+      // Fill this thread's columns and do step 1 on them.
+      std::fill(P + std::size_t(ch_begin) * std::size_t(stride), P + std::size_t(ch_end) * std::size_t(stride), 0.0);
+      for (int c = c0 + ch_begin * lane; c < std::min(c0 + ch_end * lane, c_end); ++c) {
+        const double* col = column(a, c);
+        for (int r = first[c]; r <= c; ++r) at(r, c) = col[r];
+      }
+      for (int r = top; r < c0; r += block_rows) {
+        int ilo = r, lo[block_rows];
+        for (int k = 0; k < block_rows; ++k) {
+          lo[k] = r + k >= 1 ? std::max(first[r + k], top) : r + k;
+          ilo = std::min(ilo, lo[k]);
+        }
+        const int count = r - ilo;
+        dbuf.assign(std::size_t(count) * block_rows, 0.0);
+        std::fill(std::begin(tri), std::end(tri), 0.0);
+        for (int k = 0; k < block_rows; ++k) {
+          if (r + k < 1) continue;
+          const double* col = column(a, r + k);
+          for (int i = lo[k]; i < r; ++i) dbuf[std::size_t(i - ilo) * block_rows + std::size_t(k)] = col[i];
+          for (int m = 0; m < k; ++m)
+            if (r + m >= lo[k]) tri[k * block_rows + m] = col[r + m];
+        }
+        if (ch_end > ch_begin)
+          update_six_rows(&P[std::size_t(ch_begin) * std::size_t(stride) + std::size_t(r - top) * lane],
+                          &P[std::size_t(ch_begin) * std::size_t(stride) + std::size_t(ilo - top) * lane], dbuf.data(),
+                          count, tri, ch_end - ch_begin, stride);
+      }
+      sync.arrive_and_wait();
+
+      // The factors of step 2, blocks of rows shared out among the threads.
+      const int blocks = panel_rows_below / block_rows;
+      if (t == 0) {
+        lower_offset[0] = 0;
+        for (int b = 0; b < blocks; ++b) {
+          int ilo = c0;
+          for (int k = 0; k < block_rows; ++k) {
+            const int rr = c0 + b * block_rows + k;
+            if (rr < c_end) ilo = std::min(ilo, std::max(first[rr], top));
+          }
+          lower_from[std::size_t(b)] = ilo;
+          lower_offset[std::size_t(b) + 1] = lower_offset[std::size_t(b)] + std::int64_t(c0 - ilo) * block_rows;
+        }
+      }
+      sync.arrive_and_wait();
+      for (int b = t; b < blocks; b += threads) {
+        const int ilo = lower_from[std::size_t(b)];
+        double* d = L + lower_offset[std::size_t(b)];
+        for (int k = 0; k < block_rows; ++k) {
+          const int rr = c0 + b * block_rows + k;
+          for (int i = ilo; i < c0; ++i)
+            d[std::size_t(i - ilo) * block_rows + std::size_t(k)] =
+                rr < c_end && i >= first[rr] ? at(i, rr) / pivot(i) : 0.0;
+        }
+      }
+      sync.arrive_and_wait();
+      for (int b = 0; b < blocks; ++b) {
+        const int r = c0 + b * block_rows;
+        const int from_chunk = std::max(ch_begin, (r - c0) / lane);
+        if (from_chunk >= ch_end) continue;
+        const int ilo = lower_from[std::size_t(b)];
+        update_six_rows(&P[std::size_t(from_chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
+                        &P[std::size_t(from_chunk) * std::size_t(stride) + std::size_t(ilo - top) * lane],
+                        L + lower_offset[std::size_t(b)], c0 - ilo, nullptr, ch_end - from_chunk, stride);
+      }
+      sync.arrive_and_wait();
+
+      // Step 3 on one thread: the panel's rows one after the other.
+      if (t == 0) {
+        for (int r = c0; r < c_end; ++r) {
+          const int lo = std::max(c0, first[r]);
+          cbuf.resize(std::size_t(r - lo));
+          for (int i = lo; i < r; ++i) cbuf[std::size_t(i - lo)] = at(i, r) / at(i, i);
+          const int ch = (r - c0) / lane;
+          update_one_row(&P[std::size_t(ch) * std::size_t(stride) + std::size_t(r - top) * lane],
+                         &P[std::size_t(ch) * std::size_t(stride) + std::size_t(lo - top) * lane], cbuf.data(), r - lo,
+                         chunks - ch, stride);
+        }
+      }
+      sync.arrive_and_wait();
+
+      // Check this thread's columns, turn their entries into factors in place, and store them once
+      // every column of the panel has passed.
+      const int my_first = c0 + ch_begin * lane, my_end = std::min(c0 + ch_end * lane, c_end);
+      bool ok = true;
+      for (int c = my_first; c < my_end && ok; ++c) {
+        const double p = at(c, c);
+        ok = p > 0.0 && std::isfinite(p);
+        for (int i = first[c]; i < c && ok; ++i) {
+          const double q = at(i, c) / pivot(i);
+          ok = std::isfinite(q);
+          at(i, c) = q;
+        }
+      }
+      if (!ok) failed.store(true, std::memory_order_relaxed);
+      sync.arrive_and_wait();
+      if (failed.load(std::memory_order_relaxed)) {
+        if (t == 0) done_until = c0;
+        return;
+      }
+      for (int c = my_first; c < my_end; ++c) {
+        double* col = column(a, c);
+        for (int r = first[c]; r <= c; ++r) col[r] = at(r, c);
+      }
+      sync.arrive_and_wait();
+    }
+  };
+  if (threads == 1) {
+    work(0);
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& th : pool) th.join();
+  }
+  return done_until;
+}
+
+bool finite_and_no_negative_zero(const std::vector<double>& v) {
+  for (double x : v)
+    if (!std::isfinite(x) || (x == 0.0 && std::signbit(x))) return false;
+  return true;
+}
+
+// Columns per panel: enough that each finished factor serves many columns, few enough that a
+// thread's share of the panel stays in its own cache.
+int band_panel_width(int threads) { return std::clamp(32 * threads, 32, 256); }
+
+}  // namespace
+
+void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status, int threads,
+                       int panel_width) {
+  const int n = a.n;
+  const std::size_t w = std::size_t(columns);
+  if (n <= 0) return;
+  threads = std::max(1, threads);
+  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width(threads);
+  int from = 1;
+  if (finite_and_no_negative_zero(a.value)) from = factor_panels(a, width, threads);
+  if (from <= n && !factor_columns_plain(a, from)) {
+    status = status_band_solve_failed;
+    return;
+  }
+  const int* first = a.first.data();
+  std::vector<std::int64_t> base(std::size_t(n) + 1);
+  for (int c = 1; c <= n; ++c) base[std::size_t(c)] = a.start[std::size_t(c)] - first[c];
+  // Forward: row r takes e(i) d(i, r) from every earlier row i whose e is not 0, in order; the
+  // divisions by the pivots follow once every e is known.
+  for (int r = 1; r <= n; ++r) {
+    const double* dr = column(a, r);
+    double* x = rhs.data() + std::size_t(r - 1) * w;
+    const int lo = first[r];
+    if (columns == record_width) {
+      forward_row20(x, rhs.data() + std::size_t(lo - 1) * w, dr + lo, r - lo);
+      continue;
+    }
+    for (int i = lo; i < r; ++i) {
+      const double d = dr[i];
+      const double* e = rhs.data() + std::size_t(i - 1) * w;
+      for (std::size_t p = 0; p < w; ++p)
+        if (e[p] != 0.0) x[p] -= d * e[p];
+    }
+  }
+  for (int r = 1; r <= n; ++r) {
+    const double pivot = column(a, r)[r];
+    double* x = rhs.data() + std::size_t(r - 1) * w;
+    for (std::size_t p = 0; p < w; ++p) x[p] = x[p] / pivot;
+  }
+  // Backward: row i takes d(i, c) x(c) for the columns c > i that hold row i, ascending.
+  std::vector<int> last(std::size_t(n) + 1);
+  for (int i = 1; i <= n; ++i) last[std::size_t(i)] = i;
+  for (int c = 1; c <= n; ++c) last[std::size_t(first[c])] = std::max(last[std::size_t(first[c])], c);
+  for (int i = 2; i <= n; ++i) last[std::size_t(i)] = std::max(last[std::size_t(i)], last[std::size_t(i) - 1]);
+  for (int i = n - 1; i >= 1; --i) {
+    if (columns == record_width) {
+      backward_row20(rhs.data(), a.value.data(), base.data(), first, i, last[std::size_t(i)]);
+      continue;
+    }
+    double* x = rhs.data() + std::size_t(i - 1) * w;
+    for (int c = i + 1; c <= last[std::size_t(i)]; ++c) {
+      if (first[c] > i) continue;
+      const double d = a.value[std::size_t(base[std::size_t(c)] + i)];
+      const double* y = rhs.data() + std::size_t(c - 1) * w;
+      for (std::size_t p = 0; p < w; ++p) x[p] -= d * y[p];
+    }
+  }
+}
+
+}  // namespace remesh_steps
