@@ -23,7 +23,10 @@
 #include <new>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "remesh_steps/field_averaging.hpp"
+#include "remesh_steps/parallel_ranges.hpp"
 
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
@@ -110,47 +113,70 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
   }
 }
 
-// Forward sweep of one row of 20 right-hand sides: x -= d[i] e_i for the rows e_i (20 values apart),
-// a product left out where e_i is 0 (subtracting +0 changes nothing, not even -0).
-REMESH_VECTOR_CLONES
-void forward_row20(double* x, const double* e, const double* d, int count) {
-  Vec8 a0 = load8(x), a1 = load8(x + 8);
-  Vec4 a2 = load4(x + 16);
-  const Vec8 z8 = {};
-  const Vec4 z4 = {};
-  for (int i = 0; i < count; ++i, e += record_width) {
-    const Vec8 e0 = load8(e), e1 = load8(e + 8);
-    const Vec4 e2 = load4(e + 16);
-    const double di = d[i];
-    const Vec8 p0 = e0 * di, p1 = e1 * di;
-    const Vec4 p2 = e2 * di;
-    a0 -= e0 != z8 ? p0 : z8;
-    a1 -= e1 != z8 ? p1 : z8;
-    a2 -= e2 != z4 ? p2 : z4;
+// The sweeps over V runs of four right-hand sides, rows `width` values apart from x0 on; the factor's
+// entry (i, c) lies at value[base[c] + i].
+//
+// Forward: row r takes d(i, r) e(i) from the rows i = first(r) .. r - 1 in order, a product left out
+// where e(i) is 0 (subtracting +0 changes nothing, not even -0).
+template <int V>
+__attribute__((always_inline)) inline void forward_rows(double* x0, std::size_t width, const double* value,
+                                                        const std::int64_t* base, const int* first, int n) {
+  const Vec4 zero = {};
+  for (int r = 1; r <= n; ++r) {
+    double* x = x0 + std::size_t(r - 1) * width;
+    Vec4 acc[V];
+    for (int v = 0; v < V; ++v) acc[v] = load4(x + 4 * v);
+    const int lo = first[r];
+    const double* d = value + base[r];
+    const double* e = x0 + std::size_t(lo - 1) * width;
+    for (int i = lo; i < r; ++i, e += width) {
+      const double di = d[i];
+      for (int v = 0; v < V; ++v) {
+        const Vec4 ev = load4(e + 4 * v);
+        const Vec4 p = ev * di;
+        acc[v] -= ev != zero ? p : zero;
+      }
+    }
+    for (int v = 0; v < V; ++v) store4(x + 4 * v, acc[v]);
   }
-  store8(x, a0);
-  store8(x + 8, a1);
-  store4(x + 16, a2);
 }
 
-// Backward sweep of row i of 20 right-hand sides: x(i) -= d(i, c) x(c) for the columns c > i of the
-// profile that hold row i, ascending; d(i, c) at value[base[c] + i].
-REMESH_VECTOR_CLONES
-void backward_row20(double* rhs, const double* value, const std::int64_t* base, const int* first, int i, int last) {
-  double* x = rhs + std::size_t(i - 1) * record_width;
-  Vec8 a0 = load8(x), a1 = load8(x + 8);
-  Vec4 a2 = load4(x + 16);
-  for (int c = i + 1; c <= last; ++c) {
-    if (first[c] > i) continue;
-    const double d = value[base[c] + i];
-    const double* y = rhs + std::size_t(c - 1) * record_width;
-    a0 -= load8(y) * d;
-    a1 -= load8(y + 8) * d;
-    a2 -= load4(y + 16) * d;
+// Backward: row i takes d(i, c) x(c) for the columns c > i that hold row i, ascending. The factor is
+// read across its columns; the lines the rows eight further up will need are asked for ahead.
+template <int V>
+__attribute__((always_inline)) inline void backward_rows(double* x0, std::size_t width, const double* value,
+                                                         const std::int64_t* base, const int* first, const int* last,
+                                                         int n) {
+  for (int i = n - 1; i >= 1; --i) {
+    double* x = x0 + std::size_t(i - 1) * width;
+    Vec4 acc[V];
+    for (int v = 0; v < V; ++v) acc[v] = load4(x + 4 * v);
+    for (int c = i + 1; c <= last[i]; ++c) {
+      if (first[c] > i) continue;
+      const std::int64_t k = base[c] + i;
+      __builtin_prefetch(value + std::max<std::int64_t>(k - 8, 0));
+      const double d = value[k];
+      const double* y = x0 + std::size_t(c - 1) * width;
+      for (int v = 0; v < V; ++v) acc[v] -= load4(y + 4 * v) * d;
+    }
+    for (int v = 0; v < V; ++v) store4(x + 4 * v, acc[v]);
   }
-  store8(x, a0);
-  store8(x + 8, a1);
-  store4(x + 16, a2);
+}
+
+REMESH_VECTOR_CLONES
+void forward_sweep(int runs, double* x0, std::size_t width, const double* value, const std::int64_t* base,
+                   const int* first, int n) {
+  if (runs == 5) forward_rows<5>(x0, width, value, base, first, n);
+  if (runs == 2) forward_rows<2>(x0, width, value, base, first, n);
+  if (runs == 1) forward_rows<1>(x0, width, value, base, first, n);
+}
+
+REMESH_VECTOR_CLONES
+void backward_sweep(int runs, double* x0, std::size_t width, const double* value, const std::int64_t* base,
+                    const int* first, const int* last, int n) {
+  if (runs == 5) backward_rows<5>(x0, width, value, base, first, last, n);
+  if (runs == 2) backward_rows<2>(x0, width, value, base, first, last, n);
+  if (runs == 1) backward_rows<1>(x0, width, value, base, first, last, n);
 }
 
 double* column(ProfileMatrix& a, int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; }
@@ -298,11 +324,12 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       for (int b = t; b < blocks; b += threads) {
         const int ilo = lower_from[std::size_t(b)];
         double* d = L + lower_offset[std::size_t(b)];
-        for (int k = 0; k < block_rows; ++k) {
-          const int rr = c0 + b * block_rows + k;
-          for (int i = ilo; i < c0; ++i)
-            d[std::size_t(i - ilo) * block_rows + std::size_t(k)] =
-                rr < c_end && i >= first[rr] ? at(i, rr) / pivot(i) : 0.0;
+        for (int i = ilo; i < c0; ++i) {
+          const double p = pivot(i);
+          for (int k = 0; k < block_rows; ++k) {
+            const int rr = c0 + b * block_rows + k;
+            d[std::size_t(i - ilo) * block_rows + std::size_t(k)] = rr < c_end && i >= first[rr] ? at(i, rr) / p : 0.0;
+          }
         }
       }
       sync.arrive_and_wait();
@@ -369,7 +396,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   return done_until;
 }
 
-bool finite_and_no_negative_zero(const std::vector<double>& v) {
+bool finite_and_no_negative_zero(const std::vector<double, LargeBlockAllocator<double>>& v) {
   for (double x : v)
     if (!std::isfinite(x) || (x == 0.0 && std::signbit(x))) return false;
   return true;
@@ -380,6 +407,29 @@ bool finite_and_no_negative_zero(const std::vector<double>& v) {
 int band_panel_width(int threads) { return std::clamp(32 * threads, 32, 256); }
 
 }  // namespace
+
+namespace {
+constexpr std::size_t large_block = std::size_t{4} << 20, large_page = std::size_t{2} << 20;
+}
+
+void* allocate_large_block(std::size_t bytes) {
+  if (bytes < large_block) return ::operator new(bytes);
+  const std::size_t size = (bytes + large_page - 1) / large_page * large_page;
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, size, MADV_HUGEPAGE);  // only a hint: without large pages the block works the same
+#endif
+  return p;
+}
+
+void free_large_block(void* p, std::size_t bytes) {
+  if (bytes < large_block) {
+    ::operator delete(p);
+    return;
+  }
+  ::munmap(p, (bytes + large_page - 1) / large_page * large_page);
+}
 
 void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status, int threads,
                        int panel_width) {
@@ -397,17 +447,41 @@ void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, 
   const int* first = a.first.data();
   std::vector<std::int64_t> base(std::size_t(n) + 1);
   for (int c = 1; c <= n; ++c) base[std::size_t(c)] = a.start[std::size_t(c)] - first[c];
-  // Forward: row r takes e(i) d(i, r) from every earlier row i whose e is not 0, in order; the
-  // divisions by the pivots follow once every e is known.
+  std::vector<int> last(std::size_t(n) + 1);  // the last column that holds row i
+  for (int i = 1; i <= n; ++i) last[std::size_t(i)] = i;
+  for (int c = 1; c <= n; ++c) last[std::size_t(first[c])] = std::max(last[std::size_t(first[c])], c);
+  for (int i = 2; i <= n; ++i) last[std::size_t(i)] = std::max(last[std::size_t(i)], last[std::size_t(i) - 1]);
+  if (columns == record_width) {
+    // The right-hand sides are independent of each other: with threads, runs of 8, 8 and 4 of them
+    // go through the sweeps side by side.
+    struct Part {
+      int offset, runs;
+    };
+    const std::vector<Part> parts =
+        threads == 1 ? std::vector<Part>{{0, 5}} : std::vector<Part>{{0, 2}, {8, 2}, {16, 1}};
+    parallel_ranges(
+        std::int64_t(parts.size()), std::min<int>(threads, int(parts.size())),
+        [&](std::int64_t b, std::int64_t e) {
+          for (std::int64_t k = b; k < e; ++k) {
+            const Part& p = parts[std::size_t(k)];
+            double* x0 = rhs.data() + p.offset;
+            forward_sweep(p.runs, x0, w, a.value.data(), base.data(), first, n);
+            for (int r = 1; r <= n; ++r) {
+              const double pivot = column(a, r)[r];
+              double* x = x0 + std::size_t(r - 1) * w;
+              for (int q = 0; q < 4 * p.runs; ++q) x[q] = x[q] / pivot;
+            }
+            backward_sweep(p.runs, x0, w, a.value.data(), base.data(), first, last.data(), n);
+          }
+        },
+        1);
+    return;
+  }
+  // Any other number of right-hand sides, one value at a time in the same order.
   for (int r = 1; r <= n; ++r) {
     const double* dr = column(a, r);
     double* x = rhs.data() + std::size_t(r - 1) * w;
-    const int lo = first[r];
-    if (columns == record_width) {
-      forward_row20(x, rhs.data() + std::size_t(lo - 1) * w, dr + lo, r - lo);
-      continue;
-    }
-    for (int i = lo; i < r; ++i) {
+    for (int i = first[r]; i < r; ++i) {
       const double d = dr[i];
       const double* e = rhs.data() + std::size_t(i - 1) * w;
       for (std::size_t p = 0; p < w; ++p)
@@ -419,16 +493,7 @@ void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, 
     double* x = rhs.data() + std::size_t(r - 1) * w;
     for (std::size_t p = 0; p < w; ++p) x[p] = x[p] / pivot;
   }
-  // Backward: row i takes d(i, c) x(c) for the columns c > i that hold row i, ascending.
-  std::vector<int> last(std::size_t(n) + 1);
-  for (int i = 1; i <= n; ++i) last[std::size_t(i)] = i;
-  for (int c = 1; c <= n; ++c) last[std::size_t(first[c])] = std::max(last[std::size_t(first[c])], c);
-  for (int i = 2; i <= n; ++i) last[std::size_t(i)] = std::max(last[std::size_t(i)], last[std::size_t(i) - 1]);
   for (int i = n - 1; i >= 1; --i) {
-    if (columns == record_width) {
-      backward_row20(rhs.data(), a.value.data(), base.data(), first, i, last[std::size_t(i)]);
-      continue;
-    }
     double* x = rhs.data() + std::size_t(i - 1) * w;
     for (int c = i + 1; c <= last[std::size_t(i)]; ++c) {
       if (first[c] > i) continue;
