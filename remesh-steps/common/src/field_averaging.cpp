@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -238,42 +239,61 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
     status = status_not_enough_memory;
     return;
   }
-  bool negative = false;
-  const auto& gp = gauss_points();
-  double corners[24];
-  double m[8][8];
-  double r[8][record_width];
-  for (int e = 1; e <= E; ++e) {
-    element_corners(nodes, elements, e, corners);
-    const double* f = element_record.entry(e);
-    for (auto& row : m) std::fill(std::begin(row), std::end(row), 0.0);
-    for (auto& row : r) std::fill(std::begin(row), std::end(row), 0.0);
-    for (const Hex8Point& g : gp) {
-      const double w = eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
-      for (int k = 0; k < 8; ++k) {
-        for (int p = 0; p < record_width; ++p)
-          if (p != record_node_scalar - 1) r[k][p] += g.n[std::size_t(k)] * w * f[p];
-        for (int l = 0; l < 8; ++l) m[k][l] += g.n[std::size_t(k)] * g.n[std::size_t(l)] * w;
-      }
-    }
-    const int* q = elements.entry(e);
-    for (int k = 0; k < 8; ++k) {
-      const int L = q[k];
-      double* x = rhs.data() + std::size_t(L - 1) * record_width;
-      for (int p = 0; p < record_width; ++p)
-        if (p != record_node_scalar - 1) x[p] += r[k][p];
-      for (int l = 0; l < 8; ++l) {
-        const int G = q[l];
-        if (G >= L) a.at(L, G) += m[k][l];
-      }
-    }
-  }
+  // Assembly with threads: each takes a range of node numbers, the right-hand sides of its nodes and
+  // the matrix columns of its nodes, and runs through the elements in order, so that every entry
+  // receives its terms in the same order as from a single pass.
+  std::atomic<bool> any_negative{false};
+  parallel_ranges(
+      N, threads,
+      [&](std::int64_t lo, std::int64_t hi) {
+        const int first_node = int(lo + 1), last_node = int(hi);
+        bool negative = false;
+        const auto& gp = gauss_points();
+        double corners[24];
+        double m[8][8];
+        double r[8][record_width];
+        for (int e = 1; e <= E; ++e) {
+          const int* q = elements.entry(e);
+          bool mine = false;
+          for (int k = 0; k < 8; ++k) mine = mine || (q[k] >= first_node && q[k] <= last_node);
+          if (!mine) continue;
+          element_corners(nodes, elements, e, corners);
+          const double* f = element_record.entry(e);
+          for (auto& row : m) std::fill(std::begin(row), std::end(row), 0.0);
+          for (auto& row : r) std::fill(std::begin(row), std::end(row), 0.0);
+          for (const Hex8Point& g : gp) {
+            const double w = eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
+            for (int k = 0; k < 8; ++k) {
+              for (int p = 0; p < record_width; ++p)
+                if (p != record_node_scalar - 1) r[k][p] += g.n[std::size_t(k)] * w * f[p];
+              for (int l = 0; l < 8; ++l) m[k][l] += g.n[std::size_t(k)] * g.n[std::size_t(l)] * w;
+            }
+          }
+          for (int k = 0; k < 8; ++k) {
+            const int L = q[k];
+            if (L >= first_node && L <= last_node) {
+              double* x = rhs.data() + std::size_t(L - 1) * record_width;
+              for (int p = 0; p < record_width; ++p)
+                if (p != record_node_scalar - 1) x[p] += r[k][p];
+            }
+            for (int l = 0; l < 8; ++l) {
+              const int G = q[l];
+              if (G >= L && G >= first_node && G <= last_node) a.at(L, G) += m[k][l];
+            }
+          }
+        }
+        if (negative) any_negative = true;
+      },
+      1024);
+  const bool negative = any_negative;
   if (negative) status = status_element_condition;
   // Scaling by the mean diagonal.
   double diag = 0.0;
   for (int i = 1; i <= N; ++i) diag += a.at(i, i);
   const double s = std::fabs(diag) / double(N);
-  for (double& v : a.value) v = v / s;
+  parallel_ranges(std::int64_t(a.value.size()), threads, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t k = b; k < e; ++k) a.value[std::size_t(k)] = a.value[std::size_t(k)] / s;
+  });
   for (double& v : rhs) v = v / s;
   int solve = 0;
   solve_band_system(record_width, a, rhs, solve, threads);
