@@ -27,31 +27,18 @@
 
 #include "remesh_steps/field_averaging.hpp"
 #include "remesh_steps/parallel_ranges.hpp"
-
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define REMESH_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-#endif
-#ifndef REMESH_VECTOR_CLONES
-#define REMESH_VECTOR_CLONES
-#endif
+#include "vector_lanes.hpp"
 
 namespace remesh_steps {
 
 namespace {
 
-// The vectors never cross a call between differently built code: the kernels load and store them
-// themselves.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-typedef double Vec8 __attribute__((vector_size(64), aligned(8), may_alias));
-typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
-
-__attribute__((always_inline)) inline Vec8 load8(const double* p) { return *reinterpret_cast<const Vec8*>(p); }
-__attribute__((always_inline)) inline void store8(double* p, Vec8 v) { *reinterpret_cast<Vec8*>(p) = v; }
-__attribute__((always_inline)) inline Vec4 load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
-__attribute__((always_inline)) inline void store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
+using lanes::load4;
+using lanes::load8;
+using lanes::store4;
+using lanes::store8;
+using lanes::Vec4;
+using lanes::Vec8;
 
 constexpr int lane = 8;        // columns in a vector
 constexpr int block_rows = 6;  // rows updated together
