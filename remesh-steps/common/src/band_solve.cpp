@@ -154,6 +154,7 @@ REMESH_VECTOR_CLONES
 void forward_sweep(int runs, double* x0, std::size_t width, const double* value, const std::int64_t* base,
                    const int* first, int n) {
   if (runs == 5) forward_rows<5>(x0, width, value, base, first, n);
+  if (runs == 3) forward_rows<3>(x0, width, value, base, first, n);
   if (runs == 2) forward_rows<2>(x0, width, value, base, first, n);
   if (runs == 1) forward_rows<1>(x0, width, value, base, first, n);
 }
@@ -162,6 +163,7 @@ REMESH_VECTOR_CLONES
 void backward_sweep(int runs, double* x0, std::size_t width, const double* value, const std::int64_t* base,
                     const int* first, const int* last, int n) {
   if (runs == 5) backward_rows<5>(x0, width, value, base, first, last, n);
+  if (runs == 3) backward_rows<3>(x0, width, value, base, first, last, n);
   if (runs == 2) backward_rows<2>(x0, width, value, base, first, last, n);
   if (runs == 1) backward_rows<1>(x0, width, value, base, first, last, n);
 }
@@ -320,14 +322,15 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         }
       }
       sync.arrive_and_wait();
-      for (int b = 0; b < blocks; ++b) {
+      // Every entry of step 2 has all it needs: the blocks of rows are shared out, whole rows each.
+      for (int b = t; b < blocks; b += threads) {
         const int r = c0 + b * block_rows;
-        const int from_chunk = std::max(ch_begin, (r - c0) / lane);
-        if (from_chunk >= ch_end) continue;
+        const int from_chunk = (r - c0) / lane;
+        if (from_chunk >= chunks) continue;
         const int ilo = lower_from[std::size_t(b)];
         update_six_rows(&P[std::size_t(from_chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
                         &P[std::size_t(from_chunk) * std::size_t(stride) + std::size_t(ilo - top) * lane],
-                        L + lower_offset[std::size_t(b)], c0 - ilo, nullptr, ch_end - from_chunk, stride);
+                        L + lower_offset[std::size_t(b)], c0 - ilo, nullptr, chunks - from_chunk, stride);
       }
       sync.arrive_and_wait();
 
@@ -439,13 +442,20 @@ void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, 
   for (int c = 1; c <= n; ++c) last[std::size_t(first[c])] = std::max(last[std::size_t(first[c])], c);
   for (int i = 2; i <= n; ++i) last[std::size_t(i)] = std::max(last[std::size_t(i)], last[std::size_t(i) - 1]);
   if (columns == record_width) {
-    // The right-hand sides are independent of each other: with threads, runs of 8, 8 and 4 of them
-    // go through the sweeps side by side.
+    // The right-hand sides are independent of each other: with threads, runs of them go through the
+    // sweeps side by side, each thread reading the whole factor.
     struct Part {
       int offset, runs;
     };
-    const std::vector<Part> parts =
-        threads == 1 ? std::vector<Part>{{0, 5}} : std::vector<Part>{{0, 2}, {8, 2}, {16, 1}};
+    std::vector<Part> parts;
+    if (threads == 1)
+      parts = {{0, 5}};
+    else if (threads == 2)
+      parts = {{0, 3}, {12, 2}};
+    else if (threads < 5)
+      parts = {{0, 2}, {8, 2}, {16, 1}};
+    else
+      parts = {{0, 1}, {4, 1}, {8, 1}, {12, 1}, {16, 1}};
     parallel_ranges(
         std::int64_t(parts.size()), std::min<int>(threads, int(parts.size())),
         [&](std::int64_t b, std::int64_t e) {

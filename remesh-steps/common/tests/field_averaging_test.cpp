@@ -267,7 +267,7 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) 
     const std::vector<double> expected = literal_solution(k, c.columns, literal_status);
     ASSERT_EQ(literal_status, 0);
     for (int width : {8, 13, 16, 48, 64, 400})
-      for (int threads : {1, 2, 8}) {
+      for (int threads : {1, 2, 4, 8}) {
         ProfileCase t = k;
         int status = 0;
         rs::solve_band_system(c.columns, t.a, t.rhs, status, threads, width);
