@@ -245,13 +245,18 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   std::vector<std::int64_t> lower_offset(std::size_t(panel_rows_below / block_rows) + 1);
   std::vector<int> lower_from(std::size_t(panel_rows_below / block_rows));
 
+  // Factors of step 1, one buffer per thread, and of step 3: all taken before any thread starts.
+  std::vector<std::vector<double>> factors(std::size_t(threads) + 1,
+                                           std::vector<double>(std::size_t(max_above) * block_rows));
+  factors.back().resize(std::size_t(width));
   std::atomic<bool> failed{false};
   int done_until = n + 1;
   std::barrier<> sync(threads);
 
   auto work = [&](int t) {
     const int ch_begin = chunks * t / threads, ch_end = chunks * (t + 1) / threads;
-    std::vector<double> dbuf, cbuf;
+    std::vector<double>& dbuf = factors[std::size_t(t)];
+    std::vector<double>& cbuf = factors[std::size_t(threads)];
     double tri[block_rows * block_rows];
     for (int c0 = 1; c0 <= n; c0 += width) {
       const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
@@ -279,7 +284,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           ilo = std::min(ilo, lo[k]);
         }
         const int count = r - ilo;
-        dbuf.assign(std::size_t(count) * block_rows, 0.0);
+        std::fill(dbuf.begin(), dbuf.begin() + std::ptrdiff_t(count) * block_rows, 0.0);
         std::fill(std::begin(tri), std::end(tri), 0.0);
         for (int k = 0; k < block_rows; ++k) {
           if (r + k < 1) continue;
@@ -338,7 +343,6 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       if (t == 0) {
         for (int r = c0; r < c_end; ++r) {
           const int lo = std::max(c0, first[r]);
-          cbuf.resize(std::size_t(r - lo));
           for (int i = lo; i < r; ++i) cbuf[std::size_t(i - lo)] = at(i, r) / at(i, i);
           const int ch = (r - c0) / lane;
           update_one_row(&P[std::size_t(ch) * std::size_t(stride) + std::size_t(r - top) * lane],
@@ -429,7 +433,13 @@ void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, 
   threads = std::max(1, threads);
   const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width(threads);
   int from = 1;
-  if (finite_and_no_negative_zero(a.value)) from = factor_panels(a, width, threads);
+  if (finite_and_no_negative_zero(a.value)) {
+    try {
+      from = factor_panels(a, width, threads);
+    } catch (const std::bad_alloc&) {
+      from = 1;  // no room for the panels: the plain elimination needs none
+    }
+  }
   if (from <= n && !factor_columns_plain(a, from)) {
     status = status_band_solve_failed;
     return;
