@@ -14,7 +14,9 @@
 
 // The vectors never cross a call between differently built code: the kernels load and store them
 // themselves.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace remesh_steps::lanes {
 
