@@ -298,9 +298,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
                           &P[std::size_t(ch_begin) * std::size_t(stride) + std::size_t(ilo - top) * lane], dbuf.data(),
                           count, tri, ch_end - ch_begin, stride);
       }
-      sync.arrive_and_wait();
-
-      // The factors of step 2, blocks of rows shared out among the threads.
+      // Where the factors of step 2 go (their values follow once step 1 is done everywhere).
       const int blocks = panel_rows_below / block_rows;
       if (t == 0) {
         lower_offset[0] = 0;
@@ -315,6 +313,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         }
       }
       sync.arrive_and_wait();
+
+      // The factors of step 2, blocks of rows shared out among the threads.
       for (int b = t; b < blocks; b += threads) {
         const int ilo = lower_from[std::size_t(b)];
         double* d = L + lower_offset[std::size_t(b)];
