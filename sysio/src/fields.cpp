@@ -143,8 +143,8 @@ bool scaled_exp_digits(double a, int d, char* dig, int& e10) {
   std::memcpy(&bits, &a, sizeof bits);
   const int biased = int(bits >> 52 & 0x7ff);
   if (d > 13 || biased == 0 || biased == 0x7ff) return false;  // zero, subnormal, not finite
-  const int be = biased - 1023;  // 2^be <= a < 2^(be+1)
-  int e = (be * 78913) >> 18;    // floor(be log10 2): e or e + 1 is floor(log10 a)
+  const int be = biased - 1023;                                // 2^be <= a < 2^(be+1)
+  int e = (be * 78913) >> 18;                                  // floor(be log10 2): e or e + 1 is floor(log10 a)
   for (int pass = 0; pass < 2; ++pass, ++e) {
     const int k = d - 1 - e;
     if (k > 22 || k < -22) return false;
