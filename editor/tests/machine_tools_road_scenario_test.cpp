@@ -142,6 +142,66 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   EXPECT_EQ(tool_colour(1), kit::rgb(255, 238, 0));
   EXPECT_EQ(m().tool_surface_node_counts(3), 4);
   EXPECT_EQ(point(3, 1), (std::array<float, 3>{0, 0, 0}));
+
+  // Steps 4 and 5: the movement view, with the faces ready for picking.
+  p.click(120, 1636);
+  ASSERT_TRUE(p.shown(6051)) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  p.click(6051, 6054);
+  ASSERT_TRUE(p.shown(1666)) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::movement_preview);
+  EXPECT_EQ(m().boundary_faces_valid, 1);
+  const int n = c().objects.case_object_count;
+  EXPECT_EQ(tool_colour(1), kit::rgb(224, 224, 224));
+  // A movement that names tool 2, then a node picked by a double click in pick state 1.
+  auto& flags = c().movements.moved_object_flags;
+  ASSERT_GE(flags.extent(3), n + 2);
+  flags(1, 1, n + 2) = 1;
+  p.app().program.pick_state = core::PickState::reference_node;
+  const int node = 2 * 98 + 27;  // the last node of the upper electrode: a top corner
+  const std::array<float, 3> at{m().NodeCoordinates(1, node), m().NodeCoordinates(2, node),
+                                m().NodeCoordinates(3, node)};
+  ASSERT_FLOAT_EQ(at[2], 4.0f);
+  ASSERT_TRUE(p.double_click_at(at));
+  EXPECT_EQ(p.text(1666, 6734), std::to_string(node));
+  EXPECT_NEAR(kit::DialogRef{1666}.get_real(6632).value_or(-1), at[0], 1e-4);
+  EXPECT_NEAR(kit::DialogRef{1666}.get_real(6731).value_or(-1), 4.0, 1e-4);
+  EXPECT_EQ(p.field(1666, 6737).value, 1);
+  EXPECT_EQ(p.field(1666, 6632).state, kit::fs_read_only);
+  EXPECT_EQ(p.field(1666, 6736).state, kit::fs_disabled);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::movement_preview);
+  EXPECT_EQ(tool_colour(2), kit::rgb(255, 238, 0));
+  EXPECT_EQ(tool_colour(1), kit::rgb(224, 224, 224));
+  const kit::SceneData& ball = p.scene();
+  EXPECT_EQ(kit::material_colour(ball, n + 2 + 4), kit::rgb(255, 0, 185));  // one above the scene's materials
+
+  // Step 6: a tool connection on top of the upper sheet, and a modification that would empty it.
+  p.click(1666, 6282);
+  ASSERT_TRUE(p.shown(6112)) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  if (p.field(6112, 6462).value == 0) p.click(6112, 6462);
+  EXPECT_EQ(c().include_strength_testing, 1);
+  p.click(6112, 6425);
+  ASSERT_EQ(c().connections.tool_connection_count, 1) << (p.boxes().empty() ? "" : p.boxes().back().text);
+  EXPECT_EQ(p.text(6112, 6445), "1");
+  EXPECT_EQ(p.field(6112, 6450).state, kit::fs_enabled);
+  int taken = 0;
+  for (int v = 1; v <= m().node_count; ++v)
+    if (c().connections.node_codes(v) == 1) {
+      ++taken;
+      EXPECT_FLOAT_EQ(m().NodeCoordinates(3, v), 2.0f) << v;
+    }
+  EXPECT_EQ(taken, 49);
+  const core::OneBased<float, 2> record = c().connections.tool_connections;
+  const core::OneBased<std::int32_t, 1> codes = c().connections.node_codes;
+  const std::string x_from = p.text(6112, 6450);
+  const std::size_t boxes = p.boxes().size();
+  p.answer_box(1);
+  p.enter(6112, 6450, "100", 6451);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  EXPECT_EQ(p.boxes().back().text, "The modification will lead to a missing tool connection");
+  EXPECT_EQ(p.boxes().back().title, "Modify tool connection...");
+  EXPECT_EQ(c().connections.tool_connections, record);
+  EXPECT_EQ(c().connections.node_codes, codes);
+  EXPECT_EQ(p.text(6112, 6450), x_from);
   EXPECT_EQ(p.unanswered(), 0);
 }
 
