@@ -137,6 +137,24 @@ TEST_F(Tools, TheConnectedPairNeverTakesAThirdTool) {
   EXPECT_EQ(label(), "Assigned connection: From tool 2 to tool 3");
 }
 
+TEST_F(Tools, TheMechanicalConnectionIsReadByValueNotByPlace) {
+  sheet_and_electrode();
+  tool_op(editor::op::add_tool_top);
+  EXPECT_EQ(p.field(120, 1633).value, 1);  // "Fix to tool", first on screen, is value 2
+  struct Row {
+    int button, value;
+  };
+  for (const Row& r : {Row{1632, 1}, Row{6799, 3}, Row{1633, 2}}) {
+    d120.put_radio(r.button);
+    op(16);
+    EXPECT_EQ(m().tool_mechanical_connection(1), r.value) << r.button;
+  }
+  m().tool_mechanical_connection(1) = core::tool_allow_sliding;
+  op(editor::op::fill_tool_dialog);
+  EXPECT_EQ(p.field(120, 1632).value, 1);
+  EXPECT_EQ(p.field(120, 1633).value, 0);
+}
+
 TEST_F(Tools, ASingleConnectedToolIsConnectedToTheXyPlane) {
   sheet_and_electrode();
   c().objects.symmetry_xy = 1;
