@@ -360,6 +360,23 @@ TEST_F(Tools, TheMovementViewShowsWhatTheActiveMovementMoves) {
   float top = -1e9f;
   for (int v = kit::vertex_count(s) - 25; v <= kit::vertex_count(s); ++v) top = std::max(top, kit::vertex_at(s, v)[2]);
   EXPECT_NEAR(top, 0.25f, 1e-5);
+  // Existing connections: every cylinder dark grey, the active one too.
+  core::ConnectionTables& k = c().connections;
+  core::resize_existing_connections(2, k.existing_connection_count, k);
+  k.existing_connection_count = 2;
+  k.active_existing_connection = 2;
+  d1666.put_integer(6734, 0);
+  for (int on = 0; on <= 1; ++on) {
+    c().include_existing_connections = on;
+    op(editor::op::movement_preview);
+    const kit::SceneData& s = p.scene();
+    int grey = 0;
+    for (int f = 1; f <= kit::facet_count(s); ++f)
+      grey += s.facet_material[static_cast<std::size_t>(f - 1)] == n + 3 + 3;
+    EXPECT_EQ(grey, on * 2 * 42);
+    EXPECT_EQ(colour(n + 3 + 3), kit::rgb(68, 68, 68));
+    EXPECT_EQ(kit::vertex_count(s), m().node_count + 3 * 4 + on * 2 * 80);
+  }
 }
 
 TEST_F(Tools, ReferencePicksAndTheObjectCentre) {
