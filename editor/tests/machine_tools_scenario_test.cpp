@@ -369,13 +369,13 @@ TEST_F(Tools, TheMovementViewShowsWhatTheActiveMovementMoves) {
   for (int on = 0; on <= 1; ++on) {
     c().include_existing_connections = on;
     op(editor::op::movement_preview);
-    const kit::SceneData& s = p.scene();
+    const kit::SceneData& scene = p.scene();
     int grey = 0;
-    for (int f = 1; f <= kit::facet_count(s); ++f)
-      grey += s.facet_material[static_cast<std::size_t>(f - 1)] == n + 3 + 3;
+    for (int f = 1; f <= kit::facet_count(scene); ++f)
+      grey += scene.facet_material[static_cast<std::size_t>(f - 1)] == n + 3 + 3;
     EXPECT_EQ(grey, on * 2 * 42);
     EXPECT_EQ(colour(n + 3 + 3), kit::rgb(68, 68, 68));
-    EXPECT_EQ(kit::vertex_count(s), m().node_count + 3 * 4 + on * 2 * 80);
+    EXPECT_EQ(kit::vertex_count(scene), m().node_count + 3 * 4 + on * 2 * 80);
   }
 }
 
