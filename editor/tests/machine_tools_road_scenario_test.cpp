@@ -202,6 +202,12 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   EXPECT_EQ(c().connections.tool_connections, record);
   EXPECT_EQ(c().connections.node_codes, codes);
   EXPECT_EQ(p.text(6112, 6450), x_from);
+  // "Remove connection": no connection is left and its fields are disabled again.
+  p.click(6112, 6427);
+  EXPECT_EQ(c().connections.tool_connection_count, 0);
+  EXPECT_EQ(p.text(6112, 6445), "0");
+  EXPECT_EQ(p.field(6112, 6450).state, kit::fs_disabled);
+  for (int v = 1; v <= m().node_count; ++v) ASSERT_EQ(c().connections.node_codes(v), 0) << v;
   EXPECT_EQ(p.unanswered(), 0);
 }
 

@@ -394,6 +394,7 @@ TEST_F(Tools, ReferencePicksAndTheObjectCentre) {
           m().ElementConnectivity(j, e) = shared;
   c().objects.symmetry_xy = 1;
   kit::select_dialog(1666);
+  d1666.show(p.app().program.dialog_x, p.app().program.dialog_y);
   op(editor::op::prepare_picks);
   op(editor::op::movement_preview);
   auto node_at = [&](int v) {
@@ -410,6 +411,11 @@ TEST_F(Tools, ReferencePicksAndTheObjectCentre) {
   EXPECT_EQ(p.field(1666, 6738).value, 1);
   EXPECT_EQ(p.field(1666, 6736).state, kit::fs_enabled);
   EXPECT_EQ(p.field(1666, 6736).value, 1);  // kept
+  // "Manual" switched off: the point goes back to the object's centre.
+  d1666.put_real(6632, 9.0);
+  p.click(1666, 6736);
+  EXPECT_EQ(p.field(1666, 6736).value, 0);
+  EXPECT_NEAR(d1666.get_real(6632).value_or(-1), 1.0, 1e-4);
   EXPECT_EQ(p.field(1666, 6632).state, kit::fs_read_only);
 
   // The coating is no workpiece or electrode.
