@@ -79,6 +79,7 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   expect_near3(point(1, 3), {4.2f, 4.2f, 4.0f}, "top plate");
   EXPECT_NEAR(m().tool_widths(1, 1), 2.4f, 1e-5);
   EXPECT_EQ(tool_colour(1), kit::rgb(255, 140, 0));
+  EXPECT_EQ(p.app().program.scene_capacity, 6 * (m().boundary_faces.face_count + 2 * 1));
   EXPECT_EQ(p.text(120, 1595), "1");
   EXPECT_EQ(p.field(120, 1636).state, kit::fs_enabled);
   EXPECT_EQ(p.field(120, 1601).state, kit::fs_enabled);
@@ -114,6 +115,7 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   // Move to the left: the plate goes to x = 0, its near face on the model's left side.
   p.click(120, 6275);
   EXPECT_NEAR(point(3, 1)[0], 0.0f, 1e-5);
+  EXPECT_EQ(p.app().program.scene_capacity, 6 * (m().element_count + 2 * 3));
   // Flip twice: the triangles come back.
   const auto triangles = m().tool_surface_facets;
   p.click(120, 1631);
@@ -131,6 +133,8 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   kit::headless::step_spin(120, 1600, -2);
   p.leave(120, 1600, 1609);
   EXPECT_EQ(m().active_tool, 1);
+  EXPECT_EQ(m().position_step(1), 0.0f);  // a new active tool starts without a step
+  EXPECT_NEAR(d120.get_real(1609).value_or(-1), 0.0, 1e-9);
   p.click(120, 1601);
   ASSERT_EQ(c().tool_count, 2);
   expect_near3(point(1, 1), {1.8f, 1.8f, -2.0f}, "former tool 2");
