@@ -226,69 +226,6 @@ int handle_model_action(int op, EditorContext& cx) {
     case op::redraw_step_3:
       redraw_step_3(cx);
       break;
-    case op::attach_layers:
-      attach_layers(cx);
-      break;
-    case op::read_model:
-      status = read_model(cx);
-      break;
-    case op::leave_step_2:
-      leave_step_2(cx);
-      break;
-    case op::draw_wizard_view:
-      draw_for_current_dialog(cx);
-      break;
-    case op::move_plus:
-    case op::move_minus:
-    case op::lowest_x_to_zero:
-    case op::lowest_y_to_zero:
-    case op::lowest_z_to_zero:
-      move_active_object(cx, op);
-      break;
-    case op::delete_object:
-      delete_active_object(cx);
-      break;
-    case op::mirror_xy:
-    case op::mirror_yz:
-    case op::mirror_zx:
-      mirror_object(cx, op - op::mirror_xy + 1);
-      break;
-    case op::material_typed:
-      material_typed(cx);
-      break;
-    case op::material_group_chosen:
-      material_group_chosen(cx);
-      break;
-    case op::material_chosen:
-      material_chosen(cx);
-      break;
-    case op::fill_squeeze_out:
-      fill_squeeze_out(cx);
-      break;
-    case op::squeeze_out_ok:
-      squeeze_out_ok(cx);
-      break;
-    case op::squeeze_out_mode:
-      squeeze_out_mode(cx);
-      break;
-    case op::mechanical_action:
-      mechanical_action(cx);
-      break;
-    case op::electrode_cooling:
-      electrode_cooling(cx);
-      break;
-    case op::category_changed:
-      change_category(cx);
-      break;
-    case op::object_changed:
-      change_object(cx);
-      break;
-    case op::library_changed:
-      change_library(cx);
-      break;
-    case op::flip_changed:
-      change_flip(cx);
-      break;
     case op::fill_tool_dialog:
       fill_tool_dialog(cx);
       break;
@@ -357,6 +294,69 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::reference_object_centre:
       reference_object_centre(cx);
+      break;
+    case op::attach_layers:
+      attach_layers(cx);
+      break;
+    case op::read_model:
+      status = read_model(cx);
+      break;
+    case op::leave_step_2:
+      leave_step_2(cx);
+      break;
+    case op::draw_wizard_view:
+      draw_for_current_dialog(cx);
+      break;
+    case op::move_plus:
+    case op::move_minus:
+    case op::lowest_x_to_zero:
+    case op::lowest_y_to_zero:
+    case op::lowest_z_to_zero:
+      move_active_object(cx, op);
+      break;
+    case op::delete_object:
+      delete_active_object(cx);
+      break;
+    case op::mirror_xy:
+    case op::mirror_yz:
+    case op::mirror_zx:
+      mirror_object(cx, op - op::mirror_xy + 1);
+      break;
+    case op::material_typed:
+      material_typed(cx);
+      break;
+    case op::material_group_chosen:
+      material_group_chosen(cx);
+      break;
+    case op::material_chosen:
+      material_chosen(cx);
+      break;
+    case op::fill_squeeze_out:
+      fill_squeeze_out(cx);
+      break;
+    case op::squeeze_out_ok:
+      squeeze_out_ok(cx);
+      break;
+    case op::squeeze_out_mode:
+      squeeze_out_mode(cx);
+      break;
+    case op::mechanical_action:
+      mechanical_action(cx);
+      break;
+    case op::electrode_cooling:
+      electrode_cooling(cx);
+      break;
+    case op::category_changed:
+      change_category(cx);
+      break;
+    case op::object_changed:
+      change_object(cx);
+      break;
+    case op::library_changed:
+      change_library(cx);
+      break;
+    case op::flip_changed:
+      change_flip(cx);
       break;
     default:
       break;  // codes whose operations are not built yet, and unknown codes

@@ -116,8 +116,9 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action >= 36 && action <= 39) {
     // the join dialog
   }
-  if (action == 40) edit(ctx, 63);  // the active tool connection of step 6
-  if (action == 41) edit(ctx, 62);  // "Remove connection"
+  if (action >= 40 && action <= 41) {
+    edit(ctx, action == 40 ? 63 : 62);  // the active tool connection of step 6, "Remove connection"
+  }
   if (action == 42) {
     // the opposing object of an interface
   }
