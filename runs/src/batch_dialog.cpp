@@ -33,7 +33,7 @@ constexpr std::size_t path_width = 256;
 // The result commands, greyed together; 40084 only while the Results menu holds it (a missing item is
 // passed over by the kit).
 constexpr int result_commands[] = {40086, 6268, 40003, 40030, 40069, 40068, 40007, 40008, 40009, 40013, 40015,
-                                   40084, 6266,  6801, 40004, 40024, 40023, 6378,  6379,  6637,  6650};
+                                   40084, 6266, 6801,  40004, 40024, 40023, 6378,  6379,  6637,  6650};
 
 void error_box(const std::string& text, const char* title) {
   kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
@@ -208,8 +208,7 @@ void add_data_file(BatchContext& c) {
   }
   // The prefix test is literal: the same characters, letter case included.
   if (path.size() <= p || path.compare(0, p, batch, 0, p) != 0) {
-    error_box("The selected data file must belong to the directory of the batch file or its subdirectories",
-              add_title);
+    error_box("The selected data file must belong to the directory of the batch file or its subdirectories", add_title);
     return;
   }
   const std::string entry = path.substr(p);

@@ -100,8 +100,7 @@ void reset_window_for_run(std::array<int, 2>& window_pair, int& curve_panel, int
   kit::clear_area();
 }
 
-bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher,
-                   bool* written) {
+bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher, bool* written) {
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
   if (written) *written = false;
   if (!formats::start_file::write(start_file, run_path)) {

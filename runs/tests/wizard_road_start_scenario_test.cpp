@@ -5,6 +5,7 @@
 // start file names the case, the module is recorded with its folder, and the program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "temp_folder.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
+#include "sysio/fields.hpp"
 
 namespace {
 
@@ -32,10 +34,28 @@ struct RecordingLauncher : runs::Launcher {
   }
 };
 
+// The file with the case's folder as "@DIR@" in its path line, which keeps its 256 columns.
 std::string with_placeholder(std::string s, const std::string& folder) {
-  for (std::size_t at = s.find(folder); at != std::string::npos; at = s.find(folder, at))
-    s.replace(at, folder.size(), "@DIR@");
-  return s;
+  const std::size_t end = s.find("\r\n");
+  if (end == std::string::npos) return s;
+  std::string line(sysio::trim_right(s.substr(0, end)));
+  if (line.rfind(folder, 0) == 0) line.replace(0, folder.size(), "@DIR@");
+  line.resize(std::max<std::size_t>(line.size(), 256), ' ');
+  return line + s.substr(end);
+}
+
+// "" when equal, else the first line that differs, for a short failure message.
+std::string first_difference(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::size_t at = 0, line = 1;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) {
+    if (got[at] == '\n') ++line;
+    ++at;
+  }
+  const std::size_t from = got.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t b = from == std::string::npos ? 0 : from + 1;
+  return "line " + std::to_string(line) + ": got \"" + got.substr(b, got.find('\n', b) - b) + "\", want \"" +
+         want.substr(b, want.find('\n', b) - b) + "\"";
 }
 
 class WizardRoadStart : public ::testing::Test {
@@ -85,9 +105,10 @@ TEST_F(WizardRoadStart, StrengthTestCaseWritesTheGoldenSolverFiles) {
   EXPECT_TRUE(p.boxes().empty());
 
   const std::string folder = p.folder().string();
-  EXPECT_EQ(with_placeholder(p.read_file("Work/road_fem.dat"), folder), runs_test::slurp(runs_data + "/road_fem.dat"));
-  EXPECT_EQ(with_placeholder(p.read_file("Work/road_tool.dat"), folder),
-            runs_test::slurp(runs_data + "/road_tool.dat"));
+  EXPECT_EQ(first_difference(with_placeholder(p.read_file("Work/road_fem.dat"), folder),
+                             runs_test::slurp(runs_data + "/road_fem.dat")),
+            "");
+  EXPECT_EQ(first_difference(p.read_file("Work/road_tool.dat"), runs_test::slurp(runs_data + "/road_tool.dat")), "");
   // The case files the wizard wrote stay; a new run on step 0 needs no rewrite of the data file.
   EXPECT_TRUE(p.exists("Work/road.i3d"));
   EXPECT_TRUE(p.exists("Work/road.dat"));

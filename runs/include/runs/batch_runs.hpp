@@ -33,9 +33,9 @@ struct BatchContext {
   int& curve_panel;
   int& result_view;  // -1: no result data
   int& view_mode;
-  int& split;                 // 9000 before the main window is split
-  std::string& title;         // the main window's title as the program keeps it
-  bool& fit_view_request;     // the next scene is fitted to its nodes
+  int& split;              // 9000 before the main window is split
+  std::string& title;      // the main window's title as the program keeps it
+  bool& fit_view_request;  // the next scene is fitted to its nodes
   core::DisplayOptions& display;
   int dialog_x = 15, dialog_y = 70;
   std::string program_folder;
