@@ -1,8 +1,7 @@
-// The run preparation: the result family's probes over a folder of 40,000 family files, over a
-// folder of 40,000 files of another case and over an empty folder; the two input files of the
-// calculation module from the model file of a 45^3 cube (about 97k nodes); a large data file (9
-// tools, 99 objects, 50-row material tables, two tabulated files, 200 welds) read and rewritten.
-// Run on one core, warm (every file read once before timing).
+// The run preparation and the batch run's check pass: the result family's probes over a folder of 40,000 family files,
+// over a folder of 40,000 files of another case and over an empty folder; the two input files of the calculation module
+// from the model file of a 45^3 cube (about 97k nodes); a large data file (9 tools, 99 objects, 50-row material tables,
+// two tabulated files, 200 welds) read and rewritten. Run on one core, warm (every file read once before timing).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,8 +9,10 @@
 #include <string>
 
 #include "casefiles/casefiles.hpp"
+#include "formats/batch_file.hpp"
 #include "formats/run_data_file.hpp"
 #include "formats/solver_input.hpp"
+#include "runs/batch_runs.hpp"
 #include "runs/calculation_input.hpp"
 #include "runs/data_file_preparation.hpp"
 #include "runs/family_orders.hpp"
@@ -283,6 +284,70 @@ void BM_StartToLaunch(benchmark::State& state) {
   kit::stop();
 }
 BENCHMARK(BM_StartToLaunch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// --- The batch run's check pass ---------------------------------------------------------------------
+
+// 100 data files of n = 4 cubes with two tool plates in one folder, with 40,000 family files either
+// of the first entry or of a case outside the batch. The last entry's model file is missing, so the
+// run is refused right after the check pass (heads, update test, result probes, and the read-only
+// checks of every entry), before any question: what is timed is the check pass alone.
+const fs::path& batch_folder_with(bool results_of_first) {
+  static fs::path made[2];
+  fs::path& d = made[results_of_first ? 1 : 0];
+  if (!d.empty()) return d;
+  d = family_folder(results_of_first ? "batch_first" : "batch_other", results_of_first ? "case1" : "outside", 40000);
+  bench_gen::ModelSpec s;
+  s.n = 4;
+  s.tools = 2;
+  const bench_gen::SyntheticModel m = bench_gen::make_model(s);
+  casefiles::ModelCaseValues v;
+  v.tool_count = m.tool_count;
+  formats::run_data_file::Content c = large_content();
+  c.third[2] = 2;
+  c.third[3] = 2;
+  c.welds.resize(1);
+  c.materials.resize(2);
+  c.material_rows.resize(2);
+  c.selector_rows.resize(2);
+  c.third[7] = 2;
+  formats::batch_file::Content b;
+  b.active = 1;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string name = "case" + std::to_string(i);
+    std::string bytes;
+    formats::run_data_file::encode(c, (d / (name + ".i3d")).string(), bytes);
+    std::ofstream(d / (name + ".i3d"), std::ios::binary) << bytes;
+    if (i < 100) casefiles::write_model_file((d / (name + ".dat")).string(), m.mesh, m.objects, m.node_connections, v);
+    b.entries.push_back(name + ".i3d");
+  }
+  formats::batch_file::write(d / "runs.fil", b);
+  return d;
+}
+
+void check_pass(benchmark::State& state, bool results_of_first) {
+  const fs::path& d = batch_folder_with(results_of_first);
+  ::setenv(runs::terminal_variable, "", 1);
+  kit::start_headless();
+  NoLaunch launcher;
+  runs::BatchList list;
+  std::string batch = (d / "runs.fil").string(), data, title;
+  int available = 1, curve = 0, result = 0, view = 0, split = 0;
+  std::array<int, 2> panes{0, 0};
+  bool fit = false;
+  core::DisplayOptions display;
+  for (auto _ : state) {
+    runs::BatchContext c{batch, data, available, panes, curve, result,     view,     split,
+                         title, fit,  display,   15,    70,    d.string(), launcher, list};
+    runs::handle_batch_command(c, 9);
+  }
+  state.counters["boxes"] = double(kit::headless::boxes().size()) / double(state.iterations());
+  kit::stop();
+}
+
+void BM_BatchCheckPassResultsOfFirst(benchmark::State& state) { check_pass(state, true); }
+BENCHMARK(BM_BatchCheckPassResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchCheckPassOtherCaseFiles(benchmark::State& state) { check_pass(state, false); }
+BENCHMARK(BM_BatchCheckPassOtherCaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
