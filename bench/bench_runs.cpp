@@ -287,10 +287,11 @@ BENCHMARK(BM_StartToLaunch)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // --- The batch run's check pass ---------------------------------------------------------------------
 
-// 100 data files of n = 4 cubes with two tool plates in one folder, with 40,000 family files either
-// of the first entry or of a case outside the batch. The last entry's model file is missing, so the
-// run is refused right after the check pass (heads, update test, result probes, and the read-only
-// checks of every entry), before any question: what is timed is the check pass alone.
+// 100 data files (the large one with two tools) of n = 4 cubes with two tool plates in one folder,
+// with 40,000 family files either of the first entry or of a case outside the batch. One entry's model
+// file is taken away, so the run is refused before any question: with the first entry's, what is timed
+// is the pass over the heads (revisions, restart steps, the look for results); with the last entry's,
+// also the read-only checks of every entry (its model file read and both solver files made in memory).
 const fs::path& batch_folder_with(bool results_of_first) {
   static fs::path made[2];
   fs::path& d = made[results_of_first ? 1 : 0];
@@ -299,33 +300,36 @@ const fs::path& batch_folder_with(bool results_of_first) {
   bench_gen::ModelSpec s;
   s.n = 4;
   s.tools = 2;
-  const bench_gen::SyntheticModel m = bench_gen::make_model(s);
+  bench_gen::SyntheticModel m = bench_gen::make_model(s);
   casefiles::ModelCaseValues v;
   v.tool_count = m.tool_count;
+  // The large data file with two tools, as the start benchmark uses it.
   formats::run_data_file::Content c = large_content();
-  c.third[2] = 2;
   c.third[3] = 2;
-  c.welds.resize(1);
-  c.materials.resize(2);
-  c.material_rows.resize(2);
-  c.selector_rows.resize(2);
-  c.third[7] = 2;
+  c.tool_first = {};
+  for (auto& p : c.programs) {
+    p.tool_steps.resize(2);
+    p.tool_entries.resize(2);
+  }
   formats::batch_file::Content b;
   b.active = 1;
   for (int i = 1; i <= 100; ++i) {
     const std::string name = "case" + std::to_string(i);
     std::string bytes;
-    formats::run_data_file::encode(c, (d / (name + ".i3d")).string(), bytes);
+    if (const formats::Outcome o = formats::run_data_file::encode(c, (d / (name + ".i3d")).string(), bytes); !o)
+      std::fprintf(stderr, "data file not made: %s\n", o.detail.c_str());
     std::ofstream(d / (name + ".i3d"), std::ios::binary) << bytes;
-    if (i < 100) casefiles::write_model_file((d / (name + ".dat")).string(), m.mesh, m.objects, m.node_connections, v);
+    casefiles::write_model_file((d / (name + ".dat")).string(), m.mesh, m.objects, m.node_connections, v);
     b.entries.push_back(name + ".i3d");
   }
   formats::batch_file::write(d / "runs.fil", b);
   return d;
 }
 
-void check_pass(benchmark::State& state, bool results_of_first) {
+void check_pass(benchmark::State& state, bool results_of_first, int missing_model) {
   const fs::path& d = batch_folder_with(results_of_first);
+  const fs::path model = d / ("case" + std::to_string(missing_model) + ".dat");
+  fs::rename(model, d / "aside");
   ::setenv(runs::terminal_variable, "", 1);
   kit::start_headless();
   NoLaunch launcher;
@@ -340,14 +344,18 @@ void check_pass(benchmark::State& state, bool results_of_first) {
                          title, fit,  display,   15,    70,    d.string(), launcher, list};
     runs::handle_batch_command(c, 9);
   }
-  state.counters["boxes"] = double(kit::headless::boxes().size()) / double(state.iterations());
+  // The one box of each call names the entry without model file.
+  if (!kit::headless::boxes().empty()) state.SetLabel(fs::path(kit::headless::boxes().back().text).filename().string());
   kit::stop();
+  fs::rename(d / "aside", model);
 }
 
-void BM_BatchCheckPassResultsOfFirst(benchmark::State& state) { check_pass(state, true); }
-BENCHMARK(BM_BatchCheckPassResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-void BM_BatchCheckPassOtherCaseFiles(benchmark::State& state) { check_pass(state, false); }
-BENCHMARK(BM_BatchCheckPassOtherCaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchHeadsResultsOfFirst(benchmark::State& state) { check_pass(state, true, 1); }
+BENCHMARK(BM_BatchHeadsResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchHeadsOtherCaseFiles(benchmark::State& state) { check_pass(state, false, 1); }
+BENCHMARK(BM_BatchHeadsOtherCaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchChecksResultsOfFirst(benchmark::State& state) { check_pass(state, true, 100); }
+BENCHMARK(BM_BatchChecksResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -357,6 +365,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  fs::remove_all(work_folder(), ec);
+  if (!std::getenv("KALVEN_BENCH_KEEP")) fs::remove_all(work_folder(), ec);
   return 0;
 }

@@ -3,7 +3,10 @@
 // the clean-up question, so a refused run deletes and writes nothing; then the clean-up, the solver
 // input files and data files of every entry, the batch file with its run mode, and one launch.
 #include <cctype>
+#include <fstream>
 #include <map>
+#include <set>
+#include <string_view>
 
 #include "formats/batch_file.hpp"
 #include "formats/run_data_file.hpp"
@@ -29,6 +32,7 @@ constexpr const char* damaged_text = "File is damaged or contain inappropriate d
 constexpr const char* module_error_text = "Error detected in calculation module";
 constexpr float current_revision = 4.0f;
 constexpr std::size_t path_width = 256;
+constexpr std::size_t head_bytes = 16384;
 
 void error_box(const std::string& text, const char* title) {
   kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
@@ -56,8 +60,13 @@ bool drive_letter(const std::string& entry) {
 // The head: the revision, the simulation type from revision 3.13 on, the path line (not used), and
 // the restart step, the second value of the first count line.
 bool read_head(const std::string& path, float& revision, Entry& e) {
-  sysio::ListReader in;
-  if (!sysio::ListReader::open(path, in, std::int64_t{256} << 20).ok()) return false;
+  // The head lies within the first lines; the rest of a large data file is not read here.
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::string text(head_bytes, '\0');
+  file.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(file.gcount()));
+  sysio::ListReader in{std::move(text)};
   if (!in.read(revision)) return false;
   e.type = 1;
   if (revision > 3.129f) {
@@ -73,31 +82,56 @@ bool read_head(const std::string& path, float& revision, Entry& e) {
   return true;
 }
 
-// One listing per folder for the whole call.
+// One listing per folder for the whole call: the first case of a folder probes as a single start does
+// (a few names asked directly, the listing only when they do not answer); the other cases of the
+// folder share its listing, from which the cases that hold any result file are known at once.
 class FolderListings {
  public:
-  sysio::FamilyFolder of(const std::string& data_file) {
+  sysio::FamilyFolder& of(const std::string& data_file) {
     const sysio::ResultFileFamily f{data_file.substr(0, data_file.size() - 4)};
-    const sysio::FamilyFolder ff = sysio::list_family_folder(f);
-    auto it = listed_.find(ff.folder);
-    if (it == listed_.end()) it = listed_.emplace(ff.folder, ff.sibling(ff.base)).first;
-    return it->second.sibling(ff.base);
+    sysio::FamilyFolder ff = sysio::list_family_folder(f);
+    auto it = first_.find(ff.folder);
+    if (it == first_.end()) {
+      const std::string key = ff.folder;
+      return first_.emplace(key, Folder{std::move(ff), {}, false}).first->second.first;
+    }
+    if (it->second.first.base == ff.base) return it->second.first;
+    others_ = it->second.first.sibling(ff.base);
+    return others_;
+  }
+  // Whether a new run of this case would find a result file.
+  bool new_run_results(const std::string& data_file) {
+    sysio::FamilyFolder& ff = of(data_file);
+    Folder& f = first_.find(ff.folder)->second;
+    if (&ff == &f.first) return !sysio::probe_family(ff, new_run_test_order()).empty();
+    if (!f.indexed) {
+      ff.listing().for_each([&](std::string_view name) {
+        const std::string_view c = new_run_member_case(name);
+        if (!c.empty()) f.cases.emplace(c);
+      });
+      f.indexed = true;
+    }
+    return f.cases.count(ff.base) > 0;
   }
 
  private:
-  std::map<std::string, sysio::FamilyFolder> listed_;
+  struct Folder {
+    sysio::FamilyFolder first;
+    std::set<std::string> cases;  // the cases with a result file a new run looks for
+    bool indexed = false;
+  };
+  std::map<std::string, Folder> first_;
+  sysio::FamilyFolder others_;
 };
 
 // Whether a run of this entry would overwrite results: for the continued entry the files of later
 // steps (and a status file recording a later step), for every other entry any result file.
-bool has_results(const Entry& e, const sysio::FamilyFolder& ff) {
+bool has_results(const Entry& e, FolderListings& listings) {
+  if (!e.continued) return listings.new_run_results(e.path);
   const sysio::ResultFileFamily family{e.path.substr(0, e.path.size() - 4)};
-  if (e.continued) {
-    if (!sysio::probe_family(ff, later_steps_test_order(e.restart)).empty()) return true;
-    const std::string wst = sysio::wst_file(family);
-    return sysio::exists(wst) && e.restart < read_strength_test_first_step(wst);
-  }
-  return !sysio::probe_family(ff, new_run_test_order()).empty();
+  if (!sysio::probe_family(listings.of(e.path), later_steps_test_order(e.restart)).empty()) return true;
+  const std::string wst = sysio::wst_file(family);
+  return sysio::exists(wst) && e.restart < read_strength_test_first_step(wst);
 }
 
 // Deletes what a run of this entry would overwrite; the names that could not be deleted are added.
@@ -245,7 +279,7 @@ BatchOutcome run_batch(BatchContext& c, int action) {
         return BatchOutcome::done;
       update = true;
     }
-    if (!cleanup && e.path.size() >= 4) cleanup = has_results(e, listings.of(e.path));
+    if (!cleanup && e.path.size() >= 4) cleanup = has_results(e, listings);
     range.push_back(std::move(e));
   }
   for (const Entry& e : range) {

@@ -152,8 +152,13 @@ bool FamilyFolder::contains(const std::string& name) const {
   return listing_->contains(name);
 }
 
-FamilyFolder FamilyFolder::sibling(std::string_view other_base) const {
+const NameSet& FamilyFolder::listing() const {
   if (!listing_) listing_ = std::make_shared<const NameSet>(folder.empty() ? std::string(".") : folder);
+  return *listing_;
+}
+
+FamilyFolder FamilyFolder::sibling(std::string_view other_base) const {
+  listing();
   FamilyFolder f = *this;
   f.base = std::string(other_base);
   return f;

@@ -82,6 +82,8 @@ struct FamilyFolder {
   // The family of another stem of the same folder, answered by this folder's listing (made now when
   // it was not yet made), so that many cases of one folder cost one folder read.
   FamilyFolder sibling(std::string_view other_base) const;
+  // The folder's listing (made now when it was not yet made).
+  const NameSet& listing() const;
 
  private:
   mutable int direct_ = 0;
