@@ -433,6 +433,38 @@ TEST_F(Batch, RefusalsDeleteAndWriteNothing) {
   expect_nothing_started();
 }
 
+// Each data file's solver input files are made with its own simulation type: weld strength testing
+// alone runs without tool surfaces, welding does not.
+TEST_F(Batch, ARangeMixingSimulationTypes) {
+  add_case("welded");
+  const std::string tested = add_case("tested");
+  std::string bytes = p.read_file("Work/tested.i3d");
+  bytes.replace(8, 4, "   3");
+  p.write_file("Work/tested.i3d", bytes);
+  p.write_file("Work/tested.dat", runs_test::small_model(runs_test::ModelCut::none, 0));
+  saved_batch(batch_bytes(1, 0, {"welded.i3d", "tested.i3d"}));
+  p.menu(6467);
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(p.read_file("Work/tested_tool.dat"), "     0\r\n     0      0\r\n");
+  EXPECT_EQ(p.read_file("Work/welded_tool.dat").substr(0, 8), "     1\r\n");
+  EXPECT_EQ(launcher.started.size(), 1u);
+
+  // The same model under welding is refused, naming the data file, before anything is written.
+  p.restart();
+  p.app().calculation_launcher = &launcher;
+  launcher.started.clear();
+  bytes.replace(8, 4, "   1");
+  p.write_file("Work/tested.i3d", bytes);
+  std::filesystem::remove(p.path("Work/welded_fem.dat"));
+  std::filesystem::remove(p.path(formats::start_file::file_name));
+  saved_batch(batch_bytes(1, 0, {"welded.i3d", "tested.i3d"}));
+  p.menu(6467);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "Model does not contain tools\n\n" + tested);
+  EXPECT_FALSE(p.exists("Work/welded_fem.dat"));
+  expect_nothing_started();
+}
+
 TEST_F(Batch, AnEmptyRangeStillStarts) {
   saved_batch(batch_bytes(0, 1, {}));
   p.menu(6467);
