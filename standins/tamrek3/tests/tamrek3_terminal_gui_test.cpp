@@ -112,11 +112,59 @@ std::optional<kit::Raster> screenshot(Display* d, Window w) {
   return r;
 }
 
+// A display of the test's own (a private X server), so that keystrokes and screenshots meet no window
+// of the tests running beside it on the shared display. DISPLAY names it while it lives.
+struct PrivateDisplay {
+  pid_t server = -1;
+  std::string name, previous;
+  bool had_previous = false;
+  Display* display = nullptr;
+  PrivateDisplay() {
+    const auto xvfb = sysio::find_program("Xvfb");
+    int fds[2];
+    if (!xvfb || pipe(fds) != 0) return;
+    server = fork();
+    if (server == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]), path = xvfb->string();
+      execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // the server is ready then
+    close(fds[0]);
+    if (number.empty()) return;
+    name = ":" + number;
+    if (const char* d = std::getenv("DISPLAY")) {
+      had_previous = true;
+      previous = d;
+    }
+    setenv("DISPLAY", name.c_str(), 1);
+    display = XOpenDisplay(name.c_str());
+  }
+  ~PrivateDisplay() {
+    if (display) XCloseDisplay(display);
+    if (had_previous)
+      setenv("DISPLAY", previous.c_str(), 1);
+    else if (!name.empty())
+      unsetenv("DISPLAY");
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+};
+
 TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!sysio::find_program("xterm")) GTEST_SKIP() << "no xterm";
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) GTEST_SKIP() << "cannot open the X display";
+  PrivateDisplay own;
+  if (!own.display) GTEST_SKIP() << "no display of its own (Xvfb)";
+  Display* display = own.display;
   XSetErrorHandler(ignore_x_error);
 
   Folder f("terminal");
@@ -162,25 +210,24 @@ TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) {
   while (find_titled(display, title) && clock_type::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(find_titled(display, title), 0u) << "the terminal did not close";
-  XCloseDisplay(display);
   EXPECT_TRUE(fs::exists(f.work("weld 1_last.r3d")));
   const auto report = tamrek3_testing::check_family(data);
   EXPECT_TRUE(report.ok()) << report.text();
 }
 
-// Titles of the viewable top-level windows of a process (one level below the root or a frame).
-std::vector<std::string> window_titles(Display* d, long pid) {
-  std::vector<std::string> titles;
+// The viewable top-level windows of a process (one level below the root).
+std::vector<Window> process_windows(Display* d, long pid) {
+  std::vector<Window> found;
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return titles;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
   for (unsigned int i = 0; i < n; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (window_pid(d, children[i]) == pid) titles.push_back(window_title(d, children[i]));
+    if (window_pid(d, children[i]) == pid) found.push_back(children[i]);
   }
   if (children) XFree(children);
-  return titles;
+  return found;
 }
 
 // Ends the started program whatever way the test leaves.
@@ -216,21 +263,22 @@ bool wait_until(Ready ready, std::chrono::seconds limit) {
   return ready();
 }
 
-// The program's file chooser: the path typed into its name box and confirmed. A completion list
-// may take the first Return; the second one then confirms.
-bool choose_file(Display* d, long pid, const std::string& main_title, const fs::path& file) {
+// The program's file chooser (a window of the program other than its main window): the path typed
+// into its name box, replacing whatever is there, and confirmed. A completion list may take the first
+// Return; a later one then confirms.
+bool choose_file(Display* d, long pid, Window main_window, const fs::path& file) {
   auto chooser_open = [&] {
-    for (const std::string& t : window_titles(d, pid))
-      if (t != main_title) return true;
+    for (Window w : process_windows(d, pid))
+      if (w != main_window) return true;
     return false;
   };
-  if (!wait_until(chooser_open, std::chrono::seconds(20))) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  if (!xdotool({"type", "--delay", "15", file.string()})) return false;
+  if (!wait_until(chooser_open, std::chrono::seconds(30))) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // until its name box has the focus
+  if (!xdotool({"key", "ctrl+a"}) || !xdotool({"type", "--delay", "15", file.string()})) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (int attempt = 0; attempt < 3 && chooser_open(); ++attempt) {
+  for (int attempt = 0; attempt < 4 && chooser_open(); ++attempt) {
     xdotool({"key", "Return"});
-    wait_until([&] { return !chooser_open(); }, std::chrono::seconds(2));
+    wait_until([&] { return !chooser_open(); }, std::chrono::seconds(3));
   }
   return !chooser_open();
 }
@@ -239,8 +287,9 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!sysio::find_program("xterm")) GTEST_SKIP() << "no xterm";
   if (!sysio::find_program("xdotool")) GTEST_SKIP() << "no xdotool";
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) GTEST_SKIP() << "cannot open the X display";
+  PrivateDisplay own;
+  if (!own.display) GTEST_SKIP() << "no display of its own (Xvfb)";
+  Display* display = own.display;
   XSetErrorHandler(ignore_x_error);
 
   Folder f("program");
@@ -274,20 +323,23 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::string wid = std::to_string(main_window);
 
-  // File > Open data file...: the second item of the menu the keyboard opens.
+  // File > Open data file...: the second item of the menu the keyboard opens. The window's title then
+  // names the case.
   ASSERT_TRUE(xdotool({"windowfocus", "--sync", wid}));
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+f", "Down", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, main_title, data)) << "the data file was not opened";
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  ASSERT_TRUE(choose_file(display, pid, main_window, data)) << "the file chooser did not take the data file";
+  EXPECT_TRUE(wait_until([&] { return window_title(display, main_window).find(data.string()) != std::string::npos; },
+                         std::chrono::seconds(30)))
+      << "the data file was not opened: " << window_title(display, main_window);
 
   // Simulation > New simulation...: it asks for the data file and starts the run.
   ASSERT_TRUE(xdotool({"windowfocus", "--sync", wid}));
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+s", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, main_title, data)) << "no run started";
+  ASSERT_TRUE(choose_file(display, pid, main_window, data)) << "no run started";
 
   // The program ends once the run is on its way; the terminal titled with the data file shows it.
   int status = 0;
-  ASSERT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60)))
       << "the program window did not close";
   guard.pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -306,7 +358,6 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
                                     kit::ImageFormat::png, *shot));
   EXPECT_TRUE(wait_until([&] { return find_titled(display, title) == 0; }, std::chrono::seconds(90)))
       << "the terminal did not close";
-  XCloseDisplay(display);
   const auto report = tamrek3_testing::check_family(data);
   EXPECT_TRUE(report.ok()) << report.text();
 }
