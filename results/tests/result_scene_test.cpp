@@ -327,6 +327,34 @@ TEST_F(ResultScene, SectionsAreSubdividedAndFaceTheRemovedSide) {
   }
 }
 
+TEST_F(ResultScene, AFaceNearlyOnThePlaneIsTheSectionWhole) {
+  // The bottom face z = 0 lies in the plane but for node 4, lifted by 0.0005 (the face is the section) or
+  // by 0.002 (the walk finds the triangle of nodes 1, 3 and 2). The plane's normal points down: nothing
+  // lies beyond it, so all 6 x 16 sub-faces stay.
+  struct Case {
+    float drop;
+    int corners;
+  };
+  for (const Case& c : {Case{0.0005f, 4}, Case{0.002f, 3}}) {
+    result_block::Spec spec;
+    spec.nx = spec.ny = spec.nz = 1;
+    spec.objects = 1, spec.tools = 0;
+    spec.place = [&c](int i, int j, int k) {
+      return result_block::Point{float(i), float(j), float(k) + (i == 0 && j == 1 && k == 0 ? c.drop : 0.0f)};
+    };
+    core::ResultStepFields r = result_block::make(spec);
+    r.reference_coords = r.node_coords;
+    const core::ResultFieldSelection f = field_of(r);
+    core::DisplayOptions d;
+    set_plane(d, {0, 0, 0, 0, 1, 0, 1, 0, 0});
+    const auto s = build({r, d, f, t, -50.0f, 50.0f});
+    EXPECT_EQ(kit::facet_count(*s), 96 + view::subdivided_counts(c.corners, 4).facets) << c.drop;
+    EXPECT_EQ(kit::vertex_count(*s), r.node_count + 6 * 21 + c.corners + view::subdivided_counts(c.corners, 4).vertices)
+        << c.drop;
+    expect_same({r, d, f, t, -50.0f, 50.0f}, "drop");
+  }
+}
+
 TEST_F(ResultScene, ToolsGreysHiddenToolsAndMarkers) {
   result_block::Spec spec;
   spec.nx = spec.ny = spec.nz = 1;
