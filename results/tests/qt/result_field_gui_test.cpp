@@ -118,6 +118,7 @@ TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
   display.cut_plane_on = true;
   display.cut_plane = core::OneBased<float, 2>(3, 3);
   const float mid = 5.0f;  // the block runs 0..10 along x
+  // Normal -x: the half before x = 5 goes and the section faces the camera as the block's end x = 0 did.
   const float pts[3][3] = {{mid, 0, 0}, {mid, 0, 1}, {mid, 1, 0}};
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 3; ++i) display.cut_plane(i + 1, k + 1) = pts[k][i];
