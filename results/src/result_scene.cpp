@@ -35,6 +35,19 @@ bool shown(const core::OneBased<int, 1>& flags, int i) {
 
 int mirror_count(const core::DisplayOptions& d) { return int(d.mirror_xy) + int(d.mirror_yz) + int(d.mirror_zx); }
 
+// Working arrays kept from one build to the next (every rebuild, every frame of an animation): their
+// memory stays mapped, so a rebuild writes into pages it already has.
+struct Scratch {
+  std::vector<float> x, y, z, values, cx, cy, cz;
+  std::vector<int> quad_corners, quad_materials, grid;
+  std::vector<std::uint32_t> colours;
+};
+
+Scratch& scratch() {
+  static thread_local Scratch s;
+  return s;
+}
+
 // Working state of one build.
 struct Build {
   const ResultSceneInput& in;
@@ -60,7 +73,8 @@ void build_vertices(Build& b) {
   const core::ResultStepFields& r = b.r;
   const float s = b.d.deformation_scale;
   const std::size_t total = std::size_t(b.V) * std::size_t(b.blocks);
-  b.x.assign(total, 0.0f), b.y.assign(total, 0.0f), b.z.assign(total, 0.0f);
+  // Every entry is written below except the unused tool slots, which are zeroed where they lie.
+  b.x.resize(total), b.y.resize(total), b.z.resize(total);
   const int nn = b.c.nodes;
   const bool has_reference = held(r.node_count, r.reference_coords, 2) >= nn;
   const float* cur = r.node_coords.data();
@@ -115,6 +129,9 @@ void build_vertices(Build& b) {
       z[at] = s * r.tool_points(t, p, 3) - (s - 1.0f) * r.reference_tool_points(t, p, 3);
     }
   }
+  std::fill(x + at, x + b.V, 0.0f);
+  std::fill(y + at, y + b.V, 0.0f);
+  std::fill(z + at, z + b.V, 0.0f);
   // Each mirror appends a negated copy of everything so far: XY (z), then YZ (x), then ZX (y).
   std::size_t length = std::size_t(b.V);
   auto mirror = [&](std::vector<float>& negated) {
@@ -130,17 +147,20 @@ void build_vertices(Build& b) {
   b.base = kit::add_vertices(b.x, b.y, b.z) - 1;
 }
 
-// Scene number of grid point (row, col) of the face at `position` (from 1), in block 0.
-struct FaceGrid {
-  int n = 2;
-  std::array<int, 4> corner{};  // scene numbers of c1..c4
-  int first = 0;                // scene number of the face's first own grid point, minus 1
-  int at(int row, int col) const {
-    if (row == 0) return col == 0 ? corner[0] : col == n ? corner[1] : first + col;
-    if (row == n) return col == 0 ? corner[3] : col == n ? corner[2] : first + n * n + n - 2 + col;
-    return first + n + (row - 1) * (n + 1) + col;
-  }
-};
+// Grid point (row, col) of a face: its corner (-1 .. -4 for c1 .. c4) or its own point's offset from 1.
+void grid_table(int n, std::vector<int>& t) {
+  t.assign(std::size_t(n + 1) * std::size_t(n + 1), 0);
+  auto at = [&](int row, int col) -> int& { return t[std::size_t(row) * std::size_t(n + 1) + std::size_t(col)]; };
+  for (int row = 0; row <= n; ++row)
+    for (int col = 0; col <= n; ++col) {
+      if (row == 0)
+        at(row, col) = col == 0 ? -1 : col == n ? -2 : col;
+      else if (row == n)
+        at(row, col) = col == 0 ? -4 : col == n ? -3 : n * n + n - 2 + col;
+      else
+        at(row, col) = n + (row - 1) * (n + 1) + col;
+    }
+}
 
 void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
   const core::ResultStepFields& r = b.r;
@@ -154,15 +174,20 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
 
   // Without the cut every sub-face is a quadrilateral in each block; with it, the crossings must be in
   // the scene before the facets that use them, so every facet waits until the face pass is over.
-  std::vector<int> quad_corners, quad_materials;
-  std::vector<float> cx, cy, cz;  // crossings, numbered on after the upload
-  std::vector<std::uint32_t> colours;
+  Scratch& sc = scratch();
+  std::vector<int>& quad_corners = sc.quad_corners;
+  std::vector<int>& quad_materials = sc.quad_materials;
+  std::vector<float>&cx = sc.cx, &cy = sc.cy, &cz = sc.cz;  // crossings, numbered on after the upload
+  std::vector<std::uint32_t>& colours = sc.colours;
+  quad_corners.clear(), quad_materials.clear(), cx.clear(), cy.clear(), cz.clear(), colours.clear();
   const std::size_t sub_faces = std::size_t(b.c.faces) * std::size_t(n) * std::size_t(n);
   if (!cut) {
     quad_corners.reserve(sub_faces * 4 * std::size_t(face_blocks));
     quad_materials.reserve(sub_faces * std::size_t(face_blocks));
   }
   colours.reserve(sub_faces);
+  grid_table(n, sc.grid);
+  const int* gt = sc.grid.data();
   auto emit = [&](const int* corners, int mat) {
     quad_corners.insert(quad_corners.end(), corners, corners + 4);
     quad_materials.push_back(mat);
@@ -171,8 +196,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     std::vector<int> sizes, corners, materials;
   } pending;
 
-  FaceGrid g;
-  g.n = n;
+  int corner[4];
   const int first_material = b.material;
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
@@ -183,8 +207,12 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     bool ok = true;
     for (int q = 0; q < 4; ++q) ok = ok && a[q] >= 1 && a[q] <= nn;
     if (!ok) continue;
-    for (int q = 0; q < 4; ++q) g.corner[std::size_t(q)] = b.base + a[q];
-    g.first = b.base + nn + int(std::int64_t(f - 1) * b.G);
+    for (int q = 0; q < 4; ++q) corner[q] = b.base + a[q];
+    const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
+    auto grid = [&](int row, int col) {
+      const int k = gt[row * (n + 1) + col];
+      return k > 0 ? first + k : corner[-1 - k];
+    };
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
     for (int col = 1; col <= n; ++col) {
@@ -194,7 +222,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
         const int mat = ++b.material;
         const float value = 0.25f * ((1 - k) * ((1 - e) * v1 + (1 + e) * v4) + (1 + k) * ((1 - e) * v2 + (1 + e) * v3));
         colours.push_back(view::contour_rgb(b.scale, object, value));
-        const int q[4] = {g.at(row - 1, col - 1), g.at(row - 1, col), g.at(row, col), g.at(row, col - 1)};
+        const int q[4] = {grid(row - 1, col - 1), grid(row - 1, col), grid(row, col), grid(row, col - 1)};
         if (!cut) {
           emit(q, mat);
           for (int j = 1; j < face_blocks; ++j) {
@@ -387,6 +415,8 @@ void draw_result_scene(const ResultSceneInput& in) {
   b.V = b.B + std::int64_t(c.tools) * c.point_capacity;
   b.blocks = 1 << mirror_count(b.d);
 
+  Scratch& sc = scratch();
+  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
   // Display values per node; nodes the selection does not hold show 0.
   b.values.assign(std::size_t(c.nodes), 0.0f);
   const auto& dv = in.field.display_values;
@@ -435,6 +465,7 @@ void draw_result_scene(const ResultSceneInput& in) {
     marker_at(b, in.distance_node_1);
     if (in.distance_node_2 >= 2 && in.distance_node_2 <= c.nodes) marker_at(b, in.distance_node_2);
   }
+  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
 }
 
 }  // namespace results
