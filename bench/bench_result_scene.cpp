@@ -231,6 +231,9 @@ void scene_build(benchmark::State& state) {
   const core::ResultStepFields& r = sheet_model(int(state.range(0)));
   core::DisplayOptions d;
   d.mirror_xy = d.mirror_yz = d.mirror_zx = state.range(1) != 0;
+  // Two untimed builds first: the field is made once and the kit's retired scenes and the builder's
+  // working arrays have their memory, as on every rebuild after the first (expose, resize, Options).
+  build(r, d), build(r, d);
   for (auto _ : state) build(r, d);
   state.counters["elements"] = r.element_count;
   scene_counters(state);
@@ -261,6 +264,7 @@ void cut_scene(benchmark::State& state) {
   const int n = int(state.range(0));
   const core::ResultStepFields& r = cube_model(n);
   const core::DisplayOptions d = cut_through_middle(n);
+  build(r, d), build(r, d);
   for (auto _ : state) build(r, d);
   state.counters["elements"] = r.element_count;
   state.counters["faces"] = r.boundary_face_count;
@@ -325,7 +329,9 @@ void export_cube(const fs::path& folder, int n) {
   h.add("plane_point", vec3(plane.p1));
   h.add("plane_normal", vec3(plane.normal));
   h.add("sections", std::to_string(count_sections(r, d)));
-  h.add("scale", "[" + std::to_string(f.low) + ", " + std::to_string(f.high) + "]");
+  char scale[96];
+  std::snprintf(scale, sizeof scale, "[%.9g, %.9g]", f.low, f.high);
+  h.add("scale", scale);
   std::ofstream(folder / (name + ".json")) << h.done() << "\n";
 }
 
