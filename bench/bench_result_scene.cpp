@@ -10,7 +10,8 @@
 // building itself; run once more with the allocator keeping freed memory to tell the two apart:
 //   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 ...
 // Two further modes feed bench/anchors/mesh_scene_anchor.py and bench/anchors/result_scene_anchor.py:
-//   bench_result_scene --export <folder>   raw arrays of the cut cubes and of the drawn scenes
+//   bench_result_scene --export <folder>   raw arrays of the cut cubes and of the drawn scenes (12k, 100k:
+//                                          the 1M scene's frames need more memory than a shared machine has)
 //   bench_result_scene --frames <out.json> frame times of the Qt backend (run under Xvfb)
 
 #include <benchmark/benchmark.h>
@@ -401,7 +402,7 @@ int run_frames(const std::string& out_file) {
     return 1;
   }
   std::string json = "[";
-  for (int model : {1, 3}) {
+  for (int model : {0, 1}) {
     const core::ResultStepFields& r = sheet_model(model);
     kit::select_gl_target(kit::Target{});
     const double b0 = now_ms();
@@ -454,7 +455,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[2];
     fs::create_directories(folder);
     for (int n : {50, 100}) export_cube(folder, n);
-    for (int m : {1, 3}) export_scene(folder, m);
+    for (int m : {0, 1}) export_scene(folder, m);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) return run_frames(argv[2]);

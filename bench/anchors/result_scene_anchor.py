@@ -7,7 +7,7 @@ vtkClipPolyData and the same banded filter on the boundary quadrilaterals, again
 clipped and coloured in 4 x 4 sub-faces, all sections walked, subdivided and coloured). Our section count
 must equal vtkCutter's polygon count; goal: our time no more than VTK's four filters together.
 
-Frames: the drawn result scene of the two-sheet models of about 100k and 1M elements as triangles with
+Frames: the drawn result scene of the two-sheet models of about 12k and 100k elements as triangles with
 unsigned-char cell colours, vtkPolyDataMapper, against our Qt backend (first frame and the mean over a
 36-step rotation); goal: ours within 1.5x of VTK's.
 
