@@ -238,11 +238,23 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
           continue;
         }
         std::array<float, 4> dd{};
+        int removed = 0;
+        for (int i = 0; i < 4; ++i) {
+          dd[std::size_t(i)] = plane.active ? dist[std::size_t(q[i] - b.base - 1)] : 0.0f;
+          removed += dd[std::size_t(i)] > 0.0f;
+        }
+        // Wholly kept or wholly removed sub-faces (most of them) need no clipping.
+        if (removed == 4) continue;
+        if (removed == 0) {
+          pending.sizes.push_back(4);
+          pending.materials.push_back(mat);
+          pending.corners.insert(pending.corners.end(), q, q + 4);
+          continue;
+        }
         std::array<view::Point3, 4> pos;
         for (int i = 0; i < 4; ++i) {
           const int vi = q[i] - b.base - 1;
           pos[std::size_t(i)] = {b.x[std::size_t(vi)], b.y[std::size_t(vi)], b.z[std::size_t(vi)]};
-          dd[std::size_t(i)] = plane.active ? dist[std::size_t(vi)] : 0.0f;
         }
         view::ClippedFace clipped;
         view::clip_face(pos, dd, clipped);
