@@ -1,7 +1,9 @@
 // Opening a result file, the mesh view of the loaded step and the rebuild of the main view.
 #include "results/main_view.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <span>
 #include <utility>
 #include <vector>
@@ -16,8 +18,11 @@
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
 #include "core/result_step_layout.hpp"
+#include "results/field_selection.hpp"
+#include "results/result_scene.hpp"
 #include "results/result_step_read.hpp"
 #include "view/camera.hpp"
+#include "view/legend.hpp"
 #include "view/mesh_display.hpp"
 
 namespace results {
@@ -104,6 +109,42 @@ Head header_nodes(const std::string& path, int kind, int& nodes) {
 // Menu items a loaded step enables, in the order opening a file enables them.
 constexpr int opened_items[] = {40030, 40007, 40008, 40009, 40013, 40015, 40084, 40068, 40069, 40003,
                                 6268,  6801,  40004, 40024, 6378,  6379,  6268,  6266,  6637,  6650};
+
+void draw_legend(const MainViewContext& c) {
+  if (!c.colour_scales) return;
+  kit::select_target(pane(c.panes[1]));
+  kit::set_area(0, 0, 1, 1);
+  const core::ResultFieldSelection& f = c.field;
+  view::draw_colour_legend(*c.colour_scales, f.legend_name, f.legend_unit, c.display.colour_scheme, f.temperature_kind,
+                           f.melting_marking, c.display.colour_max, f.data_max, c.display.colour_min, f.data_min);
+}
+
+// Opens the scene with the result capacities and builds the result scene; false (nothing opened, a
+// box) when the scene would not fit the kit's memory budget.
+bool build_result_scene(MainViewContext& c) {
+  if (!c.colour_scales) return false;
+  const ResultSceneSize size = result_scene_size(c.step, c.display);
+  if (!kit::scene_within_budget(size.vertices, size.facets)) {
+    const FieldCommand* command = find_field_command(c.field.command);
+    kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                     "The result scene is too large to be shown: " + std::to_string(size.vertices) + " vertices and " +
+                         std::to_string(size.facets) + " facets.",
+                     command ? command->menu_text : "Results");
+    return false;
+  }
+  c.scene_capacity = view::mesh_scene_capacity({size.vertices, size.facets, size.materials});
+  kit::open_scene(size.vertices, size.facets, size.materials);
+  const ResultSceneInput in{c.step,
+                            c.display,
+                            c.field,
+                            *c.colour_scales,
+                            c.display.colour_min,
+                            c.display.colour_max,
+                            c.distance_node_1,
+                            c.distance_node_2};
+  draw_result_scene(in);
+  return true;
+}
 
 void reset_visibility(MainViewContext& c) {
   const int objects = std::max(c.step.object_count, 0), tools = std::max(c.step.tool_count, 0);
@@ -250,7 +291,88 @@ void show_mesh_view(MainViewContext& c) {
   c.field.legend_code = 3;
 }
 
+void show_result_field_view(MainViewContext& c) {
+  if (c.display.automatic_style) c.display.render_style = core::RenderStyle::flat;
+  if (c.result_view == 0) {
+    fit_to_step(c);
+    if (c.fit_view_request) *c.fit_view_request = false;
+  }
+  c.curve_panel_on = false;
+  c.scene_kind = 1;
+  c.view_mode = core::ViewMode::main_view;
+  if (c.result_view == -1) {
+    kit::select_target(kit::Target{});
+    kit::set_area(0, 0, 1, 1);
+    kit::clear_area();
+    kit::message_box(kit::bb_ok, kit::bi_none, "No data available", "An error occured");
+    return;
+  }
+  c.result_view = 1;
+  enable_result_view_items();
+  split_if_needed(c);
+  kit::set_menu_enabled(40023, true);
+
+  core::ResultFieldSelection& f = c.field;
+  f.temperature_kind = 0;
+  select_result_field(f.command, c.step, f);
+
+  // Data range with strict comparisons from -1e9 and +1e9: with no nodes they stay there.
+  float high = -1.0e9f, low = 1.0e9f;
+  const int nn = std::min(std::max(c.step.node_count, 0), f.display_values.exists() ? f.display_values.extent(1) : 0);
+  for (int n = 1; n <= nn; ++n) {
+    const float v = f.display_values(n);
+    if (v > high) high = v;
+    if (v < low) low = v;
+  }
+  f.data_max = high;
+  f.data_min = low;
+  core::DisplayOptions& d = c.display;
+  if (c.colour_scale_mode == 1) {
+    d.colour_min = low;
+    d.colour_max = high;
+    f.full_range_min = low;
+    f.full_range_max = high;
+  }
+
+  // Temperatures: the melting point may lower the top of the scale; the bottom is the room.
+  if (f.temperature_kind > 0) {
+    core::ResultStepFields& s = c.step;
+    if (d.max_melting_point_on && c.step.file_kind == core::result_file_neutral) {
+      std::int32_t found = 0;
+      float largest = 0.0f;
+      if (!s.melting_point.exists() || s.melting_point.extent(1) < s.object_count)
+        s.melting_point.resize(std::max(s.object_count, 0), 1500.0f);
+      casefiles::read_input_object_parameters(c.result_path, found, s.object_count, s.melting_point, largest);
+      if (found != 1) {
+        d.max_melting_point_on = false;
+        f.melting_marking = 0;
+      } else {
+        s.melting_point_max = largest;
+        if (largest > 20.0f && largest < d.colour_max) d.colour_max = largest;
+      }
+    } else if (d.max_melting_point_on && c.step.file_kind == core::result_file_step) {
+      if (s.melting_point_max > s.room_temperature && s.melting_point_max < d.colour_max)
+        d.colour_max = s.melting_point_max;
+    }
+    if (c.step.file_kind == core::result_file_neutral) d.colour_min = 20.0f;
+    if (c.step.file_kind == core::result_file_step) d.colour_min = s.room_temperature;
+  }
+
+  draw_legend(c);
+  select_view_pane(c);
+  kit::select_target(pane(c.panes[0]));
+  kit::set_area(0, 0, 1, 1);
+  if (build_result_scene(c)) {
+    kit::set_lights(c.display.light_1, c.display.light_2);
+    kit::clear_area();
+    view::redraw_view(c.camera, c.display);
+  }
+  c.title = result_window_title(c.result_path);
+  kit::set_title(c.title);
+}
+
 void rebuild_main_view(MainViewContext& c) {
+  if (c.legend && c.result_view == 1 && c.scene_kind == 1) draw_legend(c);
   select_view_pane(c);
   if (c.result_view != 1 || c.scene_kind == -1) {
     if (c.scene_kind == -1) c.scene_kind = 0;
@@ -259,9 +381,12 @@ void rebuild_main_view(MainViewContext& c) {
   if (c.scene_kind == 0) {
     build_mesh_scene(c);
   } else if (c.scene_kind == 1) {
-    if (!c.result_scene) return;
-    c.result_scene(c, c.legend);
-    select_view_pane(c);
+    if (c.result_scene) {
+      c.result_scene(c, c.legend);
+      select_view_pane(c);
+    } else if (!build_result_scene(c)) {
+      return;
+    }
   }
   lights_and_redraw(c);
 }

@@ -80,7 +80,7 @@ struct ResultFieldSelection {
   int command = 0;                    // the distribution command; 0: none (the mesh alone)
   OneBased<float, 1> display_values;  // one value per node, allocated with the step
   std::string legend_name, legend_unit;
-  int legend_code = 0;                     // 2 peak temperature, 1 temperature, 0 any other quantity, 3 no field shown
+  int legend_code = 0;                     // the quantity on the legend (1 peak temperature .. 17); 3 no field shown
   int component = 0;                       // component of the quantity
   int temperature_kind = 0;                // above 0 for the temperature fields
   float data_min = 0.0f, data_max = 0.0f;  // range of the display values

@@ -34,7 +34,13 @@ struct MainViewContext {
   int& scene_capacity;
   int distance_node_1 = 0, distance_node_2 = 0;
   bool legend = true;                         // rebuild_main_view draws the legend of a distribution
-  ResultSceneBuilder result_scene = nullptr;  // none: a result scene is not built
+  ResultSceneBuilder result_scene = nullptr;  // replaces the result scene's own build when set
+  // What the distribution view adds: the contour tables (none: no legend and no result scene), the
+  // colour-scale mode word (1: the scale takes the data range; other values keep it) and the fit-view
+  // request the first fit clears.
+  const core::ContourColourScales* colour_scales = nullptr;
+  int colour_scale_mode = 1;
+  bool* fit_view_request = nullptr;
 };
 
 inline constexpr int progress_threshold = 5000;  // nodes above which a step file's read shows its progress
@@ -57,8 +63,14 @@ void open_result_file(MainViewContext& ctx, int ask);
 // the status text and the title; "No data available" when the last read failed.
 void show_mesh_view(MainViewContext& ctx);
 
+// The loaded step with one distribution: the field of the selection's command, its data range and
+// colour scale (the melting-point cap of temperatures), the legend in its pane, the result scene and the
+// title. The camera is fitted first while nothing was shown yet; "No data available" when the last read
+// failed. A scene larger than the kit's memory budget is refused with a box and nothing is drawn.
+void show_result_field_view(MainViewContext& ctx);
+
 // Builds and draws again what the view shows (mesh scene, result scene, or nothing once for -1), without
-// changing menus, title or colour scale.
+// changing menus, title or colour scale; the legend of a distribution first when `legend` is set.
 void rebuild_main_view(MainViewContext& ctx);
 
 // The window title for a result path: "KALVEN(R) 3D - " and the path without its leading and trailing

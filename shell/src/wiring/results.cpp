@@ -1,8 +1,9 @@
 // The result files and the main view of a result: open_result_file (File > "Open result file..." 40000
 // with the file chooser, removed from the menu at start-up but still routed; "Show result" of the
 // process curves and of the nodal curves reach it through the shell's routes with ask 2 or 3),
-// show_mesh_view ("Deformation only" and before the nodal curves) and rebuild_main_view (expose, resize,
-// Options and the other rebuilds of the main view).
+// show_mesh_view ("Deformation only" and before the nodal curves), show_result_field_view (the 40
+// distribution commands, routed by the shell, and the re-show after "Show result") and
+// rebuild_main_view (expose, resize, Options and the other rebuilds of the main view).
 #include "results/main_view.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -28,6 +29,9 @@ results::MainViewContext context(AppState& app) {
                              app.program.scene_capacity};
   c.distance_node_1 = app.result_view.distance_node_1;
   c.distance_node_2 = app.result_view.distance_node_2;
+  c.colour_scales = &app.colour_scales;
+  c.colour_scale_mode = app.loop.colour_scale_mode;
+  c.fit_view_request = &app.program.fit_view_request;
   return c;
 }
 
@@ -42,6 +46,12 @@ int open_result_file_entry(AppState& app, int action, int) {
 int mesh_view_entry(AppState& app, int, int) {
   results::MainViewContext c = context(app);
   results::show_mesh_view(c);
+  return 0;
+}
+
+int result_field_view_entry(AppState& app, int, int) {
+  results::MainViewContext c = context(app);
+  results::show_result_field_view(c);
   return 0;
 }
 
@@ -65,6 +75,7 @@ void wire_results(AppState& app) {
   register_handler_if_free(app, Handler::open_result_file, &open_result_file_entry);
   register_handler_if_free(app, Handler::mesh_view, &mesh_view_entry);
   register_handler_if_free(app, Handler::rebuild_main_view, &rebuild_main_view_entry);
+  register_handler_if_free(app, Handler::result_field_view, &result_field_view_entry);
 }
 
 }  // namespace shell

@@ -1,0 +1,483 @@
+// The result scene: vertices in one upload, the sub-faces of the boundary faces, the clipping by the
+// cut plane, the element sections, the markers and the tool surfaces.
+#include "results/result_scene.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "kit/gfx_types.hpp"
+#include "kit/scene.hpp"
+#include "view/contours.hpp"
+#include "view/cut_plane.hpp"
+#include "view/mesh_display.hpp"
+#include "view/primitives.hpp"
+
+namespace results {
+
+namespace {
+
+constexpr int marker_segments = 8;
+constexpr std::uint32_t marker_colour = kit::rgb(255, 0, 185);
+
+int held(int count, const auto& array, int dim) {
+  if (!array.exists()) return 0;
+  return std::clamp(count, 0, array.extent(dim));
+}
+
+bool shown(const core::OneBased<int, 1>& flags, int i) {
+  // Entries the Options dialog has not made yet are shown.
+  return !flags.exists() || i < 1 || i > flags.extent(1) || flags(i) != 0;
+}
+
+int mirror_count(const core::DisplayOptions& d) { return int(d.mirror_xy) + int(d.mirror_yz) + int(d.mirror_zx); }
+
+// Working arrays kept from one build to the next (every rebuild, every frame of an animation): their
+// memory stays mapped, so a rebuild writes into pages it already has.
+struct Scratch {
+  std::vector<float> x, y, z, values, cx, cy, cz;
+  std::vector<int> quad_corners, quad_materials, grid;
+  std::vector<std::uint32_t> colours;
+};
+
+Scratch& scratch() {
+  static thread_local Scratch s;
+  return s;
+}
+
+// Working state of one build.
+struct Build {
+  const ResultSceneInput& in;
+  const core::ResultStepFields& r;
+  const core::DisplayOptions& d;
+  ResultSceneCounts c;
+  int n = 2;           // element resolution
+  std::int64_t G = 0;  // grid points of one face
+  std::int64_t B = 0;  // mesh vertices of one copy
+  std::int64_t V = 0;  // vertices of one copy
+  int blocks = 1;      // copies in the upload
+  int base = 0;        // scene number of vertex 0 of the list (the first is base + 1)
+  int running = 0;     // vertices added one at a time after the upload
+  int material = 0;    // the last material number used
+  std::vector<float> x{}, y{}, z{};
+  std::vector<float> values{};  // display value per node (0 where the selection holds none)
+  view::ContourScale scale{};
+
+  int bulk_end() const { return base + int(V) * blocks; }
+};
+
+void build_vertices(Build& b) {
+  const core::ResultStepFields& r = b.r;
+  const float s = b.d.deformation_scale;
+  const std::size_t total = std::size_t(b.V) * std::size_t(b.blocks);
+  // Every entry is written below except the unused tool slots, which are zeroed where they lie.
+  b.x.resize(total), b.y.resize(total), b.z.resize(total);
+  const int nn = b.c.nodes;
+  const bool has_reference = held(r.node_count, r.reference_coords, 2) >= nn;
+  const float* cur = r.node_coords.data();
+  const float* ref = has_reference ? r.reference_coords.data() : cur;
+  const std::size_t stride = nn > 0 ? std::size_t(r.node_coords.extent(1)) : 3;
+  const std::size_t rstride = has_reference && nn > 0 ? std::size_t(r.reference_coords.extent(1)) : stride;
+  float* x = b.x.data();
+  float* y = b.y.data();
+  float* z = b.z.data();
+  for (int i = 0; i < nn; ++i) {
+    const float* p = cur + std::size_t(i) * stride;
+    const float* o = ref + std::size_t(i) * rstride;
+    x[i] = s * p[0] - (s - 1.0f) * o[0];
+    y[i] = s * p[1] - (s - 1.0f) * o[1];
+    z[i] = s * p[2] - (s - 1.0f) * o[2];
+  }
+  // Grid points of each face, row by row, from the bilinear map of its corners' displayed positions.
+  const int n = b.n;
+  const float fn = float(n);
+  std::vector<float> xi(std::size_t(n) + 1);
+  for (int k = 0; k <= n; ++k) xi[std::size_t(k)] = float(2 * k - n) / fn;
+  std::size_t at = std::size_t(nn);
+  for (int f = 1; f <= b.c.faces; ++f) {
+    const std::int32_t* a = r.boundary_faces.entry(f);
+    float P[4][3];
+    for (int q = 0; q < 4; ++q) {
+      const int node = a[q];
+      const bool ok = node >= 1 && node <= nn;
+      P[q][0] = ok ? x[node - 1] : 0.0f;
+      P[q][1] = ok ? y[node - 1] : 0.0f;
+      P[q][2] = ok ? z[node - 1] : 0.0f;
+    }
+    for (int row = 0; row <= n; ++row) {
+      const bool edge_row = row == 0 || row == n;
+      const float e = xi[std::size_t(row)];
+      for (int col = edge_row ? 1 : 0; col <= (edge_row ? n - 1 : n); ++col) {
+        const float k = xi[std::size_t(col)];
+        const float w1 = (1 - k) * (1 - e), w2 = (1 + k) * (1 - e), w3 = (1 + k) * (1 + e), w4 = (1 - k) * (1 + e);
+        x[at] = 0.25f * (w1 * P[0][0] + w2 * P[1][0] + w3 * P[2][0] + w4 * P[3][0]);
+        y[at] = 0.25f * (w1 * P[0][1] + w2 * P[1][1] + w3 * P[2][1] + w4 * P[3][1]);
+        z[at] = 0.25f * (w1 * P[0][2] + w2 * P[1][2] + w3 * P[2][2] + w4 * P[3][2]);
+        ++at;
+      }
+    }
+  }
+  // Tool points, packed tool after tool.
+  for (int t = 1; t <= b.c.tools; ++t) {
+    const int count = std::clamp(r.tool_point_count(t), 0, b.c.point_capacity);
+    for (int p = 1; p <= count; ++p, ++at) {
+      x[at] = s * r.tool_points(t, p, 1) - (s - 1.0f) * r.reference_tool_points(t, p, 1);
+      y[at] = s * r.tool_points(t, p, 2) - (s - 1.0f) * r.reference_tool_points(t, p, 2);
+      z[at] = s * r.tool_points(t, p, 3) - (s - 1.0f) * r.reference_tool_points(t, p, 3);
+    }
+  }
+  std::fill(x + at, x + b.V, 0.0f);
+  std::fill(y + at, y + b.V, 0.0f);
+  std::fill(z + at, z + b.V, 0.0f);
+  // Each mirror appends a negated copy of everything so far: XY (z), then YZ (x), then ZX (y).
+  std::size_t length = std::size_t(b.V);
+  auto mirror = [&](std::vector<float>& negated) {
+    std::copy_n(b.x.begin(), length, b.x.begin() + std::ptrdiff_t(length));
+    std::copy_n(b.y.begin(), length, b.y.begin() + std::ptrdiff_t(length));
+    std::copy_n(b.z.begin(), length, b.z.begin() + std::ptrdiff_t(length));
+    for (std::size_t i = length; i < 2 * length; ++i) negated[i] = -negated[i];
+    length *= 2;
+  };
+  if (b.d.mirror_xy) mirror(b.z);
+  if (b.d.mirror_yz) mirror(b.x);
+  if (b.d.mirror_zx) mirror(b.y);
+  b.base = kit::add_vertices(b.x, b.y, b.z) - 1;
+}
+
+// Grid point (row, col) of a face: its corner (-1 .. -4 for c1 .. c4) or its own point's offset from 1.
+void grid_table(int n, std::vector<int>& t) {
+  t.assign(std::size_t(n + 1) * std::size_t(n + 1), 0);
+  auto at = [&](int row, int col) -> int& { return t[std::size_t(row) * std::size_t(n + 1) + std::size_t(col)]; };
+  for (int row = 0; row <= n; ++row)
+    for (int col = 0; col <= n; ++col) {
+      if (row == 0)
+        at(row, col) = col == 0 ? -1 : col == n ? -2 : col;
+      else if (row == n)
+        at(row, col) = col == 0 ? -4 : col == n ? -3 : n * n + n - 2 + col;
+      else
+        at(row, col) = n + (row - 1) * (n + 1) + col;
+    }
+}
+
+void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
+  const core::ResultStepFields& r = b.r;
+  const int n = b.n, nn = b.c.nodes;
+  const bool cut = b.d.cut_plane_on;
+  const int face_blocks = cut ? 1 : b.blocks;
+  const float fn = float(n);
+  std::vector<float> centre(std::size_t(n) + 1);
+  for (int k = 1; k <= n; ++k) centre[std::size_t(k)] = float(2 * k - 1 - n) / fn;
+  const std::span<const float> v(b.values);
+
+  // Without the cut every sub-face is a quadrilateral in each block; with it, the crossings must be in
+  // the scene before the facets that use them, so every facet waits until the face pass is over.
+  Scratch& sc = scratch();
+  std::vector<int>& quad_corners = sc.quad_corners;
+  std::vector<int>& quad_materials = sc.quad_materials;
+  std::vector<float>&cx = sc.cx, &cy = sc.cy, &cz = sc.cz;  // crossings, numbered on after the upload
+  std::vector<std::uint32_t>& colours = sc.colours;
+  quad_corners.clear(), quad_materials.clear(), cx.clear(), cy.clear(), cz.clear(), colours.clear();
+  const std::size_t sub_faces = std::size_t(b.c.faces) * std::size_t(n) * std::size_t(n);
+  if (!cut) {
+    quad_corners.reserve(sub_faces * 4 * std::size_t(face_blocks));
+    quad_materials.reserve(sub_faces * std::size_t(face_blocks));
+  }
+  colours.reserve(sub_faces);
+  grid_table(n, sc.grid);
+  const int* gt = sc.grid.data();
+  auto emit = [&](const int* corners, int mat) {
+    quad_corners.insert(quad_corners.end(), corners, corners + 4);
+    quad_materials.push_back(mat);
+  };
+  struct Pending {
+    std::vector<int> sizes, corners, materials;
+  } pending;
+
+  int corner[4];
+  const int first_material = b.material;
+  for (int f = 1; f <= b.c.faces; ++f) {
+    const int owner = r.face_owner(f);
+    if (owner < 1 || owner > b.c.elements) continue;
+    const int object = r.element_object(owner);
+    if (!shown(b.d.visible_objects, object)) continue;
+    const std::int32_t* a = r.boundary_faces.entry(f);
+    bool ok = true;
+    for (int q = 0; q < 4; ++q) ok = ok && a[q] >= 1 && a[q] <= nn;
+    if (!ok) continue;
+    for (int q = 0; q < 4; ++q) corner[q] = b.base + a[q];
+    const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
+    auto grid = [&](int row, int col) {
+      const int k = gt[row * (n + 1) + col];
+      return k > 0 ? first + k : corner[-1 - k];
+    };
+    const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
+                v4 = v[std::size_t(a[3] - 1)];
+    for (int col = 1; col <= n; ++col) {
+      const float k = centre[std::size_t(col)];
+      for (int row = 1; row <= n; ++row) {
+        const float e = centre[std::size_t(row)];
+        const int mat = ++b.material;
+        const float value = 0.25f * ((1 - k) * ((1 - e) * v1 + (1 + e) * v4) + (1 + k) * ((1 - e) * v2 + (1 + e) * v3));
+        colours.push_back(view::contour_rgb(b.scale, object, value));
+        const int q[4] = {grid(row - 1, col - 1), grid(row - 1, col), grid(row, col), grid(row, col - 1)};
+        if (!cut) {
+          emit(q, mat);
+          for (int j = 1; j < face_blocks; ++j) {
+            const int off = j * int(b.V);
+            const int m[4] = {q[0] + off, q[1] + off, q[2] + off, q[3] + off};
+            if (std::popcount(unsigned(j)) & 1) {
+              const int w[4] = {m[0], m[3], m[2], m[1]};
+              emit(w, mat);
+            } else {
+              emit(m, mat);
+            }
+          }
+          continue;
+        }
+        std::array<float, 4> dd{};
+        int removed = 0;
+        for (int i = 0; i < 4; ++i) {
+          dd[std::size_t(i)] = plane.active ? dist[std::size_t(q[i] - b.base - 1)] : 0.0f;
+          removed += dd[std::size_t(i)] > 0.0f;
+        }
+        // Wholly kept or wholly removed sub-faces (most of them) need no clipping.
+        if (removed == 4) continue;
+        if (removed == 0) {
+          pending.sizes.push_back(4);
+          pending.materials.push_back(mat);
+          pending.corners.insert(pending.corners.end(), q, q + 4);
+          continue;
+        }
+        std::array<view::Point3, 4> pos;
+        for (int i = 0; i < 4; ++i) {
+          const int vi = q[i] - b.base - 1;
+          pos[std::size_t(i)] = {b.x[std::size_t(vi)], b.y[std::size_t(vi)], b.z[std::size_t(vi)]};
+        }
+        view::ClippedFace clipped;
+        view::clip_face(pos, dd, clipped);
+        if (clipped.corner_count == 0) continue;
+        int added[2] = {0, 0};
+        for (int i = 0; i < clipped.new_count; ++i) {
+          cx.push_back(clipped.new_points[std::size_t(i)][0]);
+          cy.push_back(clipped.new_points[std::size_t(i)][1]);
+          cz.push_back(clipped.new_points[std::size_t(i)][2]);
+          added[i] = b.bulk_end() + ++b.running;
+        }
+        pending.sizes.push_back(clipped.corner_count);
+        pending.materials.push_back(mat);
+        for (int i = 0; i < clipped.corner_count; ++i) {
+          const int ci = clipped.corners[std::size_t(i)];
+          pending.corners.push_back(ci >= 0 ? q[ci] : added[-1 - ci]);
+        }
+      }
+    }
+  }
+  // Materials in number order, then the facets.
+  for (std::size_t i = 0; i < colours.size(); ++i) kit::define_material(first_material + 1 + int(i), colours[i]);
+  if (!quad_materials.empty()) kit::add_facets(quad_corners, 4, quad_materials);
+  if (!cx.empty()) kit::add_vertices(cx, cy, cz);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < pending.sizes.size();) {
+    // Runs of one size go out together.
+    std::size_t j = i, len = 0;
+    while (j < pending.sizes.size() && pending.sizes[j] == pending.sizes[i]) len += std::size_t(pending.sizes[j++]);
+    kit::add_facets(std::span<const int>(pending.corners.data() + at, len), pending.sizes[i],
+                    std::span<const int>(pending.materials.data() + i, j - i));
+    at += len;
+    i = j;
+  }
+  // The last sub-face's material stays current, drawn or not.
+  if (b.material > first_material) kit::use_material(b.material);
+}
+
+void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<float>& dist) {
+  const core::ResultStepFields& r = b.r;
+  const int nn = b.c.nodes;
+  std::vector<view::NodeSide> side(static_cast<std::size_t>(nn));
+  for (int i = 0; i < nn; ++i) side[std::size_t(i)] = view::classify_node(dist[std::size_t(i)]);
+  const view::NodalField field{std::span<const float>(b.x.data(), std::size_t(nn)),
+                               std::span<const float>(b.y.data(), std::size_t(nn)),
+                               std::span<const float>(b.z.data(), std::size_t(nn)), b.values};
+  view::ElementSection section;
+  std::vector<float> sx, sy, sz;
+  for (int e = 1; e <= b.c.elements; ++e) {
+    const int object = r.element_object(e);
+    if (!shown(b.d.visible_objects, object)) continue;
+    const std::int32_t* en = r.connectivity.entry(e);
+    // An element wholly on one side gives no section: passed over before its corners are gathered.
+    bool ok = true, any_remaining = false, any_other = false;
+    for (int i = 0; i < 8; ++i) {
+      if (en[i] < 1 || en[i] > nn) {
+        ok = false;
+        break;
+      }
+      const view::NodeSide s = side[std::size_t(en[i] - 1)];
+      any_remaining = any_remaining || s == view::NodeSide::remaining;
+      any_other = any_other || s != view::NodeSide::remaining;
+    }
+    if (!ok || !any_remaining || !any_other) continue;
+    std::array<int, 8> nodes;
+    std::array<float, 8> dd;
+    std::array<view::Point3, 8> pos;
+    for (int i = 0; i < 8; ++i) {
+      const std::size_t k = std::size_t(en[i] - 1);
+      nodes[std::size_t(i)] = en[i];
+      dd[std::size_t(i)] = dist[k];
+      pos[std::size_t(i)] = {b.x[k], b.y[k], b.z[k]};
+    }
+    view::walk_element_section(nodes, dd, pos, section);
+    if (section.count == 0) continue;
+    sx.clear(), sy.clear(), sz.clear();
+    for (int i = 0; i < section.count; ++i) {
+      sx.push_back(section.corners[std::size_t(i)].world[0]);
+      sy.push_back(section.corners[std::size_t(i)].world[1]);
+      sz.push_back(section.corners[std::size_t(i)].world[2]);
+    }
+    kit::add_vertices(sx, sy, sz);
+    const int first_running = b.running + 1;
+    b.running += section.count;
+    // Only sections of 3 to 8 corners are drawn; every corner found has its vertex all the same.
+    view::SubdividedPolygon polygon;
+    if (!view::subdivided_polygon(section, b.bulk_end() + first_running, polygon)) continue;
+    const bool reverse = view::section_reversed(section, plane);
+    view::draw_element_subdivided(nodes, b.scale, object, b.n, reverse, b.bulk_end(), b.running, b.material, polygon,
+                                  field);
+  }
+}
+
+void marker_at(const Build& b, int node) {
+  const float mx = b.x[std::size_t(node - 1)], my = b.y[std::size_t(node - 1)], mz = b.z[std::size_t(node - 1)];
+  kit::translate(mx, my, mz);
+  view::draw_sphere_marker(b.d.contact_point_radius, marker_segments);
+  kit::translate(-mx, -my, -mz);
+}
+
+void draw_tools(Build& b) {
+  const core::ResultStepFields& r = b.r;
+  std::vector<int> corners, materials;
+  int packed = 0;  // points of the tools before this one
+  for (int t = 1; t <= b.c.tools; ++t) {
+    const int first = b.base + int(b.B) + packed;
+    const int points = std::clamp(r.tool_point_count(t), 0, b.c.point_capacity);
+    packed += points;
+    if (!shown(b.d.visible_tools, t)) continue;
+    const int facets = std::clamp(r.tool_facet_count(t), 0, b.c.facet_capacity);
+    const int g = view::tool_grey(t);
+    const std::uint32_t grey = kit::rgb(g, g, g);
+    for (int j = 1; j <= facets; ++j) {
+      const int p1 = r.tool_facets(t, j, 1), p2 = r.tool_facets(t, j, 2), p3 = r.tool_facets(t, j, 3);
+      // A point number outside the tool's own points would name another tool's point.
+      if (p1 < 1 || p1 > points || p2 < 1 || p2 > points || p3 < 1 || p3 > points) continue;
+      const int mat = ++b.material;
+      kit::define_material(mat, grey);
+      const int a = first + p1, bb = first + p2, c = first + p3;
+      for (int k = 0; k < b.blocks; ++k) {
+        const int off = k * int(b.V);
+        const bool odd = (std::popcount(unsigned(k)) & 1) != 0;
+        corners.insert(corners.end(), {a + off, odd ? c + off : bb + off, odd ? bb + off : c + off});
+        materials.push_back(mat);
+      }
+    }
+  }
+  if (!materials.empty()) kit::add_facets(corners, 3, materials);
+}
+
+}  // namespace
+
+ResultSceneCounts result_scene_counts(const core::ResultStepFields& r, const core::DisplayOptions& d) {
+  ResultSceneCounts c;
+  c.nodes = held(r.node_count, r.node_coords, 2);
+  c.elements = std::min(held(r.element_count, r.connectivity, 2), held(r.element_count, r.element_object, 1));
+  c.faces = std::min(held(r.boundary_face_count, r.boundary_faces, 2), held(r.boundary_face_count, r.face_owner, 1));
+  c.objects = std::max(r.object_count, 0);
+  c.contacts = held(r.contact_point_count, r.contact_nodes, 1);
+  c.tools = std::min({held(r.tool_count, r.tool_point_count, 1), held(r.tool_count, r.tool_facet_count, 1),
+                      held(r.tool_count, r.tool_points, 1), held(r.tool_count, r.reference_tool_points, 1),
+                      held(r.tool_count, r.tool_facets, 1)});
+  c.point_capacity = c.tools > 0 ? std::min(held(r.tool_point_capacity, r.tool_points, 2),
+                                            held(r.tool_point_capacity, r.reference_tool_points, 2))
+                                 : std::max(r.tool_point_capacity, 0);
+  c.facet_capacity = c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
+  c.resolution = std::max(d.element_resolution, 2);
+  return c;
+}
+
+ResultSceneSize result_scene_size(const core::ResultStepFields& r, const core::DisplayOptions& d) {
+  const std::int64_t M = (std::int64_t{d.cut_plane_on} + 1) << mirror_count(d);
+  const std::int64_t n = std::max(d.element_resolution, 2);
+  const std::int64_t nn = std::max(r.node_count, 0), F = std::max(r.boundary_face_count, 0);
+  const std::int64_t T = std::max(r.tool_count, 0), Tv = std::max(r.tool_point_capacity, 0);
+  const std::int64_t Tf = std::max(r.tool_facet_capacity, 0), K = std::max(r.contact_point_count, 0);
+  ResultSceneSize s;
+  s.vertices = M * (nn + T * Tv + F * (n + 3) * (n - 1)) + 26 * K;
+  s.facets = M * (T * Tf + F * n * n) + 32 * K + 100;
+  s.materials = s.facets;
+  return s;
+}
+
+void draw_result_scene(const ResultSceneInput& in) {
+  Build b{in, in.step, in.display, result_scene_counts(in.step, in.display)};
+  const ResultSceneCounts& c = b.c;
+  b.n = c.resolution;
+  b.G = std::int64_t(b.n + 3) * (b.n - 1);
+  b.B = c.nodes + std::int64_t(c.faces) * b.G;
+  b.V = b.B + std::int64_t(c.tools) * c.point_capacity;
+  b.blocks = 1 << mirror_count(b.d);
+
+  Scratch& sc = scratch();
+  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
+  // Display values per node; nodes the selection does not hold show 0.
+  b.values.assign(std::size_t(c.nodes), 0.0f);
+  const auto& dv = in.field.display_values;
+  const int have = dv.exists() ? std::min(dv.extent(1), c.nodes) : 0;
+  std::copy_n(dv.data(), have, b.values.begin());
+
+  const int scheme = b.d.colour_scheme;
+  const int bands = view::scheme_band_count(scheme);
+  const float width = (in.scale_max - in.scale_min) / float(bands);
+  const auto& melting = in.step.melting_point;
+  const std::span<const float> thresholds = melting.exists()
+                                                ? std::span<const float>(melting.data(), std::size_t(melting.extent(1)))
+                                                : std::span<const float>();
+  b.scale = view::make_contour_scale(in.tables, scheme, in.field.temperature_kind, in.field.melting_marking, bands,
+                                     width, in.scale_max, in.scale_min, thresholds);
+
+  build_vertices(b);
+
+  const view::CutPlane plane = view::make_cut_plane(b.d.cut_plane, b.d.cut_plane_on);
+  std::vector<float> dist;
+  if (plane.active) {
+    // Signed distances once per vertex of the model itself (nodes and grid points).
+    dist.resize(std::size_t(b.B));
+    for (std::size_t i = 0; i < dist.size(); ++i) dist[i] = view::signed_distance(plane, b.x[i], b.y[i], b.z[i]);
+  }
+  draw_faces(b, plane, dist);
+  if (plane.active) draw_sections(b, plane, dist);
+
+  if (b.d.contact_points_shown) {
+    const int mat = ++b.material;
+    kit::define_material(mat, marker_colour);
+    kit::use_material(mat);
+    // Only the entries the reader appended (the rest of the list is 0) and nodes of the step.
+    for (int i = 1; i <= c.contacts; ++i) {
+      const int node = in.step.contact_nodes(i);
+      if (node >= 1 && node <= c.nodes) marker_at(b, node);
+    }
+  }
+
+  draw_tools(b);
+
+  if (in.distance_node_1 >= 2 && in.distance_node_1 <= c.nodes) {
+    const int mat = ++b.material;
+    kit::define_material(mat, marker_colour);
+    kit::use_material(mat);
+    marker_at(b, in.distance_node_1);
+    if (in.distance_node_2 >= 2 && in.distance_node_2 <= c.nodes) marker_at(b, in.distance_node_2);
+  }
+  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
+}
+
+}  // namespace results
