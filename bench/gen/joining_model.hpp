@@ -23,9 +23,9 @@ struct JoiningModelSpec {
 };
 
 struct JoiningModel {
-  std::vector<double> xyz;  // 3 per node
-  std::vector<int> conn;    // 8 per element
-  std::vector<int> objects; // per element, 1..object_count
+  std::vector<double> xyz;   // 3 per node
+  std::vector<int> conn;     // 8 per element
+  std::vector<int> objects;  // per element, 1..object_count
   int object_count = 0;
   int symmetry_xy = 0, symmetry_yz = 0, symmetry_zx = 0;
 };

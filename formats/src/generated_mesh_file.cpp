@@ -240,8 +240,8 @@ Outcome encode_exact(const GeneratedMesh& mesh, const core::OneBased<double, 2>&
     return failed(Status::too_large, "the coordinates do not match the node count");
   std::string s;
   s.reserve(300 + std::size_t(n) * 73 + std::size_t(mesh.element_count()) * 104);
-  Outcome o =
-      encode_records(mesh, layout, s, std::string::npos, [](std::string&) { return true; }, &coordinates);
+  Outcome o = encode_records(
+      mesh, layout, s, std::string::npos, [](std::string&) { return true; }, &coordinates);
   if (!o) return o;
   out = std::move(s);
   return {};

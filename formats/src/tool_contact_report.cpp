@@ -9,7 +9,8 @@ void begin(std::string& out) {
   out += "\r\n";
 }
 
-bool append_moved_node(std::string& out, long long node, long long tool, const double before[3], const double after[3]) {
+bool append_moved_node(std::string& out, long long node, long long tool, const double before[3],
+                       const double after[3]) {
   const std::size_t size = out.size();
   bool fits = true;
   for (long long v : {node, tool}) {

@@ -44,8 +44,7 @@ struct Grid {
     return lists[(std::size_t(z) * std::size_t(cells[1]) + std::size_t(y)) * std::size_t(cells[0]) + std::size_t(x)];
   }
   const std::vector<int>& holding(double x, double y, double z) const {
-    return lists[(std::size_t(index(z, 2)) * std::size_t(cells[1]) + std::size_t(index(y, 1))) *
-                     std::size_t(cells[0]) +
+    return lists[(std::size_t(index(z, 2)) * std::size_t(cells[1]) + std::size_t(index(y, 1))) * std::size_t(cells[0]) +
                  std::size_t(index(x, 0))];
   }
 };
@@ -239,8 +238,8 @@ class Joining {
       }
       if (objects_[std::size_t(e - 1)] == m) continue;
       const ElementBox& b = boxes_[std::size_t(e - 1)];
-      if (!always_flag_[std::size_t(e - 1)] && (P[0] < b.lo[0] || P[0] > b.hi[0] || P[1] < b.lo[1] ||
-                                                 P[1] > b.hi[1] || P[2] < b.lo[2] || P[2] > b.hi[2]))
+      if (!always_flag_[std::size_t(e - 1)] &&
+          (P[0] < b.lo[0] || P[0] > b.hi[0] || P[1] < b.lo[1] || P[1] > b.hi[1] || P[2] < b.lo[2] || P[2] > b.hi[2]))
         continue;
       if (contains(e, P)) return e;
     }
@@ -279,8 +278,8 @@ class Joining {
       if (!(std::fabs(six_v) > flat_volume * largest * largest * largest)) return false;
     }
     for (int ax = 0; ax < 3; ++ax) {
-      const double grow = widening * ext[ax] + relative_margin * largest +
-                          1e-12 * (1.0 + std::fabs(b.lo[ax]) + std::fabs(b.hi[ax]));
+      const double grow =
+          widening * ext[ax] + relative_margin * largest + 1e-12 * (1.0 + std::fabs(b.lo[ax]) + std::fabs(b.hi[ax]));
       b.lo[ax] -= grow;
       b.hi[ax] += grow;
     }

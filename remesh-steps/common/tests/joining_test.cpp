@@ -200,15 +200,14 @@ bench_gen::JoiningModelSpec spec(double overlap, bench_gen::Symmetry s, bool ele
 }
 
 using bench_gen::Symmetry;
-INSTANTIATE_TEST_SUITE_P(
-    Models, JoiningGenerated,
-    ::testing::Values(GeneratedCase{"small_waves", spec(0.1, Symmetry::none, true)},
-                      GeneratedCase{"element_deep", spec(0.7, Symmetry::none, true)},
-                      GeneratedCase{"half", spec(0.3, Symmetry::half, true)},
-                      GeneratedCase{"quarter", spec(0.3, Symmetry::quarter, true)},
-                      GeneratedCase{"two_objects_fine", spec(0.3, Symmetry::half, false, 0, 2.5)},
-                      GeneratedCase{"flat_early", spec(0.3, Symmetry::none, true, 0.05)},
-                      GeneratedCase{"flat_late", spec(0.3, Symmetry::quarter, true, 0.9)}),
-    [](const ::testing::TestParamInfo<GeneratedCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Models, JoiningGenerated,
+                         ::testing::Values(GeneratedCase{"small_waves", spec(0.1, Symmetry::none, true)},
+                                           GeneratedCase{"element_deep", spec(0.7, Symmetry::none, true)},
+                                           GeneratedCase{"half", spec(0.3, Symmetry::half, true)},
+                                           GeneratedCase{"quarter", spec(0.3, Symmetry::quarter, true)},
+                                           GeneratedCase{"two_objects_fine", spec(0.3, Symmetry::half, false, 0, 2.5)},
+                                           GeneratedCase{"flat_early", spec(0.3, Symmetry::none, true, 0.05)},
+                                           GeneratedCase{"flat_late", spec(0.3, Symmetry::quarter, true, 0.9)}),
+                         [](const ::testing::TestParamInfo<GeneratedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

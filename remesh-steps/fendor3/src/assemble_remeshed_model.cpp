@@ -77,7 +77,8 @@ namespace {
 // The carried-over objects' files, all from one reading of the restart up to its elements. Returns
 // 0, 4, 6, 20 (a file not written) or 21 (a number that does not fit).
 int write_carried_objects(const std::string& target, const fs::path& restart, const std::vector<char>& remeshed,
-                          const std::vector<int>& groups, const std::function<fs::path(const std::string&)>& in_folder) {
+                          const std::vector<int>& groups,
+                          const std::function<fs::path(const std::string&)>& in_folder) {
   rf::Workpiece w;
   rf::ReadOptions options;
   options.elements_only = true;
@@ -109,7 +110,8 @@ int write_carried_objects(const std::string& target, const fs::path& restart, co
     mesh.connectivity.create(8, M, 0);
     mesh.object_ids.create(M, group);
     for (int i = 1; i <= M; ++i)
-      for (int j = 1; j <= 8; ++j) mesh.connectivity(j, i) = number[std::size_t(w.elements(j, found[std::size_t(i - 1)]))];
+      for (int j = 1; j <= 8; ++j)
+        mesh.connectivity(j, i) = number[std::size_t(w.elements(j, found[std::size_t(i - 1)]))];
     const std::string name = object_file_name(target, int(k) + 1);
     mesh.title = name;
     std::string bytes;
@@ -135,8 +137,8 @@ int assemble_remeshed_model_with(rs::StepRun& run, JoinRoutine join) {
   bool carried = false;
   for (char r : remeshed) carried = carried || !r;
   if (carried) {
-    const int st = write_carried_objects(target, in_folder(std::string(sysio::trim_right(target))), remeshed, groups,
-                                         in_folder);
+    const int st =
+        write_carried_objects(target, in_folder(std::string(sysio::trim_right(target))), remeshed, groups, in_folder);
     if (st != rs::status_done) return st;
   }
 

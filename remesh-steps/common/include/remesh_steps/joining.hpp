@@ -20,7 +20,7 @@ inline constexpr std::array<std::array<int, 4>, 6> joining_faces = {{
 }};
 
 // The solver's single-precision tolerances as the joining compares them.
-inline constexpr double joining_margin = 0.05000000074505806;        // volume coordinates in [-t, 1 + t]
+inline constexpr double joining_margin = 0.05000000074505806;          // volume coordinates in [-t, 1 + t]
 inline constexpr double symmetry_plane_limit = 0.0008999999845400453;  // |coordinate| below: on the plane
 inline constexpr double joining_no_distance = 1e9;
 

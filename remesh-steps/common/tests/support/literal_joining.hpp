@@ -11,8 +11,9 @@
 namespace literal {
 
 inline void join_object_interfaces(int boundary_count, int /*object_count*/, std::span<double> xyz,
-                                   std::span<const int> conn, std::span<const int> boundary, std::span<const int> objects,
-                                   int element_count, int sym_xy, int sym_yz, int sym_zx, int& status) {
+                                   std::span<const int> conn, std::span<const int> boundary,
+                                   std::span<const int> objects, int element_count, int sym_xy, int sym_yz, int sym_zx,
+                                   int& status) {
   using namespace remesh_steps;
   if (boundary_count < 1) return;
   auto X = [&](int node, int axis) -> double& { return xyz[std::size_t(3 * (node - 1) + axis)]; };
