@@ -89,6 +89,7 @@ class Joining {
       for (int f = 0; f < 6; ++f)
         if (all_listed(e, f)) listed_faces_.push_back(6 * (e - 1) + f);
     build_grid();
+    build_centroid_grid();
   }
 
   // Returns false when the joining has to end (status 5).
@@ -107,23 +108,10 @@ class Joining {
       if (candidate(containing, f)) faces[face_count++] = 6 * (containing - 1) + f;
     if (face_count == 0) {
       ++counts.fallbacks;
-      double best = joining_no_distance;
-      for (int face : listed_faces_) {
-        const int e = face / 6 + 1, f = face % 6;
-        if (objects_[std::size_t(e - 1)] == m || off_symmetry_planes(e, f) == false) continue;
-        double c[3] = {0, 0, 0};
-        for (int k = 0; k < 4; ++k)
-          for (int ax = 0; ax < 3; ++ax) c[ax] += x(corner(e, f, k), ax);
-        for (double& q : c) q /= 4.0;
-        const double d =
-            std::sqrt((c[0] - P[0]) * (c[0] - P[0]) + (c[1] - P[1]) * (c[1] - P[1]) + (c[2] - P[2]) * (c[2] - P[2]));
-        if (d < best) {
-          best = d;
-          faces[0] = face;
-          face_count = 1;
-        }
-      }
-      if (face_count == 0) return true;
+      const int face = nearest_face(P, m);
+      if (face < 0) return true;
+      faces[0] = face;
+      face_count = 1;
     }
 
     double nearest = joining_no_distance;
@@ -175,6 +163,8 @@ class Joining {
       // Later nodes must find the elements of this node where they now reach.
       for (int k = node_start_[std::size_t(a)]; k < node_start_[std::size_t(a) + 1]; ++k)
         update_box(node_elements_[std::size_t(k)]);
+      for (int k = node_face_start_[std::size_t(a)]; k < node_face_start_[std::size_t(a) + 1]; ++k)
+        update_centroid(node_faces_[std::size_t(k)]);
     }
     return true;
   }
@@ -374,6 +364,178 @@ class Joining {
             insert_sorted(grid_.at(xx, y, z), e);
   }
 
+  // The fallback: among the listed faces of objects other than m that lie on no active symmetry
+  // plane, the one whose centroid is nearest to P, ties to the first in element and face order.
+  // Face centroids sit in a grid of their own, searched ring by ring around P until no unseen cell
+  // can hold a nearer centroid; the scan over all listed faces stays for a P beyond the grid.
+  double centroid_distance(int face, const double* P) {
+    const int e = listed_faces_[std::size_t(face)] / 6 + 1, f = listed_faces_[std::size_t(face)] % 6;
+    double c[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int ax = 0; ax < 3; ++ax) c[ax] += x(corner(e, f, k), ax);
+    for (double& q : c) q /= 4.0;
+    return std::sqrt((c[0] - P[0]) * (c[0] - P[0]) + (c[1] - P[1]) * (c[1] - P[1]) + (c[2] - P[2]) * (c[2] - P[2]));
+  }
+  bool fallback_candidate(int face, int m) {
+    const int e = listed_faces_[std::size_t(face)] / 6 + 1, f = listed_faces_[std::size_t(face)] % 6;
+    return objects_[std::size_t(e - 1)] != m && off_symmetry_planes(e, f);
+  }
+  // Returns the face (6 (e - 1) + f) or -1.
+  int nearest_face(const double* P, int m) {
+    double best = joining_no_distance;
+    int found = -1;  // index into listed_faces_
+    auto consider = [&](int i) {
+      if (!fallback_candidate(i, m)) return;
+      const double d = centroid_distance(i, P);
+      if (d < best || (d == best && found >= 0 && i < found)) {
+        best = d;
+        found = i;
+      }
+    };
+    bool inside = centroids_.lists.size() > 0;
+    for (int ax = 0; ax < 3 && inside; ++ax) {
+      const double t = (P[ax] - centroids_.origin[ax]) / centroids_.cell[ax];
+      inside = t >= 0.0 && t <= double(centroids_.cells[ax]);
+    }
+    if (!inside) {
+      for (int i = 0; i < int(listed_faces_.size()); ++i) {
+        if (!fallback_candidate(i, m)) continue;
+        const double d = centroid_distance(i, P);
+        if (d < best) {
+          best = d;
+          found = i;
+        }
+      }
+      return found < 0 ? -1 : listed_faces_[std::size_t(found)];
+    }
+    int c[3];
+    for (int ax = 0; ax < 3; ++ax) c[ax] = centroids_.index(P[ax], ax);
+    const int rings = std::max({centroids_.cells[0], centroids_.cells[1], centroids_.cells[2]});
+    for (int r = 0; r <= rings; ++r) {
+      for (int z = c[2] - r; z <= c[2] + r; ++z) {
+        if (z < 0 || z >= centroids_.cells[2]) continue;
+        for (int y = c[1] - r; y <= c[1] + r; ++y) {
+          if (y < 0 || y >= centroids_.cells[1]) continue;
+          const bool shell_yz = z == c[2] - r || z == c[2] + r || y == c[1] - r || y == c[1] + r;
+          for (int xx = c[0] - r; xx <= c[0] + r; xx += (shell_yz || r == 0) ? 1 : 2 * r) {
+            if (xx < 0 || xx >= centroids_.cells[0]) continue;
+            for (int i : centroids_.at(xx, y, z)) consider(i);
+          }
+        }
+      }
+      // Every centroid not yet seen lies outside the cells within r of P's cell, at least this far.
+      double bound = HUGE_VAL;
+      for (int ax = 0; ax < 3; ++ax) {
+        if (c[ax] - r > 0) bound = std::min(bound, P[ax] - (centroids_.origin[ax] + (c[ax] - r) * centroids_.cell[ax]));
+        if (c[ax] + r < centroids_.cells[ax] - 1)
+          bound = std::min(bound, centroids_.origin[ax] + (c[ax] + r + 1) * centroids_.cell[ax] - P[ax]);
+      }
+      if (bound == HUGE_VAL) break;  // every cell seen
+      if (found >= 0 && bound > best * (1.0 + 1e-12) + 1e-12) break;
+    }
+    return found < 0 ? -1 : listed_faces_[std::size_t(found)];
+  }
+
+  int centroid_cell(int i) {
+    const int e = listed_faces_[std::size_t(i)] / 6 + 1, f = listed_faces_[std::size_t(i)] % 6;
+    double c[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int ax = 0; ax < 3; ++ax) c[ax] += x(corner(e, f, k), ax);
+    int idx[3];
+    for (int ax = 0; ax < 3; ++ax) {
+      const double q = c[ax] / 4.0;
+      if (!std::isfinite(q)) return -1;  // found only by the scan: such a distance is never the nearest
+      idx[ax] = centroids_.index(q, ax);
+    }
+    return (idx[2] * centroids_.cells[1] + idx[1]) * centroids_.cells[0] + idx[0];
+  }
+
+  void build_centroid_grid() {
+    const int F = int(listed_faces_.size());
+    // Node to listed faces, for the refresh after a move.
+    node_face_start_.assign(std::size_t(N_) + 2, 0);
+    auto each_node = [&](int i, auto&& fn) {
+      const int e = listed_faces_[std::size_t(i)] / 6 + 1, f = listed_faces_[std::size_t(i)] % 6;
+      for (int k = 0; k < 4; ++k) {
+        bool repeat = false;
+        for (int j = 0; j < k; ++j) repeat = repeat || corner(e, f, j) == corner(e, f, k);
+        if (!repeat) fn(corner(e, f, k));
+      }
+    };
+    for (int i = 0; i < F; ++i) each_node(i, [&](int n) { ++node_face_start_[std::size_t(n) + 1]; });
+    for (std::size_t n = 1; n < node_face_start_.size(); ++n) node_face_start_[n] += node_face_start_[n - 1];
+    node_faces_.resize(std::size_t(node_face_start_.back()));
+    {
+      std::vector<int> fill(node_face_start_.begin(), node_face_start_.end() - 1);
+      for (int i = 0; i < F; ++i) each_node(i, [&](int n) { node_faces_[std::size_t(fill[std::size_t(n)]++)] = i; });
+    }
+    face_cell_.assign(std::size_t(F), -1);
+    if (F == 0) return;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, size = 0;
+    int finite = 0;
+    for (int i = 0; i < F; ++i) {
+      const int e = listed_faces_[std::size_t(i)] / 6 + 1, f = listed_faces_[std::size_t(i)] % 6;
+      double c[3] = {0, 0, 0}, flo = HUGE_VAL, fhi = -HUGE_VAL;
+      for (int k = 0; k < 4; ++k)
+        for (int ax = 0; ax < 3; ++ax) c[ax] += x(corner(e, f, k), ax);
+      for (int k = 0; k < 4; ++k) {
+        flo = std::min(flo, x(corner(e, f, k), 0));
+        fhi = std::max(fhi, x(corner(e, f, k), 0));
+      }
+      bool ok = true;
+      for (int ax = 0; ax < 3; ++ax) ok = ok && std::isfinite(c[ax]);
+      if (!ok) continue;
+      ++finite;
+      size += fhi - flo;
+      for (int ax = 0; ax < 3; ++ax) {
+        lo[ax] = std::min(lo[ax], c[ax] / 4.0);
+        hi[ax] = std::max(hi[ax], c[ax] / 4.0);
+      }
+    }
+    if (finite == 0) return;  // every search is the scan
+    size = std::max(size / finite, 1e-9);
+    double cells = 1;
+    for (int ax = 0; ax < 3; ++ax) {
+      const double span = hi[ax] - lo[ax];
+      centroids_.cells[ax] = span > 0 ? std::max(1, int(std::min(span / size, 1024.0))) : 1;
+      cells *= centroids_.cells[ax];
+    }
+    while (cells > 2.0 * finite + 64) {
+      cells = 1;
+      for (int ax = 0; ax < 3; ++ax) {
+        centroids_.cells[ax] = std::max(1, centroids_.cells[ax] * 4 / 5);
+        cells *= centroids_.cells[ax];
+      }
+    }
+    for (int ax = 0; ax < 3; ++ax) {
+      // A little room beyond the extremes, so that small moves stay inside.
+      const double span = hi[ax] - lo[ax], pad = 0.05 * span + size;
+      centroids_.origin[ax] = lo[ax] - pad;
+      centroids_.cell[ax] = (span + 2 * pad) / centroids_.cells[ax];
+    }
+    centroids_.lists.assign(std::size_t(cells), {});
+    for (int i = 0; i < F; ++i) {
+      const int cell = centroid_cell(i);
+      face_cell_[std::size_t(i)] = cell;
+      if (cell >= 0) centroids_.lists[std::size_t(cell)].push_back(i);
+    }
+  }
+
+  // After a move: a listed face of the node goes to the cell of its new centroid. A face whose
+  // centroid leaves the grid stays in its border cell, which the ring search reaches no later than
+  // the face's true place would demand; one that is no longer finite is left to the scan.
+  void update_centroid(int i) {
+    if (centroids_.lists.empty()) return;
+    const int cell = centroid_cell(i), old = face_cell_[std::size_t(i)];
+    if (cell == old) return;
+    if (old >= 0) {
+      std::vector<int>& l = centroids_.lists[std::size_t(old)];
+      l.erase(std::find(l.begin(), l.end(), i));
+    }
+    if (cell >= 0) centroids_.lists[std::size_t(cell)].push_back(i);
+    face_cell_[std::size_t(i)] = cell;
+  }
+
   std::span<double> xyz_;
   std::span<const int> conn_, objects_;
   int E_ = 0, N_ = 0;
@@ -381,6 +543,8 @@ class Joining {
   HexTetTable tets_{};
   std::vector<std::uint8_t> listed_;
   std::vector<int> first_, node_start_, node_elements_, listed_faces_;
+  std::vector<int> node_face_start_, node_faces_, face_cell_;
+  Grid centroids_;
   std::vector<ElementBox> boxes_;
   std::vector<std::uint8_t> always_flag_;
   std::vector<int> always_;

@@ -49,8 +49,8 @@ Joined run(const Model& m, Join join, int status_in = 0) {
 
 // Both joinings on one model: the same bits and status; the literal result is returned.
 Joined both(const Model& m) {
-  const Joined fast = run(m, rs::join_object_interfaces);
   const Joined slow = run(m, literal::join_object_interfaces);
+  const Joined fast = run(m, rs::join_object_interfaces);
   EXPECT_EQ(fast.status, slow.status);
   EXPECT_EQ(fast.xyz.size(), slow.xyz.size());
   EXPECT_EQ(0, std::memcmp(fast.xyz.data(), slow.xyz.data(), fast.xyz.size() * sizeof(double)));
@@ -179,6 +179,10 @@ TEST_P(JoiningGenerated, FastEqualsLiteral) {
   const bench_gen::JoiningModel g = bench_gen::make_joining_model(GetParam().spec);
   Model m{g.xyz, g.conn, g.objects, g.symmetry_xy, g.symmetry_yz, g.symmetry_zx};
   const Joined j = both(m);
+  // Nodes deep in the other object meet only inner faces there and take the nearest-centroid face.
+  if (std::string(GetParam().name) == "element_deep") {
+    EXPECT_GT(remesh_steps::last_joining_counts().fallbacks, 10);
+  }
   // The cases are made so that nodes do move.
   std::size_t moved = 0;
   for (std::size_t k = 0; k < j.xyz.size(); ++k) moved += j.xyz[k] != m.xyz[k];
