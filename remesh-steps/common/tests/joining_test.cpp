@@ -180,7 +180,7 @@ TEST_P(JoiningGenerated, FastEqualsLiteral) {
   Model m{g.xyz, g.conn, g.objects, g.symmetry_xy, g.symmetry_yz, g.symmetry_zx};
   const Joined j = both(m);
   // Nodes deep in the other object meet only inner faces there and take the nearest-centroid face.
-  if (std::string(GetParam().name) == "element_deep") {
+  if (std::string(GetParam().name) == "two_elements_deep") {
     EXPECT_GT(remesh_steps::last_joining_counts().fallbacks, 10);
   }
   // The cases are made so that nodes do move.
@@ -207,6 +207,8 @@ using bench_gen::Symmetry;
 INSTANTIATE_TEST_SUITE_P(Models, JoiningGenerated,
                          ::testing::Values(GeneratedCase{"small_waves", spec(0.1, Symmetry::none, true)},
                                            GeneratedCase{"element_deep", spec(0.7, Symmetry::none, true)},
+                                           GeneratedCase{"two_elements_deep",
+                                                         spec(0.7, Symmetry::quarter, false, 0, 3.0)},
                                            GeneratedCase{"half", spec(0.3, Symmetry::half, true)},
                                            GeneratedCase{"quarter", spec(0.3, Symmetry::quarter, true)},
                                            GeneratedCase{"two_objects_fine", spec(0.3, Symmetry::half, false, 0, 2.5)},
