@@ -58,7 +58,8 @@ std::string companion_path(std::string_view object_path) {
 
 namespace {
 
-Outcome parse_owned(std::string text, GeneratedMesh& out, core::OneBased<double, 2>* exact = nullptr) {
+Outcome parse_owned(std::string text, GeneratedMesh& out, core::OneBased<double, 2>* exact = nullptr,
+                    bool positional = false) {
   sysio::ListReader in{std::move(text)};
   GeneratedMesh mesh;
   sysio::TextLine title = in.line(title_width);
@@ -82,8 +83,12 @@ Outcome parse_owned(std::string text, GeneratedMesh& out, core::OneBased<double,
     float fx = 0, fy = 0, fz = 0;
     r = exact ? in.read(i, x, y, z) : in.read(i, fx, fy, fz);
     if (!r) return from_read(r, "a node record");
-    if (i < 1 || i > n || seen[std::size_t(i)]) return damaged("node number outside 1..count or repeated", r.line);
-    seen[std::size_t(i)] = 1;
+    if (positional) {
+      i = k + 1;  // the number read is not used
+    } else {
+      if (i < 1 || i > n || seen[std::size_t(i)]) return damaged("node number outside 1..count or repeated", r.line);
+      seen[std::size_t(i)] = 1;
+    }
     float* c = mesh.coordinates.entry(i);
     if (exact) {
       double* d = doubles.entry(i);
@@ -107,9 +112,12 @@ Outcome parse_owned(std::string text, GeneratedMesh& out, core::OneBased<double,
   for (int k = 0; k < m; ++k) {
     r = in.read(values);
     if (!r) return from_read(r, "an element record");
-    const std::int32_t e = v[0];
-    if (e < 1 || e > m || seen_e[std::size_t(e)]) return damaged("element number outside 1..count or repeated", r.line);
-    seen_e[std::size_t(e)] = 1;
+    const std::int32_t e = positional ? k + 1 : v[0];
+    if (!positional) {
+      if (e < 1 || e > m || seen_e[std::size_t(e)])
+        return damaged("element number outside 1..count or repeated", r.line);
+      seen_e[std::size_t(e)] = 1;
+    }
     mesh.object_ids(e) = v[1];
     std::int32_t* c = mesh.connectivity.entry(e);
     for (int j = 0; j < 8; ++j) {
@@ -138,6 +146,17 @@ Outcome read_exact(const std::filesystem::path& path, GeneratedMesh& out, core::
   return parse_owned(std::move(text), out, &coordinates);
 }
 
+Outcome parse_positional(std::string_view text, GeneratedMesh& out, core::OneBased<double, 2>& coordinates) {
+  return parse_owned(std::string(text), out, &coordinates, true);
+}
+
+Outcome read_positional(const std::filesystem::path& path, GeneratedMesh& out, core::OneBased<double, 2>& coordinates) {
+  constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
+  std::string text;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) return o;
+  return parse_owned(std::move(text), out, &coordinates, true);
+}
+
 Outcome read(const std::filesystem::path& path, GeneratedMesh& out) {
   // At most 99,999 nodes and elements of about a hundred bytes each.
   constexpr std::int64_t max_file_bytes = std::int64_t{128} << 20;
@@ -160,7 +179,8 @@ Outcome check_fields(const GeneratedMesh& mesh) {
 // The records into `s`; `hand_on(s)` is called whenever s has grown past a chunk (it empties s, or
 // returns false to stop), so a large file need not be held whole.
 template <class HandOn>
-Outcome encode_records(const GeneratedMesh& mesh, Layout layout, std::string& s, std::size_t chunk, HandOn&& hand_on) {
+Outcome encode_records(const GeneratedMesh& mesh, Layout layout, std::string& s, std::size_t chunk, HandOn&& hand_on,
+                       const core::OneBased<double, 2>* exact = nullptr) {
   const int n = mesh.node_count();
   const int m = mesh.element_count();
   const bool with_ids = mesh.object_ids.exists() && mesh.object_ids.count() >= m;
@@ -175,12 +195,11 @@ Outcome encode_records(const GeneratedMesh& mesh, Layout layout, std::string& s,
   s += "\r\n";
   bool fits = true;
   for (int i = 1; i <= n; ++i) {
-    const float* c = mesh.coordinates.entry(i);
     put_blanks_i5(s, i, 2);
     if (steps) s += "  ";
     for (int j = 0; j < 3; ++j) {
       s += "  ";
-      fits &= sysio::put_e(s, double(c[j]), 18, 7);
+      fits &= sysio::put_e(s, exact ? (*exact)(j + 1, i) : double(mesh.coordinates(j + 1, i)), 18, 7);
     }
     s += "\r\n";
     if (s.size() >= chunk && !hand_on(s)) return stopped;
@@ -207,6 +226,22 @@ Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout) {
   std::string s;
   s.reserve(300 + std::size_t(mesh.node_count()) * 71 + std::size_t(mesh.element_count()) * 104);
   Outcome o = encode_records(mesh, layout, s, std::string::npos, [](std::string&) { return true; });
+  if (!o) return o;
+  out = std::move(s);
+  return {};
+}
+
+Outcome encode_exact(const GeneratedMesh& mesh, const core::OneBased<double, 2>& coordinates, std::string& out,
+                     Layout layout) {
+  if (Outcome o = check_fields(mesh); !o) return o;
+  const int n = mesh.node_count();
+  if ((n > 0 || coordinates.exists()) &&
+      (!coordinates.exists() || coordinates.extent(1) != 3 || coordinates.count() != n))
+    return failed(Status::too_large, "the coordinates do not match the node count");
+  std::string s;
+  s.reserve(300 + std::size_t(n) * 73 + std::size_t(mesh.element_count()) * 104);
+  Outcome o = encode_records(
+      mesh, layout, s, std::string::npos, [](std::string&) { return true; }, &coordinates);
   if (!o) return o;
   out = std::move(s);
   return {};

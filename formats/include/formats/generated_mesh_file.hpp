@@ -43,10 +43,19 @@ Outcome parse(std::string_view text, GeneratedMesh& out);
 // `out` nor `coordinates` changes.
 Outcome read_exact(const std::filesystem::path& path, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
 Outcome parse_exact(std::string_view text, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
+// The reading of the step that assembles objects: a node's number is its position in the file and
+// an element's its position among the elements; the numbers read are not used or checked (they
+// must still be integers). Element references outside 1..N are damage as above.
+Outcome read_positional(const std::filesystem::path& path, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
+Outcome parse_positional(std::string_view text, GeneratedMesh& out, core::OneBased<double, 2>& coordinates);
 
 // The exact bytes (CR LF records). too_large for more than 99999 nodes or elements, an object
 // number above 99999, a title over 256 bytes or one holding a line break, a non-finite coordinate.
 Outcome encode(const GeneratedMesh& mesh, std::string& out, Layout layout = Layout::program);
+// The same with the coordinates taken from `coordinates` (3 x N, double precision) in place of the
+// mesh's single-precision ones.
+Outcome encode_exact(const GeneratedMesh& mesh, const core::OneBased<double, 2>& coordinates, std::string& out,
+                     Layout layout = Layout::step_programs);
 
 // Checks everything before the file is touched, then replaces it atomically.
 Outcome write(const std::filesystem::path& path, const GeneratedMesh& mesh, Layout layout = Layout::program);

@@ -102,9 +102,12 @@ fs::path executable_folder() {
 bool slot_allows_work(Program p, int slot) { return slot == 0 || (p == Program::ulmeta3 && slot == 5); }
 
 // Codes after which the work's outputs and control items are kept: done, for the boundary step
-// also "boundary defined, no symmetry condition assigned", for the field transfer "element condition test failed".
+// also "boundary defined, no symmetry condition assigned", for the field transfer "element condition
+// test failed", for the assembly and the tool contact an undefined plane (the assembly still writes
+// its meshes, the tool contact its report up to that point).
 bool keeps_work(Program p, int status) {
-  return status == status_done || (p == Program::ulmeta3 && status == 5) || (p == Program::wobrin3 && status == 6);
+  return status == status_done || (p == Program::ulmeta3 && status == 5) || (p == Program::wobrin3 && status == 6) ||
+         ((p == Program::fendor3 || p == Program::sarnix3) && status == 5);
 }
 
 }  // namespace
