@@ -65,7 +65,8 @@ TEST(GapClosing, WhichGroupMovesAndHowFar) {
   };
   const Row rows[] = {
       {"electrode above a sheet comes down", 0, 1.3f, core::object_kind_workpiece, core::object_kind_electrode, 0, 1},
-      {"electrode below a sheet goes up", 0, 1.3f, core::object_kind_electrode, core::object_kind_workpiece, 0.3f, 1.3f},
+      {"electrode below a sheet goes up", 0, 1.3f, core::object_kind_electrode, core::object_kind_workpiece, 0.3f,
+       1.3f},
       {"two electrodes: the lower goes up", 0, 1.3f, core::object_kind_electrode, core::object_kind_electrode, 0.3f,
        1.3f},
       {"touching: merged without a move", 0, 1.0f, core::object_kind_workpiece, core::object_kind_electrode, 0, 1},

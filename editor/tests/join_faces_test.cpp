@@ -16,8 +16,9 @@
 namespace {
 
 // The matching as plainly stated: every A face against B faces in list order.
-void literal_match(const std::vector<float>& c, const std::vector<std::int32_t>& fa, const std::vector<std::int32_t>& fb,
-                   std::vector<std::int32_t>& match_a, std::vector<std::int32_t>& case_b) {
+void literal_match(const std::vector<float>& c, const std::vector<std::int32_t>& fa,
+                   const std::vector<std::int32_t>& fb, std::vector<std::int32_t>& match_a,
+                   std::vector<std::int32_t>& case_b) {
   auto co = [&c](std::int32_t u, std::int32_t v) {
     for (int i = 0; i < 3; ++i)
       if (!(std::fabs(c[3 * static_cast<std::size_t>(u - 1) + static_cast<std::size_t>(i)] -
@@ -172,8 +173,8 @@ TEST(JoinFaces, TheNodeMapFollowsTheCaseAndSkipsSelfMaps) {
   const std::vector<std::int32_t> shared = editor::join_node_map(9, fa, {5, 8, 7, 2}, {1}, {1});
   EXPECT_EQ(shared[2], 0);
   EXPECT_EQ(shared[5], 1);
-  const std::vector<std::int32_t> chain = editor::join_node_map(9, {1, 2, 3, 4, 5, 6, 7, 8}, {5, 8, 7, 6, 9, 8, 7, 6},
-                                                                {1, 2}, {1, 1});
+  const std::vector<std::int32_t> chain =
+      editor::join_node_map(9, {1, 2, 3, 4, 5, 6, 7, 8}, {5, 8, 7, 6, 9, 8, 7, 6}, {1, 2}, {1, 1});
   EXPECT_EQ(chain[9], 1);  // 9 onto 5, 5 onto 1
 }
 
@@ -197,7 +198,8 @@ TEST(JoinFaces, MergedNodesCloseUpAndElementsStayPositive) {
   for (std::int32_t e = 1; e <= lm.m.element_count; ++e)
     for (int j = 1; j <= 8; ++j) used[static_cast<std::size_t>(lm.m.ElementConnectivity(j, e))] = 1;
   EXPECT_TRUE(std::all_of(used.begin() + 1, used.end(), [](char u) { return u == 1; }));
-  EXPECT_TRUE(core::all_corner_jacobians_positive(lm.m.ElementConnectivity, lm.m.NodeCoordinates, 1, lm.m.element_count));
+  EXPECT_TRUE(
+      core::all_corner_jacobians_positive(lm.m.ElementConnectivity, lm.m.NodeCoordinates, 1, lm.m.element_count));
   core::extract_boundary_faces(lm.m.ElementConnectivity, list, lm.m.element_count);
   EXPECT_EQ(list.face_count, 4 * 2 * 2 + 2 * 4);  // one 2 x 2 x 2 block
 }

@@ -29,7 +29,8 @@ struct Rig {
     m.node_symmetry_codes = core::OneBased<float, 1>(n);
     m.surface_node_count = n;
     for (int v = 1; v <= n; ++v) {
-      for (int i = 1; i <= 3; ++i) m.NodeCoordinates(i, v) = nodes[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(i - 1)];
+      for (int i = 1; i <= 3; ++i)
+        m.NodeCoordinates(i, v) = nodes[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(i - 1)];
       m.surface_node_list(v) = v;
       m.node_symmetry_codes(v) = codes[static_cast<std::size_t>(v - 1)];
     }
@@ -58,7 +59,8 @@ struct Rig {
       for (int c = 0; c < 3; ++c) {
         const int point = 3 * j + c + 1;
         for (int i = 0; i < 3; ++i)
-          m.tool_surface_nodes(tools, point, i + 1) = facets[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+          m.tool_surface_nodes(tools, point, i + 1) =
+              facets[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
         m.tool_surface_facets(tools, j + 1, c + 1) = point;
       }
     m.tool_surface_node_counts(tools) = points;
@@ -67,7 +69,8 @@ struct Rig {
 
   void run(bool fast = true) {
     for (int t = 1; t <= tools; ++t)
-      fast ? editor::snap_nodes_to_facing_surface(t, tools, m) : editor::snap_nodes_to_facing_surface_literal(t, tools, m);
+      fast ? editor::snap_nodes_to_facing_surface(t, tools, m)
+           : editor::snap_nodes_to_facing_surface_literal(t, tools, m);
   }
   P3 at(int v) const { return {m.NodeCoordinates(1, v), m.NodeCoordinates(2, v), m.NodeCoordinates(3, v)}; }
   float code(int v) const { return m.node_symmetry_codes(v); }
@@ -175,7 +178,8 @@ TEST(ToolContact, ReprojectionByClass) {
     s.add_tool(tilted);
     s.run();
     EXPECT_FLOAT_EQ(s.code(1), r.code) << r.what;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.at(1)[static_cast<std::size_t>(i)], r.want[static_cast<std::size_t>(i)], 2e-5) << r.what;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(s.at(1)[static_cast<std::size_t>(i)], r.want[static_cast<std::size_t>(i)], 2e-5) << r.what;
     if (r.code != -7111) {
       EXPECT_NEAR(0.5f * s.at(1)[0] - s.at(1)[2], 0.0f, 2e-5) << r.what << ": on the plate";
     }
@@ -267,7 +271,8 @@ TEST(ToolContact, TheGridGivesWhatThePlainLoopGives) {
   EXPECT_EQ(fast.m.NodeCoordinates.storage(), plain.m.NodeCoordinates.storage());
   EXPECT_EQ(fast.m.surface_node_list.storage(), plain.m.surface_node_list.storage());
   int coded = 0;
-  for (int v = 1; v <= fast.m.node_count; ++v) coded += fast.code(v) < 0 && codes[static_cast<std::size_t>(v - 1)] >= 0 ? 1 : 0;
+  for (int v = 1; v <= fast.m.node_count; ++v)
+    coded += fast.code(v) < 0 && codes[static_cast<std::size_t>(v - 1)] >= 0 ? 1 : 0;
   EXPECT_GT(coded, 100);
 }
 
