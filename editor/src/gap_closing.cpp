@@ -20,47 +20,57 @@ namespace {
 constexpr double zero_distance_squared = 1.0e-5;
 
 struct Faces {
-  core::BoundaryFaceList list;
+  const core::BoundaryFaceList* list_ = nullptr;
   std::vector<std::int32_t> object;  // per face (0-based)
+  const core::BoundaryFaceList& list() const { return *list_; }
 };
 
-// The triangles 1-2-3 and 3-4-1 of every face, bucketed by their xy boxes; each bucket holds
-// (face, triangle) in ascending order.
-struct TriangleGrid {
+// The faces bucketed by their xy boxes, each bucket in ascending face order, so that a ray meets
+// its candidates in (face, triangle) order. Beside the buckets, one record per face: its xy box
+// and, refreshed every round, its z range and group; a ray tries only the faces whose box holds it
+// and that could give a strictly nearer hit.
+struct FaceRecord {
+  float x0, y0, x1, y1;  // widened
+  float zlo, zhi, slack;
+  std::int32_t group;
+};
+
+struct FaceGrid {
   float lo[2] = {0, 0}, cell = 1.0f;
   int dim[2] = {0, 0};
-  std::vector<std::int32_t> first, items;  // item = 2 * face + triangle (0-based)
+  std::vector<std::int32_t> first, items;  // 0-based faces
+  std::vector<FaceRecord> face;
 
   void build(const core::ModelMesh& m, const Faces& f) {
-    const std::int32_t count = f.list.face_count;
-    std::vector<std::array<float, 4>> box(2 * static_cast<std::size_t>(count));
+    const std::int32_t count = f.list().face_count;
+    face.assign(static_cast<std::size_t>(count), FaceRecord{});
     float glo[2] = {1e30f, 1e30f}, ghi[2] = {-1e30f, -1e30f};
     double extent = 0.0;
-    for (std::int32_t k = 1; k <= count; ++k)
-      for (int t = 0; t < 2; ++t) {
-        const int corners[2][3] = {{1, 2, 3}, {3, 4, 1}};
-        std::array<float, 4> b{1e30f, 1e30f, -1e30f, -1e30f};
-        for (int c : corners[t]) {
-          const std::int32_t v = f.list.faces(c, k);
-          for (int i = 0; i < 2; ++i) {
-            b[static_cast<std::size_t>(i)] = std::min(b[static_cast<std::size_t>(i)], m.NodeCoordinates(i + 1, v));
-            b[static_cast<std::size_t>(i + 2)] =
-                std::max(b[static_cast<std::size_t>(i + 2)], m.NodeCoordinates(i + 1, v));
-          }
-        }
-        // The ray test accepts points a hair outside the triangle: widen by a little more.
-        const float widen = 1.0e-4f + 1.0e-4f * std::max(b[2] - b[0], b[3] - b[1]);
-        b = {b[0] - widen, b[1] - widen, b[2] + widen, b[3] + widen};
-        for (int i = 0; i < 2; ++i) {
-          glo[i] = std::min(glo[i], b[static_cast<std::size_t>(i)]);
-          ghi[i] = std::max(ghi[i], b[static_cast<std::size_t>(i + 2)]);
-        }
-        extent += std::max(b[2] - b[0], b[3] - b[1]);
-        box[2 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(t)] = b;
+    const float* xyz = m.NodeCoordinates.data();
+    const std::int32_t* corner = f.list().faces.data();
+    for (std::size_t k = 0; k < face.size(); ++k) {
+      float b[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+      for (int c = 0; c < 4; ++c) {
+        const float* q = xyz + 3 * static_cast<std::ptrdiff_t>(corner[4 * k + static_cast<std::size_t>(c)] - 1);
+        b[0] = std::min(b[0], q[0]);
+        b[1] = std::min(b[1], q[1]);
+        b[2] = std::max(b[2], q[0]);
+        b[3] = std::max(b[3], q[1]);
       }
+      // The ray test accepts points a hair outside a triangle: widen by a little more.
+      const float size = std::max(b[2] - b[0], b[3] - b[1]);
+      const float widen = 1.0e-4f + 1.0e-4f * size;
+      FaceRecord& r = face[k];
+      r = {b[0] - widen, b[1] - widen, b[2] + widen, b[3] + widen, 0.0f, 0.0f, widen, 0};
+      glo[0] = std::min(glo[0], r.x0);
+      glo[1] = std::min(glo[1], r.y0);
+      ghi[0] = std::max(ghi[0], r.x1);
+      ghi[1] = std::max(ghi[1], r.y1);
+      extent += size;
+    }
     if (count == 0) return;
-    cell = std::max(static_cast<float>(extent / (2.0 * count)), 1.0e-3f);
-    const double limit = 4.0 * count + 64.0;
+    cell = std::max(static_cast<float>(extent / count), 1.0e-3f);
+    const double limit = 2.0 * count + 64.0;
     for (;;) {
       for (int i = 0; i < 2; ++i) {
         lo[i] = glo[i];
@@ -78,12 +88,12 @@ struct TriangleGrid {
         items.resize(static_cast<std::size_t>(first[cells]));
         fill.assign(first.begin(), first.end() - 1);
       }
-      for (std::size_t q = 0; q < box.size(); ++q) {
-        const auto& b = box[q];
-        const int x0 = std::clamp(static_cast<int>(std::floor((b[0] - lo[0]) / cell)), 0, dim[0] - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor((b[2] - lo[0]) / cell)), 0, dim[0] - 1);
-        const int y0 = std::clamp(static_cast<int>(std::floor((b[1] - lo[1]) / cell)), 0, dim[1] - 1);
-        const int y1 = std::clamp(static_cast<int>(std::floor((b[3] - lo[1]) / cell)), 0, dim[1] - 1);
+      for (std::size_t q = 0; q < face.size(); ++q) {
+        const FaceRecord& b = face[q];
+        const int x0 = std::clamp(static_cast<int>(std::floor((b.x0 - lo[0]) / cell)), 0, dim[0] - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((b.x1 - lo[0]) / cell)), 0, dim[0] - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor((b.y0 - lo[1]) / cell)), 0, dim[1] - 1);
+        const int y1 = std::clamp(static_cast<int>(std::floor((b.y1 - lo[1]) / cell)), 0, dim[1] - 1);
         for (int y = y0; y <= y1; ++y)
           for (int x = x0; x <= x1; ++x) {
             const std::size_t c =
@@ -94,6 +104,26 @@ struct TriangleGrid {
               items[static_cast<std::size_t>(fill[c]++)] = static_cast<std::int32_t>(q);
           }
       }
+    }
+  }
+
+  // The z ranges and groups of this round.
+  void refresh(const core::ModelMesh& m, const Faces& f, const std::vector<std::int32_t>& object_group) {
+    const float* xyz = m.NodeCoordinates.data();
+    const std::int32_t* corner = f.list().faces.data();
+    for (std::size_t k = 0; k < face.size(); ++k) {
+      float a = 1e30f, b = -1e30f;
+      for (int c = 0; c < 4; ++c) {
+        const float z = xyz[3 * static_cast<std::ptrdiff_t>(corner[4 * k + static_cast<std::size_t>(c)] - 1) + 2];
+        a = std::min(a, z);
+        b = std::max(b, z);
+      }
+      const std::int32_t obj = f.object[k];
+      face[k].zlo = a;
+      face[k].zhi = b;
+      face[k].group = obj >= 1 && static_cast<std::size_t>(obj) < object_group.size()
+                          ? object_group[static_cast<std::size_t>(obj)]
+                          : 0;
     }
   }
 
@@ -119,7 +149,7 @@ struct Closer {
   std::int32_t tool_count;
   bool fast;
   Faces faces;
-  TriangleGrid grid;
+  FaceGrid grid;
   std::vector<std::int32_t> object_group;  // 1..n
   std::vector<std::int32_t> node_group;    // 1..nn
   std::int32_t groups = 0;
@@ -141,9 +171,9 @@ struct Closer {
     const core::Vec3 b = {p[0], p[1], p[2] + (up ? 1.0f : -1.0f)};
     core::Vec3 hit{};
     std::int32_t code = 0;
-    core::intersect_ray_triangle(p, b, point(faces.list.faces(corners[t][0], f)),
-                                 point(faces.list.faces(corners[t][1], f)), point(faces.list.faces(corners[t][2], f)),
-                                 hit, code);
+    core::intersect_ray_triangle(p, b, point(faces.list().faces(corners[t][0], f)),
+                                 point(faces.list().faces(corners[t][1], f)),
+                                 point(faces.list().faces(corners[t][2], f)), hit, code);
     if (code != core::ray_hit_inside && code != core::ray_hit_edge) return;
     const double dx = hit[0] - p[0], dy = hit[1] - p[1], dz = hit[2] - p[2];
     const double d2 = dx * dx + dy * dy + dz * dz;
@@ -151,19 +181,40 @@ struct Closer {
     if (d < best.distance) best = {d, face_group(f - 1)};
   }
 
-  // The nearest hit of the ray from v on faces whose group passes `take`.
+  // The nearest hits of the rays from v upwards (`up`, when given) and downwards (`down`) on the
+  // faces whose group passes `take`.
   template <typename Take>
-  void cast(std::int32_t v, bool up, Take take, Hit& best) const {
+  void cast(std::int32_t v, Take take, Hit* up, Hit* down) const {
     const core::Vec3 p = point(v);
     if (fast) {
+      // A hit lies within the face's z range up to the rounding of the ray test; d^2 <= 1e-5 counts
+      // as 0, so a face can be passed over only when it is farther than that as well.
+      constexpr double zero_reach = 0.0032;
       const auto [b, e] = grid.at(p[0], p[1]);
-      for (const std::int32_t* q = b; q != e; ++q)
-        if (take(face_group(*q / 2))) try_triangle(p, *q, up, best);
+      for (const std::int32_t* it = b; it != e; ++it) {
+        const FaceRecord& r = grid.face[static_cast<std::size_t>(*it)];
+        if (!take(r.group)) continue;
+        if (p[0] < r.x0 || p[0] > r.x1 || p[1] < r.y0 || p[1] > r.y1) continue;
+        const double margin = r.slack + 1.0e-6 * (std::fabs(p[2]) + 1.0);
+        if (up && r.zhi - p[2] + margin >= 0.0) {
+          const double near = r.zlo - p[2] - margin;
+          if (!(near > zero_reach && near > up->distance))
+            for (int t = 0; t < 2; ++t) try_triangle(p, 2 * *it + t, true, *up);
+        }
+        if (down && p[2] - r.zlo + margin >= 0.0) {
+          const double near = p[2] - r.zhi - margin;
+          if (!(near > zero_reach && near > down->distance))
+            for (int t = 0; t < 2; ++t) try_triangle(p, 2 * *it + t, false, *down);
+        }
+      }
       return;
     }
-    for (std::int32_t f = 0; f < faces.list.face_count; ++f)
+    for (std::int32_t f = 0; f < faces.list().face_count; ++f)
       if (take(face_group(f)))
-        for (int t = 0; t < 2; ++t) try_triangle(p, 2 * f + t, up, best);
+        for (int t = 0; t < 2; ++t) {
+          if (up) try_triangle(p, 2 * f + t, true, *up);
+          if (down) try_triangle(p, 2 * f + t, false, *down);
+        }
   }
 
   template <typename F>
@@ -204,15 +255,13 @@ struct Closer {
 
   // One round: false when no group sees another.
   bool round() {
+    if (fast) grid.refresh(m, faces, object_group);
     std::int32_t g = 0;
     Hit up, down;
     for (std::int32_t c = 1; c <= groups && g == 0; ++c) {
       Hit u, d;
       auto other = [c](std::int32_t h) { return h != c && h != 0; };
-      each_surface_node_of(c, [&](std::int32_t v) {
-        cast(v, true, other, u);
-        cast(v, false, other, d);
-      });
+      each_surface_node_of(c, [&](std::int32_t v) { cast(v, other, &u, &d); });
       if (u.group != 0 || d.group != 0) {
         g = c;
         up = u;
@@ -227,7 +276,7 @@ struct Closer {
     back.distance = distance;
     each_surface_node_of(target, [&](std::int32_t v) {
       cast(
-          v, !target_above, [g](std::int32_t h) { return h == g; }, back);
+          v, [g](std::int32_t h) { return h == g; }, target_above ? nullptr : &back, target_above ? &back : nullptr);
     });
     distance = std::min(distance, back.distance);
 
@@ -292,10 +341,15 @@ bool close_gaps(core::ModelMesh& m, const core::ObjectTable& o, std::int32_t too
     return false;
   tool_count = std::clamp(tool_count, 0, core::tool_slots);
   Closer k{m, o, tool_count, fast, {}, {}, {}, {}, 0};
-  core::extract_boundary_faces(m.ElementConnectivity, k.faces.list, m.element_count);
-  k.faces.object.resize(static_cast<std::size_t>(k.faces.list.face_count));
-  for (std::int32_t f = 1; f <= k.faces.list.face_count; ++f) {
-    const std::int32_t e = k.faces.list.owners(f);
+  // The editor's face list serves when it is current; else it is made anew, as a drawing would.
+  if (m.boundary_faces_valid == 0 || m.boundary_faces.face_count < 0) {
+    core::extract_boundary_faces(m.ElementConnectivity, m.boundary_faces, m.element_count);
+    m.boundary_faces_valid = 1;
+  }
+  k.faces.list_ = &m.boundary_faces;
+  k.faces.object.resize(static_cast<std::size_t>(k.faces.list().face_count));
+  for (std::int32_t f = 1; f <= k.faces.list().face_count; ++f) {
+    const std::int32_t e = k.faces.list().owners(f);
     k.faces.object[static_cast<std::size_t>(f - 1)] = e >= 1 && e <= m.element_count ? m.ElementObjectIds(e) : 0;
   }
   if (progress) progress(5);
