@@ -4,7 +4,8 @@
 //
 // The face matching keeps the outcome of trying every B face in list order for every A face, but
 // only tries the B faces with a corner that coincides with a1: those are found through a grid of
-// cells 0.02 wide on B's corner nodes and the list of B faces of each node.
+// cells 0.05 wide, in which every corner node of B stands in each cell its +-0.01 box overlaps,
+// and the list of B faces of each node.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace editor {
 
 namespace {
 
-constexpr double cell_size = 0.02;
+constexpr double cell_size = 0.05;  // wider than the +-0.01 window, so a node stands in few cells
 constexpr std::int64_t cell_bias = std::int64_t{1} << 20;
 
 inline bool coincide(const float* c, std::int32_t u, std::int32_t v) {
@@ -45,8 +46,12 @@ int face_case(const float* c, const std::int32_t* a, const std::int32_t* b) {
 
 // Cell index along one axis, clamped so that it packs into 21 bits: clamping only joins far cells,
 // and every candidate is tested exactly afterwards.
+// The cell borders are shifted off the round numbers that meshes use, so that a node on a round
+// coordinate usually stands in one cell along that axis.
+constexpr double cell_shift = 0.0123;
+
 inline std::int64_t cell_of(double x) {
-  const double q = std::floor(x / cell_size);
+  const double q = std::floor((x + cell_shift) / cell_size);
   const double lo = -static_cast<double>(cell_bias), hi = static_cast<double>(cell_bias - 1);
   return static_cast<std::int64_t>(std::clamp(q, lo, hi)) + cell_bias;
 }
@@ -55,60 +60,31 @@ inline std::uint64_t cell_key(std::int64_t i, std::int64_t j, std::int64_t k) {
   return (static_cast<std::uint64_t>(i) << 42) | (static_cast<std::uint64_t>(j) << 21) | static_cast<std::uint64_t>(k);
 }
 
-inline std::uint64_t mix(std::uint64_t k) {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  return k;
-}
-
-// Nodes sorted by cell, and an open-addressing table from a cell to its run of nodes.
+// Nodes with their cells, sorted by cell; a query finds its cell's run by binary search.
 struct NodeGrid {
-  std::vector<std::int32_t> nodes;  // sorted by cell
-  std::vector<std::uint64_t> slot_key;
-  std::vector<std::int32_t> slot_first, slot_end;
-  std::uint64_t mask = 0;
+  std::vector<std::pair<std::uint64_t, std::int32_t>> keyed;
 
-  void build(const float* c, const std::vector<std::int32_t>& list) {
-    std::vector<std::pair<std::uint64_t, std::int32_t>> keyed;
-    keyed.reserve(list.size());
+  // Each node goes into every cell that its box of +-reach overlaps, so that a query looks into
+  // the one cell of its point.
+  void build(const float* c, const std::vector<std::int32_t>& list, double reach) {
+    keyed.clear();
+    keyed.reserve(2 * list.size());
     for (std::int32_t v : list) {
       const float* p = c + 3 * static_cast<std::ptrdiff_t>(v - 1);
-      keyed.emplace_back(cell_key(cell_of(p[0]), cell_of(p[1]), cell_of(p[2])), v);
+      const std::int64_t x0 = cell_of(p[0] - reach), x1 = cell_of(p[0] + reach);
+      const std::int64_t y0 = cell_of(p[1] - reach), y1 = cell_of(p[1] + reach);
+      const std::int64_t z0 = cell_of(p[2] - reach), z1 = cell_of(p[2] + reach);
+      for (std::int64_t x = x0; x <= x1; ++x)
+        for (std::int64_t y = y0; y <= y1; ++y)
+          for (std::int64_t z = z0; z <= z1; ++z) keyed.emplace_back(cell_key(x, y, z), v);
     }
     std::sort(keyed.begin(), keyed.end());
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < keyed.size(); ++i) cells += i == 0 || keyed[i].first != keyed[i - 1].first ? 1 : 0;
-    std::size_t size = 16;
-    while (size < 2 * cells + 1) size *= 2;
-    mask = size - 1;
-    slot_key.assign(size, ~std::uint64_t{0});
-    slot_first.assign(size, 0);
-    slot_end.assign(size, 0);
-    nodes.resize(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) nodes[i] = keyed[i].second;
-    for (std::size_t i = 0; i < keyed.size();) {
-      std::size_t j = i;
-      while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
-      std::uint64_t s = mix(keyed[i].first) & mask;
-      while (slot_key[s] != ~std::uint64_t{0}) s = (s + 1) & mask;
-      slot_key[s] = keyed[i].first;
-      slot_first[s] = static_cast<std::int32_t>(i);
-      slot_end[s] = static_cast<std::int32_t>(j);
-      i = j;
-    }
   }
 
   template <typename F>
   void visit(std::uint64_t key, F&& f) const {
-    std::uint64_t s = mix(key) & mask;
-    while (slot_key[s] != ~std::uint64_t{0}) {
-      if (slot_key[s] == key) {
-        for (std::int32_t i = slot_first[s]; i < slot_end[s]; ++i) f(nodes[static_cast<std::size_t>(i)]);
-        return;
-      }
-      s = (s + 1) & mask;
-    }
+    auto it = std::lower_bound(keyed.begin(), keyed.end(), std::pair<std::uint64_t, std::int32_t>{key, 0});
+    for (; it != keyed.end() && it->first == key; ++it) f(it->second);
   }
 };
 
@@ -151,27 +127,21 @@ void match_join_faces(const float* coordinates, std::int32_t node_count, const s
         node_faces[static_cast<std::size_t>(fill[static_cast<std::size_t>(b[k])]++)] = static_cast<std::int32_t>(j);
     }
   }
-  NodeGrid grid;
-  grid.build(coordinates, corners);
-
   constexpr double reach = 0.0101;  // a little beyond the coincidence, so that rounding loses no node
+  NodeGrid grid;
+  grid.build(coordinates, corners, reach);
+
   std::vector<std::int32_t> candidates;
   for (std::size_t i = 0; i < fa; ++i) {
     const std::int32_t* a = &faces_a[4 * i];
     if (!face_in_range(a, node_count)) continue;
     const float* p = coordinates + 3 * static_cast<std::ptrdiff_t>(a[0] - 1);
     candidates.clear();
-    const std::int64_t x0 = cell_of(p[0] - reach), x1 = cell_of(p[0] + reach);
-    const std::int64_t y0 = cell_of(p[1] - reach), y1 = cell_of(p[1] + reach);
-    const std::int64_t z0 = cell_of(p[2] - reach), z1 = cell_of(p[2] + reach);
-    for (std::int64_t x = x0; x <= x1; ++x)
-      for (std::int64_t y = y0; y <= y1; ++y)
-        for (std::int64_t z = z0; z <= z1; ++z)
-          grid.visit(cell_key(x, y, z), [&](std::int32_t v) {
-            if (!coincide(coordinates, a[0], v)) return;
-            for (std::int32_t k = first[static_cast<std::size_t>(v)]; k < first[static_cast<std::size_t>(v) + 1]; ++k)
-              candidates.push_back(node_faces[static_cast<std::size_t>(k)]);
-          });
+    grid.visit(cell_key(cell_of(p[0]), cell_of(p[1]), cell_of(p[2])), [&](std::int32_t v) {
+      if (!coincide(coordinates, a[0], v)) return;
+      for (std::int32_t k = first[static_cast<std::size_t>(v)]; k < first[static_cast<std::size_t>(v) + 1]; ++k)
+        candidates.push_back(node_faces[static_cast<std::size_t>(k)]);
+    });
     if (candidates.empty()) continue;
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
