@@ -240,7 +240,11 @@ void merge_mapped_nodes(core::ModelMesh& m, core::OneBased<std::int32_t, 1>& nod
   if (pairs)
     for (std::int32_t v = kept + 1; v <= nn; ++v) m.NodeKindPairs(1, v) = m.NodeKindPairs(2, v) = 0;
   m.node_count = kept;
-  core::resize_object_arrays(ne, ne, kept, nn, m, node_codes);
+  // The node arrays shrink in place: their kept entries are a prefix of the storage.
+  const int size = std::max(kept, 1);
+  if (m.NodeCoordinates.extent(2) > size) m.NodeCoordinates.resize_dim(2, size);
+  if (pairs && m.NodeKindPairs.extent(2) > size) m.NodeKindPairs.resize_dim(2, size);
+  if (codes && node_codes.extent() > size) node_codes.resize_dim(1, size);
 }
 
 }  // namespace editor
