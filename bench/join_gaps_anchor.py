@@ -8,9 +8,10 @@ slab face, for the nodes within 0.01 in every coordinate (Chebyshev distance). O
 four cases of every candidate face and keeps the first match.
 
 Rays: the top and bottom surfaces of two n x n sheets 0.1 mm apart as triangles in a
-vtkStaticCellLocator; one upward ray from every node of the lower sheet's top (IntersectWithLine,
-nearest hit; a sample of about 20000, since each call crosses from Python). Ours casts an upward and a downward ray from every surface node of the group and the
-check-back rays of the other group in each round.
+vtkStaticCellLocator; one upward ray from a sample of about 20000 nodes of the lower sheet's top
+(IntersectWithLine, nearest hit; each call crosses from Python). Ours casts an upward and a
+downward ray from every surface node of the group and the check-back rays of the other group in
+each round.
 
 usage: join_gaps_anchor.py [path/to/bench_join_gaps] [--n 220] [--rays-n 500] [--runs 5]
 Needs Debian's python3-scipy and python3-vtk9 (run with /usr/bin/python3).

@@ -41,8 +41,8 @@ TEST(MergeObjects, TheLowerNumberStaysAndTheLaterObjectsMoveDown) {
   const core::ObjectTable& o = six.o();
   EXPECT_EQ(o.case_object_count, 5);
   EXPECT_EQ(six.lm.m.active_object, 2);
-  const std::string names[6] = {"object 1", "Joined object", "object 3", "object 4", "object 6",
-                                core::unidentified_object_name};
+  const std::string names[6] = {"object 1", "Joined object", "object 3",
+                                "object 4", "object 6",      core::unidentified_object_name};
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(o.object_name(k), names[k - 1]) << k;
   EXPECT_EQ(o.category_name(2), "Joined object");
   EXPECT_EQ(o.material_number(5), 106);
