@@ -165,6 +165,7 @@ void update_process_curves(ProcessCurveContext& c) {
     dialog.put_real(6358, s.value_max);
   }
   dialog.set_field_state(6352, e.show_result ? kit::fs_enabled : kit::fs_disabled);
+  if (e.show_result) c.result_path = s.result_path;
   draw_process_curve(s, false);
   dialog.set_trackbar_range(6351, 1, std::max(s.point_count, 1));
   dialog.put_trackbar(6351, std::abs(s.marker_index));

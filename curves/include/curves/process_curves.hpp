@@ -51,6 +51,7 @@ struct ProcessCurveContext {
   int& scene_content;                  // the field-display state
   core::ViewMode& view_mode;
   std::array<int, 2>& panes;           // the main window's two panes; 0 = not split yet
+  std::string& result_path;            // the result file "Show result" opens: the marked step's when it has one
 };
 
 // The dialog's remembered interface or object and tool, kept between its calls.

@@ -12,7 +12,7 @@ namespace {
 
 curves::ProcessCurveContext context(AppState& app) {
   return {app.process_curves, app.paths.data_file, app.loop.scene_active, app.loop.scene_content,
-          app.loop.view_mode, app.window.graphics_windows};
+          app.loop.view_mode, app.window.graphics_windows, app.paths.result_file};
 }
 
 int open_view_entry(AppState& app, int, int) {
