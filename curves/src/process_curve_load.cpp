@@ -210,7 +210,9 @@ bool read_weld_curve(core::ProcessCurveSet& s, const std::string& stem, Points& 
     const InRange in = range_of(s, w.step);
     if (in == InRange::stop) break;
     if (in == InRange::skip) continue;
-    const auto value = [&](int nugget) { return w.nuggets[(first_line + std::size_t(nugget - 1)) * per_line + offset]; };
+    const auto value = [&](int nugget) {
+      return w.nuggets[(first_line + std::size_t(nugget - 1)) * per_line + offset];
+    };
     float v = 0.0f;
     if (s.nugget == 0) {
       for (int k = 1; k <= count; ++k) v += value(k);
@@ -288,7 +290,9 @@ struct ResultSteps {
     std::sort(binary.begin(), binary.end());
     std::sort(neutral.begin(), neutral.end());
   }
-  static bool has(const std::vector<std::int64_t>& v, std::int64_t n) { return std::binary_search(v.begin(), v.end(), n); }
+  static bool has(const std::vector<std::int64_t>& v, std::int64_t n) {
+    return std::binary_search(v.begin(), v.end(), n);
+  }
   // 2 a binary step file, 1 a neutral one, 0 none.
   int kind_of(std::int64_t n) const { return has(binary, n) ? 2 : has(neutral, n) ? 1 : 0; }
 };

@@ -23,6 +23,7 @@ namespace {
 
 const kit::DialogRef dialog{process_curves_dialog_id};
 
+constexpr double plot_left = 0.15, plot_bottom = 0.13, plot_right = 0.9, plot_top = 0.9;
 constexpr std::uint32_t curve_colour = kit::rgb(0, 0, 191);
 constexpr std::uint32_t marker_colour = kit::rgb(191, 0, 0);
 
@@ -82,8 +83,8 @@ std::array<std::string, 2> marker_legend(const core::ProcessCurveSet& s) {
                     "ms   Value: " + field("(F10.3)", s.marker_value)};
   if (s.curve_kind == 14)
     return {"Step: " + step + "   Time: " + time + "ms", "Elongation: " + field("(F10.3)", s.marker_elongation) +
-                                                           "mm   Speed: " + field("(F10.3)", s.marker_speed) +
-                                                           "mm/s   Load: " + field("(F10.3)", s.marker_value) + "kN"};
+                                                             "mm   Speed: " + field("(F10.3)", s.marker_speed) +
+                                                             "mm/s   Load: " + field("(F10.3)", s.marker_value) + "kN"};
   return {"", "Step: " + step + "   Time: " + time + "ms   Value: " + field("(F10.3)", s.marker_value)};
 }
 
@@ -94,7 +95,7 @@ void draw_process_curve(const core::ProcessCurveSet& s, bool clear) {
   widen_degenerate(ymin, ymax);
   kit::set_colour(0);
   kit::set_line_width(1);
-  kit::plot::begin(0.15, 0.13, 0.9, 0.9, xmin, xmax, ymin, ymax);
+  kit::plot::begin(plot_left, plot_bottom, plot_right, plot_top, xmin, xmax, ymin, ymax);
   kit::plot::axes(kit::plot::Font{101, 0.011, 0.025});
 
   const int n = std::min<int>(s.point_count, static_cast<int>(std::min(s.x.size(), s.y.size())));
@@ -104,17 +105,17 @@ void draw_process_curve(const core::ProcessCurveSet& s, bool clear) {
   kit::set_line_width(1);
 
   if (s.caption_axis > 0) {
-    const double mx = s.caption_axis == 1   ? s.marker_time
-                      : s.caption_axis == 2 ? s.marker_step
-                                            : s.marker_elongation;
+    const double mx = s.caption_axis == 1 ? s.marker_time : s.caption_axis == 2 ? s.marker_step : s.marker_elongation;
     kit::plot::marker(mx, s.marker_value, marker_colour);
-    kit::set_colour(marker_colour);
-    kit::draw_marker(0.18, s.curve_kind == 14 ? 0.94 : 0.92, 2);
+    // The legend stands at fixed places of the area; the plot's units run over the plot rectangle.
+    const auto ux = [&](double a) { return xmin + (a - plot_left) / (plot_right - plot_left) * (xmax - xmin); };
+    const auto uy = [&](double a) { return ymin + (a - plot_bottom) / (plot_top - plot_bottom) * (ymax - ymin); };
+    kit::plot::marker(ux(0.18), uy(s.curve_kind == 14 ? 0.94 : 0.92), marker_colour);
     kit::set_colour(0);
     kit::set_font(101, 0.011, 0.025);
     const std::array<std::string, 2> legend = marker_legend(s);
-    if (!legend[0].empty()) kit::draw_text(0.21, 0.96, legend[0]);
-    kit::draw_text(0.21, 0.92, legend[1]);
+    if (!legend[0].empty()) kit::draw_text(ux(0.21), uy(0.96), legend[0], kit::Justify::left);
+    kit::draw_text(ux(0.21), uy(0.92), legend[1], kit::Justify::left);
   }
 
   kit::set_colour(0);

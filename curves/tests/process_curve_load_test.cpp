@@ -196,8 +196,7 @@ TEST(ProcessCurveLoad, ElectricalCurvesLeadAtStepOne) {
 // legend, while its x on the time axis stays 0.
 TEST(ProcessCurveLoad, LeadingPointAndRepeatedSteps) {
   CaseFolder c;
-  c.put(".elc",
-        " 0.001 1 1000 1 1 2\r\n 0.003 1 2000 1 1 3\r\n 0.004 1 3000 1 1 4\r\n 0.005 1 4000 1 1 4\r\n");
+  c.put(".elc", " 0.001 1 1000 1 1 2\r\n 0.003 1 2000 1 1 3\r\n 0.004 1 3000 1 1 4\r\n 0.005 1 4000 1 1 4\r\n");
   core::ProcessCurveSet s = curve(5);
   s.marker_index = 2;
   curves::load_process_curve(s, c.data_file());

@@ -148,7 +148,8 @@ bool next_tool(ToolCursor& c, ToolRecord& rec) {
   if (cl.lines.at_end()) return false;
   const int n = above(c.version, tool_weld_gate) ? 10 : 9;
   std::string_view tok[10];
-  float* reals[8] = {&rec.f1, &rec.force, &rec.velocity, &rec.f4, &rec.time_increment, &rec.f6, &rec.f7, &rec.process_time};
+  float* reals[8] = {&rec.f1, &rec.force, &rec.velocity,    &rec.f4, &rec.time_increment,
+                     &rec.f6, &rec.f7,    &rec.process_time};
   bool ok = cl.r.next(tok, n);
   for (int j = 0; ok && j < 8; ++j) ok = list_real(tok[j], *reals[j]);
   rec.weld = 0;
@@ -517,8 +518,8 @@ bool next_strength_test(StrengthTestCursor& c, StrengthTestRecord& rec) {
   const int n = c.header.intermediate_lines;
   std::string_view tok[6];
   rec.middle.clear();
-  bool ok =
-      r.next(tok, 3) && list_int(tok[0], rec.step) && list_real(tok[1], rec.time) && list_real(tok[2], rec.time_increment);
+  bool ok = r.next(tok, 3) && list_int(tok[0], rec.step) && list_real(tok[1], rec.time) &&
+            list_real(tok[2], rec.time_increment);
   for (int k = 0; ok && k < n; ++k) {
     ok = r.next(tok, 6);
     for (int j = 0; ok && j < 6; ++j) {

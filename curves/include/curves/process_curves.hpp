@@ -22,19 +22,19 @@ inline constexpr const char* curve_not_available_text = "Process curve not avail
 // The names of a case's process and result files. `<case>` is the data file path cut at its last ".";
 // empty when there is none or it is the first character.
 std::string case_stem(std::string_view data_file);
-std::string tool_file_name(std::string_view stem, int tool);  // <case>_<t>.tfc, t one digit
-std::string electrical_file_name(std::string_view stem);      // <case>.elc
-std::string weld_file_name(std::string_view stem);            // <case>.wld
-std::string strength_test_file_name(std::string_view stem);   // <case>.wst
+std::string tool_file_name(std::string_view stem, int tool);                         // <case>_<t>.tfc, t one digit
+std::string electrical_file_name(std::string_view stem);                             // <case>.elc
+std::string weld_file_name(std::string_view stem);                                   // <case>.wld
+std::string strength_test_file_name(std::string_view stem);                          // <case>.wst
 std::string step_file_name(std::string_view stem, std::int64_t step, bool neutral);  // <case>_fem<n>.r3d / .neu
 
 // The dialog fields a load changed besides the set, for the caller to show.
 struct LoadEffects {
-  bool first_step_changed = false;  // field 1042
-  bool last_step_changed = false;   // field 1044
-  bool value_range_changed = false; // fields 6357, 6358
-  bool nugget_forced = false;       // field 6872 and label 6873 ("Total")
-  bool show_result = false;         // button 6352 enabled
+  bool first_step_changed = false;   // field 1042
+  bool last_step_changed = false;    // field 1044
+  bool value_range_changed = false;  // fields 6357, 6358
+  bool nugget_forced = false;        // field 6872 and label 6873 ("Total")
+  bool show_result = false;          // button 6352 enabled
 };
 
 // Reads the curve of the set's kind from the case's files into the set: points, axis box, titles,
@@ -47,11 +47,11 @@ LoadEffects load_process_curve(core::ProcessCurveSet& s, std::string_view data_f
 struct ProcessCurveContext {
   core::ProcessCurveSet& set;
   const std::string& data_file;
-  int& scene_active;                   // the result-shown flag: 1 becomes 2 while the diagram owns the window
-  int& scene_content;                  // the field-display state
+  int& scene_active;   // the result-shown flag: 1 becomes 2 while the diagram owns the window
+  int& scene_content;  // the field-display state
   core::ViewMode& view_mode;
-  std::array<int, 2>& panes;           // the main window's two panes; 0 = not split yet
-  std::string& result_path;            // the result file "Show result" opens: the marked step's when it has one
+  std::array<int, 2>& panes;  // the main window's two panes; 0 = not split yet
+  std::string& result_path;   // the result file "Show result" opens: the marked step's when it has one
 };
 
 // The dialog's remembered interface or object and tool, kept between its calls.

@@ -11,7 +11,7 @@ namespace shell {
 namespace {
 
 curves::ProcessCurveContext context(AppState& app) {
-  return {app.process_curves, app.paths.data_file, app.loop.scene_active, app.loop.scene_content,
+  return {app.process_curves, app.paths.data_file,         app.loop.scene_active, app.loop.scene_content,
           app.loop.view_mode, app.window.graphics_windows, app.paths.result_file};
 }
 
