@@ -73,14 +73,14 @@ void put_electrical(const CaseFolder& c, const std::vector<int>& steps) {
   ASSERT_TRUE(pf::write_electrical(c.file(".elc"), f).ok());
 }
 
-// One weld, one object, one interface; from step 2 two nuggets; one further row that is not exported.
+// One weld, two objects, one interface; from step 2 two nuggets; one further row that is not exported.
 void put_weld(const CaseFolder& c, int steps, float interface_current = 3000.0f, float total = 10000.0f) {
   pf::WeldFile f;
   f.header.welds = 1;
-  f.header.objects = 1;
+  f.header.objects = 2;
   f.header.interfaces = 1;
   f.header.further = 1;
-  f.header.rows = {1, 1};
+  f.header.rows = {1, 1, 1, 1};
   for (int k = 1; k <= steps; ++k) {
     pf::WeldStep s;
     s.step = k;
@@ -88,8 +88,8 @@ void put_weld(const CaseFolder& c, int steps, float interface_current = 3000.0f,
     s.current = total;
     s.nugget_counts = {k == 1 ? 1 : 2};
     for (int n = 0; n < s.nugget_counts[0]; ++n)
-      for (float v : {interface_current, 2.0f, 0.5f, 0.75f}) s.nuggets.push_back(v);
-    for (float v : {99.0f, 99.0f, 99.0f, 99.0f}) s.nuggets.push_back(v);
+      for (float v : {interface_current, 2.0f, 0.5f, 0.25f, 0.75f}) s.nuggets.push_back(v);
+    for (float v : {99.0f, 99.0f, 99.0f, 99.0f, 99.0f}) s.nuggets.push_back(v);
     f.steps.push_back(s);
   }
   ASSERT_TRUE(pf::write_weld(c.file(".wld"), f).ok());
@@ -109,7 +109,7 @@ TEST(ProcessCsvExport, AWeldingCaseSideBySide) {
   EXPECT_EQ(t.layout.tools, 1);
   EXPECT_EQ(t.layout.welds, 1);
   EXPECT_EQ(t.rows, 4);  // the weld file's steps
-  ASSERT_EQ(pc::column_count(t.layout), 1 + 4 + 3 + 1 + 1 + 4);
+  ASSERT_EQ(pc::column_count(t.layout), 1 + 4 + 3 + 1 + 2 + 4);
   // Row 1: the tool's time, the electrical zero row, the tool's values, weld 1's single nugget.
   EXPECT_FLOAT_EQ(at(t, 1, 0), 1.0f);
   EXPECT_FLOAT_EQ(at(t, 1, 2), 0.0f);
@@ -120,10 +120,11 @@ TEST(ProcessCsvExport, AWeldingCaseSideBySide) {
   EXPECT_FLOAT_EQ(at(t, 2, 2), 2.0f);
   EXPECT_FLOAT_EQ(at(t, 2, 8), 1.5f);
   EXPECT_FLOAT_EQ(at(t, 2, 9), 1.0f);   // object 1
-  EXPECT_FLOAT_EQ(at(t, 2, 10), 4.0f);  // melted area
-  EXPECT_FLOAT_EQ(at(t, 2, 11), std::sqrt(4.0f * 4.0f / 3.1415925f));
-  EXPECT_FLOAT_EQ(at(t, 2, 12), 6.0f);   // kA
-  EXPECT_FLOAT_EQ(at(t, 2, 13), 60.0f);  // per cent
+  EXPECT_FLOAT_EQ(at(t, 2, 10), 0.5f);  // object 2
+  EXPECT_FLOAT_EQ(at(t, 2, 11), 4.0f);  // melted area
+  EXPECT_FLOAT_EQ(at(t, 2, 12), std::sqrt(4.0f * 4.0f / 3.1415925f));
+  EXPECT_FLOAT_EQ(at(t, 2, 13), 6.0f);   // kA
+  EXPECT_FLOAT_EQ(at(t, 2, 14), 60.0f);  // per cent
   std::string text;
   ASSERT_TRUE(pc::encode(t, text).ok());
   EXPECT_EQ(text.substr(0, 10), ",,,,,,,,,W");
@@ -174,12 +175,12 @@ TEST(ProcessCsvExport, SmallCurrentsAndFullShares) {
   CaseFolder c;
   put_weld(c, 3, 0.05f, 10000.0f);  // 0.00005 kA per nugget
   pc::ProcessCsvContent t = curves::read_process_csv_tables(c.data_file());
-  EXPECT_FLOAT_EQ(at(t, 1, 5), 0.0f);  // current
-  EXPECT_FLOAT_EQ(at(t, 1, 6), 0.0f);  // share
+  EXPECT_FLOAT_EQ(at(t, 1, 6), 0.0f);  // current
+  EXPECT_FLOAT_EQ(at(t, 1, 7), 0.0f);  // share
   CaseFolder d;
   put_weld(d, 3, 9999.5f, 10000.0f);  // 99.995 % with one nugget
   t = curves::read_process_csv_tables(d.data_file());
-  EXPECT_FLOAT_EQ(at(t, 1, 6), 100.0f);
+  EXPECT_FLOAT_EQ(at(t, 1, 7), 100.0f);
   EXPECT_EQ(t.layout.welds, 1);
   EXPECT_EQ(t.rows, 3);
 }

@@ -312,6 +312,7 @@ TEST_F(ProcessCurvesScenario, ExportOfTheProcessCurves) {
 
   // From dialog 103: a name in mixed case is refused; an existing file is kept on No.
   p.answer_file(p.path("Work/other.Csv"));
+  p.answer_box(1);
   p.click(103, 6480);
   ASSERT_EQ(p.boxes().size(), 1u);
   EXPECT_EQ(p.boxes()[0].text, "File type must be *.csv");
@@ -332,14 +333,16 @@ TEST_F(ProcessCurvesScenario, ExportOfTheProcessCurves) {
   std::filesystem::create_directories(p.folder() / "Work/folder.csv");
   p.answer_file(p.path("Work/folder.csv"));
   p.answer_box(1);
+  p.answer_box(1);
   p.click(103, 6480);
   ASSERT_EQ(p.boxes().size(), 5u);
   EXPECT_EQ(p.boxes()[4].text,
-            "The selected file is open. Cannot export process curves.\r\n" + p.path("Work/folder.csv"));
+            "The selected file is open. Cannot export process curves.\n" + p.path("Work/folder.csv"));
   EXPECT_EQ(p.unanswered(), 0);
 
   // A case whose tool file holds one step: nothing to export.
   p.write_file("Work/weld_1.tfc", " 4.00\r\n 0 -1000 -1 0 0.001 0 0 0.001 1 1\r\n");
+  p.answer_box(1);
   p.menu(6479);
   ASSERT_EQ(p.boxes().size(), 6u);
   EXPECT_EQ(p.boxes()[5].text, "Process curves not available");

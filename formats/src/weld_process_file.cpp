@@ -90,9 +90,11 @@ bool next_weld(WeldCursor& c, WeldStep& s) {
     for (int w = 0; ok && w < h.welds; ++w) {
       std::int32_t count = 1;
       if (nugget_lines) ok = r.next(tok, 1) && list_int(tok[0], count) && count >= 0;
-      // A weld never has more nuggets than objects: the lines beyond are read and skipped.
-      s.nugget_counts.push_back(std::min(count, h.objects));
-      for (std::int32_t k = 0; ok && k < count; ++k) ok = nugget(k < h.objects);
+      // A weld never has more nuggets than objects: the lines beyond a count are read and skipped.
+      // Without count lines every weld has its one nugget line.
+      const std::int32_t kept = nugget_lines ? std::min(count, h.objects) : count;
+      s.nugget_counts.push_back(kept);
+      for (std::int32_t k = 0; ok && k < count; ++k) ok = nugget(k < kept);
     }
     for (int w = 0; ok && w < h.further; ++w) ok = nugget(true);
     if (ok) return true;

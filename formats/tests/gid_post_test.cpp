@@ -21,7 +21,7 @@ gp::GidContent one_element(int tools) {
   c.node_count = 8;
   c.element_count = 1;
   for (int i = 0; i < 8; ++i)
-    for (float v : {float(i & 1), float((i >> 1) & 1), -0.003f * float(i >> 2)}) c.coords.push_back(v);
+    for (float v : {float(i & 1), float((i >> 1) & 1), (i >> 2) != 0 ? -0.003f : 0.0f}) c.coords.push_back(v);
   c.connectivity = {1, 2, 4, 3, 5, 6, 8, 7};
   c.materials = {2};
   for (int t = 1; t <= tools; ++t) c.tools.push_back({{0, 0, 5, 1, 0, 5, 0, 1, 5}, {1, 2, 3}});
