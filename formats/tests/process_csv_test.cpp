@@ -19,13 +19,6 @@ std::size_t fields(const std::string& row) {
   return n;
 }
 
-std::string without_end(std::string s) {
-  EXPECT_GE(s.size(), 2u);
-  EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
-  s.resize(s.size() - 2);
-  return s;
-}
-
 TEST(ProcessCsv, HeaderRowsOfTheExample) {
   // The electrical group, one tool, one weld, two objects, one interface: 16 fields each.
   const pc::ProcessCsvLayout l{1, 1, 1, 2, 1};

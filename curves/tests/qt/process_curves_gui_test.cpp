@@ -179,12 +179,15 @@ TEST_F(ProcessCurvesGui, SixDiagramsWithTheDialogBeside) {
     // The curve inside the plot rectangle; the marker (point and legend dot) in red unless hidden.
     EXPECT_GT(count(r, bluish, 0.15, 0.91, 0.09, 0.88), 100);
     EXPECT_EQ(count(r, bluish, 0.0, 0.14, 0.0, 1.0), 0);
-    if (c.hidden)
+    if (c.hidden) {
       EXPECT_EQ(count(r, reddish), 0);
-    else
+    } else {
       EXPECT_GT(count(r, reddish), 10);
+    }
     // The legend's ink in the band above the plot, the numbers below the x axis and left of the y axis.
-    if (!c.hidden) EXPECT_GT(count(r, dark, 0.21, 0.9, 0.02, 0.09), 50);
+    if (!c.hidden) {
+      EXPECT_GT(count(r, dark, 0.21, 0.9, 0.02, 0.09), 50);
+    }
     EXPECT_GT(count(r, dark, 0.15, 0.9, 0.87, 0.95), 50);
     EXPECT_GT(count(r, dark, 0.03, 0.14, 0.1, 0.87), 50);
     // The legend line ends well inside the pane.
