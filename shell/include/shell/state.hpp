@@ -13,10 +13,12 @@
 #include "core/case_file_paths.hpp"
 #include "core/handed_words.hpp"
 #include "core/handler_table.hpp"
+#include "core/process_curve_set.hpp"
 #include "core/model_mesh.hpp"
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "curves/process_curves.hpp"
 #include "editor/model_editor.hpp"
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
@@ -48,24 +50,13 @@ using core::ViewMode;
 struct MainLoopState {
   ViewMode view_mode = ViewMode::splash;
   int queued_command = 0;
-  int case_open = 0;     // 1 while a data file is current
-  int case_loaded = 0;   // set by New and Open for the wizard; not tested by the loop
+  int case_open = 0;    // 1 while a data file is current
+  int case_loaded = 0;  // set by New and Open for the wizard; not tested by the loop
   // The result-view word: 1 while a loaded result may be shown (the mouse and keys move its scene), -1 after
   // a failed read with nothing loaded, 0 neither.
   int scene_active = 0;
-  bool curve_panel_on = false;
-  int curve_unavailable = 0;
-  int curve_kind = 5;
-  int curve_x_axis = 1;
   int curve_selection = 1;
-  int curve_marker_step = 1;
-  int step_count = 10001;
-  int max_step = 10000;
   int selected_step = 0;
-  int min_step = 1;
-  bool min_step_at_one = true;
-  int curve_letter = 0, curve_letter_saved = 0;
-  int curve_weld = 1, curve_weld_saved = 1;
   bool weld_strength_testing_on = false;
   int result_mode = 1;
   int scene_content = 0;  // the scene kind the main view rebuilds: 0 the mesh, 1 the result scene, -1 none
@@ -82,11 +73,8 @@ struct MainLoopState {
   bool redraw_request = false;
   int colour_scale_mode = 0;
   int result_open_mode = 0;
-  float selected_step_value = 0.0f;
   bool nodal_graph_shown = false;
   int melting_limit_keep = 0;  // 0: OK in the Options dialog clears the melting-point limit
-  int curve_update_reason = 0;
-  bool curve_range_auto = false;
 
   // Cursor positions of a drag (pixels), and the four positions handed to the next redraw of the view:
   // current x, previous x, current y, previous y (all zero outside a pan).
@@ -134,6 +122,8 @@ struct AppState {
   ResultStepFields result_step;
   core::ResultFieldSelection result_field;  // the distribution on show
   core::CurveWords curve_words;
+  core::ProcessCurveSet process_curves;                    // the process curve on show, its settings and marker
+  curves::ProcessCurveDialogMemory process_curves_memory;  // dialog 103's remembered interface or object and tool
   core::LibraryBatchWords library_batch;
   core::BlockEditorWords block_editor;
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls
