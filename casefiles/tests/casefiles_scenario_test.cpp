@@ -109,7 +109,7 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   p.write_file("Work/res.wst", "1\r\n2\r\n3\r\n");
   p.answer_file(p.path("Work/res.i3d"));
   p.menu(6150);
-  EXPECT_EQ(p.app().loop.curve_kind, 14);
+  EXPECT_EQ(p.app().process_curves.curve_kind, 14);
   EXPECT_TRUE(enabled(40086));
   EXPECT_EQ(p.app().paths.model_file, p.path("Work/res.dat"));
   EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(p.path("Work/res.i3d")));

@@ -140,21 +140,11 @@ void mouse_move(AppState& app, const kit::Message& m) {
   }
 }
 
-// The curve area of the main view: the curve, or a note that there is none.
+// The process-curve diagram over the main view while it is on; its owner draws the curve or the note
+// that there is none.
 void draw_curve_panel(AppState& app) {
-  MainLoopState& L = app.loop;
-  if (!L.curve_panel_on) return;
-  if (L.curve_unavailable != 0) {
-    const int pane = app.window.graphics_windows[1];
-    if (pane == 0) return;
-    kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::set_font(101, 0.022, 0.05);
-    kit::draw_text(0.5, 0.5, "Process curve not available", kit::Justify::centre);
-  } else {
-    call_handler(app, Handler::draw_process_curve, L.curve_kind);
-  }
+  if (!app.process_curves.panel_on) return;
+  call_handler(app, Handler::draw_process_curve, app.process_curves.curve_kind);
 }
 
 std::string free_format(float v) {
@@ -209,7 +199,8 @@ void double_click(AppState& app, const kit::Message& m) {
 }
 
 // The follow-up command queued by a handler, as the menu event it stands for.
-kit::Message queued_message(MainLoopState& L, int q) {
+kit::Message queued_message(AppState& app, int q) {
+  core::ProcessCurveSet& P = app.process_curves;
   kit::Message m;
   m.type = kit::msg_menu;
   if (q == 2) {
@@ -217,9 +208,9 @@ kit::Message queued_message(MainLoopState& L, int q) {
     return m;
   }
   m.id = 40086;
-  L.curve_kind = q == 1 ? 5 : q == 3 ? 2 : 14;
-  L.curve_x_axis = q == 4 ? 3 : 1;
-  L.curve_selection = 1;
+  P.curve_kind = q == 1 ? 5 : q == 3 ? 2 : 14;
+  P.x_axis = q == 4 ? 3 : 1;
+  app.loop.curve_selection = 1;
   return m;
 }
 
@@ -324,7 +315,7 @@ bool loop_once(AppState& app) {
   // command that queues itself cannot hold the loop; values other than 1 to 4 are dropped.
   L.queued_command = 0;
   if (q >= 1 && q <= 4)
-    m = queued_message(L, q);
+    m = queued_message(app, q);
   else
     m = kit::next_message();
   ++L.event_serial;

@@ -33,7 +33,7 @@ void remesh_command(AppState& app) {
   clear_active_scene(L);
   grey_view_items();
   L.view_mode = ViewMode::main_view;
-  L.curve_panel_on = false;
+  app.process_curves.panel_on = false;
   if (app.window.graphics_windows[1] != 0) kit::close_pane(app.window.graphics_windows[1]);
   app.window.graphics_windows = {0, 0};
   kit::select_target(kit::Target{});
@@ -72,7 +72,7 @@ void nodal_result_curves_command(AppState& app) {
 
 void options_command(AppState& app) {
   MainLoopState& L = app.loop;
-  L.curve_panel_on = false;
+  app.process_curves.panel_on = false;
   if (L.scene_content == -1) L.scene_content = 0;
   route_call(app, Handler::options, 1, 101);
   kit::select_dialog(101);

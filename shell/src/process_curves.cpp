@@ -22,7 +22,7 @@ void update_curves(AppState& app) { route_call(app, Handler::process_curves_upda
 void refresh(AppState& app, const kit::Message& m) {
   route_call(app, Handler::process_curves_dialog, 2, m.dialog);
   update_curves(app);
-  app.loop.curve_update_reason = 0;
+  app.process_curves.call_mode = 0;
 }
 
 void apply(AppState& app, const kit::Message& m) {
@@ -30,31 +30,32 @@ void apply(AppState& app, const kit::Message& m) {
   update_curves(app);
 }
 
-void marker_toggle(MainLoopState& L) {
-  if (L.curve_marker_step == 0) return;
-  const bool hide = L.curve_marker_step > 0;
-  L.curve_marker_step = -L.curve_marker_step;
+void marker_toggle(core::ProcessCurveSet& P) {
+  if (P.marker_index == 0) return;
+  const bool hide = P.marker_index > 0;
+  P.marker_index = -P.marker_index;
   const kit::DialogRef d{curves_dialog};
   for (int f : {6348, 6350, 6353, 6354, 6351}) d.set_field_state(f, hide ? kit::fs_disabled : kit::fs_enabled);
   d.put_string(6349, hide ? "Show" : "Hide");
 }
 
 void saved_step(AppState& app, int reason) {
-  app.loop.curve_update_reason = reason;
+  app.process_curves.call_mode = reason;
   update_curves(app);
-  app.loop.curve_update_reason = 0;
+  app.process_curves.call_mode = 0;
 }
 
 void range_reset(AppState& app) {
   MainLoopState& L = app.loop;
+  core::ProcessCurveSet& P = app.process_curves;
   L.scene_content = -1;
-  L.curve_range_auto = true;
-  L.min_step_at_one = true;
-  L.min_step = 1;
-  L.max_step = 10000;
-  L.curve_update_reason = L.curve_marker_step > 0 ? 1 : -1;
+  P.automatic_range = true;
+  P.origin_point = true;
+  P.first_step = 1;
+  P.last_step = 10000;
+  P.call_mode = P.marker_index > 0 ? 1 : -1;
   update_curves(app);
-  L.curve_update_reason = 0;
+  P.call_mode = 0;
   route_call(app, Handler::process_curves_dialog, 1, curves_dialog);
 }
 
@@ -76,7 +77,7 @@ void show_result(AppState& app) {
 // Item 40084 "Damage factor distribution" exists exactly while weld-strength-testing curves were shown last.
 void adjust_damage_item(AppState& app) {
   ProgramWide& p = app.program;
-  if (app.loop.curve_kind == 14) {
+  if (app.process_curves.curve_kind == 14) {
     if (!p.damage_item_present)
       kit::insert_menu_item(40003, kit::MenuPlace::after_item, 40084, "Damage factor distribution");
     p.damage_item_present = true;
@@ -90,7 +91,7 @@ void adjust_damage_item(AppState& app) {
 
 void min_step_changed(AppState& app, const kit::Message& m) {
   if (const auto v = kit::DialogRef{curves_dialog}.get_integer(1042))
-    app.loop.curve_marker_step = shifted_marker_step(app.loop, *v, app.loop.min_step);
+    app.process_curves.marker_index = shifted_marker_step(app.process_curves, *v, app.process_curves.first_step);
   refresh(app, m);
 }
 
@@ -108,57 +109,57 @@ std::string letter_text(int letter) {
 bool weld_kind(int k) { return k >= 8 && k <= 13; }
 
 void kind_change(AppState& app, const kit::Message& m) {
-  MainLoopState& L = app.loop;
-  L.curve_update_reason = 4;
+  core::ProcessCurveSet& P = app.process_curves;
+  P.call_mode = 4;
   kit::select_dialog(curves_dialog);
-  const int k = kit::get_list(1054).value_or(L.curve_kind);
-  if ((k == 8 || k == 9) && (L.curve_letter == 0 || L.curve_letter_saved == 0)) {
-    L.curve_letter = L.curve_letter_saved = 1;
+  const int k = kit::get_list(1054).value_or(P.curve_kind);
+  if ((k == 8 || k == 9) && (P.nugget == 0 || P.saved_nugget == 0)) {
+    P.nugget = P.saved_nugget = 1;
     kit::put_integer(6872, 1);
   }
-  if (weld_kind(k) && !weld_kind(L.curve_kind)) {
+  if (weld_kind(k) && !weld_kind(P.curve_kind)) {
     kit::set_field_state(6404, kit::fs_enabled);
-    L.curve_weld = L.curve_weld_saved;
-    kit::put_integer(6404, L.curve_weld);
+    P.weld_row = P.saved_weld_row;
+    kit::put_integer(6404, P.weld_row);
     kit::set_field_state(6872, kit::fs_enabled);
-    L.curve_letter = L.curve_letter_saved;
-    kit::put_integer(6872, L.curve_letter);
+    P.nugget = P.saved_nugget;
+    kit::put_integer(6872, P.nugget);
     kit::set_field_state(6873, kit::fs_enabled);
-    kit::put_string(6873, letter_text(L.curve_letter));
-  } else if (!weld_kind(k) && weld_kind(L.curve_kind)) {
-    L.curve_weld_saved = L.curve_weld;
-    L.curve_letter_saved = L.curve_letter;
+    kit::put_string(6873, letter_text(P.nugget));
+  } else if (!weld_kind(k) && weld_kind(P.curve_kind)) {
+    P.saved_weld_row = P.weld_row;
+    P.saved_nugget = P.nugget;
     for (int f : {6404, 6872}) {
       kit::set_field_state(f, kit::fs_disabled);
       kit::clear_field(f);
     }
     kit::put_string(6873, "");
   }
-  if (k == 14 && L.curve_kind != 14) {
-    L.max_step = 10000;
+  if (k == 14 && P.curve_kind != 14) {
+    P.last_step = 10000;
     kit::put_integer(1044, 10000);
-    L.curve_update_reason = 1;
-    L.curve_marker_step = 10000;
-    L.curve_kind = 14;
-    L.curve_x_axis = 3;
+    P.call_mode = 1;
+    P.marker_index = 10000;
+    P.curve_kind = 14;
+    P.x_axis = 3;
     const auto items = axis_items(true);
     kit::put_list(1053, items, 3);
-  } else if (k != 14 && L.curve_kind == 14) {
-    L.min_step = 1;
+  } else if (k != 14 && P.curve_kind == 14) {
+    P.first_step = 1;
     kit::put_integer(1042, 1);
-    L.curve_update_reason = 1;
-    L.curve_marker_step = 10000;
-    L.curve_kind = k;
-    if (L.curve_x_axis > 2) L.curve_x_axis = 1;
+    P.call_mode = 1;
+    P.marker_index = 10000;
+    P.curve_kind = k;
+    if (P.x_axis > 2) P.x_axis = 1;
     const auto items = axis_items(false);
-    kit::put_list(1053, items, L.curve_x_axis);
+    kit::put_list(1053, items, P.x_axis);
   }
   refresh(app, m);
 }
 
 void auto_range(AppState& app, const kit::Message& m) {
   // The state before the click decides: off before means on now.
-  const int state = !app.loop.curve_range_auto ? kit::fs_disabled : kit::fs_enabled;
+  const int state = !app.process_curves.automatic_range ? kit::fs_disabled : kit::fs_enabled;
   const kit::DialogRef d{curves_dialog};
   d.set_field_state(6357, state);
   d.set_field_state(6358, state);
@@ -166,53 +167,53 @@ void auto_range(AppState& app, const kit::Message& m) {
 }
 
 void weld_spin(AppState& app, const kit::Message& m) {
-  MainLoopState& L = app.loop;
+  core::ProcessCurveSet& P = app.process_curves;
   kit::select_dialog(curves_dialog);
   if (kit::get_integer(6404) == 0) {
-    L.curve_weld = L.curve_weld == 1 ? -1 : 1;
-    kit::put_integer(6404, L.curve_weld);
+    P.weld_row = P.weld_row == 1 ? -1 : 1;
+    kit::put_integer(6404, P.weld_row);
   }
   refresh(app, m);
 }
 
 void letter_spin(AppState& app, const kit::Message& m) {
-  MainLoopState& L = app.loop;
+  core::ProcessCurveSet& P = app.process_curves;
   kit::select_dialog(curves_dialog);
-  L.curve_letter = kit::get_integer(6872).value_or(L.curve_letter);
-  if ((L.curve_kind == 8 || L.curve_kind == 9) && L.curve_letter == 0) {
-    L.curve_letter = 1;
+  P.nugget = kit::get_integer(6872).value_or(P.nugget);
+  if ((P.curve_kind == 8 || P.curve_kind == 9) && P.nugget == 0) {
+    P.nugget = 1;
     kit::put_integer(6872, 1);
   }
   refresh(app, m);
 }
 
 void marker_track(AppState& app) {
-  MainLoopState& L = app.loop;
-  const int pos = kit::DialogRef{curves_dialog}.get_trackbar(6351).value_or(L.curve_marker_step);
-  L.curve_marker_step = std::clamp(pos, 1, std::max(L.step_count, 1));
+  core::ProcessCurveSet& P = app.process_curves;
+  const int pos = kit::DialogRef{curves_dialog}.get_trackbar(6351).value_or(P.marker_index);
+  P.marker_index = std::clamp(pos, 1, std::max(P.point_count, 1));
   update_curves(app);
 }
 
 }  // namespace
 
-int shifted_marker_step(MainLoopState& L, int v, int p) {
-  const int s = std::abs(L.curve_marker_step);
+int shifted_marker_step(core::ProcessCurveSet& P, int v, int p) {
+  const int s = std::abs(P.marker_index);
   int shifted = s;
   if (v == 1 && p == 1) {
     shifted = s;
   } else if (v == 1) {
-    L.min_step_at_one = true;
-    const int t = std::min(L.step_count + 1, s + 1);
+    P.origin_point = true;
+    const int t = std::min(P.point_count + 1, s + 1);
     shifted = t - (1 - p);
   } else if (p == 1) {
-    L.min_step_at_one = false;
+    P.origin_point = false;
     const int t = std::max(s - 1, 1);
     shifted = t - (v - 1);
   } else {
     shifted = s - (v - p);
   }
   if (shifted < 1) shifted = 1;
-  return L.curve_marker_step < 0 ? -shifted : shifted;
+  return P.marker_index < 0 ? -shifted : shifted;
 }
 
 bool curve_apply(AppState& app, int, const kit::Message& m) {
@@ -229,19 +230,19 @@ bool curve_apply_close(AppState& app, int, const kit::Message& m) {
 }
 
 bool curve_marker_back(AppState& app, int, const kit::Message& m) {
-  app.loop.curve_marker_step = std::max(app.loop.curve_marker_step - 1, 1);
+  app.process_curves.marker_index = std::max(app.process_curves.marker_index - 1, 1);
   apply(app, m);
   return true;
 }
 
 bool curve_marker_forward(AppState& app, int, const kit::Message& m) {
-  app.loop.curve_marker_step = std::min(app.loop.curve_marker_step + 1, app.loop.step_count);
+  app.process_curves.marker_index = std::min(app.process_curves.marker_index + 1, app.process_curves.point_count);
   apply(app, m);
   return true;
 }
 
 bool curve_marker_toggle(AppState& app, int, const kit::Message& m) {
-  marker_toggle(app.loop);
+  marker_toggle(app.process_curves);
   apply(app, m);
   return true;
 }
@@ -292,7 +293,7 @@ bool curve_kind_change(AppState& app, int, const kit::Message& m) {
 }
 
 bool curve_absolute(AppState& app, int, const kit::Message& m) {
-  app.loop.curve_update_reason = 4;
+  app.process_curves.call_mode = 4;
   refresh(app, m);
   return true;
 }

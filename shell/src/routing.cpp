@@ -138,7 +138,7 @@ std::string selected_step_menu_text(int step) {
 }
 
 void take_over_selected_step(AppState& app) {
-  double v = static_cast<double>(app.loop.selected_step_value);
+  double v = static_cast<double>(app.process_curves.marker_step);
   if (!(v > -2147483648.0)) v = -2147483648.0;  // also a NaN
   if (v > 2147483647.0) v = 2147483647.0;
   // std::lround rounds halves away from zero.

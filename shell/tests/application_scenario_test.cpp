@@ -328,8 +328,8 @@ TEST_F(Application, QueuedCommandsRunBeforeTheNextEvent) {
   EXPECT_EQ(app.loop.queued_command, 4);
   shell::loop_once(app);  // performed without any further event
   EXPECT_EQ(app.loop.queued_command, 0);
-  EXPECT_EQ(app.loop.curve_kind, 14);
-  EXPECT_EQ(app.loop.curve_x_axis, 3);
+  EXPECT_EQ(app.process_curves.curve_kind, 14);
+  EXPECT_EQ(app.process_curves.x_axis, 3);
   EXPECT_EQ(app.loop.curve_selection, 1);
   EXPECT_EQ(calls().back(), C(Handler::process_curves_view, 0));
 
@@ -362,21 +362,24 @@ TEST_F(Application, ExposeAndResizeRepaintByViewMode) {
   drain();
   EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::wizard, 25), C(Handler::wizard, 32), C(Handler::wizard, 25)}));
 
-  // The main view with a curve panel that has nothing to show.
+  // The main view with the process-curve panel on: the 3D view, then the diagram's owner, whether or not
+  // the curve is available (the owner draws the note into the diagram's pane); the panel off draws none.
   calls().clear();
   app.loop.view_mode = shell::ViewMode::main_view;
-  app.loop.curve_panel_on = 1;
-  app.loop.curve_unavailable = 1;
+  app.process_curves.panel_on = true;
+  app.process_curves.unavailable = 1;
   app.window.graphics_windows = kit::split_main_window(90);
   kit::headless::resize(1100, 700);
   drain();
-  EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
+  EXPECT_EQ(calls(), (std::vector<Call>{C(Handler::rebuild_main_view, 0), C(Handler::draw_process_curve, 5)}));
   EXPECT_NE(app.camera.offscreen_bitmap, 0);
-  const auto* pic = kit::find_picture(kit::Target{kit::Target::pane, app.window.graphics_windows[1], 0});
-  ASSERT_NE(pic, nullptr);
-  ASSERT_FALSE(pic->items.empty());
-  EXPECT_EQ(pic->items.back().text, "Process curve not available");
-  app.loop.curve_unavailable = 0;
+  app.process_curves.panel_on = false;
+  calls().clear();
+  kit::headless::expose();
+  drain();
+  EXPECT_EQ(calls(), std::vector<Call>{C(Handler::rebuild_main_view, 0)});
+  app.process_curves.panel_on = true;
+  app.process_curves.unavailable = 0;
   calls().clear();
   kit::headless::expose();
   drain();

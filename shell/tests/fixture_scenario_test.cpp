@@ -45,10 +45,10 @@ TEST(ScenarioFixture, StartsInAFreshFolderWithTheSampleDatabasesAndRemovesIt) {
 TEST(ScenarioFixture, RestartKeepsTheFolderAndGivesAFreshState) {
   scenario::Program p;
   p.start();
-  p.app().loop.curve_kind = 9;
+  p.app().process_curves.curve_kind = 9;
   p.write_file("kept.txt", "x");
   p.restart();
-  EXPECT_EQ(p.app().loop.curve_kind, 5);
+  EXPECT_EQ(p.app().process_curves.curve_kind, 5);
   EXPECT_TRUE(p.exists("kept.txt"));
   EXPECT_TRUE(p.running());
 }

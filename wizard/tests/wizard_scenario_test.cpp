@@ -128,7 +128,7 @@ TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
   p.answer_file(std::nullopt);
   p.menu(6149);
   EXPECT_EQ(p.app().loop.case_open, 0);
-  EXPECT_FALSE(p.app().loop.curve_panel_on);
+  EXPECT_FALSE(p.app().process_curves.panel_on);
   EXPECT_EQ(kit::model::main_window().title, title);
   EXPECT_TRUE(p.shown(6001));
   EXPECT_EQ(p.text(6001, 6005), "First");

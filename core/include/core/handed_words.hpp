@@ -11,11 +11,6 @@ struct CurveWords {
   std::array<int, 3> process_curve_words{0, 1, 1};
   int nodal_dialog_word = 1;
   int wizard_word = 1;  // also handed to every call of the wizard controller
-  // Read back from the process-curve dialog and passed on to the curve routines.
-  int absolute_values = 0;
-  int tool = 1;
-  int object = 1;
-  float value_max = 0.0f, value_min = 0.0f;
 };
 
 // The object library and the batch handler.

@@ -34,7 +34,7 @@ void rebuild_main_view(AppState&);
 // redraw_view with four zero cursor positions.
 void redraw_view(AppState&);
 
-// The selected step: the nearest integer to `selected_step_value` (halves away from zero), also shown in
+// The selected step: the nearest integer to the marker step of the process curves (halves away from zero), also shown in
 // the text of the menu item "Continue from selected step".
 void take_over_selected_step(AppState&);
 std::string selected_step_menu_text(int step);
@@ -43,7 +43,7 @@ std::string selected_step_menu_text(int step);
 std::string slider_text(int position);
 
 // The marker position after the minimum step of the process curves changes from `previous` to `value`;
-// may set `min_step_at_one`.
-int shifted_marker_step(MainLoopState&, int value, int previous);
+// may set the origin point flag.
+int shifted_marker_step(core::ProcessCurveSet&, int value, int previous);
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 #include "core/case_file_paths.hpp"
 #include "core/handed_words.hpp"
 #include "core/handler_table.hpp"
+#include "core/process_curve_set.hpp"
 #include "core/model_mesh.hpp"
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
@@ -56,19 +57,8 @@ struct MainLoopState {
   // The result-view word: 1 while a loaded result may be shown (the mouse and keys move its scene), -1 after
   // a failed read with nothing loaded, 0 neither.
   int scene_active = 0;
-  bool curve_panel_on = false;
-  int curve_unavailable = 0;
-  int curve_kind = 5;
-  int curve_x_axis = 1;
   int curve_selection = 1;
-  int curve_marker_step = 1;
-  int step_count = 10001;
-  int max_step = 10000;
   int selected_step = 0;
-  int min_step = 1;
-  bool min_step_at_one = true;
-  int curve_letter = 0, curve_letter_saved = 0;
-  int curve_weld = 1, curve_weld_saved = 1;
   bool weld_strength_testing_on = false;
   int result_mode = 1;
   int scene_content = 0;  // the scene kind the main view rebuilds: 0 the mesh, 1 the result scene, -1 none
@@ -85,11 +75,8 @@ struct MainLoopState {
   bool redraw_request = false;
   int colour_scale_mode = 0;
   int result_open_mode = 0;
-  float selected_step_value = 0.0f;
   bool nodal_graph_shown = false;
   int melting_limit_keep = 0;  // 0: OK in the Options dialog clears the melting-point limit
-  int curve_update_reason = 0;
-  bool curve_range_auto = false;
 
   // Cursor positions of a drag (pixels), and the four positions handed to the next redraw of the view:
   // current x, previous x, current y, previous y (all zero outside a pan).
@@ -137,6 +124,7 @@ struct AppState {
   ResultStepFields result_step;
   core::ResultFieldSelection result_field;  // the distribution on show
   core::CurveWords curve_words;
+  core::ProcessCurveSet process_curves;  // the process curve on show, its settings and marker
   core::LibraryBatchWords library_batch;
   core::BlockEditorWords block_editor;
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls

@@ -23,7 +23,7 @@ results::MainViewContext context(AppState& app) {
                              app.loop.scene_active,
                              app.loop.scene_content,
                              app.loop.view_mode,
-                             app.loop.curve_panel_on,
+                             app.process_curves.panel_on,
                              app.window.graphics_windows,
                              app.program.scene_capacity};
   c.distance_node_1 = app.result_view.distance_node_1;

@@ -15,7 +15,7 @@ namespace {
 // action: the run mode; arg 1: run the current data file without asking (the wizard's start).
 int simulation_entry(AppState& app, int action, int arg) {
   runs::DetachedLauncher detached;
-  int curve_panel = app.loop.curve_panel_on ? 1 : 0;
+  int curve_panel = app.process_curves.panel_on ? 1 : 0;
   int view_mode = static_cast<int>(app.loop.view_mode);
   runs::RunContext c{app.paths.data_file,
                      arg == 1 ? 1 : 0,
@@ -29,7 +29,7 @@ int simulation_entry(AppState& app, int action, int arg) {
                      app.program.program_directory,
                      app.calculation_launcher ? *app.calculation_launcher : detached};
   const runs::StartOutcome o = runs::start_simulation(c, action);
-  app.loop.curve_panel_on = curve_panel != 0;
+  app.process_curves.panel_on = curve_panel != 0;
   app.loop.view_mode = static_cast<ViewMode>(view_mode);
   if (o == runs::StartOutcome::ended) end_program(app);
   return 0;

@@ -19,7 +19,7 @@ casefiles::CaseWords words_of(const AppState& app) {
   w.title = app.paths.title;
   w.window_pair = app.window.graphics_windows;
   w.case_open = app.loop.case_open;
-  w.result_loaded = app.loop.curve_panel_on ? 1 : 0;
+  w.result_loaded = app.process_curves.panel_on ? 1 : 0;
   w.result_shown = app.loop.scene_active;
   w.case_loaded = app.loop.case_loaded;
   w.view_mode = static_cast<int>(app.loop.view_mode);
@@ -36,7 +36,7 @@ void take_words(AppState& app, const casefiles::CaseWords& w) {
   app.paths.title = w.title;
   app.window.graphics_windows = w.window_pair;
   app.loop.case_open = w.case_open;
-  app.loop.curve_panel_on = w.result_loaded != 0;
+  app.process_curves.panel_on = w.result_loaded != 0;
   app.loop.scene_active = w.result_shown;
   app.loop.case_loaded = w.case_loaded;
   app.loop.view_mode = static_cast<ViewMode>(w.view_mode);
