@@ -19,6 +19,7 @@ constexpr Wiring all[] = {
     {"remesh", &remesh_routes, &wire_remesh},
     {"editor", &editor_routes, &wire_editor},
     {"results", &results_routes, &wire_results},
+    {"curves", &curves_routes, &wire_curves},
 };
 
 }  // namespace

@@ -53,4 +53,8 @@ int model_action(AppState&, int op);
 RouteTable results_routes();
 void wire_results(AppState&);
 
+// curves.cpp: the nodal result curves dialog on its handler slot.
+RouteTable curves_routes();
+void wire_curves(AppState&);
+
 }  // namespace shell
