@@ -204,6 +204,24 @@ TEST_F(NodalCurvesScenario, ANodeThroughTheSteps) {
   EXPECT_EQ(a.loop.scene_active, 1);
 }
 
+TEST_F(NodalCurvesScenario, ObjectNumberAndRadiusAreHeldToTheirRanges) {
+  write_family({0, 1});
+  load(1);
+  p.menu(6268);
+  p.click(D, 6366);
+  p.enter(D, 6365, "7", 6367);
+  EXPECT_EQ(p.text(D, 6365), "2");
+  EXPECT_EQ(set().selected_object, 2);
+  struct Row {
+    const char* typed;
+    float radius;
+  };
+  for (const Row& r : {Row{"0.1504", 0.15f}, Row{"0.1506", 0.1506f}, Row{"0", 0.1506f}, Row{"-1", 0.1506f}}) {
+    p.enter(D, 6367, r.typed, 6365);
+    EXPECT_EQ(set().identifier_radius, r.radius) << r.typed;
+  }
+}
+
 TEST_F(NodalCurvesScenario, StepZeroAloneHasNoData) {
   write_family({0});
   load(0);
