@@ -218,7 +218,9 @@ void search_nearest(NodalDialogContext& ctx, NodalCurveSet& set) {
   const float px = static_cast<float>(dlg.get_real(6368).value_or(set.x));
   const float py = static_cast<float>(dlg.get_real(6369).value_or(set.y));
   const float pz = static_cast<float>(dlg.get_real(6370).value_or(set.z));
-  const auto d2 = [&](float x, float y, float z) { return (x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz); };
+  const auto d2 = [&](float x, float y, float z) {
+    return (x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz);
+  };
   int best = set.node_index;
   float best_d = d2(set.x, set.y, set.z);
   const auto& c = ctx.step.node_coords;
@@ -239,7 +241,8 @@ void search_nearest(NodalDialogContext& ctx, NodalCurveSet& set) {
 
 void object_mode_changed(NodalDialogContext& ctx, NodalCurveSet& set) {
   if (object_mode() == 1) {
-    for (int id : {6365, 6651, 6652, 6368, 6369, 6370, 6653, 6654, 6655, 6372}) dlg.set_field_state(id, kit::fs_disabled);
+    for (int id : {6365, 6651, 6652, 6368, 6369, 6370, 6653, 6654, 6655, 6372})
+      dlg.set_field_state(id, kit::fs_disabled);
     show_model(ctx, set, 0);
   } else {
     for (int id : {6365, 6651, 6652, 6372}) dlg.set_field_state(id, kit::fs_enabled);
@@ -506,8 +509,8 @@ void gather_nodal_curve(NodalDialogContext& ctx, NodalCurveSet& set) {
   } else if (result.end == NodalGatherEnd::failed) {
     // The previous curve stays; its controls wait for a complete gathering.
     progress.hide();
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, std::string(results::damaged_file_text) + "\r\n" + result.failed_file,
-                     nodal_generate_title);
+    kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                     std::string(results::damaged_file_text) + "\r\n" + result.failed_file, nodal_generate_title);
     disable_curve_controls();
     set.curve_shown = false;
   } else {
@@ -526,7 +529,8 @@ void gather_nodal_curve(NodalDialogContext& ctx, NodalCurveSet& set) {
     ctx.view_mode = core::ViewMode::nodal_curve_diagram;
     for (int id : {6721, 6864, 6865, 6863, 6861, 6862}) dlg.set_field_state(id, kit::fs_enabled);
     const bool marker_on_show = set.marker_hidden == 0;
-    for (int id : {6866, 6867, 6868, 6870, 6871}) dlg.set_field_state(id, marker_on_show ? kit::fs_enabled : kit::fs_disabled);
+    for (int id : {6866, 6867, 6868, 6870, 6871})
+      dlg.set_field_state(id, marker_on_show ? kit::fs_enabled : kit::fs_disabled);
     std::error_code ec;
     const bool step_exists =
         set.marker_mode > 0 &&

@@ -40,9 +40,7 @@ std::string nodal_quantity_tag(int group, int component) {
                                             "StrainYZ", "StrainZX", "StrainEff"};
   static constexpr const char* rate[8] = {"StrRateX",  "StrRateY",  "StrRateZ",   "StrRateXY",
                                           "StrRateYZ", "StrRateZX", "StrRateEff", "StrRateVol"};
-  const auto pick = [&](const char* const* names, int n) {
-    return names[std::clamp(component, 1, n) - 1];
-  };
+  const auto pick = [&](const char* const* names, int n) { return names[std::clamp(component, 1, n) - 1]; };
   switch (group) {
     case 1:
       return "PeakT";
@@ -67,8 +65,7 @@ std::string nodal_quantity_tag(int group, int component) {
   }
 }
 
-std::string nodal_csv_default_name(const std::string& data_path, int object, int node_index, int group,
-                                   int component) {
+std::string nodal_csv_default_name(const std::string& data_path, int object, int node_index, int group, int component) {
   return case_for_scan(data_path) + "_Obj" + std::to_string(object) + "_Node" + std::to_string(node_index) + "_" +
          nodal_quantity_tag(group, component) + ".csv";
 }

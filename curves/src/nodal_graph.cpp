@@ -102,7 +102,12 @@ void draw_nodal_curve_graph(const NodalCurveSet& c, bool clear_first) {
   kit::set_colour(0);
   const kit::plot::Font titles{101, 0.02, 0.05};
   kit::plot::title_x(c.x_title, titles);
-  kit::plot::title_y(c.y_title, titles);
+  // The y title turned along the left edge of the area, clear of the numbers of the y axis.
+  const kit::Size2 size = kit::target_size();
+  const double aspect = size.w > 0 && size.h > 0 ? double(size.h) / double(size.w) : 1.0;
+  kit::set_units(0, 0, 1, 1);
+  kit::set_font(titles.family, titles.width, titles.height);
+  kit::draw_text(0.6 * titles.height * aspect, (plot_bottom + plot_top) / 2, c.y_title, kit::Justify::centre, 90);
 }
 
 int draw_node_marker(int object, const core::ResultStepFields& st, float radius, float x, float y, float z) {

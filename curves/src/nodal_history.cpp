@@ -22,8 +22,8 @@ constexpr int highest_probe = 9998;
 constexpr std::int64_t scan_chunk = 8192;  // records of the node-number block per pread
 
 std::int32_t int_at(const std::byte* p) {
-  const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                          std::uint32_t(p[3]) << 24;
+  const std::uint32_t v =
+      std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
   return static_cast<std::int32_t>(v);
 }
 

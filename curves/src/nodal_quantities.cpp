@@ -45,7 +45,7 @@ constexpr std::string_view titles[nodal_quantity_count] = {
     "Volumetric strain rate [1/s]",
 };
 
-constexpr const char* group_names[9] = {"Peak temperature", "Damage factor", "Coordinate",
+constexpr const char* group_names[9] = {"Peak temperature", "Damage factor",   "Coordinate",
                                         "Temperature",      "Current density", "Velocity",
                                         "Stress",           "Strain",          "Strain rate"};
 
@@ -169,7 +169,8 @@ ObjectSurfaceNodeTable build_object_surface_node_table(int object_count, int nod
   std::vector<int> stamp(std::size_t(node_count) + 1, 0);
   // Faces grouped by object (counting sort), so that each object's nodes are collected in one pass.
   std::vector<std::size_t> start(std::size_t(object_count) + 2, 0);
-  for (int o = 1; o <= object_count; ++o) start[std::size_t(o) + 1] = start[std::size_t(o)] + per_object[std::size_t(o)] / 4;
+  for (int o = 1; o <= object_count; ++o)
+    start[std::size_t(o) + 1] = start[std::size_t(o)] + per_object[std::size_t(o)] / 4;
   std::vector<std::size_t> order(start[std::size_t(object_count) + 1]);
   {
     std::vector<std::size_t> fill(start.begin(), start.end());

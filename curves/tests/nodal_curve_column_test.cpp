@@ -38,9 +38,9 @@ TEST(NodalCurveColumn, GraphWindowAndValueRange) {
     int absolute;
     float lo, hi;
   };
-  for (const Row& r : {Row{{-10, 40, 5}, 0, -10.5f, 42.0f}, Row{{2, 8}, 0, 1.9f, 8.4f},
-                       Row{{-40, -5, 10}, 1, 4.75f, 42.0f}, Row{{0, 0}, 0, 0.0f, 0.0f},
-                       Row{{-8, -2}, 0, -8.4f, -1.9f}}) {
+  for (const Row& r :
+       {Row{{-10, 40, 5}, 0, -10.5f, 42.0f}, Row{{2, 8}, 0, 1.9f, 8.4f}, Row{{-40, -5, 10}, 1, 4.75f, 42.0f},
+        Row{{0, 0}, 0, 0.0f, 0.0f}, Row{{-8, -2}, 0, -8.4f, -1.9f}}) {
     curves::NodalCurveSet c = with_points(std::vector<float>(r.y.size(), 3.0f), r.y);
     for (std::size_t k = 0; k < r.y.size(); ++k) c.history.step_numbers(int(k) + 1) = float(k) * 2;
     c.absolute = r.absolute;
@@ -109,10 +109,10 @@ TEST(NodalCurveColumn, SegmentsAgainstTheValueBand) {
     double cx1, cy1, cx2, cy2;
   };
   // Band 0 .. 10.
-  for (const Row& r : {Row{0, 5, 1, 6, true, 0, 5, 1, 6}, Row{0, -5, 1, 15, false, 0, 0, 0, 0},
-                       Row{0, 5, 2, 15, true, 0, 5, 1, 10}, Row{0, -5, 2, 5, true, 1, 0, 2, 5},
-                       Row{0, 10.002, 1, 11, false, 0, 0, 0, 0}, Row{0, 10.002, 1, 5, true, 0.0004, 10, 1, 5},
-                       Row{0, -0.0005, 1, -3, true, 0, -0.0005, 0, 0}}) {
+  for (const Row& r :
+       {Row{0, 5, 1, 6, true, 0, 5, 1, 6}, Row{0, -5, 1, 15, false, 0, 0, 0, 0}, Row{0, 5, 2, 15, true, 0, 5, 1, 10},
+        Row{0, -5, 2, 5, true, 1, 0, 2, 5}, Row{0, 10.002, 1, 11, false, 0, 0, 0, 0},
+        Row{0, 10.002, 1, 5, true, 0.0004, 10, 1, 5}, Row{0, -0.0005, 1, -3, true, 0, -0.0005, 0, 0}}) {
     double x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
     ASSERT_EQ(curves::clip_nodal_segment(x1, y1, x2, y2, 0, 10), r.drawn) << r.y1 << " " << r.y2;
     if (!r.drawn) continue;
@@ -133,15 +133,15 @@ TEST(NodalCurveColumn, CylindricalAndCartesianCoordinates) {
   struct Row {
     float x, y, r, s;
   };
-  for (const Row& w : {Row{0, 0, 0, 0}, Row{0, 5, 5, 90}, Row{0, -5, 5, 270}, Row{0.00005f, 3, 3, 90},
-                       Row{-1, 0, 1, 180}, Row{-1, -1, std::sqrt(2.0f), 225}, Row{1, -1, std::sqrt(2.0f), 315},
-                       Row{3, 4, 5, 53.13010f}}) {
+  for (const Row& w :
+       {Row{0, 0, 0, 0}, Row{0, 5, 5, 90}, Row{0, -5, 5, 270}, Row{0.00005f, 3, 3, 90}, Row{-1, 0, 1, 180},
+        Row{-1, -1, std::sqrt(2.0f), 225}, Row{1, -1, std::sqrt(2.0f), 315}, Row{3, 4, 5, 53.13010f}}) {
     float r = 0, s = 0;
     curves::to_cylindrical_coordinates(w.x, w.y, r, s);
     EXPECT_TRUE(within_ulp(r, w.r)) << w.x << " " << w.y << " r " << r;
     // The angle through atan with pi = 3.1415925: within an ulp of the single-precision formula.
     const float expect = w.x > -0.0001f && w.x < 0.0001f ? w.s
-                         : w.x <= -0.0001f ? std::atan(w.y / w.x) * 180.0f / 3.1415925f + 180.0f
+                         : w.x <= -0.0001f               ? std::atan(w.y / w.x) * 180.0f / 3.1415925f + 180.0f
                                            : std::atan(w.y / w.x) * 180.0f / 3.1415925f + (w.y < 0 ? 360.0f : 0.0f);
     EXPECT_TRUE(within_ulp(s, expect)) << w.x << " " << w.y << " s " << s;
     EXPECT_NEAR(s, w.s, 1e-3);
@@ -158,7 +158,8 @@ std::vector<std::vector<std::int32_t>> literal_table(int objects, int nodes, con
                                                      const std::vector<std::int32_t>& element_object) {
   std::vector<std::vector<int>> mark(std::size_t(objects), std::vector<int>(std::size_t(nodes) + 1, 0));
   for (std::size_t f = 0; f < owner.size(); ++f)
-    for (int c = 0; c < 4; ++c) mark[std::size_t(element_object[std::size_t(owner[f] - 1)] - 1)][std::size_t(faces[4 * f + std::size_t(c)])] = 1;
+    for (int c = 0; c < 4; ++c)
+      mark[std::size_t(element_object[std::size_t(owner[f] - 1)] - 1)][std::size_t(faces[4 * f + std::size_t(c)])] = 1;
   std::vector<std::vector<std::int32_t>> rows(static_cast<std::size_t>(objects));
   for (int o = 0; o < objects; ++o)
     for (int n = 1; n <= nodes; ++n)
@@ -170,8 +171,8 @@ TEST(NodalCurveColumn, SurfaceNodeTableMatchesTheTwoPasses) {
   std::mt19937 rng(7);
   for (int trial = 0; trial < 20; ++trial) {
     const int objects = 1 + trial % 5, nodes = 50 + trial * 13, elements = 30 + trial * 3, faces = 60 + trial * 7;
-    std::vector<std::int32_t> element_object(static_cast<std::size_t>(elements)), owner(static_cast<std::size_t>(faces)),
-        quad(4 * static_cast<std::size_t>(faces));
+    std::vector<std::int32_t> element_object(static_cast<std::size_t>(elements)),
+        owner(static_cast<std::size_t>(faces)), quad(4 * static_cast<std::size_t>(faces));
     for (auto& o : element_object) o = 1 + int(rng() % unsigned(objects));
     for (auto& e : owner) e = 1 + int(rng() % unsigned(elements));
     for (auto& n : quad) n = 1 + int(rng() % unsigned(nodes));

@@ -137,7 +137,8 @@ TEST_F(NodalCurvesScenario, ANodeThroughTheSteps) {
   const auto texts = kit::headless::texts_drawn(graph);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Temperature [C]"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Time [ms]"), texts.end());
-  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& s) { return s.rfind("Step: 2   Time: 20.00ms", 0) == 0; }),
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                         [](const std::string& s) { return s.rfind("Step: 2   Time: 20.00ms", 0) == 0; }),
             texts.end());
   EXPECT_EQ(kit::headless::items_of(graph, kit::ItemKind::marker).size(), 2u);
 

@@ -24,8 +24,8 @@ namespace rsf = formats::result_step_file;
 struct TempDir {
   fs::path dir;
   TempDir() {
-    dir = fs::temp_directory_path() / ("nodal_history_" + std::to_string(::getpid()) + "_" +
-                                       std::to_string(std::random_device{}()));
+    dir = fs::temp_directory_path() /
+          ("nodal_history_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
   }
   ~TempDir() {
@@ -207,8 +207,8 @@ std::vector<FamilyCase> family_cases() {
   regions.shuffled = true;
   std::vector<FamilyCase> cases;
   cases.push_back({"gaps", {{0, plain}, {1, plain}, {2, plain}, {5, plain}, {9, plain}}, 2, 5, {0, 1, 2, 5, 9}});
-  cases.push_back({"shuffled identifiers", {{0, shuffled}, {1, shuffled}, {2, shuffled}, {3, shuffled}}, 2, 11,
-                   {0, 1, 2, 3}});
+  cases.push_back(
+      {"shuffled identifiers", {{0, shuffled}, {1, shuffled}, {2, shuffled}, {3, shuffled}}, 2, 11, {0, 1, 2, 3}});
   cases.push_back({"kind 6 ends the scan", {{0, plain}, {1, plain}, {2, kind6}, {3, plain}}, 1, 5, {0, 1}});
   cases.push_back({"no node-number block", {{0, plain}, {1, no_block}, {2, plain}}, 2, 7, {0, 2}});
   cases.push_back({"remeshed step", {{0, shuffled}, {1, remeshed}, {2, shuffled}}, 0, 3, {0, 1, 2}});
@@ -225,7 +225,8 @@ TEST(NodalHistory, FamiliesMatchTheLiteralReading) {
     SCOPED_TRACE(fc.name);
     TempDir t;
     const std::string case_path = (t.dir / "weld").string();
-    for (const auto& [n, maker] : fc.steps) write_step(case_path + "_fem" + std::to_string(n) + ".r3d", make_step(n, maker));
+    for (const auto& [n, maker] : fc.steps)
+      write_step(case_path + "_fem" + std::to_string(n) + ".r3d", make_step(n, maker));
     curves::NodalGatherInput in;
     in.case_path = case_path;
     in.identifier_file = curves::step_file_name(case_path, fc.loaded);

@@ -24,14 +24,14 @@ inline constexpr int nodal_dialog = 1665;
 
 struct NodalDialogContext {
   const std::string& data_path;
-  std::string& result_path;      // action 28 names the marked step's file
-  int& process_marker;           // the process curves' marker position: the chosen step + 1
-  float& chosen_step;            // the process curves' chosen step (a whole number)
-  int result_kind;               // 1 welding results, 2 weld-strength-testing results
-  core::ViewMode& view_mode;     // nodal_curve_model (12) or nodal_curve_diagram (-2) while open
-  bool& curve_toggle;            // true while 6550 reads "<< Show model"
-  core::PickState& pick_state;   // nodal_curve_node while a node is being picked
-  int& coordinate_kind;          // 1 Cartesian, 2 cylindrical; kept between openings
+  std::string& result_path;     // action 28 names the marked step's file
+  int& process_marker;          // the process curves' marker position: the chosen step + 1
+  float& chosen_step;           // the process curves' chosen step (a whole number)
+  int result_kind;              // 1 welding results, 2 weld-strength-testing results
+  core::ViewMode& view_mode;    // nodal_curve_model (12) or nodal_curve_diagram (-2) while open
+  bool& curve_toggle;           // true while 6550 reads "<< Show model"
+  core::PickState& pick_state;  // nodal_curve_node while a node is being picked
+  int& coordinate_kind;         // 1 Cartesian, 2 cylindrical; kept between openings
   const core::ResultStepFields& step;
   const std::array<int, 2>& panes;  // the 3D view (where the graph is drawn) and the legend pane
   core::ViewCamera& camera;
@@ -51,8 +51,7 @@ void export_nodal_curve_csv(NodalDialogContext& ctx, NodalCurveSet& set);
 // The quantity tag of the default file name ("Temp", "StressXY").
 std::string nodal_quantity_tag(int group, int component);
 // The default file name: <case>_Obj<object>_Node<index>_<tag>.csv.
-std::string nodal_csv_default_name(const std::string& data_path, int object, int node_index, int group,
-                                   int component);
+std::string nodal_csv_default_name(const std::string& data_path, int object, int node_index, int group, int component);
 
 inline constexpr const char* nodal_no_data_text = "No data available";
 inline constexpr const char* nodal_generate_title = "Generate nodal result curve";
