@@ -58,15 +58,18 @@ struct OpenedStep {
   float real(int k) const { return static_cast<float>(real_at(head.data() + 8 * (k - 1))); }
 };
 
-bool open_step(const std::string& path, OpenedStep& s) {
-  if (!sysio::DirectReader::open(path, s.file).ok()) return false;
-  if (s.file.records() < core::step_header_records) return false;
-  if (s.file.raw(1, s.head) != sysio::RecStatus::Ok) return false;
+// The block positions the header read gives.
+bool place_blocks(OpenedStep& s) {
   core::ResultStepHeader h;
   h.revision = s.real(1);
   for (int k = 2; k <= core::step_header_records; ++k) h.f[std::size_t(k)] = s.integer(k);
   s.layout = core::result_step_layout(h);
   return s.layout.valid;
+}
+
+bool open_step(const std::string& path, OpenedStep& s) {
+  return sysio::DirectReader::open(path, s.file).ok() && s.file.records() >= core::step_header_records &&
+         s.file.raw(1, s.head) == sysio::RecStatus::Ok && place_blocks(s);
 }
 
 bool ok(sysio::RecStatus st) { return st == sysio::RecStatus::Ok; }
@@ -76,8 +79,10 @@ bool ok(sysio::RecStatus st) { return st == sysio::RecStatus::Ok; }
 std::int64_t find_identifier(OpenedStep& s, std::int32_t identifier, std::vector<std::byte>& buffer) {
   const std::int64_t first = s.layout.start_of(StepBlock::node_positions);
   const std::int64_t size = s.layout.size_of(StepBlock::node_positions);
-  for (std::int64_t done = 0; done < size;) {
-    const std::int64_t n = std::min(scan_chunk, size - done);
+  // Small first reads for a node near the start of the block, growing to the full chunk.
+  std::int64_t chunk = 512;
+  for (std::int64_t done = 0; done < size; chunk = std::min(2 * chunk, scan_chunk)) {
+    const std::int64_t n = std::min(chunk, size - done);
     buffer.resize(std::size_t(8 * n));
     if (!ok(s.file.raw(first + done, std::span<std::byte>(buffer.data(), buffer.size())))) return -1;
     for (std::int64_t k = 0; k < n; ++k)
@@ -94,10 +99,15 @@ StepEnd read_step(const std::string& path, int n, std::int32_t identifier, float
                   float& time, std::vector<std::byte>& buffer) {
   OpenedStep s;
   if (!sysio::DirectReader::open(path, s.file).ok() || s.file.records() < 4) return StepEnd::failed;
-  std::int32_t kind = 0;
-  if (!ok(s.file.integer(4, kind))) return StepEnd::failed;
-  if (kind == 6) return StepEnd::end_of_scan;
-  if (!open_step(path, s)) return StepEnd::failed;
+  // A step of kind 6 ends the scan even when the rest of its header is short.
+  if (s.file.records() < core::step_header_records) {
+    std::int32_t kind = 0;
+    if (!ok(s.file.integer(4, kind))) return StepEnd::failed;
+    return kind == 6 ? StepEnd::end_of_scan : StepEnd::failed;
+  }
+  if (!ok(s.file.raw(1, s.head))) return StepEnd::failed;
+  if (s.integer(4) == 6) return StepEnd::end_of_scan;
+  if (!place_blocks(s)) return StepEnd::failed;
   if (s.layout.size_of(StepBlock::node_positions) == 0) return StepEnd::skipped;
   const std::int64_t p = find_identifier(s, identifier, buffer);
   if (p < 0) return StepEnd::failed;
