@@ -131,6 +131,12 @@ TEST_F(NodalCurvesScenario, ANodeThroughTheSteps) {
   EXPECT_NEAR(*kit::DialogRef{D}.get_real(6860), set().window[1], 1e-3);
   EXPECT_NEAR(*kit::DialogRef{D}.get_real(6859), set().window[3], 1e-3);
   EXPECT_EQ(p.field(D, 6871).value, 3);  // the marker on step 2
+  // Bar 1078: 0 to 40 over the probes from 9998 down to 4, then 40 + 60 k / 5 for the five candidates.
+  std::vector<std::string> bar;
+  for (int v = 0; v <= 40; ++v) bar.push_back(std::to_string(v));
+  for (const char* v : {"52", "64", "76", "88", "100"}) bar.push_back(v);
+  EXPECT_EQ(p.field(102, 1078).puts, bar);
+  EXPECT_FALSE(p.shown(102));
   for (int id : {6721, 6864, 6865, 6866, 6869, 6871, 6861, 6862}) EXPECT_EQ(state(id), kit::fs_enabled) << id;
   EXPECT_EQ(state(6859), kit::fs_disabled);
   const kit::Target graph{kit::Target::pane, a.window.graphics_windows[0], 0};
