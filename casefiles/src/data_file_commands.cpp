@@ -256,6 +256,7 @@ void open_data_file(CaseWords& w, const std::string& program_folder) {
   w.result_shown = 0;
   w.case_loaded = 1;
   w.queued_action = state;
+  w.curve_first_placement = 1;
   record_latest_file(program_folder, path);
   w.view_mode = 0;
   w.case_open = 1;

@@ -1,5 +1,6 @@
 #include "formats/process_files.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "fast_fields.hpp"
@@ -66,6 +67,38 @@ Outcome append_text(const std::filesystem::path& path, const std::string& head, 
   return {};
 }
 
+// A cursor's lines as the list reader takes them; `take` writes the position back.
+struct CursorLines {
+  LineCursor& c;
+  fast::Lines lines;
+  Records r;
+  explicit CursorLines(LineCursor& cur) : c(cur), lines(cur.text), r{lines} {
+    lines.pos = c.pos;  // counted after any byte-order mark, which every view of the text skips alike
+    lines.number = c.line;
+  }
+  ~CursorLines() {
+    c.pos = lines.pos;
+    c.line = lines.number;
+  }
+  bool stop() {
+    c.stopped_at_line = r.line;
+    c.pos = lines.text.size();
+    lines.pos = lines.text.size();
+    return false;
+  }
+};
+
+// The file's whole lines: a last line without its line end is still being written.
+Outcome whole_lines_of(const std::filesystem::path& path, LineCursor& c) {
+  std::string text;
+  if (Outcome o = read_text_file(path, text); !o) return o;
+  const std::size_t lf = text.rfind('\n');
+  text.resize(lf == std::string::npos ? 0 : lf + 1);
+  c = LineCursor{};
+  c.text = std::move(text);
+  return {};
+}
+
 Outcome write_text(const std::filesystem::path& path, const std::string& text) {
   const sysio::IoStatus w = sysio::write_file_atomically(path, text);
   if (!w.ok()) return failed(Status::write_failed, w.message());
@@ -76,35 +109,64 @@ Outcome write_text(const std::filesystem::path& path, const std::string& text) {
 
 // ---- tool process file -----------------------------------------------------------------------------
 
-Outcome read_tool_text(std::string_view text, ToolFile& out) {
-  ToolFile f;
-  fast::Lines lines(text);
-  Records r{lines};
-  f.has_version = false;
-  f.version = 0;
-  if (!lines.at_end()) {
-    fast::Lines first(text);
-    const std::string_view line1 = sysio::trim(first.next());
-    if (line1.size() <= 6) {
-      if (!read_version(r, f.version)) return failed(Status::damaged, "the version line cannot be read", 1);
-      f.has_version = true;
-    }
+namespace {
+
+void open_tool_lines(ToolCursor& c) {
+  c.has_version = false;
+  c.version = 0;
+  CursorLines cl(c.lines);
+  if (cl.lines.at_end()) return;
+  fast::Lines first(c.lines.text);
+  if (sysio::trim(first.next()).size() > 6) return;
+  if (!read_version(cl.r, c.version)) {
+    c.version = 0;
+    cl.stop();  // the version line is the first record that cannot be read
+    return;
   }
-  const int n = above(f.version, tool_weld_gate) ? 10 : 9;
+  c.has_version = true;
+}
+
+}  // namespace
+
+Outcome open_tool_text(std::string_view text, ToolCursor& c) {
+  c = ToolCursor{};
+  c.lines.text.assign(text);
+  open_tool_lines(c);
+  return {};
+}
+
+Outcome open_tool(const std::filesystem::path& path, ToolCursor& c) {
+  ToolCursor t;
+  if (Outcome o = whole_lines_of(path, t.lines); !o) return o;
+  open_tool_lines(t);
+  c = std::move(t);
+  return {};
+}
+
+bool next_tool(ToolCursor& c, ToolRecord& rec) {
+  CursorLines cl(c.lines);
+  if (cl.lines.at_end()) return false;
+  const int n = above(c.version, tool_weld_gate) ? 10 : 9;
   std::string_view tok[10];
-  while (!lines.at_end()) {
-    ToolRecord rec;
-    float* reals[8] = {&rec.f1, &rec.force, &rec.velocity,    &rec.f4, &rec.time_increment,
-                       &rec.f6, &rec.f7,    &rec.process_time};
-    bool ok = r.next(tok, n);
-    for (int j = 0; ok && j < 8; ++j) ok = list_real(tok[j], *reals[j]);
-    ok = ok && list_int(tok[8], rec.step) && (n == 9 || list_int(tok[9], rec.weld));
-    if (!ok) {
-      f.end.stopped_at_line = r.line;
-      break;
-    }
-    f.records.push_back(rec);
-  }
+  float* reals[8] = {&rec.f1, &rec.force, &rec.velocity,    &rec.f4, &rec.time_increment,
+                     &rec.f6, &rec.f7,    &rec.process_time};
+  bool ok = cl.r.next(tok, n);
+  for (int j = 0; ok && j < 8; ++j) ok = list_real(tok[j], *reals[j]);
+  rec.weld = 0;
+  ok = ok && list_int(tok[8], rec.step) && (n == 9 || list_int(tok[9], rec.weld));
+  return ok ? true : cl.stop();
+}
+
+Outcome read_tool_text(std::string_view text, ToolFile& out) {
+  ToolCursor c;
+  open_tool_text(text, c);
+  if (c.lines.stopped_at_line != 0) return failed(Status::damaged, "the version line cannot be read", 1);
+  ToolFile f;
+  f.has_version = c.has_version;
+  f.version = c.version;
+  ToolRecord rec;
+  while (next_tool(c, rec)) f.records.push_back(rec);
+  f.end.stopped_at_line = c.lines.stopped_at_line;
   out = std::move(f);
   return {};
 }
@@ -158,21 +220,37 @@ Outcome append_tool(const std::filesystem::path& path, const ToolRecord& r) {
 
 // ---- electrical process file -----------------------------------------------------------------------
 
-Outcome read_electrical_text(std::string_view text, ElectricalFile& out) {
-  ElectricalFile f;
-  fast::Lines lines(text);
-  Records r{lines};
+Outcome open_electrical_text(std::string_view text, ElectricalCursor& c) {
+  c = ElectricalCursor{};
+  c.lines.text.assign(text);
+  return {};
+}
+
+Outcome open_electrical(const std::filesystem::path& path, ElectricalCursor& c) {
+  ElectricalCursor e;
+  if (Outcome o = whole_lines_of(path, e.lines); !o) return o;
+  c = std::move(e);
+  return {};
+}
+
+bool next_electrical(ElectricalCursor& c, ElectricalRecord& rec) {
+  CursorLines cl(c.lines);
+  if (cl.lines.at_end()) return false;
   std::string_view tok[6];
-  while (!lines.at_end()) {
-    ElectricalRecord rec;
-    if (!r.next(tok, 6) || !list_real(tok[0], rec.time) || !list_real(tok[1], rec.voltage) ||
-        !list_real(tok[2], rec.current) || !list_real(tok[3], rec.resistance) || !list_real(tok[4], rec.power) ||
-        !list_int(tok[5], rec.step)) {
-      f.end.stopped_at_line = r.line;
-      break;
-    }
-    f.records.push_back(rec);
-  }
+  if (!cl.r.next(tok, 6) || !list_real(tok[0], rec.time) || !list_real(tok[1], rec.voltage) ||
+      !list_real(tok[2], rec.current) || !list_real(tok[3], rec.resistance) || !list_real(tok[4], rec.power) ||
+      !list_int(tok[5], rec.step))
+    return cl.stop();
+  return true;
+}
+
+Outcome read_electrical_text(std::string_view text, ElectricalFile& out) {
+  ElectricalCursor c;
+  open_electrical_text(text, c);
+  ElectricalFile f;
+  ElectricalRecord rec;
+  while (next_electrical(c, rec)) f.records.push_back(rec);
+  f.end.stopped_at_line = c.lines.stopped_at_line;
   out = std::move(f);
   return {};
 }
@@ -214,11 +292,13 @@ Outcome append_electrical(const std::filesystem::path& path, const ElectricalRec
 
 // ---- weld process file -----------------------------------------------------------------------------
 
-Outcome read_weld_text(std::string_view text, WeldFile& out) {
-  WeldFile f;
-  fast::Lines lines(text);
-  Records r{lines};
-  WeldHeader& h = f.header;
+namespace {
+
+Outcome open_weld_lines(WeldCursor& c) {
+  CursorLines cl(c.lines);
+  Records& r = cl.r;
+  const std::string_view text = c.lines.text;
+  WeldHeader& h = c.header;
   if (!read_version(r, h.version)) return failed(Status::damaged, "the version line cannot be read", r.line);
   const bool further = above(h.version, weld_further_gate);
   std::string_view tok[4];
@@ -233,39 +313,75 @@ Outcome read_weld_text(std::string_view text, WeldFile& out) {
   if (rows + rows * h.objects > std::int64_t(text.size()) || per_line > std::int64_t(text.size()))
     return failed(Status::damaged, "the counts are too large for the file", r.line);
   h.rows.resize(std::size_t(rows * h.objects));
-  std::vector<std::string_view> toks(std::size_t(std::max<std::int64_t>(per_line, h.objects)));
+  std::vector<std::string_view> toks(std::size_t(std::max<std::int64_t>(h.objects, 1)));
   for (std::int64_t row = 0; row < rows; ++row) {
     bool ok = r.next(toks.data(), h.objects);
     for (int j = 0; ok && j < h.objects; ++j)
       ok = list_int(toks[std::size_t(j)], h.rows[std::size_t(row * h.objects + j)]);
     if (!ok) return failed(Status::damaged, "a weld row cannot be read", r.line);
   }
+  return {};
+}
+
+}  // namespace
+
+Outcome open_weld_text(std::string_view text, WeldCursor& c) {
+  WeldCursor w;
+  w.lines.text.assign(text);
+  if (Outcome o = open_weld_lines(w); !o) return o;
+  c = std::move(w);
+  return {};
+}
+
+Outcome open_weld(const std::filesystem::path& path, WeldCursor& c) {
+  WeldCursor w;
+  if (Outcome o = whole_lines_of(path, w.lines); !o) return o;
+  if (Outcome o = open_weld_lines(w); !o) return o;
+  c = std::move(w);
+  return {};
+}
+
+bool next_weld(WeldCursor& c, WeldStep& s) {
+  CursorLines cl(c.lines);
+  if (cl.lines.at_end()) return false;
+  Records& r = cl.r;
+  const WeldHeader& h = c.header;
+  const int per_line = nugget_values(h);
+  thread_local std::vector<std::string_view> toks;
+  if (toks.size() < std::size_t(per_line)) toks.resize(std::size_t(per_line));
+  s.nugget_counts.clear();
+  s.nuggets.clear();
+  std::string_view tok[3];
+  bool ok = r.next(tok, 3) && list_int(tok[0], s.step) && list_real(tok[1], s.time) && list_real(tok[2], s.current);
+  auto nugget = [&](bool keep) {
+    if (!r.next(toks.data(), per_line)) return false;
+    for (int j = 0; j < per_line; ++j) {
+      float v = 0;
+      if (!list_real(toks[std::size_t(j)], v)) return false;
+      if (keep) s.nuggets.push_back(v);
+    }
+    return true;
+  };
   const bool nugget_lines = above(h.version, weld_nugget_gate);
-  while (!lines.at_end()) {
-    WeldStep s;
-    bool ok = r.next(tok, 3) && list_int(tok[0], s.step) && list_real(tok[1], s.time) && list_real(tok[2], s.current);
-    auto nugget = [&]() {
-      if (!r.next(toks.data(), int(per_line))) return false;
-      for (std::int64_t j = 0; j < per_line; ++j) {
-        float v = 0;
-        if (!list_real(toks[std::size_t(j)], v)) return false;
-        s.nuggets.push_back(v);
-      }
-      return true;
-    };
-    for (int w = 0; ok && w < h.welds; ++w) {
-      std::int32_t count = 1;
-      if (nugget_lines) ok = r.next(tok, 1) && list_int(tok[0], count) && count >= 0 && count <= h.objects;
-      s.nugget_counts.push_back(count);
-      for (int k = 0; ok && k < count; ++k) ok = nugget();
-    }
-    for (int w = 0; ok && w < h.further; ++w) ok = nugget();
-    if (!ok) {
-      f.end.stopped_at_line = r.line;
-      break;
-    }
-    f.steps.push_back(std::move(s));
+  for (int w = 0; ok && w < h.welds; ++w) {
+    std::int32_t count = 1;
+    if (nugget_lines) ok = r.next(tok, 1) && list_int(tok[0], count) && count >= 0;
+    // A weld never has more nuggets than objects: the lines beyond are read and skipped.
+    s.nugget_counts.push_back(std::min(count, h.objects));
+    for (std::int32_t k = 0; ok && k < count; ++k) ok = nugget(k < h.objects);
   }
+  for (int w = 0; ok && w < h.further; ++w) ok = nugget(true);
+  return ok ? true : cl.stop();
+}
+
+Outcome read_weld_text(std::string_view text, WeldFile& out) {
+  WeldCursor c;
+  if (Outcome o = open_weld_text(text, c); !o) return o;
+  WeldFile f;
+  WeldStep s;
+  while (next_weld(c, s)) f.steps.push_back(s);
+  f.header = std::move(c.header);
+  f.end.stopped_at_line = c.lines.stopped_at_line;
   out = std::move(f);
   return {};
 }
@@ -362,37 +478,69 @@ Outcome append_weld(const std::filesystem::path& path, const WeldHeader& h, cons
 
 // ---- strength-test file ----------------------------------------------------------------------------
 
-Outcome read_strength_test_text(std::string_view text, StrengthTestFile& out) {
-  StrengthTestFile f;
-  fast::Lines lines(text);
-  Records r{lines};
-  StrengthTestHeader& h = f.header;
+namespace {
+
+Outcome open_strength_test_lines(StrengthTestCursor& c) {
+  CursorLines cl(c.lines);
+  Records& r = cl.r;
+  StrengthTestHeader& h = c.header;
   if (!read_version(r, h.version)) return failed(Status::damaged, "the version line cannot be read", r.line);
-  std::string_view tok[6];
+  std::string_view tok[1];
   if (!r.next(tok, 1) || !list_int(tok[0], h.intermediate_lines) || h.intermediate_lines < 0)
     return failed(Status::damaged, "the count of intermediate lines cannot be read", r.line);
-  if (h.intermediate_lines > std::int64_t(text.size()))
+  if (h.intermediate_lines > std::int64_t(c.lines.text.size()))
     return failed(Status::damaged, "the count is too large for the file", r.line);
-  while (!lines.at_end()) {
-    StrengthTestRecord rec;
-    bool ok = r.next(tok, 3) && list_int(tok[0], rec.step) && list_real(tok[1], rec.time) &&
-              list_real(tok[2], rec.time_increment);
-    for (int k = 0; ok && k < h.intermediate_lines; ++k) {
-      ok = r.next(tok, 6);
-      for (int j = 0; ok && j < 6; ++j) {
-        float v = 0;
-        ok = list_real(tok[j], v);
-        rec.middle.push_back(v);
-      }
+  return {};
+}
+
+}  // namespace
+
+Outcome open_strength_test_text(std::string_view text, StrengthTestCursor& c) {
+  StrengthTestCursor t;
+  t.lines.text.assign(text);
+  if (Outcome o = open_strength_test_lines(t); !o) return o;
+  c = std::move(t);
+  return {};
+}
+
+Outcome open_strength_test(const std::filesystem::path& path, StrengthTestCursor& c) {
+  StrengthTestCursor t;
+  if (Outcome o = whole_lines_of(path, t.lines); !o) return o;
+  if (Outcome o = open_strength_test_lines(t); !o) return o;
+  c = std::move(t);
+  return {};
+}
+
+bool next_strength_test(StrengthTestCursor& c, StrengthTestRecord& rec) {
+  CursorLines cl(c.lines);
+  if (cl.lines.at_end()) return false;
+  Records& r = cl.r;
+  const int n = c.header.intermediate_lines;
+  std::string_view tok[6];
+  rec.middle.clear();
+  bool ok = r.next(tok, 3) && list_int(tok[0], rec.step) && list_real(tok[1], rec.time) &&
+            list_real(tok[2], rec.time_increment);
+  for (int k = 0; ok && k < n; ++k) {
+    ok = r.next(tok, 6);
+    for (int j = 0; ok && j < 6; ++j) {
+      float v = 0;
+      ok = list_real(tok[j], v);
+      rec.middle.push_back(v);
     }
-    ok = ok && r.next(tok, 3) && list_real(tok[0], rec.last[0]) && list_real(tok[1], rec.last[1]) &&
-         list_real(tok[2], rec.last[2]);
-    if (!ok) {
-      f.end.stopped_at_line = r.line;
-      break;
-    }
-    f.records.push_back(std::move(rec));
   }
+  ok = ok && r.next(tok, 3) && list_real(tok[0], rec.last[0]) && list_real(tok[1], rec.last[1]) &&
+       list_real(tok[2], rec.last[2]);
+  return ok ? true : cl.stop();
+}
+
+Outcome read_strength_test_text(std::string_view text, StrengthTestFile& out) {
+  StrengthTestCursor c;
+  if (Outcome o = open_strength_test_text(text, c); !o) return o;
+  StrengthTestFile f;
+  StrengthTestRecord rec;
+  while (next_strength_test(c, rec)) f.records.push_back(rec);
+  f.header = c.header;
+  f.end.stopped_at_line = c.lines.stopped_at_line;
   out = std::move(f);
   return {};
 }

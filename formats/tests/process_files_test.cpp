@@ -225,12 +225,22 @@ TEST(ProcessFiles, VersionsAndTheEndOfData) {
        1,
        {1},
        10},
-      {"a nugget count above the objects ends the records",
+      {"nugget lines beyond the objects are skipped",
        " 4.00\r\n 1 2 1 0\r\n 1 2\r\n 1 0.1 8000\r\n 1\r\n" + nugget + " 2 0.2 8000\r\n 3\r\n" + nugget + nugget +
            nugget,
+       2,
+       {2},
+       0},
+      {"a negative nugget count ends the records",
+       " 4.00\r\n 1 2 1 0\r\n 1 2\r\n 1 0.1 8000\r\n 1\r\n" + nugget + " 2 0.2 8000\r\n -1\r\n",
        1,
        {1},
        8},
+      {"a count of two thousand million needs more lines than the file holds",
+       " 4.00\r\n 1 2 1 0\r\n 1 2\r\n 1 0.1 8000\r\n 1\r\n" + nugget + " 2 0.2 8000\r\n 2000000000\r\n" + nugget,
+       1,
+       {1},
+       10},
   };
   for (const WeldCase& k : welds) {
     SCOPED_TRACE(k.what);
@@ -259,6 +269,42 @@ TEST(ProcessFiles, VersionsAndTheEndOfData) {
     EXPECT_EQ(pf::read_strength_test_text(bad, st).status, formats::Status::damaged);
   }
   EXPECT_EQ(st.records.size(), 1u);  // unchanged by the failures
+}
+
+// The cursors read the same records as the whole-file readers, one at a time, and stop where the caller
+// stops; opened from a file they leave out a last line still being written.
+TEST(ProcessFiles, CursorsStreamWholeLinesOnly) {
+  format_fixtures::ProgramFolder folder("process_cursors");
+  const std::string tool = " 4.00\r\n 0 -3000 -12.5 0 0.002 0 0 0.002 1 1\r\n 0 -3100 -12.5 0 0.002 0 0 0.004 2 1\r\n";
+  const std::string cut = " 0 -3200 -1";  // the next record, half written
+  format_fixtures::write_bytes(folder.file("c_1.tfc"), tool + cut);
+  pf::ToolCursor c;
+  ASSERT_TRUE(pf::open_tool(folder.file("c_1.tfc"), c).ok());
+  EXPECT_TRUE(c.has_version);
+  pf::ToolRecord r;
+  std::vector<int> steps;
+  while (pf::next_tool(c, r)) steps.push_back(r.step);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+  EXPECT_EQ(c.lines.stopped_at_line, 0);
+  // The whole-text reader takes the cut line as a record that cannot be read.
+  pf::ToolFile whole;
+  ASSERT_TRUE(pf::read_tool_text(tool + cut, whole).ok());
+  EXPECT_EQ(whole.records.size(), 2u);
+  EXPECT_EQ(whole.end.stopped_at_line, 4);
+
+  // Weld steps one at a time, CR LF or LF alike, the same as the whole file.
+  const std::string nugget = " 8000 1.5 0.5 0.25 0.75\n";
+  const std::string weld = " 4.00\n 1 2 1 0\n 1 2\n 1 0.1 8000\n 1\n" + nugget + " 2 0.2 8000\n 2\n" + nugget + nugget;
+  pf::WeldCursor w;
+  ASSERT_TRUE(pf::open_weld_text(weld, w).ok());
+  pf::WeldStep ws;
+  ASSERT_TRUE(pf::next_weld(w, ws));
+  EXPECT_EQ(ws.step, 1);
+  ASSERT_TRUE(pf::next_weld(w, ws));
+  EXPECT_EQ(ws.nugget_counts, std::vector<std::int32_t>{2});
+  EXPECT_EQ(ws.nuggets.size(), 10u);
+  EXPECT_FALSE(pf::next_weld(w, ws));
+  EXPECT_EQ(pf::open_weld(folder.file("none.wld"), w).status, formats::Status::missing);
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ void min_step_changed(AppState& app, const kit::Message& m) {
 }
 
 std::vector<std::string> axis_items(bool elongation) {
-  std::vector<std::string> items{"Time       ", "Step number"};
-  if (elongation) items.push_back("Elongation ");
+  std::vector<std::string> items{"Time", "Step number"};
+  if (elongation) items.push_back("Elongation");
   return items;
 }
 

@@ -25,6 +25,7 @@ struct CaseWords {
   int view_mode = 0;                     // 0 the model view
   int queued_action = 0;                 // what the main loop performs next
   int selected_step = 0, restart_step = 0;
+  int curve_first_placement = 0;  // 1: the next process-curve view places its marker at the last point
 };
 
 inline constexpr const char* data_file_filter = "Input 3D files|*.i3d;*.I3D|";

@@ -56,9 +56,9 @@ struct ProcessCurveSet {
   // ---- the curve ----
   // Point i (1-based) is x[i - 1], y[i - 1]; the vectors hold point_count points after a load.
   std::vector<float> x, y;
-  int point_count = 10001;                  // number of valid points
-  int unavailable = 0;                      // 1: "Process curve not available"
-  std::array<float, 4> axis_box{};          // minimum x, minimum y, maximum x, maximum y
+  int point_count = 10001;          // number of valid points
+  int unavailable = 0;              // 1: "Process curve not available"
+  std::array<float, 4> axis_box{};  // minimum x, minimum y, maximum x, maximum y
   std::string x_title, y_title;
 
   // ---- the marker ----

@@ -130,6 +130,55 @@ Outcome read_weld_text(std::string_view text, WeldFile& out);
 Outcome read_strength_test(const std::filesystem::path& path, StrengthTestFile& out);
 Outcome read_strength_test_text(std::string_view text, StrengthTestFile& out);
 
+// ---- streaming: one record at a time, so a reader stops where it needs to. A cursor holds the text it
+// reads. Opened from a file, only whole lines count: a last line without its line end (a file still being
+// written) is left out. `next_*` gives false at the end of the records or at the first record that cannot
+// be read (then `stopped_at_line` names its line); the record passed in is then unspecified.
+
+struct LineCursor {
+  std::string text;
+  std::size_t pos = 0;
+  std::int64_t line = 0;  // lines taken so far
+  std::int64_t stopped_at_line = 0;
+};
+
+struct ToolCursor {
+  LineCursor lines;
+  bool has_version = false;
+  double version = 0.0;
+};
+
+struct ElectricalCursor {
+  LineCursor lines;
+};
+
+struct WeldCursor {
+  LineCursor lines;
+  WeldHeader header;
+};
+
+struct StrengthTestCursor {
+  LineCursor lines;
+  StrengthTestHeader header;
+};
+
+// The version rule of the tool file: line 1 trimmed to at most 6 characters is the version line.
+Outcome open_tool(const std::filesystem::path& path, ToolCursor& c);
+Outcome open_tool_text(std::string_view text, ToolCursor& c);
+bool next_tool(ToolCursor& c, ToolRecord& r);
+Outcome open_electrical(const std::filesystem::path& path, ElectricalCursor& c);
+Outcome open_electrical_text(std::string_view text, ElectricalCursor& c);
+bool next_electrical(ElectricalCursor& c, ElectricalRecord& r);
+// The header (version, counts, weld rows) is read on opening; a header that cannot be read, a negative
+// count or counts needing more values than the text holds is Status::damaged.
+Outcome open_weld(const std::filesystem::path& path, WeldCursor& c);
+Outcome open_weld_text(std::string_view text, WeldCursor& c);
+// A nugget count above NO keeps NO nuggets and skips the lines beyond; a negative count ends the records.
+bool next_weld(WeldCursor& c, WeldStep& s);
+Outcome open_strength_test(const std::filesystem::path& path, StrengthTestCursor& c);
+Outcome open_strength_test_text(std::string_view text, StrengthTestCursor& c);
+bool next_strength_test(StrengthTestCursor& c, StrengthTestRecord& r);
+
 // ---- encoding: the exact text. Refused (Status::too_large) when a value does not fit its field;
 // Status::damaged when the arrays do not match the counts (a nugget count above NO, rows not
 // (NW + NT) x NO, a middle not 6 n).

@@ -34,8 +34,8 @@ void rebuild_main_view(AppState&);
 // redraw_view with four zero cursor positions.
 void redraw_view(AppState&);
 
-// The selected step: the nearest integer to the marker step of the process curves (halves away from zero), also shown in
-// the text of the menu item "Continue from selected step".
+// The selected step: the nearest integer to the marker step of the process curves (halves away from zero), also shown
+// in the text of the menu item "Continue from selected step".
 void take_over_selected_step(AppState&);
 std::string selected_step_menu_text(int step);
 

@@ -19,6 +19,7 @@
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
 #include "curves/nodal_curves.hpp"
+#include "curves/process_curves.hpp"
 #include "editor/model_editor.hpp"
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
@@ -53,8 +54,8 @@ using core::ViewMode;
 struct MainLoopState {
   ViewMode view_mode = ViewMode::splash;
   int queued_command = 0;
-  int case_open = 0;     // 1 while a data file is current
-  int case_loaded = 0;   // set by New and Open for the wizard; not tested by the loop
+  int case_open = 0;    // 1 while a data file is current
+  int case_loaded = 0;  // set by New and Open for the wizard; not tested by the loop
   // The result-view word: 1 while a loaded result may be shown (the mouse and keys move its scene), -1 after
   // a failed read with nothing loaded, 0 neither.
   int scene_active = 0;
@@ -125,8 +126,9 @@ struct AppState {
   ResultStepFields result_step;
   core::ResultFieldSelection result_field;  // the distribution on show
   core::CurveWords curve_words;
-  core::ProcessCurveSet process_curves;  // the process curve on show, its settings and marker
-  curves::NodalCurveSet nodal_curves;    // the nodal result curves dialog's state between its calls
+  core::ProcessCurveSet process_curves;                    // the process curve on show, its settings and marker
+  curves::ProcessCurveDialogMemory process_curves_memory;  // dialog 103's remembered interface or object and tool
+  curves::NodalCurveSet nodal_curves;                      // the nodal result curves dialog's state between its calls
   core::LibraryBatchWords library_batch;
   core::BlockEditorWords block_editor;
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls

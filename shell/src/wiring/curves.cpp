@@ -1,6 +1,8 @@
-// The result curves: the nodal result curves dialog 1665 on its handler slot (its routes, the pick mode
-// of 6261 and the repaints of view modes 12 and -2 are the shell's own).
+// The process curves: Results > "Process parameter curves..." (40086, also the queued commands 1, 3 and 4
+// after a data file with results opened) opens the view; the shell's handling of dialog 103 reads the
+// dialog back and reloads through these slots; the main view's repaint draws the diagram into its pane.
 #include "curves/nodal_dialog.hpp"
+#include "curves/process_curves.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
 #include "wiring.hpp"
@@ -9,6 +11,36 @@ namespace shell {
 
 namespace {
 
+curves::ProcessCurveContext context(AppState& app) {
+  return {app.process_curves, app.paths.data_file,         app.loop.scene_active, app.loop.scene_content,
+          app.loop.view_mode, app.window.graphics_windows, app.paths.result_file};
+}
+
+int open_view_entry(AppState& app, int, int) {
+  curves::ProcessCurveContext c = context(app);
+  curves::open_process_curves_view(c, app.process_curves_memory);
+  return 0;
+}
+
+// action: the direction (1 the set into the dialog, 2 back); arg: the dialog the event came from.
+int dialog_entry(AppState& app, int action, int arg) {
+  curves::update_process_curves_dialog(app.process_curves, app.process_curves_memory,
+                                       arg == 0 ? curves::process_curves_dialog_id : arg, action);
+  return 0;
+}
+
+int update_entry(AppState& app, int, int) {
+  curves::ProcessCurveContext c = context(app);
+  curves::update_process_curves(c);
+  return 0;
+}
+
+int draw_entry(AppState& app, int, int) {
+  curves::draw_process_curve_pane(app.process_curves, app.window.graphics_windows);
+  return 0;
+}
+
+// run_nodal_result_curves_dialog; action: the dialog's action code.
 int nodal_curves_entry(AppState& app, int action, int) {
   curves::NodalDialogContext c{app.paths.data_file,
                                app.paths.result_file,
@@ -31,8 +63,14 @@ int nodal_curves_entry(AppState& app, int action, int) {
 
 }  // namespace
 
-RouteTable curves_routes() { return {}; }
+RouteTable curves_routes() { return {}; }  // 40086 and dialog 103 are routed in the shell's table
 
-void wire_curves(AppState& app) { register_handler_if_free(app, Handler::nodal_curves, &nodal_curves_entry); }
+void wire_curves(AppState& app) {
+  register_handler_if_free(app, Handler::process_curves_view, &open_view_entry);
+  register_handler_if_free(app, Handler::process_curves_dialog, &dialog_entry);
+  register_handler_if_free(app, Handler::process_curves_update, &update_entry);
+  register_handler_if_free(app, Handler::draw_process_curve, &draw_entry);
+  register_handler_if_free(app, Handler::nodal_curves, &nodal_curves_entry);
+}
 
 }  // namespace shell

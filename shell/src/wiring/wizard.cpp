@@ -26,6 +26,7 @@ casefiles::CaseWords words_of(const AppState& app) {
   w.queued_action = app.loop.queued_command;
   w.selected_step = app.loop.selected_step;
   w.restart_step = app.case_data.restart_step;
+  w.curve_first_placement = app.process_curves.first_placement;
   return w;
 }
 
@@ -42,6 +43,7 @@ void take_words(AppState& app, const casefiles::CaseWords& w) {
   app.loop.view_mode = static_cast<ViewMode>(w.view_mode);
   app.loop.queued_command = w.queued_action;
   app.loop.selected_step = w.selected_step;
+  app.process_curves.first_placement = w.curve_first_placement;
 }
 
 int wizard_entry(AppState& app, int action, int sub_op) {
