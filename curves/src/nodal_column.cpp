@@ -119,22 +119,6 @@ void place_nodal_marker(NodalCurveSet& c, float chosen_step) {
   if (k >= 1) move_nodal_marker(c, k);
 }
 
-bool clip_nodal_segment(double& x1, double& y1, double& x2, double& y2, double y_min, double y_max) {
-  const double lo = y_min - 0.001, hi = y_max + 0.001;
-  const auto inside = [&](double y) { return y > lo && y < hi; };
-  const bool in1 = inside(y1), in2 = inside(y2);
-  if (!in1 && !in2) return false;
-  // An end outside goes to the limit it passed, its x moved along the segment to the crossing.
-  const auto pull = [&](double& xo, double& yo, double xi, double yi) {
-    const double limit = yo >= hi ? y_max : y_min;
-    if (yo != yi) xo = xi + (xo - xi) * (limit - yi) / (yo - yi);
-    yo = limit;
-  };
-  if (!in1) pull(x1, y1, x2, y2);
-  if (!in2) pull(x2, y2, x1, y1);
-  return true;
-}
-
 void snap_range_step(std::span<const int> steps, StepRangeSnap& r) {
   const int m = static_cast<int>(steps.size());
   if (m == 0) return;

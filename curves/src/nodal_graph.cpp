@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/object_colours.hpp"
+#include "curves/band_clip.hpp"
 #include "curves/nodal_curves.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/gfx_types.hpp"
@@ -76,11 +77,14 @@ void draw_nodal_curve_graph(const NodalCurveSet& c, bool clear_first) {
     const double y = c.y_values(k);
     return c.absolute == 1 ? std::fabs(y) : y;
   };
-  if (first >= 1 && last >= 1) {
-    for (int k = first; k < last; ++k) {
-      double x1 = c.x_values(k), y1 = y_at(k), x2 = c.x_values(k + 1), y2 = y_at(k + 1);
-      if (clip_nodal_segment(x1, y1, x2, y2, band_lo, band_hi)) kit::draw_line(x1, y1, x2, y2);
+  if (first >= 1 && last >= first) {
+    std::vector<float> xs, ys;
+    for (int k = first; k <= last; ++k) {
+      xs.push_back(c.x_values(k));
+      ys.push_back(static_cast<float>(y_at(k)));
     }
+    for (const Polyline& piece : clip_to_band(xs, ys, static_cast<int>(xs.size()), band_lo, band_hi))
+      if (piece.x.size() >= 2) kit::draw_polyline(piece.x, piece.y);
   }
 
   if (c.marker_hidden == 0 && c.marker_mode > 0) {

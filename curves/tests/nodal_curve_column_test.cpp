@@ -1,5 +1,5 @@
 // The pieces of the nodal curves that work on the gathered arrays: the graph window and its 5 % rules,
-// the marker, the step-range snapping, the segment clipping, the coordinates, the surface-node table
+// the marker, the step-range snapping, the coordinates, the surface-node table
 // against its literal two-pass form, the caption, the quantity tags and default names.
 #include <gtest/gtest.h>
 
@@ -99,27 +99,6 @@ TEST(NodalCurveColumn, StepRangeSnapsToGatheredSteps) {
     EXPECT_EQ(s.high, r.want_high) << r.low << " " << r.high;
     EXPECT_EQ(s.accepted_low, r.want_accepted_low) << r.low << " " << r.high;
     EXPECT_EQ(s.accepted_high, r.want_accepted_high) << r.low << " " << r.high;
-  }
-}
-
-TEST(NodalCurveColumn, SegmentsAgainstTheValueBand) {
-  struct Row {
-    double x1, y1, x2, y2;
-    bool drawn;
-    double cx1, cy1, cx2, cy2;
-  };
-  // Band 0 .. 10.
-  for (const Row& r :
-       {Row{0, 5, 1, 6, true, 0, 5, 1, 6}, Row{0, -5, 1, 15, false, 0, 0, 0, 0}, Row{0, 5, 2, 15, true, 0, 5, 1, 10},
-        Row{0, -5, 2, 5, true, 1, 0, 2, 5}, Row{0, 10.002, 1, 11, false, 0, 0, 0, 0},
-        Row{0, 10.002, 1, 5, true, 0.0004, 10, 1, 5}, Row{0, -0.0005, 1, -3, true, 0, -0.0005, 0, 0}}) {
-    double x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
-    ASSERT_EQ(curves::clip_nodal_segment(x1, y1, x2, y2, 0, 10), r.drawn) << r.y1 << " " << r.y2;
-    if (!r.drawn) continue;
-    EXPECT_NEAR(x1, r.cx1, 1e-3);
-    EXPECT_DOUBLE_EQ(y1, r.cy1);
-    EXPECT_NEAR(x2, r.cx2, 1e-3);
-    EXPECT_DOUBLE_EQ(y2, r.cy2);
   }
 }
 

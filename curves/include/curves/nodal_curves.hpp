@@ -156,11 +156,6 @@ void place_nodal_marker(NodalCurveSet& c, float chosen_step);
 // The marker onto point k (1..point count): index, step, time and value.
 void move_nodal_marker(NodalCurveSet& c, int k);
 
-// A segment of the curve against the value band (y minimum - 0.001, y maximum + 0.001): drawn when one
-// end lies strictly inside; an end above the band is moved to y maximum, one below to y minimum, its x
-// along the segment. Returns false when the segment is not drawn.
-bool clip_nodal_segment(double& x1, double& y1, double& x2, double& y2, double y_min, double y_max);
-
 // The step-range spins: lowest L and highest H as read, with the accepted limits; each changed limit
 // moves to a gathered step (see the dialog). `marker_*` report a limit the marker must follow.
 struct StepRangeSnap {
