@@ -110,6 +110,21 @@ void surface_file_read(benchmark::State& state) {
 }
 BENCHMARK(surface_file_read)->Unit(benchmark::kMillisecond);
 
+// The same read into a new surface each time, as a program that opens the file once sees it: the
+// first touch of the arrays' pages is counted.
+void surface_file_read_fresh(benchmark::State& state) {
+  const Files& f = files();
+  std::int64_t triangles = 0;
+  for (auto _ : state) {
+    formats::tri_surface::Surface s;
+    if (!formats::tri_surface::read_text(f.surface, 0, s)) state.SkipWithError("not read");
+    triangles = s.triangle_count();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.surface.size()));
+  state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(surface_file_read_fresh)->Unit(benchmark::kMillisecond);
+
 const formats::tri_surface::Surface& surface() {
   static const formats::tri_surface::Surface s = [] {
     formats::tri_surface::Surface r;

@@ -91,6 +91,23 @@ void BM_NeutralFileWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_NeutralFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The text alone, into a string kept from the last call: the writer's own speed without the disk.
+void BM_NeutralFileEncode(benchmark::State& state) {
+  Setup& s = setup();
+  tamrek3::StepFields f;
+  tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+  formats::neutral_result_file::Content c;
+  tamrek3::neutral_content(s.in, s.g, f, c);
+  std::string text;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    if (!formats::neutral_result_file::encode(c, text)) state.SkipWithError("encode failed");
+    bytes += static_cast<std::int64_t>(text.size());
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_NeutralFileEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ComputeStep(benchmark::State& state) {
   Setup& s = setup();
   tamrek3::StepFields f;

@@ -2,6 +2,8 @@
 // its various revisions, objects of the other mesh types, single boxes for the placement cases.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -143,7 +145,9 @@ class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kalven_lob_") + info->test_suite_name() + "_" + info->name());
+    // The process number keeps runs of the same test in other build trees out of this folder.
+    dir_ = fs::temp_directory_path() / (std::string("kalven_lob_") + info->test_suite_name() + "_" + info->name() +
+                                        "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     kit::start_headless();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sysio/fields.hpp"
+#include "sysio/memory.hpp"
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
@@ -150,6 +151,7 @@ bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
   if (!skip_past(in, "coordinates", "Coordinates")) return false;
   std::vector<double> xyz;
   xyz.reserve(3 * line_bound);
+  sysio::prefer_huge_pages(xyz.data(), xyz.capacity() * sizeof(double));
   std::string_view tok[5];
   while (!in.at_end()) {
     const std::string_view line = in.next();
@@ -169,6 +171,8 @@ bool scan_direct(Lines& in, int layout, std::size_t line_bound, Surface& out) {
   std::vector<int> corners, objects;
   corners.reserve(3 * line_bound);
   objects.reserve(line_bound);
+  sysio::prefer_huge_pages(corners.data(), corners.capacity() * sizeof(int));
+  sysio::prefer_huge_pages(objects.data(), objects.capacity() * sizeof(int));
   while (!in.at_end()) {
     const std::string_view line = in.next();
     const int n = fast::split(line, tok, want);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -17,6 +18,15 @@ namespace {
 void put_stars(std::string& out, int w) { out.append(std::size_t(w > 0 ? w : 1), '*'); }
 
 void put_right(std::string& out, const char* p, std::size_t n, int w) {
+  // Short fields are padded in a local buffer and appended once: the hot writers call this per value.
+  if (std::size_t(w) > n && w <= 64) {
+    char buf[64];
+    const std::size_t pad = std::size_t(w) - n;
+    std::memset(buf, ' ', pad);
+    std::memcpy(buf + pad, p, n);
+    out.append(buf, std::size_t(w));
+    return;
+  }
   if (std::size_t(w) > n) out.append(std::size_t(w) - n, ' ');
   out.append(p, n);
 }
@@ -121,6 +131,50 @@ bool fast_exp_digits(T v, int d, char* dig, int& e10) {
   return true;
 }
 
+// Quicker path for up to 13 digits and moderate exponents: v scaled by an exact power of ten takes a
+// single rounding, so the scaled value lies within a few units in the last place of the exact one.
+// Its nearest integer is then the exact rounding unless the fraction is that close to one half;
+// those cases (exact ties among them) go to the slower paths.
+constexpr double exact_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool scaled_exp_digits(double a, int d, char* dig, int& e10) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = int(bits >> 52 & 0x7ff);
+  if (d > 13 || biased == 0 || biased == 0x7ff) return false;  // zero, subnormal, not finite
+  const int be = biased - 1023;                                // 2^be <= a < 2^(be+1)
+  int e = (be * 78913) >> 18;                                  // floor(be log10 2): e or e + 1 is floor(log10 a)
+  for (int pass = 0; pass < 2; ++pass, ++e) {
+    const int k = d - 1 - e;
+    if (k > 22 || k < -22) return false;
+    const double r = k >= 0 ? a * exact_pow10[k] : a / exact_pow10[-k];
+    if (r >= exact_pow10[d]) continue;  // the exponent is one more
+    if (r < exact_pow10[d - 1] - 0.5) return false;
+    std::uint64_t n = std::uint64_t(r);  // r < 1e13: the conversion truncates exactly
+    const double frac = r - double(n);
+    if (std::fabs(frac - 0.5) <= r * 0x1p-49) return false;
+    if (frac > 0.5) ++n;
+    if (n == std::uint64_t(exact_pow10[d])) {  // rounded up to the next power of ten
+      n /= 10;
+      ++e;
+    }
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int j = d;
+    for (; j >= 2; j -= 2) {
+      std::memcpy(dig + j - 2, pairs + 2 * (n % 100), 2);
+      n /= 100;
+    }
+    if (j == 1) dig[0] = char('0' + n);
+    e10 = e;
+    return true;
+  }
+  return false;
+}
+
 // Exponent form "[-]0.<d digits>E+xx" (or "+xxx" for three-digit exponents). Returns 0 when the
 // exponent needs more than three digits.
 template <class T>
@@ -129,7 +183,7 @@ std::size_t exp_text(char* out, T v, int d, char letter) {
   int e = 0;  // decimal exponent of the first digit
   if (v == 0) {
     std::memset(dig, '0', std::size_t(d));
-  } else if (!fast_exp_digits(v, d, dig, e)) {
+  } else if (!scaled_exp_digits(v < 0 ? -double(v) : double(v), d, dig, e) && !fast_exp_digits(v, d, dig, e)) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::scientific, d - 1);
     const char* p = buf;

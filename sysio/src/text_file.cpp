@@ -1,5 +1,7 @@
 #include "sysio/text_file.hpp"
 
+#include "sysio/memory.hpp"
+
 namespace sysio {
 
 namespace {
@@ -60,5 +62,12 @@ void TextFileWriter::discard() {
 }
 
 void TextBuffer::write_text(std::string_view line) { text_record(sink_, line); }
+
+void TextBuffer::reserve(std::size_t bytes) {
+  if (sink_.out.capacity() >= bytes) return;
+  sink_.out.reserve(bytes);
+  // Fresh pages of a large text cost more than its formatting on some machines.
+  prefer_huge_pages(sink_.out.data() + sink_.out.size(), sink_.out.capacity() - sink_.out.size());
+}
 
 }  // namespace sysio

@@ -1,7 +1,14 @@
 // Single-field formatting: the exact bytes of each descriptor, rounding, overflow boundaries.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 #include <limits>
 
 #include "sysio/fields.hpp"
@@ -125,6 +132,63 @@ TEST(Fields, NonFiniteAreErrorsWithFortranText) {
     EXPECT_FALSE(sysio::put_e(s, c.v, c.w, 1));
     EXPECT_EQ(s, c.text);
   }
+}
+
+// The digits of every E/D field are the correctly rounded digits of the exact binary value, whatever
+// path makes them: checked against std::to_chars on values chosen near rounding boundaries, exact
+// ties, powers of ten and random bits, in double and in float, for the widths the files use.
+std::string reference_exp(double v, int d) {
+  if (v == 0) return (std::signbit(v) ? "-0." : "0.") + std::string(std::size_t(d), '0') + "E+00";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, d - 1);
+  std::string t(buf, r.ptr);
+  std::string sign;
+  if (t[0] == '-') {
+    sign = "-";
+    t.erase(0, 1);
+  }
+  const std::size_t epos = t.find('e');
+  std::string digits = t.substr(0, 1) + (epos > 1 ? t.substr(2, epos - 2) : "");
+  const int x = std::stoi(t.substr(epos + 1)) + 1;
+  if (std::abs(x) > 99) return "";
+  char ex[8];
+  std::snprintf(ex, sizeof ex, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
+  return sign + "0." + digits + ex;
+}
+
+TEST(Fields, ExponentDigitsAreCorrectlyRounded) {
+  std::mt19937_64 rng(12345);
+  std::vector<double> values;
+  for (int k = -40; k <= 40; ++k) {
+    const double p = std::pow(10.0, k);
+    for (double m : {1.0, 0.5, 1.5, 2.5, 9.5, 9.9999995, 9.99999949, 1.0000005, 1.23456785, 7.77777775})
+      values.push_back(m * p);
+  }
+  for (int i = 0; i < 150000; ++i) {
+    double v;
+    const std::uint64_t bits = rng();
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    // moderate magnitudes, where the files' values live
+    values.push_back(std::ldexp(double(rng() >> 11), int(rng() % 160) - 130));
+    // exact ties at 7 and 11 digits: short decimals with a trailing 5
+    values.push_back(double(std::int64_t(rng() % 100000000)) * 10 + 5);
+    values.push_back((double(std::int64_t(rng() % 1000000)) * 10 + 5) / 1024.0);
+  }
+  int checked = 0;
+  for (double v : values)
+    for (int d : {4, 7, 11, 13, 15})
+      for (bool single : {false, true}) {
+        const double x = single ? double(float(v)) : v;
+        if (!std::isfinite(x)) continue;
+        const std::string want = reference_exp(x, d);
+        if (want.empty()) continue;
+        std::string got;
+        sysio::put_e(got, x, int(want.size()), d, 'E');
+        ASSERT_EQ(got, want) << std::hexfloat << x << " d=" << d;
+        ++checked;
+      }
+  EXPECT_GT(checked, 1000000);
 }
 
 TEST(Fields, TextCutOrPad) {

@@ -1,20 +1,30 @@
 // The calculation module started the way a run starts it on a desktop: inside the terminal that
 // KALVEN3D_TERMINAL names, titled with the data file, detached from the caller. The titled terminal
 // window shows the steps (a screenshot is saved), closes when the module ends, and the family passes
-// the checker.
+// the checker. Then the same from the program itself on the Qt backend, driven through its menus and
+// file chooser by the keyboard (xdotool): the program's window closes once the run has started.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kit/image.hpp"
 #include "runs/simulation_start.hpp"
+#include "sample_databases.hpp"
 #include "sysio/process.hpp"
 #include "tamrek3_fixture.hpp"
 
 #if defined(KALVEN_WITH_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -28,18 +38,39 @@ using clock_type = std::chrono::steady_clock;
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-bool titled(Display* d, Window w, const std::string& title) {
+std::string window_title(Display* d, Window w) {
   char* name = nullptr;
-  bool found = false;
+  std::string t;
   if (XFetchName(d, w, &name) && name) {
-    found = title == name;
+    t = name;
     XFree(name);
   }
-  return found;
+  return t;
+}
+
+// The process that owns a window, as its toolkit states it.
+long window_pid(Display* d, Window w) {
+  Atom type;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  const Atom prop = XInternAtom(d, "_NET_WM_PID", True);
+  if (prop != None &&
+      XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data && items == 1 && format == 32)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+// With a process number, only that process's windows count (other tests may show the same titles).
+bool titled(Display* d, Window w, const std::string& title, long pid = 0) {
+  return window_title(d, w) == title && (pid == 0 || window_pid(d, w) == pid);
 }
 
 // A viewable window with the title, at the top level or one level below (a window manager's frame).
-Window find_titled(Display* d, const std::string& title) {
+Window find_titled(Display* d, const std::string& title, long pid = 0) {
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
   Window found = 0;
@@ -47,7 +78,7 @@ Window find_titled(Display* d, const std::string& title) {
   for (unsigned int i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (titled(d, children[i], title)) {
+    if (titled(d, children[i], title, pid)) {
       found = children[i];
       break;
     }
@@ -55,7 +86,7 @@ Window find_titled(Display* d, const std::string& title) {
     unsigned int m = 0;
     if (XQueryTree(d, children[i], &r2, &p2, &inner, &m)) {
       for (unsigned int j = 0; j < m && !found; ++j)
-        if (titled(d, inner[j], title)) found = inner[j];
+        if (titled(d, inner[j], title, pid)) found = inner[j];
       if (inner) XFree(inner);
     }
   }
@@ -137,9 +168,152 @@ TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) {
   EXPECT_TRUE(report.ok()) << report.text();
 }
 
+// Titles of the viewable top-level windows of a process (one level below the root or a frame).
+std::vector<std::string> window_titles(Display* d, long pid) {
+  std::vector<std::string> titles;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return titles;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (window_pid(d, children[i]) == pid) titles.push_back(window_title(d, children[i]));
+  }
+  if (children) XFree(children);
+  return titles;
+}
+
+// Ends the started program whatever way the test leaves.
+struct ChildGuard {
+  pid_t pid = -1;
+  ~ChildGuard() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// xdotool with its arguments; true when it ran and succeeded.
+bool xdotool(const std::vector<std::string>& args) {
+  const auto tool = sysio::find_program("xdotool");
+  if (!tool) return false;
+  sysio::SpawnRequest r;
+  r.program = *tool;
+  r.args = args;
+  const sysio::ProcessResult res = sysio::run_and_wait(r, {}, std::chrono::milliseconds(20000));
+  return res.kind == sysio::ProcessResult::Kind::Exited && res.code == 0;
+}
+
+// Waits until `ready` holds or the time is up.
+template <class Ready>
+bool wait_until(Ready ready, std::chrono::seconds limit) {
+  const auto end = clock_type::now() + limit;
+  while (clock_type::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
+
+// The program's file chooser: the path typed into its name box and confirmed. A completion list
+// may take the first Return; the second one then confirms.
+bool choose_file(Display* d, long pid, const std::string& main_title, const fs::path& file) {
+  auto chooser_open = [&] {
+    for (const std::string& t : window_titles(d, pid))
+      if (t != main_title) return true;
+    return false;
+  };
+  if (!wait_until(chooser_open, std::chrono::seconds(20))) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (!xdotool({"type", "--delay", "15", file.string()})) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int attempt = 0; attempt < 3 && chooser_open(); ++attempt) {
+    xdotool({"key", "Return"});
+    wait_until([&] { return !chooser_open(); }, std::chrono::seconds(2));
+  }
+  return !chooser_open();
+}
+
+TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!sysio::find_program("xterm")) GTEST_SKIP() << "no xterm";
+  if (!sysio::find_program("xdotool")) GTEST_SKIP() << "no xdotool";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) GTEST_SKIP() << "cannot open the X display";
+  XSetErrorHandler(ignore_x_error);
+
+  Folder f("program");
+  std::string error;
+  ASSERT_TRUE(vestorin::write_sample_databases(f.dir, &error)) << error;
+  const fs::path data = tamrek3_testing::write_sample_case(f.dir / "Work", "weld 1");
+  fs::copy_file(TAMREK3_PROGRAM, f.dir / runs::module_name);
+  const fs::path program = KALVEN_PROGRAM_FILE;
+  const fs::path splash = program.parent_path() / "KALVEN3D.dll";
+  if (fs::exists(splash)) fs::copy_file(splash, f.dir / "KALVEN3D.dll");
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv(runs::terminal_variable, "xterm", 1);
+    setenv("TAMREK3_TEST", "pace:300", 1);
+    if (chdir(f.dir.c_str()) != 0) _exit(126);
+    const std::string path = program.string();
+    char* const args[] = {const_cast<char*>(path.c_str()), nullptr};
+    execv(path.c_str(), args);
+    _exit(127);
+  }
+  ChildGuard guard{pid};
+  const std::string main_title = "KALVEN(R) 3D";
+  Window main_window = 0;
+  ASSERT_TRUE(
+      wait_until([&] { return (main_window = find_titled(display, main_title, pid)) != 0; }, std::chrono::seconds(60)))
+      << "no program window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string wid = std::to_string(main_window);
+
+  // File > Open data file...: the second item of the menu the keyboard opens.
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", wid}));
+  ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+f", "Down", "Return"}));
+  ASSERT_TRUE(choose_file(display, pid, main_title, data)) << "the data file was not opened";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+  // Simulation > New simulation...: it asks for the data file and starts the run.
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", wid}));
+  ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+s", "Return"}));
+  ASSERT_TRUE(choose_file(display, pid, main_title, data)) << "no run started";
+
+  // The program ends once the run is on its way; the terminal titled with the data file shows it.
+  int status = 0;
+  ASSERT_TRUE(wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30)))
+      << "the program window did not close";
+  guard.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const std::string title = runs::console_title(data.string());
+  Window terminal = 0;
+  ASSERT_TRUE(wait_until([&] { return (terminal = find_titled(display, title)) != 0; }, std::chrono::seconds(30)))
+      << "no terminal titled " << title;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+  XRaiseWindow(display, terminal);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::optional<kit::Raster> shot = screenshot(display, terminal);
+  ASSERT_TRUE(shot.has_value());
+  fs::create_directories(KALVEN_SCREENSHOT_DIR);
+  EXPECT_TRUE(kit::write_image_file(std::string(KALVEN_SCREENSHOT_DIR) + "/tamrek3_program_terminal.png",
+                                    kit::ImageFormat::png, *shot));
+  EXPECT_TRUE(wait_until([&] { return find_titled(display, title) == 0; }, std::chrono::seconds(90)))
+      << "the terminal did not close";
+  XCloseDisplay(display);
+  const auto report = tamrek3_testing::check_family(data);
+  EXPECT_TRUE(report.ok()) << report.text();
+}
 #else
 
 TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) { GTEST_SKIP() << "built without X11"; }
+TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) { GTEST_SKIP() << "built without X11"; }
 
 #endif
 

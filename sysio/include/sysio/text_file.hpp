@@ -53,7 +53,7 @@ class TextBuffer {
   }
   void write_text(std::string_view line);
   const std::string& text() const { return sink_.out; }
-  void reserve(std::size_t bytes) { sink_.out.reserve(bytes); }  // room for the text to come
+  void reserve(std::size_t bytes);  // room for the text to come (large rooms prefer huge pages)
   // The text, taken out without a copy; the buffer is empty afterwards.
   std::string release() {
     std::string s = std::move(sink_.out);
