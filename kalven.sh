@@ -16,7 +16,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           python3-meshio python3-numpy xterm xdotool)
 
 # The benchmarks' comparisons with VTK, numpy and SciPy need Debian's packages for Python (bench only).
-bench_packages=(python3-vtk9 python3-numpy python3-scipy)
+bench_packages=(python3-vtk9 python3-numpy python3-scipy python3-pandas)
 
 install_missing() {
   local missing=()

@@ -42,7 +42,10 @@ constexpr const char* axis_titles[3] = {"Time [ms]", "Step number", "Elongation 
 struct Points {
   core::ProcessCurveSet& s;
   std::vector<float> step, time, elongation, speed;
+  std::vector<std::int32_t> weld;  // the tool file's weld number per point, when the curve is of tool 1
   std::int32_t previous_step = 0;
+
+  explicit Points(core::ProcessCurveSet& set) : s(set) {}
 
   int count() const { return static_cast<int>(step.size()); }
 
@@ -58,6 +61,7 @@ struct Points {
       xv = elong;
     if (step.empty() || st > previous_step) {
       step.push_back(static_cast<float>(st));
+      if (!weld.empty() || record_welds) weld.push_back(current_weld);
       time.push_back(time_ms);
       elongation.push_back(elong);
       speed.push_back(sp);
@@ -65,6 +69,7 @@ struct Points {
       s.y.push_back(yv);
     } else {
       step.back() = static_cast<float>(st);
+      if (!weld.empty()) weld.back() = current_weld;
       time.back() = time_ms;
       elongation.back() = elong;
       speed.back() = sp;
@@ -74,7 +79,11 @@ struct Points {
     previous_step = st;
   }
 
+  bool record_welds = false;
+  std::int32_t current_weld = 0;
+
   void clear() {
+    weld.clear();
     step.clear();
     time.clear();
     elongation.clear();
@@ -104,10 +113,16 @@ bool read_tool_curve(core::ProcessCurveSet& s, const std::string& stem, Points& 
   pf::ToolCursor c;
   if (!pf::open_tool(tool_file_name(stem, s.tool), c)) return false;
   const bool welds = above(c.version, 2.559);
+  // The first tool's curve also gives the weld at the marker: its weld numbers are kept per point.
+  if (s.tool == 1 && welds) {
+    p.record_welds = true;
+    p.weld.assign(p.step.size(), 0);  // the origin has none
+  }
   std::int32_t weld = 1;
   double displacement = 0.0;
   pf::ToolRecord r;
   while (pf::next_tool(c, r)) {
+    p.current_weld = r.weld;
     const InRange in = range_of(s, r.step);
     if (in == InRange::stop) break;
     if (welds && r.weld > weld) {
@@ -326,7 +341,7 @@ LoadEffects load_process_curve(core::ProcessCurveSet& s, std::string_view data_f
   // 1: the capacity, in 64-bit: the points never outnumber the steps of the range and the origin.
   const std::int64_t capacity = std::int64_t(s.last_step) + 1 + (s.origin_point == 1 ? 1 : 0);
   if (s.marker_index > capacity) s.marker_index = static_cast<int>(capacity);
-  Points p{s};
+  Points p(s);
   p.clear();
   s.unavailable = 0;
   bool available = false;
@@ -452,7 +467,17 @@ LoadEffects load_process_curve(core::ProcessCurveSet& s, std::string_view data_f
   }
   // 18: the weld at the marker, from the first tool file.
   s.weld_at_marker = 0;
-  if (s.curve_kind != 14) {
+  if (p.record_welds) {
+    // Read with the curve: the first point of the marker step in the first tool file.
+    s.weld_at_marker = 1;
+    const int want = rounded(s.marker_step);
+    if (want != 0)
+      for (int i = 0; i < n; ++i)
+        if (rounded(p.step[std::size_t(i)]) == want && std::size_t(i) < p.weld.size()) {
+          s.weld_at_marker = p.weld[std::size_t(i)];
+          break;
+        }
+  } else if (s.curve_kind != 14) {
     pf::ToolCursor c;
     if (pf::open_tool(tool_file_name(stem, 1), c) && above(c.version, 2.559)) {
       s.weld_at_marker = 1;

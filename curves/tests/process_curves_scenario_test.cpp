@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "curves/process_csv_export.hpp"
+#include "formats/process_csv.hpp"
 #include "formats/process_files.hpp"
 #include "formats/result_step_file.hpp"
 #include "kit/dialog.hpp"
@@ -36,9 +38,9 @@ class ProcessCurvesScenario : public ::testing::Test {
     p.start();
     std::filesystem::create_directories(p.folder() / "Work");
     p.write_file("Work/weld.i3d", "x");
-    // 100 electrical steps, 1 ms apart, current 5 kA + 10 A a step.
+    // Electrical steps 2 to 100 (step 1 is the zero state), 1 ms apart, current 5 kA + 10 A a step.
     pf::ElectricalFile e;
-    for (int k = 1; k <= 100; ++k) {
+    for (int k = 2; k <= 100; ++k) {
       pf::ElectricalRecord r;
       r.step = k;
       r.time = 0.001f * float(k);
@@ -209,6 +211,24 @@ TEST_F(ProcessCurvesScenario, OpeningACaseShowsTheCurrentAndTheDialogDrivesTheCu
   EXPECT_EQ(p.app().paths.result_file, p.path("Work/weld_fem60.r3d"));
   EXPECT_GT(p.app().result_step.node_count, 0);
   EXPECT_TRUE(p.boxes().empty());
+
+  // File > Export > "Results to GID": the pair beside the step, no message.
+  p.menu(6650);
+  EXPECT_TRUE(p.boxes().empty());
+  const std::string mesh = p.read_file("Work/weld_fem60.post.msh");
+  const std::string results = p.read_file("Work/weld_fem60.post.res");
+  EXPECT_EQ(mesh.rfind(" # workpiece\r\n", 0), 0u);
+  EXPECT_NE(results.find(" Result \"Applied Force\" \"Tavrel3\"     60 Vector OnNodes\r\n"), std::string::npos);
+  // A mesh file that is a folder: one box naming it, and no result file written.
+  std::filesystem::remove(p.folder() / "Work/weld_fem60.post.res");
+  std::filesystem::remove(p.folder() / "Work/weld_fem60.post.msh");
+  std::filesystem::create_directories(p.folder() / "Work/weld_fem60.post.msh");
+  p.answer_box(1);
+  p.menu(6650);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Results to GID");
+  EXPECT_NE(p.boxes()[0].text.find("weld_fem60.post.msh"), std::string::npos);
+  EXPECT_FALSE(p.exists("Work/weld_fem60.post.res"));
 }
 
 TEST_F(ProcessCurvesScenario, MissingAndDamagedFilesShowTheNote) {
@@ -273,6 +293,59 @@ TEST_F(ProcessCurvesScenario, AStrengthTestOpensAgainstElongation) {
   p.select(103, 1054, 5);
   EXPECT_EQ(set().x_axis, 1);
   EXPECT_EQ(p.field(103, 1053).items.size(), 2u);
+}
+
+TEST_F(ProcessCurvesScenario, ExportOfTheProcessCurves) {
+  open_case();
+  // File > Export > "Process curves...": the chooser offers <case>.csv; the table of the case's files.
+  p.answer_file(p.path("Work/out.csv"));
+  p.menu(6479);
+  ASSERT_EQ(p.choosers().size(), 2u);
+  EXPECT_EQ(p.choosers()[1].title, "Export process curves...");
+  const formats::process_csv::ProcessCsvContent t = curves::read_process_csv_tables(p.path("Work/weld.i3d"));
+  std::string want;
+  ASSERT_TRUE(formats::process_csv::encode(t, want).ok());
+  EXPECT_EQ(t.rows, 100);
+  EXPECT_EQ(p.read_file("Work/out.csv"), want);
+  EXPECT_EQ(want.substr(0, 16), ",,,,,,,,,,,,Weld");
+  EXPECT_TRUE(p.boxes().empty());
+
+  // From dialog 103: a name in mixed case is refused; an existing file is kept on No.
+  p.answer_file(p.path("Work/other.Csv"));
+  p.answer_box(1);
+  p.click(103, 6480);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "File type must be *.csv");
+  EXPECT_EQ(p.boxes()[0].title, "Export process curves...");
+  EXPECT_FALSE(p.exists("Work/other.Csv"));
+  p.write_file("Work/kept.csv", "old");
+  p.answer_file(p.path("Work/kept.csv"));
+  p.answer_box(2);
+  p.click(103, 6480);
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].text, "The selected file already exists. Do you want to replace it?");
+  EXPECT_EQ(p.read_file("Work/kept.csv"), "old");
+  p.answer_file(p.path("Work/kept.csv"));
+  p.answer_box(1);
+  p.click(103, 6480);
+  EXPECT_EQ(p.read_file("Work/kept.csv"), want);
+  // A file that cannot be written: the box names it.
+  std::filesystem::create_directories(p.folder() / "Work/folder.csv");
+  p.answer_file(p.path("Work/folder.csv"));
+  p.answer_box(1);
+  p.answer_box(1);
+  p.click(103, 6480);
+  ASSERT_EQ(p.boxes().size(), 5u);
+  EXPECT_EQ(p.boxes()[4].text,
+            "The selected file is open. Cannot export process curves.\n" + p.path("Work/folder.csv"));
+  EXPECT_EQ(p.unanswered(), 0);
+
+  // A case whose tool file holds one step: nothing to export.
+  p.write_file("Work/weld_1.tfc", " 4.00\r\n 0 -1000 -1 0 0.001 0 0 0.001 1 1\r\n");
+  p.answer_box(1);
+  p.menu(6479);
+  ASSERT_EQ(p.boxes().size(), 6u);
+  EXPECT_EQ(p.boxes()[5].text, "Process curves not available");
 }
 
 }  // namespace

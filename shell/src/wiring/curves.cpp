@@ -1,7 +1,11 @@
 // The process curves: Results > "Process parameter curves..." (40086, also the queued commands 1, 3 and 4
 // after a data file with results opened) opens the view; the shell's handling of dialog 103 reads the
-// dialog back and reloads through these slots; the main view's repaint draws the diagram into its pane.
+// dialog back and reloads through these slots; the main view's repaint draws the diagram into its pane;
+// the process-curve CSV export from File > Export and from dialog 103; the GiD export of the loaded step;
+// the nodal result curves dialog 1665.
+#include "curves/gid_export.hpp"
 #include "curves/nodal_dialog.hpp"
+#include "curves/process_csv_export.hpp"
 #include "curves/process_curves.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -40,6 +44,18 @@ int draw_entry(AppState& app, int, int) {
   return 0;
 }
 
+// File > Export > "Process curves..." (6479) and "Export process curves..." of dialog 103 (6480).
+int csv_export_entry(AppState& app, int, int) {
+  curves::export_process_curves_csv(app.paths.data_file);
+  return 0;
+}
+
+// File > Export > "Results to GID" (6650): the loaded step beside its result file.
+int gid_export_entry(AppState& app, int, int) {
+  curves::export_gid_results(app.result_step, app.paths.result_file);
+  return 0;
+}
+
 // run_nodal_result_curves_dialog; action: the dialog's action code.
 int nodal_curves_entry(AppState& app, int action, int) {
   curves::NodalDialogContext c{app.paths.data_file,
@@ -70,6 +86,8 @@ void wire_curves(AppState& app) {
   register_handler_if_free(app, Handler::process_curves_dialog, &dialog_entry);
   register_handler_if_free(app, Handler::process_curves_update, &update_entry);
   register_handler_if_free(app, Handler::draw_process_curve, &draw_entry);
+  register_handler_if_free(app, Handler::curves_csv_export, &csv_export_entry);
+  register_handler_if_free(app, Handler::gid_export, &gid_export_entry);
   register_handler_if_free(app, Handler::nodal_curves, &nodal_curves_entry);
 }
 

@@ -1,0 +1,190 @@
+#include "formats/gid_post.hpp"
+
+#include <cmath>
+#include <span>
+
+#include "sysio/atomic_file.hpp"
+#include "sysio/fields.hpp"
+#include "sysio/format.hpp"
+#include "sysio/text_file.hpp"
+
+namespace formats::gid_post {
+
+namespace {
+
+void line(sysio::TextBuffer& b, std::string_view text) { b.write_text(" " + std::string(text)); }
+
+bool sizes_match(const GidContent& c) {
+  const std::size_t n = std::size_t(std::max(c.node_count, 0)), e = std::size_t(std::max(c.element_count, 0));
+  if (c.coords.size() != 3 * n || c.connectivity.size() != 8 * e || c.materials.size() != e) return false;
+  if (c.force.size() != 3 * n || c.velocity.size() != 3 * n || c.temperature.size() != n ||
+      c.strain_rate.size() != 8 * n || c.strain.size() != 7 * n || c.stress.size() != 8 * n || c.damage.size() != n ||
+      c.current_density.size() != n || c.peak_temperature.size() != n)
+    return false;
+  for (const GidTool& t : c.tools)
+    if (t.nodes.size() % 3 != 0 || t.triangles.size() % 3 != 0) return false;
+  return c.tools.size() <= 9;
+}
+
+Outcome write_one(const std::filesystem::path& path, const std::string& text) {
+  sysio::AtomicFile f;
+  if (sysio::IoStatus st = sysio::AtomicFile::create(path, f); !st.ok())
+    return failed(Status::write_failed, path.string() + ": " + st.message());
+  if (sysio::IoStatus st = f.write(text); !st.ok())
+    return failed(Status::write_failed, path.string() + ": " + st.message());
+  if (sysio::IoStatus st = f.commit(); !st.ok())
+    return failed(Status::write_failed, path.string() + ": " + st.message());
+  return {};
+}
+
+}  // namespace
+
+std::int32_t step_number_of(std::string_view path) {
+  const std::size_t u = path.rfind('_'), dot = path.rfind('.');
+  if (u == std::string_view::npos || dot == std::string_view::npos || u + 4 >= dot) return 0;
+  std::string_view t = sysio::trim(path.substr(u + 4, dot - u - 4));
+  if (!t.empty() && t.back() == ',') t.remove_suffix(1);
+  if (t.empty()) return 0;
+  std::int64_t v = 0;
+  std::size_t p = 0;
+  const bool neg = t[0] == '-';
+  if (t[0] == '-' || t[0] == '+') p = 1;
+  if (p == t.size()) return 0;
+  for (; p < t.size(); ++p) {
+    if (t[p] < '0' || t[p] > '9') return 0;
+    v = v * 10 + (t[p] - '0');
+    if (v > 2147483647) return 0;
+  }
+  return static_cast<std::int32_t>(neg ? -v : v);
+}
+
+Outcome check(const GidContent& c) {
+  if (!sizes_match(c)) return failed(Status::damaged, "the arrays do not match the counts");
+  bool large = c.node_count > largest_number || c.element_count > largest_number;
+  for (const GidTool& t : c.tools)
+    large = large || t.nodes.size() / 3 > std::size_t(largest_number) ||
+            t.triangles.size() / 3 > std::size_t(largest_number);
+  if (large) return failed(Status::too_large, "more than 99999 nodes or elements");
+  return {};
+}
+
+Outcome encode_mesh(const GidContent& c, std::string& out) {
+  if (Outcome o = check(c); !o) return o;
+  static const sysio::Format node{"(1X,I5,3X,E12.4,2X,E12.4,2X,E12.4)"};
+  static const sysio::Format element{"(1X,I5,3X,8(I5,2X),1X,I5)"};
+  static const sysio::Format tool_node{"(1X,I6,3X,E12.4,2X,E12.4,2X,E12.4)"};
+  static const sysio::Format triangle{"(1X,I6,3X,3(I6,2X),1X,I6)"};
+  sysio::TextBuffer b;
+  b.reserve(std::size_t(c.node_count) * 52 + std::size_t(c.element_count) * 70 + 1024);
+  line(b, "# workpiece");
+  line(b, "MESH \"workpiece\"  Dimension 3  Elemtype Hexahedra  Nnode 8");
+  line(b, "# nodal coordinates");
+  line(b, "coordinates");
+  for (std::int32_t i = 1; i <= c.node_count; ++i)
+    b.write(node, i, std::span<const float>(c.coords.data() + 3 * std::size_t(i - 1), 3));
+  line(b, "end coordinates");
+  line(b, "# topology and material number");
+  line(b, "elements");
+  for (std::int32_t e = 1; e <= c.element_count; ++e)
+    b.write(element, e, std::span<const std::int32_t>(c.connectivity.data() + 8 * std::size_t(e - 1), 8),
+            c.materials[std::size_t(e - 1)]);
+  line(b, "end elements");
+  line(b, "# dies");
+  for (std::size_t k = 0; k < c.tools.size(); ++k) {
+    const GidTool& t = c.tools[k];
+    const std::int32_t base = 100000 * std::int32_t(k + 1);
+    line(b, "MESH \"die " + std::to_string(k + 1) + "\"  Dimension 3  Elemtype Triangle  Nnode 3");
+    line(b, "# nodal coordinates");
+    line(b, "coordinates");
+    for (std::size_t m = 0; m < t.nodes.size() / 3; ++m)
+      b.write(tool_node, base + std::int32_t(m + 1), std::span<const float>(t.nodes.data() + 3 * m, 3));
+    line(b, "end coordinates");
+    line(b, "# topology and material number");
+    line(b, "elements");
+    for (std::size_t j = 0; j < t.triangles.size() / 3; ++j)
+      b.write(triangle, base + std::int32_t(j + 1), base + t.triangles[3 * j], base + t.triangles[3 * j + 1],
+              base + t.triangles[3 * j + 2], 1000 * std::int32_t(k + 1));
+    line(b, "end elements");
+  }
+  if (b.has_field_error()) return failed(Status::too_large, "a value does not fit its field");
+  out = b.release();
+  return {};
+}
+
+Outcome encode_results(const GidContent& c, std::string& out) {
+  if (Outcome o = check(c); !o) return o;
+  static const sysio::Format vector{"(2X,I5,10X,E12.4,5X,E12.4,5X,E12.4,5X,E12.4)"};
+  static const sysio::Format scalar_wide{"(2X,I5,10X,E12.4)"};
+  static const sysio::Format matrix{"(2X,I5,4X,E12.4,5(2X,E12.4))"};
+  static const sysio::Format scalar{"(2X,I5,4X,E12.4)"};
+  static const sysio::Format scalar_short{"(2X,I5,4X,E10.3)"};
+  static const sysio::Format tool_node{"(2X,I7,2X,E12.4)"};
+  const std::string step = sysio::format_record(sysio::Format{"(I6)"}, c.step);
+  sysio::TextBuffer b;
+  b.reserve(std::size_t(c.node_count) * 420 + 4096);
+  line(b, "GiD Post Results File 1.0");
+  const auto header = [&](std::string_view name, std::string_view kind, std::string_view components) {
+    b.write_text("");
+    b.write_text(" Result \"" + std::string(name) + "\" \"Tavrel3\" " + step + " " + std::string(kind) + " OnNodes");
+    line(b, "ComponentNames " + std::string(components));
+    line(b, "Values");
+  };
+  const std::size_t n = std::size_t(c.node_count);
+  const auto vector_block = [&](std::string_view name, std::string_view components, const std::vector<float>& v) {
+    header(name, "Vector", components);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
+      b.write(vector, std::int32_t(i + 1), x, y, z, std::sqrt(x * x + y * y + z * z));
+    }
+    line(b, "End Values");
+  };
+  const auto matrix_block = [&](std::string_view name, std::string_view components, const std::vector<float>& v,
+                                std::size_t per) {
+    header(name, "Matrix", components);
+    for (std::size_t i = 0; i < n; ++i)
+      b.write(matrix, std::int32_t(i + 1), std::span<const float>(v.data() + per * i, 6));
+    line(b, "End Values");
+  };
+  const auto scalar_block = [&](std::string_view name, const sysio::Format& f, const std::vector<float>& v,
+                                std::size_t per, std::size_t at, bool end = true) {
+    header(name, "Scalar", "\"" + std::string(name) + "\"");
+    for (std::size_t i = 0; i < n; ++i) b.write(f, std::int32_t(i + 1), v[per * i + at]);
+    if (end) line(b, "End Values");
+  };
+  vector_block("Applied Force", "\"X-Force\", \"Y-Force\", \"Z-Force\", \"Module-Force\"", c.force);
+  vector_block("Velocity", "\"X-Velocity\", \"Y-Velocity\", \"Z-Velocity\", \"Module-Velocity\"", c.velocity);
+  scalar_block("Temperature", scalar_wide, c.temperature, 1, 0);
+  matrix_block("StrainRate Field",
+               "\"X-StrainRate\", \"Y-StrainRate\", \"Z-StrainRate\", \"XY-StrainRate\", \"YZ-StrainRate\", "
+               "\"XZ-StrainRate\"",
+               c.strain_rate, 8);
+  scalar_block("Effective StrainRate", scalar, c.strain_rate, 8, 6);
+  scalar_block("Volumetric StrainRate", scalar, c.strain_rate, 8, 7);
+  matrix_block("Strain Field", "\"X-Strain\", \"Y-Strain\", \"Z-Strain\", \"XY-Strain\", \"YZ-Strain\", \"XZ-Strain\"",
+               c.strain, 7);
+  scalar_block("Effective Strain", scalar_short, c.strain, 7, 6);
+  matrix_block("Stress Field", "\"X-Stress\", \"Y-Stress\", \"Z-Stress\", \"XY-Stress\", \"YZ-Stress\", \"XZ-Stress\"",
+               c.stress, 8);
+  scalar_block("Effective Stress", scalar, c.stress, 8, 6);
+  scalar_block("Average Stress", scalar, c.stress, 8, 7);
+  scalar_block("Ductile Damage", scalar, c.damage, 1, 0);
+  scalar_block("Current Density", scalar, c.current_density, 1, 0);
+  scalar_block("Temperature All", scalar, c.peak_temperature, 1, 0, false);
+  for (std::size_t k = 0; k < c.tools.size(); ++k)
+    for (std::size_t m = 0; m < c.tools[k].nodes.size() / 3; ++m)
+      b.write(tool_node, 100000 * std::int32_t(k + 1) + std::int32_t(m + 1), 0.0f);
+  line(b, "End Values");
+  if (b.has_field_error()) return failed(Status::too_large, "a value does not fit its field");
+  out = b.release();
+  return {};
+}
+
+Outcome write(const std::filesystem::path& mesh, const std::filesystem::path& results, const GidContent& c) {
+  std::string text;
+  if (Outcome o = encode_mesh(c, text); !o) return o;
+  if (Outcome o = write_one(mesh, text); !o) return o;
+  if (Outcome o = encode_results(c, text); !o) return o;
+  return write_one(results, text);
+}
+
+}  // namespace formats::gid_post

@@ -1,0 +1,166 @@
+// The GiD post-processing pair: the mesh and result texts as exact bytes for a one-element step with and
+// without tools, the step number of a result path, and the refusal of numbers beyond the fields.
+#include "formats/gid_post.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fixtures.hpp"
+
+namespace {
+
+namespace gp = formats::gid_post;
+
+gp::GidContent one_element(int tools) {
+  gp::GidContent c;
+  c.step = 12;
+  c.node_count = 8;
+  c.element_count = 1;
+  for (int i = 0; i < 8; ++i)
+    for (float v : {float(i & 1), float((i >> 1) & 1), (i >> 2) != 0 ? -0.003f : 0.0f}) c.coords.push_back(v);
+  c.connectivity = {1, 2, 4, 3, 5, 6, 8, 7};
+  c.materials = {2};
+  for (int t = 1; t <= tools; ++t) c.tools.push_back({{0, 0, 5, 1, 0, 5, 0, 1, 5}, {1, 2, 3}});
+  c.force.assign(24, 0.0f);
+  c.force[0] = 1.5f;
+  c.force[2] = -2.0f;
+  c.force[3] = 3.0f;
+  c.force[4] = 4.0f;
+  c.velocity.assign(24, 0.0f);
+  c.temperature.assign(8, 293.0f);
+  c.strain_rate.assign(64, 0.0f);
+  c.strain.assign(56, 0.0f);
+  c.strain[6] = 0.125f;
+  c.stress.assign(64, 0.0f);
+  c.damage.assign(8, 0.0f);
+  c.current_density.assign(8, 0.0f);
+  c.peak_temperature.assign(8, 1800.0f);
+  return c;
+}
+
+TEST(GidPost, MeshFileBytes) {
+  std::string text;
+  ASSERT_TRUE(gp::encode_mesh(one_element(2), text).ok());
+  const std::string head =
+      " # workpiece\r\n"
+      " MESH \"workpiece\"  Dimension 3  Elemtype Hexahedra  Nnode 8\r\n"
+      " # nodal coordinates\r\n"
+      " coordinates\r\n"
+      "     1     0.0000E+00    0.0000E+00    0.0000E+00\r\n"
+      "     2     0.1000E+01    0.0000E+00    0.0000E+00\r\n";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_NE(text.find("     8     0.1000E+01    0.1000E+01   -0.3000E-02\r\n"), std::string::npos);
+  const std::string tail =
+      " end coordinates\r\n"
+      " # topology and material number\r\n"
+      " elements\r\n"
+      "     1       1      2      4      3      5      6      8      7       2\r\n"
+      " end elements\r\n"
+      " # dies\r\n"
+      " MESH \"die 1\"  Dimension 3  Elemtype Triangle  Nnode 3\r\n"
+      " # nodal coordinates\r\n"
+      " coordinates\r\n"
+      " 100001     0.0000E+00    0.0000E+00    0.5000E+01\r\n"
+      " 100002     0.1000E+01    0.0000E+00    0.5000E+01\r\n"
+      " 100003     0.0000E+00    0.1000E+01    0.5000E+01\r\n"
+      " end coordinates\r\n"
+      " # topology and material number\r\n"
+      " elements\r\n"
+      " 100001   100001  100002  100003     1000\r\n"
+      " end elements\r\n"
+      " MESH \"die 2\"  Dimension 3  Elemtype Triangle  Nnode 3\r\n";
+  EXPECT_NE(text.find(tail), std::string::npos);
+  EXPECT_NE(text.find(" 200001   200001  200002  200003     2000\r\n end elements\r\n"), std::string::npos);
+  EXPECT_EQ(text.find(" \r\n"), std::string::npos);  // no line ends with a blank
+  // Without tools the file ends with the dies line.
+  ASSERT_TRUE(gp::encode_mesh(one_element(0), text).ok());
+  const std::string end = " end elements\r\n # dies\r\n";
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+// A field right-aligned in w characters.
+std::string r(std::string_view v, std::size_t w) { return std::string(w - v.size(), ' ') + std::string(v); }
+
+TEST(GidPost, ResultFileBytes) {
+  std::string text;
+  ASSERT_TRUE(gp::encode_results(one_element(1), text).ok());
+  // Node 1 of the force: 2 blanks, I5, 10 blanks, four E12.4 with 5 blanks between.
+  const std::string force1 = "  " + r("1", 5) + std::string(10, ' ') + r("0.1500E+01", 12) + "     " +
+                             r("0.0000E+00", 12) + "     " + r("-0.2000E+01", 12) + "     " + r("0.2500E+01", 12);
+  const std::string force2 = "  " + r("2", 5) + std::string(10, ' ') + r("0.3000E+01", 12) + "     " +
+                             r("0.4000E+01", 12) + "     " + r("0.0000E+00", 12) + "     " + r("0.5000E+01", 12);
+  const std::string head =
+      " GiD Post Results File 1.0\r\n"
+      "\r\n"
+      " Result \"Applied Force\" \"Tavrel3\"     12 Vector OnNodes\r\n"
+      " ComponentNames \"X-Force\", \"Y-Force\", \"Z-Force\", \"Module-Force\"\r\n"
+      " Values\r\n" +
+      force1 + "\r\n" + force2 + "\r\n";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_NE(text.find(" Result \"Temperature\" \"Tavrel3\"     12 Scalar OnNodes\r\n ComponentNames \"Temperature\"\r\n"
+                      " Values\r\n" +
+                      std::string("  ") + r("1", 5) + std::string(10, ' ') + r("0.2930E+03", 12) + "\r\n"),
+            std::string::npos);
+  // The effective strain in E10.3 after 4 blanks; a matrix line: six E12.4 with 2 blanks between.
+  EXPECT_NE(text.find(" Values\r\n  " + r("1", 5) + "    " + r("0.125E+00", 10) + "\r\n"), std::string::npos);
+  std::string matrix = "  " + r("1", 5) + "    " + r("0.0000E+00", 12);
+  for (int k = 0; k < 5; ++k) matrix += "  " + r("0.0000E+00", 12);
+  EXPECT_NE(text.find(matrix + "\r\n"), std::string::npos);
+  // Block 14 ends with the tool nodes: 2 blanks, I7, 2 blanks, E12.4.
+  std::string tail = "  " + r("8", 5) + "    " + r("0.1800E+04", 12) + "\r\n";
+  for (int m = 1; m <= 3; ++m) tail += "  " + r(std::to_string(100000 + m), 7) + "  " + r("0.0000E+00", 12) + "\r\n";
+  tail += " End Values\r\n";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  std::size_t blocks = 0;
+  for (std::size_t p = text.find(" Result \""); p != std::string::npos; p = text.find(" Result \"", p + 1)) ++blocks;
+  EXPECT_EQ(blocks, 14u);
+  EXPECT_EQ(text.find(" \r\n"), std::string::npos);
+}
+
+TEST(GidPost, StepNumbers) {
+  struct Case {
+    const char* path;
+    int step;
+  };
+  for (const Case& c : std::vector<Case>{{"a/weld_fem12.r3d", 12},
+                                         {"weld_fem0.neu", 0},
+                                         {"a_b/weld.r3d", 0},
+                                         {"weld_femxx.r3d", 0},
+                                         {"noscore.r3d", 0},
+                                         {"weld_fem 7 .r3d", 7},
+                                         {"weld_fem7", 0}}) {
+    EXPECT_EQ(gp::step_number_of(c.path), c.step) << c.path;
+  }
+}
+
+TEST(GidPost, TooManyNodesRefusedBeforeAnyFile) {
+  format_fixtures::ProgramFolder folder("gid_post");
+  const std::string msh = folder.file("w_fem1.post.msh"), res = folder.file("w_fem1.post.res");
+  format_fixtures::write_bytes(msh, "old mesh");
+  gp::GidContent c = one_element(0);
+  c.node_count = 100000;
+  c.coords.assign(300000, 0.0f);
+  for (auto* v : {&c.temperature, &c.damage, &c.current_density, &c.peak_temperature}) v->assign(100000, 0.0f);
+  c.force.assign(300000, 0.0f);
+  c.velocity.assign(300000, 0.0f);
+  c.strain_rate.assign(800000, 0.0f);
+  c.strain.assign(700000, 0.0f);
+  c.stress.assign(800000, 0.0f);
+  const formats::Outcome o = gp::write(msh, res, c);
+  EXPECT_EQ(o.status, formats::Status::too_large);
+  EXPECT_EQ(o.detail, "more than 99999 nodes or elements");
+  EXPECT_EQ(format_fixtures::read_bytes(msh), "old mesh");
+  EXPECT_FALSE(std::filesystem::exists(res));
+  // A mesh file that cannot be written leaves the result file alone and names the file.
+  std::filesystem::create_directories(folder.file("d.post.msh"));
+  const formats::Outcome bad = gp::write(folder.file("d.post.msh"), folder.file("d.post.res"), one_element(0));
+  EXPECT_EQ(bad.status, formats::Status::write_failed);
+  EXPECT_NE(bad.detail.find("d.post.msh"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("d.post.res")));
+}
+
+}  // namespace
