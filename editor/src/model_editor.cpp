@@ -17,6 +17,9 @@
 #include "editor/object_edits.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor/layer_operations.hpp"
+#include "editor/machine_tools.hpp"
+#include "editor/movement_step.hpp"
+#include "editor/tool_connections.hpp"
 #include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
 #include "kit/box.hpp"
@@ -222,6 +225,75 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::redraw_step_3:
       redraw_step_3(cx);
+      break;
+    case op::fill_tool_dialog:
+      fill_tool_dialog(cx);
+      break;
+    case op::read_tool_dialog:
+      read_tool_dialog(cx);
+      break;
+    case op::add_tool_top:
+    case op::add_tool_right:
+    case op::add_tool_left:
+    case op::add_tool_back:
+    case op::add_tool_front:
+    case op::add_tool_bottom:
+      add_tool(cx, op);
+      break;
+    case op::select_tool:
+      select_tool(cx);
+      break;
+    case op::update_tool_size:
+    case op::flip_tool:
+    case op::move_tool_plus:
+    case op::move_tool_minus:
+      change_tool(cx, op);
+      break;
+    case op::delete_tool:
+      delete_tool(cx);
+      break;
+    case op::move_tool_to_top:
+    case op::move_tool_to_bottom:
+    case op::move_tool_to_right:
+    case op::move_tool_to_left:
+    case op::move_tool_to_back:
+    case op::move_tool_to_front:
+      move_tool_to_model(cx, op);
+      break;
+    case op::remove_tool_connection:
+      remove_tool_connection(cx);
+      break;
+    case op::select_tool_connection:
+      select_tool_connection(cx);
+      break;
+    case op::add_tool_connection_right:
+    case op::add_tool_connection_right + 1:
+    case op::add_tool_connection_right + 2:
+    case op::add_tool_connection_right + 3:
+    case op::add_tool_connection_right + 4:
+    case op::add_tool_connection_bottom:
+      add_tool_connection(cx, op);
+      break;
+    case op::modify_tool_connection:
+      modify_tool_connection(cx);
+      break;
+    case op::strength_testing_switch:
+      switch_strength_testing(cx);
+      break;
+    case op::movement_preview:
+      movement_preview(cx);
+      break;
+    case op::prepare_picks:
+      prepare_picks(cx);
+      break;
+    case op::pick_reference_node:
+      pick_reference_node(cx);
+      break;
+    case op::pick_reference_object:
+      pick_reference_object(cx);
+      break;
+    case op::reference_object_centre:
+      reference_object_centre(cx);
       break;
     case op::attach_layers:
       attach_layers(cx);

@@ -10,6 +10,7 @@
 #include "core/object_table.hpp"
 #include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
+#include "editor/machine_tools.hpp"
 #include "editor/object_edits.hpp"
 #include "editor_texts.hpp"
 #include "kit/dialog.hpp"
@@ -149,6 +150,10 @@ void remove_object_entries(core::ObjectTable& o, core::ModelMesh& m, std::int32_
 }  // namespace
 
 void delete_object_or_tool(EditorContext& cx, int mode) {
+  if (mode == 2) {
+    remove_active_tool(cx);
+    return;
+  }
   if (mode != 1) return;
   core::CaseData& c = cx.case_data;
   core::ObjectTable& o = c.objects;

@@ -12,7 +12,12 @@ namespace formats::gid_post {
 
 namespace {
 
-void line(sysio::TextBuffer& b, std::string_view text) { b.write_text(" " + std::string(text)); }
+// A fixed line: one blank, then the text.
+void line(sysio::TextBuffer& b, std::string_view text) {
+  std::string s(1, ' ');
+  s.append(text);
+  b.write_text(s);
+}
 
 bool sizes_match(const GidContent& c) {
   const std::size_t n = std::size_t(std::max(c.node_count, 0)), e = std::size_t(std::max(c.element_count, 0));
@@ -93,7 +98,10 @@ Outcome encode_mesh(const GidContent& c, std::string& out) {
   for (std::size_t k = 0; k < c.tools.size(); ++k) {
     const GidTool& t = c.tools[k];
     const std::int32_t base = 100000 * std::int32_t(k + 1);
-    line(b, "MESH \"die " + std::to_string(k + 1) + "\"  Dimension 3  Elemtype Triangle  Nnode 3");
+    std::string mesh = "MESH \"die ";
+    mesh += std::to_string(k + 1);
+    mesh += "\"  Dimension 3  Elemtype Triangle  Nnode 3";
+    line(b, mesh);
     line(b, "# nodal coordinates");
     line(b, "coordinates");
     for (std::size_t m = 0; m < t.nodes.size() / 3; ++m)
@@ -125,8 +133,12 @@ Outcome encode_results(const GidContent& c, std::string& out) {
   line(b, "GiD Post Results File 1.0");
   const auto header = [&](std::string_view name, std::string_view kind, std::string_view components) {
     b.write_text("");
-    b.write_text(" Result \"" + std::string(name) + "\" \"Tavrel3\" " + step + " " + std::string(kind) + " OnNodes");
-    line(b, "ComponentNames " + std::string(components));
+    std::string h = " Result \"";
+    h.append(name).append("\" \"Tavrel3\" ").append(step).append(" ").append(kind).append(" OnNodes");
+    b.write_text(h);
+    std::string names = "ComponentNames ";
+    names.append(components);
+    line(b, names);
     line(b, "Values");
   };
   const std::size_t n = std::size_t(c.node_count);
@@ -147,7 +159,9 @@ Outcome encode_results(const GidContent& c, std::string& out) {
   };
   const auto scalar_block = [&](std::string_view name, const sysio::Format& f, const std::vector<float>& v,
                                 std::size_t per, std::size_t at, bool end = true) {
-    header(name, "Scalar", "\"" + std::string(name) + "\"");
+    std::string quoted = "\"";
+    quoted.append(name).append("\"");
+    header(name, "Scalar", quoted);
     for (std::size_t i = 0; i < n; ++i) b.write(f, std::int32_t(i + 1), v[per * i + at]);
     if (end) line(b, "End Values");
   };

@@ -99,9 +99,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   }
   if (action == 25) edit(ctx, 30);
   if (action == 26) save_data_file_as(ctx);
-  if (action == 27) {
-    // the tool's electrical connection
-  }
+  if (action == 27) edit(ctx, 16);  // the tool's electrical connection; op 16 rewrites the label
   if (action >= 28 && action <= 31) {
     weld_program_action(ctx, action);  // pulse count, active pulse, times, RMS value of step 4
   }
@@ -119,7 +117,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
     // the join dialog
   }
   if (action >= 40 && action <= 41) {
-    // the tool connections of step 6
+    edit(ctx, action == 40 ? 63 : 62);  // the active tool connection of step 6, "Remove connection"
   }
   if (action == 42) {
     // the opposing object of an interface
@@ -129,9 +127,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action >= 45 && action <= 51) {
     // the welds' programmes and movements of step 5
   }
-  if (action == 52) {
-    // the movement preview of step 5
-  }
+  if (action == 52) edit(ctx, 52);  // the movement preview of step 5
   if (action >= 53 && action <= 56) {
     // the lists, welds and active weld of step 5
   }
@@ -144,9 +140,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 63) {
     weld_program_action(ctx, action);  // the next moving tool of step 4
   }
-  if (action >= 64 && action <= 71) {
-    // the tool connections and weld strength testing of step 6
-  }
+  if (action >= 64 && action <= 71) edit(ctx, action);  // the tool connections and weld strength testing
   if (action >= 72 && action <= 74) {
     weld_program_action(ctx, action);  // the programme list of step 4
   }
@@ -165,9 +159,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 85) {
     weld_program_action(ctx, action);  // the mains frequency of step 4
   }
-  if (action >= 86 && action <= 88) {
-    // the picks and the manual reference point of step 5
-  }
+  if (action >= 86 && action <= 88) edit(ctx, action - 13);  // the picks and the manual reference point
   if (action >= 89 && action <= 90) {
     // the layer limits of step 2
   }

@@ -65,6 +65,8 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_TRUE(p.shown(120));
   EXPECT_TRUE(p.exists("Work/road.dat"));
   EXPECT_TRUE(p.exists("Work/road_initial.r3d"));
+  EXPECT_EQ(p.field(120, 1636).state, kit::fs_disabled);       // no tool yet
+  kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);  // as after a tool was added
   p.click(120, 1636);
   EXPECT_TRUE(enabled(40020));
   EXPECT_TRUE(p.shown(6051));

@@ -76,7 +76,7 @@ void mirror_object(EditorContext& cx, int plane);
 
 // Mode 1 deletes the active object: its elements, the nodes no other element uses, its entry of
 // every per-object list and its movement slot; references to later objects are lowered and
-// references to it cleared. Other modes change nothing here.
+// references to it cleared. Mode 2 removes the active tool (remove_active_tool); other modes change nothing.
 void delete_object_or_tool(EditorContext& cx, int mode);
 
 // Op 13.
