@@ -39,7 +39,7 @@ int simulation_entry(AppState& app, int action, int arg) {
 
 int batch_entry(AppState& app, int action, int) {
   runs::DetachedLauncher detached;
-  int curve_panel = app.loop.curve_panel_on ? 1 : 0;
+  int curve_panel = app.process_curves.panel_on ? 1 : 0;
   int view_mode = static_cast<int>(app.loop.view_mode);
   int split = 0;
   runs::BatchContext c{app.paths.batch_file,
@@ -59,7 +59,7 @@ int batch_entry(AppState& app, int action, int) {
                        app.calculation_launcher ? *app.calculation_launcher : detached,
                        app.batch_list};
   const runs::BatchOutcome o = runs::handle_batch_command(c, action);
-  app.loop.curve_panel_on = curve_panel != 0;
+  app.process_curves.panel_on = curve_panel != 0;
   app.loop.view_mode = static_cast<ViewMode>(view_mode);
   if (o == runs::BatchOutcome::ended) end_program(app);
   return 0;
