@@ -18,6 +18,7 @@
 #include "core/program_wide.hpp"
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "curves/nodal_curves.hpp"
 #include "curves/process_curves.hpp"
 #include "editor/model_editor.hpp"
 #include "library/object_library.hpp"
@@ -124,6 +125,7 @@ struct AppState {
   core::CurveWords curve_words;
   core::ProcessCurveSet process_curves;                    // the process curve on show, its settings and marker
   curves::ProcessCurveDialogMemory process_curves_memory;  // dialog 103's remembered interface or object and tool
+  curves::NodalCurveSet nodal_curves;                      // the nodal result curves dialog's state between its calls
   core::LibraryBatchWords library_batch;
   core::BlockEditorWords block_editor;
   library::LibraryDialogState object_library;  // the library dialog's own state, kept between its calls

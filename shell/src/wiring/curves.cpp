@@ -1,8 +1,10 @@
 // The process curves: Results > "Process parameter curves..." (40086, also the queued commands 1, 3 and 4
 // after a data file with results opened) opens the view; the shell's handling of dialog 103 reads the
 // dialog back and reloads through these slots; the main view's repaint draws the diagram into its pane;
-// the process-curve CSV export from File > Export and from dialog 103; the GiD export of the loaded step.
+// the process-curve CSV export from File > Export and from dialog 103; the GiD export of the loaded step;
+// the nodal result curves dialog 1665.
 #include "curves/gid_export.hpp"
+#include "curves/nodal_dialog.hpp"
 #include "curves/process_csv_export.hpp"
 #include "curves/process_curves.hpp"
 #include "shell/handlers.hpp"
@@ -54,6 +56,27 @@ int gid_export_entry(AppState& app, int, int) {
   return 0;
 }
 
+// run_nodal_result_curves_dialog; action: the dialog's action code.
+int nodal_curves_entry(AppState& app, int action, int) {
+  curves::NodalDialogContext c{app.paths.data_file,
+                               app.paths.result_file,
+                               app.process_curves.marker_index,
+                               app.process_curves.marker_step,
+                               app.loop.result_mode,
+                               app.loop.view_mode,
+                               app.loop.nodal_graph_shown,
+                               app.program.pick_state,
+                               app.curve_words.nodal_dialog_word,
+                               app.result_step,
+                               app.window.graphics_windows,
+                               app.camera,
+                               app.display,
+                               app.settings.preferences.pick_radius,
+                               app.program.scene_capacity};
+  curves::run_nodal_result_curves_dialog(c, app.nodal_curves, action);
+  return action;
+}
+
 }  // namespace
 
 RouteTable curves_routes() { return {}; }  // 40086 and dialog 103 are routed in the shell's table
@@ -65,6 +88,7 @@ void wire_curves(AppState& app) {
   register_handler_if_free(app, Handler::draw_process_curve, &draw_entry);
   register_handler_if_free(app, Handler::curves_csv_export, &csv_export_entry);
   register_handler_if_free(app, Handler::gid_export, &gid_export_entry);
+  register_handler_if_free(app, Handler::nodal_curves, &nodal_curves_entry);
 }
 
 }  // namespace shell

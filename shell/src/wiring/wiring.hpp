@@ -53,7 +53,8 @@ int model_action(AppState&, int op);
 RouteTable results_routes();
 void wire_results(AppState&);
 
-// curves.cpp: the process-curve view, its dialog's slots and the repaint of its diagram.
+// curves.cpp: the process-curve view, its dialog's slots and the repaint of its diagram; the nodal result
+// curves dialog on its slot.
 RouteTable curves_routes();
 void wire_curves(AppState&);
 
