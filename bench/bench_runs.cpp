@@ -1,8 +1,7 @@
-// The run preparation: the result family's probes over a folder of 40,000 family files, over a
-// folder of 40,000 files of another case and over an empty folder; the two input files of the
-// calculation module from the model file of a 45^3 cube (about 97k nodes); a large data file (9
-// tools, 99 objects, 50-row material tables, two tabulated files, 200 welds) read and rewritten.
-// Run on one core, warm (every file read once before timing).
+// The run preparation and the batch run's check pass: the result family's probes over a folder of 40,000 family files,
+// over a folder of 40,000 files of another case and over an empty folder; the two input files of the calculation module
+// from the model file of a 45^3 cube (about 97k nodes); a large data file (9 tools, 99 objects, 50-row material tables,
+// two tabulated files, 200 welds) read and rewritten. Run on one core, warm (every file read once before timing).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,8 +9,10 @@
 #include <string>
 
 #include "casefiles/casefiles.hpp"
+#include "formats/batch_file.hpp"
 #include "formats/run_data_file.hpp"
 #include "formats/solver_input.hpp"
+#include "runs/batch_runs.hpp"
 #include "runs/calculation_input.hpp"
 #include "runs/data_file_preparation.hpp"
 #include "runs/family_orders.hpp"
@@ -284,6 +285,78 @@ void BM_StartToLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToLaunch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// --- The batch run's check pass ---------------------------------------------------------------------
+
+// 100 data files (the large one with two tools) of n = 4 cubes with two tool plates in one folder,
+// with 40,000 family files either of the first entry or of a case outside the batch. One entry's model
+// file is taken away, so the run is refused before any question: with the first entry's, what is timed
+// is the pass over the heads (revisions, restart steps, the look for results); with the last entry's,
+// also the read-only checks of every entry (its model file read and both solver files made in memory).
+const fs::path& batch_folder_with(bool results_of_first) {
+  static fs::path made[2];
+  fs::path& d = made[results_of_first ? 1 : 0];
+  if (!d.empty()) return d;
+  d = family_folder(results_of_first ? "batch_first" : "batch_other", results_of_first ? "case1" : "outside", 40000);
+  bench_gen::ModelSpec s;
+  s.n = 4;
+  s.tools = 2;
+  bench_gen::SyntheticModel m = bench_gen::make_model(s);
+  casefiles::ModelCaseValues v;
+  v.tool_count = m.tool_count;
+  // The large data file with two tools, as the start benchmark uses it.
+  formats::run_data_file::Content c = large_content();
+  c.third[3] = 2;
+  c.tool_first = {};
+  for (auto& p : c.programs) {
+    p.tool_steps.resize(2);
+    p.tool_entries.resize(2);
+  }
+  formats::batch_file::Content b;
+  b.active = 1;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string name = "case" + std::to_string(i);
+    std::string bytes;
+    if (const formats::Outcome o = formats::run_data_file::encode(c, (d / (name + ".i3d")).string(), bytes); !o)
+      std::fprintf(stderr, "data file not made: %s\n", o.detail.c_str());
+    std::ofstream(d / (name + ".i3d"), std::ios::binary) << bytes;
+    casefiles::write_model_file((d / (name + ".dat")).string(), m.mesh, m.objects, m.node_connections, v);
+    b.entries.push_back(name + ".i3d");
+  }
+  formats::batch_file::write(d / "runs.fil", b);
+  return d;
+}
+
+void check_pass(benchmark::State& state, bool results_of_first, int missing_model) {
+  const fs::path& d = batch_folder_with(results_of_first);
+  const fs::path model = d / ("case" + std::to_string(missing_model) + ".dat");
+  fs::rename(model, d / "aside");
+  ::setenv(runs::terminal_variable, "", 1);
+  kit::start_headless();
+  NoLaunch launcher;
+  runs::BatchList list;
+  std::string batch = (d / "runs.fil").string(), data, title;
+  int available = 1, curve = 0, result = 0, view = 0, split = 0;
+  std::array<int, 2> panes{0, 0};
+  bool fit = false;
+  core::DisplayOptions display;
+  for (auto _ : state) {
+    runs::BatchContext c{batch, data, available, panes, curve, result,     view,     split,
+                         title, fit,  display,   15,    70,    d.string(), launcher, list};
+    runs::handle_batch_command(c, 9);
+  }
+  // The one box of each call names the entry without model file.
+  if (!kit::headless::boxes().empty()) state.SetLabel(fs::path(kit::headless::boxes().back().text).filename().string());
+  kit::stop();
+  fs::rename(d / "aside", model);
+}
+
+void BM_BatchHeadsResultsOfFirst(benchmark::State& state) { check_pass(state, true, 1); }
+BENCHMARK(BM_BatchHeadsResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchHeadsOtherCaseFiles(benchmark::State& state) { check_pass(state, false, 1); }
+BENCHMARK(BM_BatchHeadsOtherCaseFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_BatchChecksResultsOfFirst(benchmark::State& state) { check_pass(state, true, 100); }
+BENCHMARK(BM_BatchChecksResultsOfFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,6 +365,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  fs::remove_all(work_folder(), ec);
+  if (!std::getenv("KALVEN_BENCH_KEEP")) fs::remove_all(work_folder(), ec);
   return 0;
 }

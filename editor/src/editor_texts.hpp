@@ -91,4 +91,24 @@ inline constexpr const char* element_test_failed =
 inline constexpr const char* too_many_nodes = "The model cannot have more than 99999 nodes or 99999 elements.";
 inline constexpr const char* too_many_objects = "The model cannot have more than 99 objects.";
 
+// Joining two objects.
+inline constexpr const char* join_title = "Join objects";
+inline constexpr const char* join_two_upper = "Only one of the objects can have an upper layer";
+inline constexpr const char* join_two_lower = "Only one of the objects can have a lower layer";
+inline constexpr const char* join_no_surface = "Unidentified surface of at least one object";
+inline constexpr const char* join_no_shared_faces =
+    "The two selected objects do not share any element faces and cannot be joined";
+inline constexpr const char* join_model_changed =
+    "The model has changed since the evaluation. Please evaluate joining again.";
+inline constexpr const char* join_would_invert = "The objects cannot be joined without inverting elements.";
+inline constexpr const char* joined_object_name = "Joined object";
+
+// Closing gaps and existing connections.
+inline constexpr const char* gaps_title = "Close gaps before defining existing welds";
+inline constexpr const char* gaps_conflict =
+    "Closing gaps between objects is required before existing weld nuggets can be defined.";
+inline constexpr const char* gaps_question = "Would you like to close the gaps to proceed?";
+inline constexpr const char* gaps_not_closed =
+    "The gaps between the objects could not be closed. The model was left unchanged.";
+
 }  // namespace editor::text

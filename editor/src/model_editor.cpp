@@ -14,6 +14,8 @@
 #include "core/object_table.hpp"
 #include "editor/add_object.hpp"
 #include "editor/define_model.hpp"
+#include "editor/existing_connections.hpp"
+#include "editor/joining.hpp"
 #include "editor/object_edits.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor/layer_operations.hpp"
@@ -357,6 +359,36 @@ int handle_model_action(int op, EditorContext& cx) {
       break;
     case op::flip_changed:
       change_flip(cx);
+      break;
+    case op::join_preview:
+      join_preview(cx);
+      break;
+    case op::join_evaluate:
+      join_evaluate(cx);
+      break;
+    case op::join_and_close:
+      join_and_close(cx);
+      break;
+    case op::join_merge_numbers:
+      join_merge_numbers(cx);
+      break;
+    case op::include_connections:
+      include_connections_changed(cx);
+      break;
+    case op::add_connection:
+      add_connection(cx);
+      break;
+    case op::connection_values:
+      connection_values_changed(cx);
+      break;
+    case op::choose_connection:
+      connection_chosen(cx);
+      break;
+    case op::connection_transparency:
+      transparencies_changed(cx);
+      break;
+    case op::remove_connection:
+      remove_connection(cx);
       break;
     default:
       break;  // codes whose operations are not built yet, and unknown codes

@@ -4,6 +4,21 @@
 
 namespace runs {
 
+namespace {
+
+// A step number as the family writes it: no leading zeros, first..10000.
+bool step_number(std::string_view digits, int first) {
+  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return false;
+  int n = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + (ch - '0');
+  }
+  return n >= first && n <= last_step_number;
+}
+
+}  // namespace
+
 using sysio::Member;
 using sysio::MemberRun;
 
@@ -44,6 +59,28 @@ std::vector<MemberRun> later_steps_deletion_order(int s) {
           {Member::neutral, s + 1, last_step_number},
           {Member::fem_restart, s + 1, last_step_number},
           {Member::tool_restart, s + 1, last_step_number}};
+}
+
+std::string_view new_run_member_case(std::string_view name) {
+  auto ends = [&](std::string_view s) { return name.size() > s.size() && name.substr(name.size() - s.size()) == s; };
+  if (ends(".elc") || ends(".wld") || ends(".wst") || ends(".log")) return name.substr(0, name.size() - 4);
+  if (name.size() < 5) return {};
+  const std::string_view ext = name.substr(name.size() - 4), stem = name.substr(0, name.size() - 4);
+  const std::size_t cut = stem.find_last_not_of("0123456789");
+  if (cut == std::string_view::npos) return {};
+  const std::string_view digits = stem.substr(cut + 1), before = stem.substr(0, cut + 1);
+  auto with = [&](std::string_view tag, int first) -> std::string_view {
+    if (before.size() <= tag.size() || before.substr(before.size() - tag.size()) != tag) return {};
+    if (!step_number(digits, first)) return {};
+    return before.substr(0, before.size() - tag.size());
+  };
+  if (ext == ".tfc") return digits.size() == 1 && digits[0] != '0' ? with("_", 1) : std::string_view{};
+  if (ext == ".r3d" || ext == ".neu") return with("_fem", 0);
+  if (ext == ".rst") {
+    const std::string_view fem = with("_fem_", 1);
+    return fem.empty() ? with("_tool_", 1) : fem;
+  }
+  return {};
 }
 
 int read_strength_test_first_step(const std::string& wst_path) {

@@ -78,8 +78,9 @@ int step_of_last_file(const sysio::ResultFileFamily& f) {
   return s;
 }
 
-// The names of a failed deletion, at most 20 of them.
-std::string undeleted_text(const std::vector<std::string>& left) {
+}  // namespace
+
+std::string undeleted_files_text(const std::vector<std::string>& left) {
   std::string text = "These result files could not be deleted:";
   for (std::size_t i = 0; i < left.size() && i < deletion_names_shown; ++i) text += "\r\n" + left[i];
   if (left.size() > deletion_names_shown)
@@ -87,19 +88,34 @@ std::string undeleted_text(const std::vector<std::string>& left) {
   return text;
 }
 
-void reset_main_window(RunContext& c) {
-  c.curve_panel = 0;
-  c.view_mode = 0;
-  if (c.result_view != -1) c.result_view = 0;
+void reset_window_for_run(std::array<int, 2>& window_pair, int& curve_panel, int& result_view, int& view_mode) {
+  curve_panel = 0;
+  view_mode = 0;
+  if (result_view != -1) result_view = 0;
   for (int id : {6268, 6801, 40004, 40024, 40023, 6378, 6379, 6650}) kit::set_menu_enabled(id, false);
-  if (c.window_pair[1] != 0) kit::close_pane(c.window_pair[1]);
-  c.window_pair = {0, 0};
+  if (window_pair[1] != 0) kit::close_pane(window_pair[1]);
+  window_pair = {0, 0};
   kit::select_target(kit::Target{});
   kit::set_area(0, 0, 1, 1);
   kit::clear_area();
 }
 
-}  // namespace
+bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher, bool* written) {
+  const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
+  if (written) *written = false;
+  if (!formats::start_file::write(start_file, run_path)) {
+    error_box("The file could not be written:\r\n" + start_file, program_title);
+    return false;
+  }
+  if (written) *written = true;
+  const Launch l = module_launch(program_folder, console_title(run_path));
+  sysio::set_current_folder(program_folder);
+  if (!launcher.start(l).ok()) {
+    error_box(module_error_text, program_title);
+    return false;
+  }
+  return true;
+}
 
 sysio::IoStatus DetachedLauncher::start(const Launch& l) {
   sysio::SpawnRequest r;
@@ -256,7 +272,7 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
         return StartOutcome::stopped;
       const std::vector<std::string> left = sysio::delete_family(ff, new_run_deletion_order());
       if (!left.empty()) {
-        error_box(undeleted_text(left), new_title);
+        error_box(undeleted_files_text(left), new_title);
         return StartOutcome::stopped;
       }
     }
@@ -276,14 +292,14 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
         if (!st.ok() && st.kind != sysio::IoKind::NotFound) left.push_back(wst);
       }
       if (!left.empty()) {
-        error_box(undeleted_text(left), continue_title);
+        error_box(undeleted_files_text(left), continue_title);
         return StartOutcome::stopped;
       }
     }
   }
 
   // Step 8: the main window.
-  reset_main_window(c);
+  reset_window_for_run(c.window_pair, c.curve_panel, c.result_view, c.view_mode);
 
   // Step 9: the solver input files, from the model already read.
   if (const formats::Outcome o = write_calculation_input(input); !o) {
@@ -297,21 +313,11 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
     error_box(module_error_text, program_title);
     return StartOutcome::stopped;
   }
-  // Step 11: the start file.
-  const std::string start_file = sysio::join(c.program_folder, formats::start_file::file_name);
-  if (!formats::start_file::write(start_file, path)) {
-    error_box("The file could not be written:\r\n" + start_file, program_title);
-    return StartOutcome::stopped;
-  }
-  c.chosen_data_file.clear();
-
-  // Steps 12 to 14: the module, started on its own from the program folder.
-  const Launch l = module_launch(c.program_folder, console_title(path));
-  sysio::set_current_folder(c.program_folder);
-  if (!c.launcher.start(l).ok()) {
-    error_box(module_error_text, program_title);
-    return StartOutcome::stopped;
-  }
+  // Steps 11 to 14: the start file, then the module started on its own from the program folder.
+  bool written = false;
+  const bool started = launch_module(c.program_folder, path, c.launcher, &written);
+  if (written) c.chosen_data_file.clear();
+  if (!started) return StartOutcome::stopped;
   return StartOutcome::ended;
 }
 

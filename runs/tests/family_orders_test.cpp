@@ -132,4 +132,39 @@ TEST(StatusFile, FirstStepOfTheStrengthTest) {
   EXPECT_EQ(runs::read_strength_test_first_step(t.path("missing.wst")), 10000);
 }
 
+// The name rule that tells the cases with results from one pass over a folder agrees with the probe
+// of each case, names that only look like members included.
+TEST(FamilyNames, CaseOfANewRunMember) {
+  struct Case {
+    const char* name;
+    const char* owner;  // "" when the name is no member a new run looks for
+  };
+  const Case cases[] = {
+      {"a.elc", "a"},         {"a.log", "a"},
+      {"a_b.wst", "a_b"},     {"a_1.tfc", "a"},
+      {"a_1_2.tfc", "a_1"},   {"a_9.tfc", "a"},
+      {"a_0.tfc", ""},        {"a_10.tfc", ""},
+      {"a_fem0.r3d", "a"},    {"a_fem10000.neu", "a"},
+      {"a_fem10001.r3d", ""}, {"a_fem007.r3d", ""},
+      {"a_fem_0.rst", ""},    {"a_fem_7.rst", "a"},
+      {"a_tool_7.rst", "a"},  {"a_fem_7.r3d", ""},
+      {"a_last.r3d", ""},     {"a_continue.r3d", ""},
+      {"a_initial.r3d", ""},  {"a_fem1.r3d.bak", ""},
+      {"a_fem1.rst", ""},     {"a_fem_fem2.r3d", "a_fem"},
+      {".elc", ""},           {"_fem1.r3d", ""},
+      {"a_tool_1.neu", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(runs::new_run_member_case(k.name), k.owner) << k.name;
+
+  TempFolder t("names");
+  for (const Case& k : cases) t.touch(k.name);
+  for (const char* owner : {"a", "a_b", "a_1", "a_fem", "b"}) {
+    const sysio::ResultFileFamily f{t.path(owner)};
+    const bool probed = !sysio::probe_family(sysio::list_family_folder(f), runs::new_run_test_order()).empty();
+    bool named = false;
+    for (const Case& k : cases) named = named || runs::new_run_member_case(k.name) == owner;
+    EXPECT_EQ(named, probed) << owner;
+  }
+}
+
 }  // namespace

@@ -11,7 +11,11 @@
 #include <thread>
 
 #include "family_output.hpp"
+#include "formats/batch_file.hpp"
+#include "formats/run_data_file.hpp"
+#include "formats/start_file.hpp"
 #include "sysio/atomic_file.hpp"
+#include "sysio/fsutil.hpp"
 
 namespace tamrek3 {
 
@@ -80,12 +84,16 @@ std::string ms(double seconds) {
 
 }  // namespace
 
-int run_calculation(const fs::path& program_folder, const TestOptions& test, std::ostream& console,
-                    std::ostream& errors) {
+namespace {
+
+// One case: its inputs read (from `restart`, or the stored restart step when it is -1), its steps
+// calculated and saved.
+int run_case(const FamilyNames& names, int restart, const TestOptions& test, std::ostream& console,
+             std::ostream& errors) {
   Log log(console, errors);
   RunInputs in;
-  InputResult r = read_run_inputs(program_folder, in);
-  if (!in.names.stem.empty()) log.open(in.names.beside("log"));
+  log.open(names.beside("log"));
+  InputResult r = read_case_inputs(names, in, restart);
   if (r.code) return log.fail(r.code, r.message);
 
   const std::vector<TimeStep> timeline = build_timeline(in.data);
@@ -140,6 +148,88 @@ int run_calculation(const fs::path& program_folder, const TestOptions& test, std
   }
   log.line("tamrek3: done, last step " + std::to_string(previous > start || start == 0 ? f.number : start));
   return exit_done;
+}
+
+bool is_batch_file(const fs::path& p) {
+  const std::string s = p.string();
+  return s.size() >= 4 && (s.compare(s.size() - 4, 4, ".fil") == 0 || s.compare(s.size() - 4, 4, ".FIL") == 0);
+}
+
+// The newest state a continued case can start from: the newest step file, else the newest step of
+// which both restart files exist, else 0.
+int newest_state(const FamilyNames& names) {
+  const fs::path folder = fs::path(names.stem).parent_path();
+  const sysio::NameSet listing(folder.empty() ? fs::path(".") : folder);
+  auto has = [&](const fs::path& p) { return listing.contains(p.filename().string()); };
+  for (int n = 10000; n >= 1; --n)
+    if (has(names.step(n))) return n;
+  for (int n = 10000; n >= 1; --n)
+    if (has(names.restart(n)) && has(names.tool_restart(n))) return n;
+  return 0;
+}
+
+// A batch run: every entry of the range is a run of its own. Mode 0 runs them all, mode 1 from the
+// active entry, mode 2 continues the active entry from its restart step (its newest state when that
+// is 0) and runs the following ones anew. A failing entry is reported and the walk goes on.
+int run_batch(const fs::path& batch, const TestOptions& test, std::ostream& console, std::ostream& errors) {
+  formats::batch_file::Content b;
+  if (formats::Outcome o = formats::batch_file::read(batch, b); !o) {
+    const std::string text = "tamrek3: error " + std::to_string(exit_start_file) + ": " + batch.filename().string() +
+                             (o.status == formats::Status::missing ? " was not found" : " is damaged");
+    errors << text << '\n' << std::flush;
+    return exit_start_file;
+  }
+  const int n = static_cast<int>(b.entries.size());
+  if (b.mode != 0 && (b.active < 1 || b.active > n)) {
+    errors << "tamrek3: error " << exit_start_file << ": " << batch.filename().string() << " names no active entry\n"
+           << std::flush;
+    return exit_start_file;
+  }
+  const int first = b.mode == 0 ? 1 : b.active;
+  console << "tamrek3: batch " << batch.filename().string() << ", entries " << first << " to " << n << '\n'
+          << std::flush;
+  int failed = 0;
+  for (int i = first; i <= n; ++i) {
+    const std::string& entry = b.entries[std::size_t(i - 1)];
+    FamilyNames names;
+    int code = exit_input;
+    if (family_names((batch.parent_path() / entry).string(), names)) {
+      int restart = 0;
+      if (b.mode == 2 && i == first) {
+        formats::run_data_file::Content d;
+        restart = formats::run_data_file::read(names.data, d) && d.first[1] > 0 ? -1 : newest_state(names);
+      }
+      code = run_case(names, restart, test, console, errors);
+    }
+    if (code != exit_done) {
+      ++failed;
+      console << "tamrek3: batch entry " << i << " (" << entry << ") failed with code " << code << '\n' << std::flush;
+    }
+  }
+  console << "tamrek3: batch done, " << failed << " of " << (n - first + 1 > 0 ? n - first + 1 : 0)
+          << " entries failed\n"
+          << std::flush;
+  return failed > 0 ? exit_batch_entry : exit_done;
+}
+
+}  // namespace
+
+int run_calculation(const fs::path& program_folder, const TestOptions& test, std::ostream& console,
+                    std::ostream& errors) {
+  fs::path target;
+  if (InputResult r = read_start_target(program_folder, target); r.code) {
+    errors << "tamrek3: error " << r.code << ": " << r.message << '\n' << std::flush;
+    return r.code;
+  }
+  if (is_batch_file(target)) return run_batch(target, test, console, errors);
+  FamilyNames names;
+  if (!family_names(target.string(), names)) {
+    errors << "tamrek3: error " << exit_start_file << ": " << formats::start_file::file_name
+           << " does not name a data file *.i3d\n"
+           << std::flush;
+    return exit_start_file;
+  }
+  return run_case(names, -1, test, console, errors);
 }
 
 }  // namespace tamrek3

@@ -110,7 +110,7 @@ InputResult read_restart_pair(const fs::path& work, const fs::path& tools, Start
 
 }  // namespace
 
-InputResult read_case_inputs(const FamilyNames& names, RunInputs& out) {
+InputResult read_case_inputs(const FamilyNames& names, RunInputs& out, int restart_step) {
   out.names = names;
   if (formats::Outcome o = formats::run_data_file::read(names.data, out.data); !o)
     return fail(exit_input, describe(o, names.data));
@@ -123,7 +123,7 @@ InputResult read_case_inputs(const FamilyNames& names, RunInputs& out) {
   if (formats::Outcome o = formats::solver_input::read_tools(names.tool_input(), out.tools); !o)
     return fail(exit_input, describe(o, names.tool_input()));
   if (InputResult r = check_counts(out.data, out.mesh.element_objects, out.tools, "the mesh input"); r.code) return r;
-  const int restart = out.data.first[1];
+  const int restart = restart_step >= 0 ? restart_step : out.data.first[1];
   if (restart < 0 || restart > 10000)
     return fail(exit_input, "the restart step " + std::to_string(restart) + " lies outside 0 to 10000");
   if (restart == 0) {
@@ -162,14 +162,20 @@ InputResult read_start_state(const RunInputs& in, int step, StartState& out) {
                               n.restart(step).filename().string() + ")");
 }
 
-InputResult read_run_inputs(const fs::path& program_folder, RunInputs& out) {
+InputResult read_start_target(const fs::path& program_folder, fs::path& target) {
   std::string path;
   const fs::path start = program_folder / formats::start_file::file_name;
   if (formats::Outcome o = formats::start_file::read(start, path); !o)
     return fail(exit_start_file, std::string(formats::start_file::file_name) +
                                      (o.status == formats::Status::missing ? " was not found" : " cannot be read"));
-  fs::path data = path;
-  if (data.is_relative()) data = program_folder / data;
+  target = path;
+  if (target.is_relative()) target = program_folder / target;
+  return {};
+}
+
+InputResult read_run_inputs(const fs::path& program_folder, RunInputs& out) {
+  fs::path data;
+  if (InputResult r = read_start_target(program_folder, data); r.code) return r;
   FamilyNames names;
   if (!family_names(data.string(), names))
     return fail(exit_start_file, std::string(formats::start_file::file_name) + " does not name a data file *.i3d");

@@ -18,6 +18,7 @@ inline constexpr int exit_done = 0;
 inline constexpr int exit_start_file = 1;
 inline constexpr int exit_input = 2;
 inline constexpr int exit_write = 3;
+inline constexpr int exit_batch_entry = 4;  // a batch run in which at least one entry failed
 
 // The names of one case's family, all derived from the data file path as given.
 struct FamilyNames {
@@ -71,8 +72,13 @@ struct InputResult {
 // file are taken from the program folder.
 InputResult read_run_inputs(const std::filesystem::path& program_folder, RunInputs& out);
 
-// The parts of read_run_inputs, for callers that already know the data file.
-InputResult read_case_inputs(const FamilyNames& names, RunInputs& out);
+// The file "simulation.run" names (a data file or a batch file), relative paths taken from the
+// program folder.
+InputResult read_start_target(const std::filesystem::path& program_folder, std::filesystem::path& target);
+
+// The parts of read_run_inputs, for callers that already know the data file. `restart` other than -1
+// replaces the data file's stored restart step (a batch run's entries that run anew).
+InputResult read_case_inputs(const FamilyNames& names, RunInputs& out, int restart = -1);
 InputResult read_start_state(const RunInputs& in, int step, StartState& out);
 // The state held by a result step file: its mesh, its reference positions and its tools.
 InputResult read_step_state(const std::filesystem::path& step_file, StartState& out);

@@ -148,8 +148,20 @@ bool FamilyFolder::contains(const std::string& name) const {
     struct stat st;
     return ::lstat(full_name(*this, name).c_str(), &st) == 0;
   }
-  if (!listing_) listing_.emplace(folder.empty() ? std::string(".") : folder);
+  if (!listing_) listing_ = std::make_shared<const NameSet>(folder.empty() ? std::string(".") : folder);
   return listing_->contains(name);
+}
+
+const NameSet& FamilyFolder::listing() const {
+  if (!listing_) listing_ = std::make_shared<const NameSet>(folder.empty() ? std::string(".") : folder);
+  return *listing_;
+}
+
+FamilyFolder FamilyFolder::sibling(std::string_view other_base) const {
+  listing();
+  FamilyFolder f = *this;
+  f.base = std::string(other_base);
+  return f;
 }
 
 std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> order) {

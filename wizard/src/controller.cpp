@@ -104,9 +104,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 35) {
     weld_program_action(ctx, action);  // the welding machine of the active programme
   }
-  if (action >= 36 && action <= 39) {
-    // the join dialog
-  }
+  if (action >= 36 && action <= 39) join_dialog_action(ctx, action);
   if (action >= 40 && action <= 41) {
     edit(ctx, action == 40 ? 63 : 62);  // the active tool connection of step 6, "Remove connection"
   }
@@ -139,9 +137,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 77) {
     weld_program_action(ctx, action);  // the pulse's down-slope and cool time
   }
-  if (action >= 78 && action <= 84) {
-    // the existing connections of step 2
-  }
+  if (action >= 78 && action <= 84) existing_connection_action(ctx, action);
   if (action == 85) {
     weld_program_action(ctx, action);  // the mains frequency of step 4
   }

@@ -42,6 +42,10 @@ void edit_data_file(WizardContext& ctx);
 void open_data_file(WizardContext& ctx);
 void save_data_file_as(WizardContext& ctx);
 
+// The join dialog (actions 36 to 39) and the existing connections of step 2 (actions 78 to 84).
+void join_dialog_action(WizardContext& ctx, int action);
+void existing_connection_action(WizardContext& ctx, int action);
+
 }  // namespace wizard::detail
 
 namespace wizard::detail {

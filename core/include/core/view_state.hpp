@@ -24,8 +24,10 @@ enum class ViewMode : int {
   wizard_model = 3,
   remesh = 4,
   object_library = 5,
-  result_object = 6,  // an object mesh taken from a result is previewed
-  swept_object = 7,   // an extrusion or revolution of a 2D mesh is previewed
+  result_object = 6,    // an object mesh taken from a result is previewed
+  swept_object = 7,     // an extrusion or revolution of a 2D mesh is previewed
+  join_preview = 8,     // two objects about to be joined
+  join_evaluation = 9,  // the shared faces of two objects
   movement_preview = 10,
   mesh_refinement = 11,
   nodal_curve_model = 12,

@@ -69,6 +69,17 @@ struct AddObjectSelection {
   std::int32_t element_count = 0;
 };
 
+// What a join evaluation leaves for the join: the matches of the two face lists, and the counts and
+// the listed nodes' coordinates of the model it looked at, so that a changed model is recognised.
+struct JoinMatches {
+  std::vector<std::int32_t> match_first;  // per face of the active object: matching face, 0 none
+  std::vector<std::int32_t> case_second;  // per face of the second object: case 1..4, 0 none
+  std::int32_t node_count = 0;
+  std::int32_t element_count = 0;
+  std::vector<float> listed_points;              // x, y, z of each listed corner, first list then second
+  std::int32_t first = 0, second = 0, kind = 0;  // the objects and the join kind evaluated
+};
+
 // What the model editor keeps between calls besides the case. The mesh carries the editor's words
 // (active object and tool, transparencies, highlighted objects, the boundary-faces-valid flag) and
 // its `position_step` is the placement of dialogs 111 and 120 (dx, dy, dz; rotations about z, y, x).
@@ -80,6 +91,7 @@ struct ModelEditorState {
   AddObjectSelection add_object;
   std::vector<std::int32_t> join_faces_first;  // faces of the two objects being joined
   std::vector<std::int32_t> join_faces_second;
+  JoinMatches join;                         // what the last evaluation found, with its model
   std::int32_t material_at_last_fill = 0;   // the active object's material when dialog 111 was filled
   std::int32_t current_material_group = 1;  // category shown in combo box 6037 at the last fill
 };

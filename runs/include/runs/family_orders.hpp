@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sysio/case_paths.hpp"
@@ -20,6 +21,13 @@ sysio::MemberRound later_steps_test_order(int s);
 // What a confirmed clean-up deletes. `<case>_initial.r3d` is never among them.
 std::vector<sysio::MemberRun> new_run_deletion_order();
 std::vector<sysio::MemberRun> later_steps_deletion_order(int s);
+
+// The case a file name belongs to when it is one of the names the new-run test looks for
+// ("<case>.elc", ".wld", ".wst", ".log", "<case>_<w>.tfc" for w = 1..9, "<case>_fem<n>.r3d" and ".neu"
+// for n = 0..10000, "<case>_fem_<n>.rst" and "<case>_tool_<n>.rst" for n = 1..10000, numbers without
+// leading zeros); empty when it is none of them. One pass over a folder's names so tells every case of
+// the folder that has results.
+std::string_view new_run_member_case(std::string_view name);
 
 // The first step of the strength test that "<case>.wst" records (its third record's first value,
 // after a real and an integer). 10000 when the file is missing or cannot be read up to it.

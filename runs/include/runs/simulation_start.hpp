@@ -62,5 +62,14 @@ std::string console_title(const std::string& path);
 Launch module_launch(const std::string& program_folder, const std::string& title);
 // A result step file whose header or length disagrees with the layout its header gives.
 bool step_file_damaged(const std::string& path);
+// "These result files could not be deleted:" and the first 20 names, then how many more.
+std::string undeleted_files_text(const std::vector<std::string>& left);
+// The main window before a launch: the curve panel and the model view off, the result tools greyed,
+// the legend pane closed and the window cleared.
+void reset_window_for_run(std::array<int, 2>& window_pair, int& curve_panel, int& result_view, int& view_mode);
+// The start file naming `run_path`, then the module started from the program folder. False after the
+// one box that says why nothing runs; `written` tells whether the start file was written.
+bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher,
+                   bool* written = nullptr);
 
 }  // namespace runs

@@ -21,16 +21,13 @@
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
 #include "remesh/cad_surface_dialog.hpp"
+#include "runs/batch_runs.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
 #include "shell/material_database.hpp"
 #include "shell/preferences.hpp"
 #include "view/options_dialog.hpp"
 #include "wizard/state.hpp"
-
-namespace runs {
-class Launcher;
-}
 
 namespace shell {
 
@@ -152,6 +149,7 @@ struct AppState {
   HandlerTable handlers;
   RepaintTable repaint;
   runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start
+  runs::BatchList batch_list;                      // the batch handler's list, kept between its calls
 };
 
 }  // namespace shell

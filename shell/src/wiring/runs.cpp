@@ -1,7 +1,9 @@
 // The simulation runs: Simulation > "New simulation..." (40020), "Continue..." (40012) and "Continue
 // from selected step..." (40025) reach the simulation slot with run modes 1 to 3 (the routes are in
 // the shell's table). A start that handed the case to the calculation module ends the program through
-// the close path, which asks nothing and saves nothing.
+// the close path, which asks nothing and saves nothing. The batch commands (New, Open and Edit batch
+// file, the Batch Run menu) and the buttons and list of dialog 1669 reach the batch slot with their
+// action codes; a batch run that started the module ends the program the same way.
 #include "runs/simulation_start.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -35,10 +37,41 @@ int simulation_entry(AppState& app, int action, int arg) {
   return 0;
 }
 
+int batch_entry(AppState& app, int action, int) {
+  runs::DetachedLauncher detached;
+  int curve_panel = app.loop.curve_panel_on ? 1 : 0;
+  int view_mode = static_cast<int>(app.loop.view_mode);
+  int split = 0;
+  runs::BatchContext c{app.paths.batch_file,
+                       app.paths.data_file,
+                       app.library_batch.shared_word,
+                       app.window.graphics_windows,
+                       curve_panel,
+                       app.loop.scene_active,
+                       view_mode,
+                       split,
+                       app.paths.title,
+                       app.program.fit_view_request,
+                       app.display,
+                       app.program.dialog_x,
+                       app.program.dialog_y,
+                       app.program.program_directory,
+                       app.calculation_launcher ? *app.calculation_launcher : detached,
+                       app.batch_list};
+  const runs::BatchOutcome o = runs::handle_batch_command(c, action);
+  app.loop.curve_panel_on = curve_panel != 0;
+  app.loop.view_mode = static_cast<ViewMode>(view_mode);
+  if (o == runs::BatchOutcome::ended) end_program(app);
+  return 0;
+}
+
 }  // namespace
 
 RouteTable runs_routes() { return {}; }  // 40020, 40012 and 40025 are in the shell's table
 
-void wire_runs(AppState& app) { register_handler_if_free(app, Handler::simulation, &simulation_entry); }
+void wire_runs(AppState& app) {
+  register_handler_if_free(app, Handler::simulation, &simulation_entry);
+  register_handler_if_free(app, Handler::batch, &batch_entry);
+}
 
 }  // namespace shell

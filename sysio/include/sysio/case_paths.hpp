@@ -1,5 +1,6 @@
 #pragma once
 // Names of the files of one case, derived from its data file path.
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,10 +79,15 @@ struct FamilyFolder {
   std::string base;                              // the stem's last component
   bool contains(const std::string& name) const;  // a name in the folder
   bool known_empty() const { return listing_ && listing_->size() == 0; }  // nothing more can be found
+  // The family of another stem of the same folder, answered by this folder's listing (made now when
+  // it was not yet made), so that many cases of one folder cost one folder read.
+  FamilyFolder sibling(std::string_view other_base) const;
+  // The folder's listing (made now when it was not yet made).
+  const NameSet& listing() const;
 
  private:
   mutable int direct_ = 0;
-  mutable std::optional<NameSet> listing_;
+  mutable std::shared_ptr<const NameSet> listing_;
 };
 FamilyFolder list_family_folder(const ResultFileFamily& f);
 

@@ -54,6 +54,10 @@ class NameSet {  // one listing of a folder (every entry but "." and ".."), then
   explicit NameSet(const fs::path& dir);
   bool contains(std::string_view name) const;
   std::size_t size() const { return names_.size(); }
+  template <class Visit>
+  void for_each(Visit visit) const {  // every name, in no particular order
+    for (const std::string& n : names_) visit(std::string_view(n));
+  }
 
  private:
   // Look-ups by string_view without building a string each time.
