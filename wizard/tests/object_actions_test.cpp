@@ -304,6 +304,137 @@ TEST(Deletion, TheLastElectrodeOrWorkpieceStays) {
   EXPECT_EQ(w.deleted, std::vector<int>{2});
 }
 
+TEST(Join, OpeningTheDialog) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;
+    int active, partner;
+    const char* refusal;
+    int second;
+  };
+  const std::vector<Case> cases = {
+      {"one object", {2}, 1, 0, "The model must contain at least two objects", 0},
+      {"electrode and coating",
+       {1, 3},
+       1,
+       0,
+       "The model must contain at least two objects, which are of type electrode or workpiece",
+       0},
+      {"active coating", {2, 2, 3}, 3, 0, "Active object must be of type electrode or workpiece", 0},
+      {"active 1 takes 2", {2, 2, 2, 2}, 1, 0, nullptr, 2},
+      {"active 4 takes 3", {2, 2, 2, 2}, 4, 0, nullptr, 3},
+      {"a coating gives way to the lowest solid", {1, 2, 3, 2}, 4, 0, nullptr, 1},
+      {"a partner is shown fixed", {2, 2, 2, 2, 2}, 1, 5, nullptr, 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bench w("kalven_join_open");
+    w.objects(k.kinds);
+    if (k.partner) w.case_data.objects.join_partner(k.active) = k.partner;
+    w.active(k.active);
+    w.run(36);
+    const kit::DialogRef d{1664};
+    if (k.refusal) {
+      ASSERT_EQ(h::boxes().size(), 1u);
+      EXPECT_EQ(h::boxes()[0].text, k.refusal);
+      EXPECT_EQ(h::boxes()[0].title, "Join objects");
+      EXPECT_EQ(h::boxes()[0].icon, kit::bi_information);
+      EXPECT_FALSE(d.shown());
+      continue;
+    }
+    EXPECT_TRUE(h::boxes().empty());
+    EXPECT_TRUE(d.shown());
+    EXPECT_EQ(d.get_integer(6259), k.active);
+    EXPECT_EQ(d.get_integer(6260), k.second);
+    EXPECT_EQ(d.field_state(6260), k.partner ? kit::fs_disabled : kit::fs_enabled);
+    EXPECT_EQ(d.field_state(6255), kit::fs_disabled);
+    if (k.partner) EXPECT_EQ(d.get_radio(6481), 1);
+    EXPECT_EQ(w.editor.ops(), std::vector<int>{46});
+    const kit::DialogModel* m = kit::model::find_dialog(1664);
+    EXPECT_EQ(m->x, 247);
+    EXPECT_EQ(m->y, 170);
+  }
+}
+
+TEST(Join, EvaluatingRefusesAsksAndMerges) {
+  struct Case {
+    const char* name;
+    int first, second, first_partner, second_partner, tools, radio;
+    std::vector<int> answers;
+    const char* text;  // the first box
+    std::vector<int> ops;
+    int tool_resets;
+  };
+  const char* tools_question =
+      "This action may conflict with the specified tool connections for weld strength testing.\n\nWould you like to "
+      "reset these tool connections and continue joining objects?";
+  const char* merge_question =
+      "The two selected objects are already joined with separate object numbers.\n\nShould the two objects be "
+      "joined into one object number?";
+  const std::vector<Case> cases = {
+      {"the same object", 2, 2, 0, 0, 0, 1, {}, "Two different objects have to be selected for joining", {}, 0},
+      {"a coating",
+       1,
+       3,
+       0,
+       0,
+       0,
+       1,
+       {},
+       "Second object is not accepted for being joined. Objects to be joined must be of type electrode or workpiece",
+       {},
+       0},
+      {"joined the other way", 1, 2, 0, 1, 0, 1, {}, "The two objects are already joined", {}, 0},
+      {"free pair", 1, 2, 0, 0, 0, 1, {}, nullptr, {47}, 0},
+      {"tool connections, No", 1, 2, 0, 0, 2, 1, {2}, tools_question, {}, 0},
+      {"tool connections, Yes", 1, 2, 0, 0, 2, 1, {1}, tools_question, {47}, 1},
+      {"joined pair as two objects", 1, 2, 2, 1, 0, 2, {}, "The two selected objects are already joined", {}, 0},
+      {"joined pair merged, No", 1, 2, 2, 1, 0, 1, {2}, merge_question, {}, 0},
+      {"joined pair merged, Yes", 1, 2, 2, 1, 0, 1, {1}, merge_question, {49, 14, 1}, 0},
+      {"joined elsewhere",
+       1,
+       2,
+       4,
+       0,
+       0,
+       1,
+       {},
+       "The active object is already joined to object 4 and cannot be joined to more objects",
+       {},
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bench w("kalven_join_evaluate");
+    w.objects({2, 1, 3, 2});
+    w.case_data.objects.join_partner(k.first) = k.first_partner;
+    w.case_data.objects.join_partner(k.second) = k.second_partner;
+    w.tool_connections(k.tools);
+    w.case_data.include_strength_testing = k.tools ? 1 : 0;
+    const kit::DialogRef d{1664};
+    d.show(247, 170);
+    d.put_integer(6259, k.first);
+    d.put_integer(6260, k.second);
+    d.put_radio_index(6481, k.radio);
+    for (int a : k.answers) h::answer_box(a);
+    w.run(39);
+    if (k.text) {
+      ASSERT_FALSE(h::boxes().empty());
+      EXPECT_EQ(h::boxes()[0].text, k.text);
+      EXPECT_EQ(h::boxes()[0].title, "Join objects");
+    } else {
+      EXPECT_TRUE(h::boxes().empty());
+    }
+    EXPECT_EQ(w.editor.ops(), k.ops);
+    EXPECT_EQ(w.tool_resets, k.tool_resets);
+    if (k.tool_resets) {
+      EXPECT_EQ(w.case_data.include_strength_testing, 0);
+    }
+    EXPECT_EQ(d.shown(), k.ops.size() != 3);
+    if (k.first_partner == 4) EXPECT_EQ(d.get_integer(6260), 4);
+  }
+}
+
 TEST(LayerLimits, StoredThenShown) {
   Bench w("kalven_layer_limits");
   w.run(90);
