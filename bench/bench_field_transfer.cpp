@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -127,7 +128,7 @@ void least_squares(benchmark::State& state, Mesh m) {
   int status = 0;
   for (auto _ : state) {
     status = 0;
-    rs::project_fields_least_squares(m.nodes, m.elements, values, scalars, record, status);
+    rs::project_fields_least_squares(m.nodes, m.elements, values, scalars, record, status, -1, int(state.range(0)));
     benchmark::DoNotOptimize(record.data());
   }
   state.counters["nodes"] = N;
@@ -142,8 +143,69 @@ Mesh spot_weld() {
   bench_gen::RestartPair p = bench_gen::make_restart_pair(spec);
   return Mesh{p.workpiece.nodes, p.workpiece.elements};
 }
-BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The band solve alone on the spot weld's profile (a diagonally dominant matrix of that shape, 20
+// right-hand sides): the matrix is copied into place outside the timing, so that only the elimination
+// and the two sweeps are timed, not the first touch of 1.5 GB. pairs_G counts the multiply-subtract
+// pairs of the elimination.
+void band_solve(benchmark::State& state, Mesh m) {
+  const int N = m.nodes.count(), E = m.elements.count();
+  rs::ProfileMatrix a;
+  a.n = N;
+  a.first.resize(std::size_t(N) + 1);
+  for (int c = 0; c <= N; ++c) a.first[std::size_t(c)] = c;
+  for (int e = 1; e <= E; ++e) {
+    const int* q = m.elements.entry(e);
+    const int lo = *std::min_element(q, q + 8);
+    for (int k = 0; k < 8; ++k) a.first[std::size_t(q[k])] = std::min(a.first[std::size_t(q[k])], lo);
+  }
+  a.start.assign(std::size_t(N) + 2, 0);
+  for (int c = 1; c <= N; ++c)
+    a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
+  a.value.resize(std::size_t(a.start[std::size_t(N) + 1]));
+  double pairs = 0;
+  for (int c = 1; c <= N; ++c) {
+    for (int r = a.first[std::size_t(c)]; r < c; ++r) {
+      a.at(r, c) = 1e-3 * std::sin(0.37 * r + 0.11 * c);
+      pairs += r - std::max(a.first[std::size_t(c)], a.first[std::size_t(r)]);
+    }
+    a.at(c, c) = 20.0;
+    pairs += c - a.first[std::size_t(c)];
+  }
+  std::vector<double> rhs0(std::size_t(N) * 20);
+  for (std::size_t k = 0; k < rhs0.size(); ++k) rhs0[k] = std::cos(0.001 * double(k));
+  rs::ProfileMatrix work = a;
+  std::vector<double> rhs = rhs0;
+  int status = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(a.value.begin(), a.value.end(), work.value.begin());
+    rhs = rhs0;
+    status = 0;
+    state.ResumeTiming();
+    rs::solve_band_system(20, work, rhs, status, int(state.range(0)));
+    benchmark::DoNotOptimize(rhs.data());
+  }
+  state.counters["pairs_G"] = pairs / 1e9;
+  state.counters["status"] = status;
+}
+BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

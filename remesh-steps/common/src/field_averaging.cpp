@@ -3,37 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
 #include "core/hexahedron.hpp"
 #include "remesh_steps/parallel_ranges.hpp"
+#include "vector_lanes.hpp"
 
 namespace remesh_steps {
-
-namespace {
-
-// Elements of every node in ascending order, an element once per corner that names the node.
-struct NodeElements {
-  std::vector<std::int64_t> start;  // node count + 1
-  std::vector<int> element;         // element number
-};
-
-NodeElements node_elements(const core::OneBased<int, 2>& elements, int node_count) {
-  NodeElements m;
-  const int E = elements.exists() ? elements.count() : 0;
-  m.start.assign(std::size_t(node_count) + 1, 0);
-  const int* q = E > 0 ? elements.data() : nullptr;
-  for (std::int64_t k = 0; k < std::int64_t(E) * 8; ++k) ++m.start[std::size_t(q[k])];
-  for (std::size_t n = 1; n < m.start.size(); ++n) m.start[n] += m.start[n - 1];
-  m.element.resize(std::size_t(m.start.back()));
-  std::vector<std::int64_t> fill(m.start.begin(), m.start.end() - 1);
-  for (int e = 1; e <= E; ++e)
-    for (int k = 0; k < 8; ++k) m.element[std::size_t(fill[std::size_t(q[8 * (e - 1) + k] - 1)]++)] = e;
-  return m;
-}
-
-}  // namespace
 
 void eval_hex8_shape_functions(double xi, double eta, double zeta, std::array<double, 8>& n,
                                std::array<double, 24>& dn) {
@@ -89,10 +67,55 @@ void element_corners(const core::OneBased<double, 2>& nodes, const core::OneBase
   }
 }
 
-double hex8_volume(const double* corners, bool& negative) {
+namespace {
+
+// The local derivatives of the eight Gauss points side by side: corner k, direction l.
+struct GaussLanes {
+  lanes::Vec8 dn[8][3];
+};
+
+const GaussLanes& gauss_lanes() {
+  static const GaussLanes g = [] {
+    GaussLanes x{};
+    for (int p = 0; p < 8; ++p)
+      for (int k = 0; k < 8; ++k)
+        for (int l = 0; l < 3; ++l) x.dn[k][l][p] = gauss_points()[std::size_t(p)].dn[std::size_t(3 * k + l)];
+    return x;
+  }();
+  return g;
+}
+
+// The eight determinants at once, each lane doing what eval_hex8_jacobian does for its point.
+REMESH_VECTOR_CLONES
+double hex8_volume_lanes(const double* corners, const GaussLanes& g, bool& negative) {
+  lanes::Vec8 j[3][3];
+  for (int l = 0; l < 3; ++l)
+    for (int i = 0; i < 3; ++i) {
+      lanes::Vec8 s = {};
+      for (int k = 0; k < 8; ++k) s += g.dn[k][l] * corners[3 * k + i];
+      j[l][i] = s;
+    }
+  const lanes::Vec8 det = j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) -
+                          j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
+                          j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
   double v = 0.0;
-  for (const Hex8Point& g : gauss_points()) v += eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
+  for (int p = 0; p < 8; ++p) {
+    if (det[p] < 0.0) negative = true;
+    v += det[p] * 1.0 * 1.0 * 1.0;
+  }
   return v;
+}
+
+bool holds_node_in(const int* q, int first_node, int last_node) {
+  for (int k = 0; k < 8; ++k)
+    if (q[k] >= first_node && q[k] <= last_node) return true;
+  return false;
+}
+
+}  // namespace
+
+double hex8_volume(const double* corners, bool& negative) {
+  return hex8_volume_lanes(corners, gauss_lanes(), negative);
 }
 
 void element_volumes(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
@@ -112,62 +135,89 @@ void element_volumes(const core::OneBased<double, 2>& nodes, const core::OneBase
   for (char n : neg) negative = negative || n;
 }
 
+// The means run with threads, each taking a range of nodes and running through the elements in order,
+// adding each element's share to its own nodes: every node receives its terms in element order (and
+// corner order within an element), as from a single pass over the elements.
 void average_gauss_values_by_volume(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
                                     const core::OneBased<double, 2>& element_record,
                                     const core::OneBased<double, 1>& node_scalars, core::OneBased<double, 2>& record,
                                     std::vector<double>& node_volume, int& status, int threads) {
   const int N = nodes.exists() ? nodes.count() : 0;
-  std::vector<double> volume;
-  bool negative = false;
-  element_volumes(nodes, elements, volume, negative, threads);
-  if (negative) status = status_element_condition;
-  const NodeElements ne = node_elements(elements, N);
+  const int E = elements.exists() ? elements.count() : 0;
   if (!record.exists() || record.extent(1) != record_width || record.count() < N)
     record.create(record_width, std::max(N, record.exists() ? record.count() : 0), 0.0);
   node_volume.assign(std::size_t(N), 0.0);
-  parallel_ranges(N, threads, [&](std::int64_t b, std::int64_t end) {
-    for (std::int64_t i = b; i < end; ++i) {
-      double* r = record.entry(int(i + 1));
-      std::fill(r, r + record_width, 0.0);
-      double vol = 0.0;
-      for (std::int64_t k = ne.start[std::size_t(i)]; k < ne.start[std::size_t(i) + 1]; ++k) {
-        const int e = ne.element[std::size_t(k)];
-        const double v = volume[std::size_t(e - 1)];
-        const double* f = element_record.entry(e);
-        vol += v;
-        for (int p = 0; p < record_width; ++p)
-          if (p != record_node_scalar - 1) r[p] += f[p] * v;
-      }
-      node_volume[std::size_t(i)] = vol;
-      for (int p = 0; p < record_width; ++p)
-        if (p != record_node_scalar - 1) r[p] = vol == 0.0 ? 0.0 : r[p] / vol;
-      r[record_node_scalar - 1] = node_scalars(int(i + 1));
-    }
-  });
+  std::atomic<bool> any_negative{false};
+  const GaussLanes& g = gauss_lanes();
+  parallel_ranges(
+      N, threads,
+      [&](std::int64_t lo, std::int64_t hi) {
+        const int first_node = int(lo + 1), last_node = int(hi);
+        for (int n = first_node; n <= last_node; ++n) std::fill(record.entry(n), record.entry(n) + record_width, 0.0);
+        bool negative = false;
+        double c[24];
+        for (int e = 1; e <= E; ++e) {
+          const int* q = elements.entry(e);
+          if (!holds_node_in(q, first_node, last_node)) continue;
+          element_corners(nodes, elements, e, c);
+          const double v = hex8_volume_lanes(c, g, negative);
+          const double* f = element_record.entry(e);
+          for (int k = 0; k < 8; ++k) {
+            const int n = q[k];
+            if (n < first_node || n > last_node) continue;
+            node_volume[std::size_t(n - 1)] += v;
+            // Position 3 takes its sum too, and is replaced by the node's own scalar below.
+            double* r = record.entry(n);
+            for (int p = 0; p < record_width; ++p) r[p] += f[p] * v;
+          }
+        }
+        if (negative) any_negative = true;
+        for (int n = first_node; n <= last_node; ++n) {
+          double* r = record.entry(n);
+          const double vol = node_volume[std::size_t(n - 1)];
+          for (int p = 0; p < record_width; ++p) r[p] = vol == 0.0 ? 0.0 : r[p] / vol;
+          r[record_node_scalar - 1] = node_scalars(n);
+        }
+      },
+      1024);
+  if (any_negative) status = status_element_condition;
 }
 
 void average_element_field_by_volume(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
                                      const std::vector<double>& value, std::vector<double>& node_value, int& status,
                                      int threads) {
   const int N = nodes.exists() ? nodes.count() : 0;
-  std::vector<double> volume;
-  bool negative = false;
-  element_volumes(nodes, elements, volume, negative, threads);
-  if (negative) status = status_element_condition;
-  const NodeElements ne = node_elements(elements, N);
+  const int E = elements.exists() ? elements.count() : 0;
   node_value.assign(std::size_t(N), 0.0);
-  parallel_ranges(N, threads, [&](std::int64_t b, std::int64_t end) {
-    for (std::int64_t i = b; i < end; ++i) {
-      double vol = 0.0, sum = 0.0;
-      for (std::int64_t k = ne.start[std::size_t(i)]; k < ne.start[std::size_t(i) + 1]; ++k) {
-        const int e = ne.element[std::size_t(k)];
-        const double v = volume[std::size_t(e - 1)];
-        vol += v;
-        sum += value[std::size_t(e - 1)] * v;
-      }
-      node_value[std::size_t(i)] = vol == 0.0 ? 0.0 : sum / vol;
-    }
-  });
+  std::vector<double> volume(std::size_t(N), 0.0);
+  std::atomic<bool> any_negative{false};
+  const GaussLanes& g = gauss_lanes();
+  parallel_ranges(
+      N, threads,
+      [&](std::int64_t lo, std::int64_t hi) {
+        const int first_node = int(lo + 1), last_node = int(hi);
+        bool negative = false;
+        double c[24];
+        for (int e = 1; e <= E; ++e) {
+          const int* q = elements.entry(e);
+          if (!holds_node_in(q, first_node, last_node)) continue;
+          element_corners(nodes, elements, e, c);
+          const double v = hex8_volume_lanes(c, g, negative);
+          for (int k = 0; k < 8; ++k) {
+            const int n = q[k];
+            if (n < first_node || n > last_node) continue;
+            volume[std::size_t(n - 1)] += v;
+            node_value[std::size_t(n - 1)] += value[std::size_t(e - 1)] * v;
+          }
+        }
+        if (negative) any_negative = true;
+        for (int n = first_node; n <= last_node; ++n) {
+          const double vol = volume[std::size_t(n - 1)];
+          node_value[std::size_t(n - 1)] = vol == 0.0 ? 0.0 : node_value[std::size_t(n - 1)] / vol;
+        }
+      },
+      1024);
+  if (any_negative) status = status_element_condition;
 }
 
 int half_band_width(const core::OneBased<int, 2>& elements) {
@@ -210,85 +260,6 @@ std::int64_t band_memory_budget() {
   return std::int64_t(pages) * size / 2;
 }
 
-void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status) {
-  const int n = a.n;
-  const std::size_t w = std::size_t(columns);
-  auto col = [&](int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; };  // col(c)[r]
-  // Factorisation, column by column: entry (r, c) takes the updates of the pivot rows i < r in order,
-  // each the row's entry (i, c) times its factor d(i, r) = (i, r) / (i, i); a zero factor is skipped.
-  // Once a column is complete its entries above the diagonal become the factors.
-  for (int c = 1; c <= n; ++c) {
-    double* uc = col(c);
-    const int fc = a.first[std::size_t(c)];
-    for (int r = fc; r <= c; ++r) {
-      const double* dr = col(r);
-      const int lo = std::max(fc, a.first[std::size_t(r)]);
-      double acc = uc[r];
-      if (r == c) {
-        for (int i = lo; i < r; ++i) {
-          const double d = uc[i] / col(i)[i];
-          if (d != 0.0) acc -= uc[i] * d;
-        }
-      } else {
-        for (int i = lo; i < r; ++i) {
-          const double d = dr[i];
-          if (d != 0.0) acc -= uc[i] * d;
-        }
-      }
-      uc[r] = acc;
-    }
-    const double pivot = uc[c];
-    if (!(pivot > 0.0)) {
-      status = status_band_solve_failed;
-      return;
-    }
-    for (int i = fc; i < c; ++i) uc[i] = uc[i] / col(i)[i];
-  }
-  // Rows of the factor for the backward sweep: row i's entries (i, c), c ascending.
-  std::vector<std::int64_t> row_start(std::size_t(n) + 2, 0);
-  for (int c = 1; c <= n; ++c)
-    for (int i = a.first[std::size_t(c)]; i < c; ++i) ++row_start[std::size_t(i) + 1];
-  for (int i = 1; i <= n; ++i) row_start[std::size_t(i) + 1] += row_start[std::size_t(i)];
-  std::vector<int> row_col(std::size_t(row_start[std::size_t(n) + 1]));
-  std::vector<double> row_val(row_col.size());
-  {
-    std::vector<std::int64_t> fill(row_start.begin(), row_start.end());
-    for (int c = 1; c <= n; ++c) {
-      const double* uc = col(c);
-      for (int i = a.first[std::size_t(c)]; i < c; ++i) {
-        row_col[std::size_t(fill[std::size_t(i)])] = c;
-        row_val[std::size_t(fill[std::size_t(i)]++)] = uc[i];
-      }
-    }
-  }
-  // Forward: row r takes e(i) d(i, r) from every earlier row i whose e is not 0, in order; the
-  // divisions by the pivots follow once every e is known.
-  for (int r = 1; r <= n; ++r) {
-    const double* dr = col(r);
-    double* x = rhs.data() + std::size_t(r - 1) * w;
-    for (int i = a.first[std::size_t(r)]; i < r; ++i) {
-      const double d = dr[i];
-      const double* e = rhs.data() + std::size_t(i - 1) * w;
-      for (std::size_t p = 0; p < w; ++p)
-        if (e[p] != 0.0) x[p] -= d * e[p];
-    }
-  }
-  for (int r = 1; r <= n; ++r) {
-    const double pivot = col(r)[r];
-    double* x = rhs.data() + std::size_t(r - 1) * w;
-    for (std::size_t p = 0; p < w; ++p) x[p] = x[p] / pivot;
-  }
-  // Backward: row i takes d(i, c) x(c) for c ascending.
-  for (int i = n - 1; i >= 1; --i) {
-    double* x = rhs.data() + std::size_t(i - 1) * w;
-    for (std::int64_t k = row_start[std::size_t(i)]; k < row_start[std::size_t(i) + 1]; ++k) {
-      const double d = row_val[std::size_t(k)];
-      const double* y = rhs.data() + std::size_t(row_col[std::size_t(k)] - 1) * w;
-      for (std::size_t p = 0; p < w; ++p) x[p] -= d * y[p];
-    }
-  }
-}
-
 void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
                                   const core::OneBased<double, 2>& element_record,
                                   const core::OneBased<double, 1>& node_scalars, core::OneBased<double, 2>& record,
@@ -305,7 +276,7 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
     for (int c = 1; c <= N; ++c)
       a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
     const std::int64_t entries = a.start[std::size_t(N) + 1];
-    // The factor's rows are copied once for the backward sweep: 12 more bytes per entry.
+    // The matrix, and a margin of 12 bytes per entry for the work space of the elimination.
     const std::int64_t bytes = entries * 20 + std::int64_t(N) * record_width * 8;
     if (bytes > memory_budget) {
       status = status_not_enough_memory;
@@ -317,46 +288,64 @@ void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const 
     status = status_not_enough_memory;
     return;
   }
-  (void)threads;
-  bool negative = false;
-  const auto& gp = gauss_points();
-  double corners[24];
-  double m[8][8];
-  double r[8][record_width];
-  for (int e = 1; e <= E; ++e) {
-    element_corners(nodes, elements, e, corners);
-    const double* f = element_record.entry(e);
-    for (auto& row : m) std::fill(std::begin(row), std::end(row), 0.0);
-    for (auto& row : r) std::fill(std::begin(row), std::end(row), 0.0);
-    for (const Hex8Point& g : gp) {
-      const double w = eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
-      for (int k = 0; k < 8; ++k) {
-        for (int p = 0; p < record_width; ++p)
-          if (p != record_node_scalar - 1) r[k][p] += g.n[std::size_t(k)] * w * f[p];
-        for (int l = 0; l < 8; ++l) m[k][l] += g.n[std::size_t(k)] * g.n[std::size_t(l)] * w;
-      }
-    }
-    const int* q = elements.entry(e);
-    for (int k = 0; k < 8; ++k) {
-      const int L = q[k];
-      double* x = rhs.data() + std::size_t(L - 1) * record_width;
-      for (int p = 0; p < record_width; ++p)
-        if (p != record_node_scalar - 1) x[p] += r[k][p];
-      for (int l = 0; l < 8; ++l) {
-        const int G = q[l];
-        if (G >= L) a.at(L, G) += m[k][l];
-      }
-    }
-  }
+  // Assembly with threads: each takes a range of node numbers, the right-hand sides of its nodes and
+  // the matrix columns of its nodes, and runs through the elements in order, so that every entry
+  // receives its terms in the same order as from a single pass.
+  std::atomic<bool> any_negative{false};
+  parallel_ranges(
+      N, threads,
+      [&](std::int64_t lo, std::int64_t hi) {
+        const int first_node = int(lo + 1), last_node = int(hi);
+        bool negative = false;
+        const auto& gp = gauss_points();
+        double corners[24];
+        double m[8][8];
+        double r[8][record_width];
+        for (int e = 1; e <= E; ++e) {
+          const int* q = elements.entry(e);
+          bool mine = false;
+          for (int k = 0; k < 8; ++k) mine = mine || (q[k] >= first_node && q[k] <= last_node);
+          if (!mine) continue;
+          element_corners(nodes, elements, e, corners);
+          const double* f = element_record.entry(e);
+          for (auto& row : m) std::fill(std::begin(row), std::end(row), 0.0);
+          for (auto& row : r) std::fill(std::begin(row), std::end(row), 0.0);
+          for (const Hex8Point& g : gp) {
+            const double w = eval_hex8_jacobian(corners, g.dn, negative) * 1.0 * 1.0 * 1.0;
+            for (int k = 0; k < 8; ++k) {
+              for (int p = 0; p < record_width; ++p)
+                if (p != record_node_scalar - 1) r[k][p] += g.n[std::size_t(k)] * w * f[p];
+              for (int l = 0; l < 8; ++l) m[k][l] += g.n[std::size_t(k)] * g.n[std::size_t(l)] * w;
+            }
+          }
+          for (int k = 0; k < 8; ++k) {
+            const int L = q[k];
+            if (L >= first_node && L <= last_node) {
+              double* x = rhs.data() + std::size_t(L - 1) * record_width;
+              for (int p = 0; p < record_width; ++p)
+                if (p != record_node_scalar - 1) x[p] += r[k][p];
+            }
+            for (int l = 0; l < 8; ++l) {
+              const int G = q[l];
+              if (G >= L && G >= first_node && G <= last_node) a.at(L, G) += m[k][l];
+            }
+          }
+        }
+        if (negative) any_negative = true;
+      },
+      1024);
+  const bool negative = any_negative;
   if (negative) status = status_element_condition;
   // Scaling by the mean diagonal.
   double diag = 0.0;
   for (int i = 1; i <= N; ++i) diag += a.at(i, i);
   const double s = std::fabs(diag) / double(N);
-  for (double& v : a.value) v = v / s;
+  parallel_ranges(std::int64_t(a.value.size()), threads, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t k = b; k < e; ++k) a.value[std::size_t(k)] = a.value[std::size_t(k)] / s;
+  });
   for (double& v : rhs) v = v / s;
   int solve = 0;
-  solve_band_system(record_width, a, rhs, solve);
+  solve_band_system(record_width, a, rhs, solve, threads);
   if (solve == status_band_solve_failed) {
     status = status_band_solve_failed;
     return;

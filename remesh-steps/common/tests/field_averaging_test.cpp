@@ -154,12 +154,15 @@ TEST(FieldAveraging, LeastSquaresReproducesConstantsAndEqualsTheBandElimination)
   for (double& v : values) v = u(rng) * 100;
   for (int e = 1; e <= 300; ++e) values(3, e) = 0;
   core::OneBased<double, 1> scalars(b.nodes.count());
-  int s1 = 0, s2 = 0;
+  int s1 = 0;
   literal::project_fields_least_squares(b.nodes, b.elements, values, scalars, expected, s1, -1, 1);
-  rs::project_fields_least_squares(b.nodes, b.elements, values, scalars, record, s2);
   EXPECT_EQ(s1, 0);
-  EXPECT_EQ(s2, 0);
-  EXPECT_TRUE(same_bits(expected, record));
+  for (int threads : {1, 2, 8}) {
+    int s2 = 0;
+    rs::project_fields_least_squares(b.nodes, b.elements, values, scalars, record, s2, -1, threads);
+    EXPECT_EQ(s2, 0);
+    EXPECT_TRUE(same_bits(expected, record)) << threads;
+  }
   // A budget below the profile: 11 before anything is changed.
   core::OneBased<double, 2> untouched;
   int s3 = 0;
@@ -197,6 +200,103 @@ TEST(FieldAveraging, BandSystemEdgeCases) {
   for (int k = 1; k <= 8; ++k) e(k, 1) = wide[k - 1];
   EXPECT_EQ(rs::half_band_width(e), 110);
   EXPECT_EQ(rs::half_band_width(core::OneBased<int, 2>()), 0);
+}
+
+// A symmetric, diagonally dominant matrix in profile form with an uneven profile (first rows not
+// in order), some exact zeros inside it, and right-hand sides with zeros among them.
+struct ProfileCase {
+  rs::ProfileMatrix a;
+  std::vector<double> rhs;
+  int band = 0;
+};
+
+ProfileCase profile_case(int n, int reach, int columns, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::uniform_int_distribution<int> back(0, reach);
+  ProfileCase k;
+  k.a.n = n;
+  k.a.first.assign(std::size_t(n) + 1, 0);
+  k.a.start.assign(std::size_t(n) + 2, 0);
+  for (int c = 1; c <= n; ++c) {
+    k.a.first[std::size_t(c)] = std::max(1, c - back(rng));
+    k.a.start[std::size_t(c) + 1] = k.a.start[std::size_t(c)] + c - k.a.first[std::size_t(c)] + 1;
+    k.band = std::max(k.band, c - k.a.first[std::size_t(c)] + 1);
+  }
+  k.a.value.assign(std::size_t(k.a.start[std::size_t(n) + 1]), 0.0);
+  for (int c = 1; c <= n; ++c) {
+    for (int r = k.a.first[std::size_t(c)]; r < c; ++r) k.a.at(r, c) = rng() % 5 == 0 ? 0.0 : u(rng);
+    k.a.at(c, c) = 2.0 * reach + 1.0 + u(rng);
+  }
+  k.rhs.resize(std::size_t(n) * std::size_t(columns));
+  for (double& v : k.rhs) v = rng() % 7 == 0 ? 0.0 : u(rng) * 10;
+  return k;
+}
+
+// The same system through the n x b band elimination.
+std::vector<double> literal_solution(const ProfileCase& k, int columns, int& status) {
+  const int n = k.a.n, b = k.band;
+  std::vector<double> band(std::size_t(n) * std::size_t(b), 0.0), r(std::size_t(n) * std::size_t(columns));
+  for (int c = 1; c <= n; ++c)
+    for (int i = k.a.first[std::size_t(c)]; i <= c; ++i)
+      band[std::size_t(c - i) * std::size_t(n) + std::size_t(i - 1)] =
+          k.a.value[std::size_t(k.a.start[std::size_t(c)] + (i - k.a.first[std::size_t(c)]))];
+  for (int i = 1; i <= n; ++i)
+    for (int p = 1; p <= columns; ++p)
+      r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)] =
+          k.rhs[std::size_t(i - 1) * std::size_t(columns) + std::size_t(p - 1)];
+  literal::solve_band_system(columns, band, r, n, b, status);
+  std::vector<double> out(k.rhs.size());
+  for (int i = 1; i <= n; ++i)
+    for (int p = 1; p <= columns; ++p)
+      out[std::size_t(i - 1) * std::size_t(columns) + std::size_t(p - 1)] =
+          r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)];
+  return out;
+}
+
+TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) {
+  // Orders and reaches that leave partial panels and partial blocks of rows: reaches below, at and
+  // above the panel width, panel widths that are not multiples of eight, a panel wider than the matrix.
+  struct Case {
+    int n, reach, columns;
+  } cases[] = {{1, 0, 20}, {7, 3, 20}, {97, 5, 20}, {203, 37, 20}, {260, 130, 20}, {301, 300, 20}, {150, 23, 3}};
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    const ProfileCase k = profile_case(c.n, c.reach, c.columns, seed++);
+    int literal_status = 0;
+    const std::vector<double> expected = literal_solution(k, c.columns, literal_status);
+    ASSERT_EQ(literal_status, 0);
+    for (int width : {8, 13, 16, 48, 64, 400})
+      for (int threads : {1, 2, 4, 8}) {
+        ProfileCase t = k;
+        int status = 0;
+        rs::solve_band_system(c.columns, t.a, t.rhs, status, threads, width);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
+            << "n " << c.n << " reach " << c.reach << " width " << width << " threads " << threads;
+      }
+  }
+}
+
+TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
+  // A pivot that turns negative in a later panel, one that is not a number, and a matrix holding an
+  // infinite entry: status 7 with the right-hand sides untouched, or the literal's own values.
+  for (int variant = 0; variant < 3; ++variant) {
+    ProfileCase k = profile_case(180, 40, 20, 77);
+    if (variant == 0) k.a.at(150, 150) = 1e-3;
+    if (variant == 1) k.a.at(101, 120) = std::nan("");
+    if (variant == 2) k.a.at(60, 90) = HUGE_VAL;
+    int literal_status = 0;
+    const std::vector<double> expected = literal_solution(k, 20, literal_status);
+    EXPECT_EQ(literal_status, 7) << variant;
+    for (int threads : {1, 2, 8}) {
+      ProfileCase t = k;
+      int status = 0;
+      rs::solve_band_system(20, t.a, t.rhs, status, threads, 16);
+      EXPECT_EQ(status, 7) << variant;
+      EXPECT_EQ(t.rhs, k.rhs) << variant;
+    }
+  }
 }
 
 TEST(BoxGrid, ReturnsEveryBoxHoldingThePointInAscendingOrder) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "formats/generated_mesh_file.hpp"
 #include "formats/neutral_result_file.hpp"
@@ -40,7 +41,8 @@ std::vector<int> parse_group_list(const std::string& list, int object_count) {
 }
 
 int encode_transfer_results(const rf::Workpiece& old, const rf::ToolSet& tools, NewMesh& mesh,
-                            const std::vector<int>& group_list, TransferResult& fields, TransferFiles& out) {
+                            const std::vector<int>& group_list, TransferResult& fields, TransferFiles& out,
+                            int threads) {
   const int N = mesh.nodes.exists() ? mesh.nodes.count() : 0;
   const int E = mesh.elements.exists() ? mesh.elements.count() : 0;
   // What both files hold: small coordinates 0, fractions within 0 and 1, a non-negative seventh
@@ -106,7 +108,6 @@ int encode_transfer_results(const rf::Workpiece& old, const rf::ToolSet& tools, 
     for (int f : t.facets) nt.facets.push_back(f);
     c.tools.push_back(std::move(nt));
   }
-  if (!neu::encode(c, out.neutral)) return rs::status_does_not_fit;
 
   rf::Workpiece w;
   w.title = old.title;
@@ -139,8 +140,22 @@ int encode_transfer_results(const rf::Workpiece& old, const rf::ToolSet& tools, 
     w.element_extra.create(E, 0.0);
     for (int e = 1; e <= E; ++e) w.element_extra(e) = fields.element_record(rs::record_extra, e);
   }
-  if (!rf::encode_workpiece(w, rf::Profile::transfer, out.workpiece)) return rs::status_does_not_fit;
-  if (!rf::encode_tools(tools, out.tools)) return rs::status_does_not_fit;
+  // The three files are independent texts: with threads they are encoded side by side.
+  bool neutral_fits = true, workpiece_fits = true, tools_fit = true;
+  auto encode_neutral = [&] { neutral_fits = bool(neu::encode(c, out.neutral)); };
+  auto encode_restarts = [&] {
+    workpiece_fits = bool(rf::encode_workpiece(w, rf::Profile::transfer, out.workpiece));
+    tools_fit = bool(rf::encode_tools(tools, out.tools));
+  };
+  if (threads > 1) {
+    std::thread side(encode_restarts);
+    encode_neutral();
+    side.join();
+  } else {
+    encode_neutral();
+    encode_restarts();
+  }
+  if (!neutral_fits || !workpiece_fits || !tools_fit) return rs::status_does_not_fit;
   return rs::status_done;
 }
 
@@ -182,7 +197,8 @@ int transfer_field_variables_with(rs::StepRun& run, const TransferKernels& kerne
 
   TransferFiles files;
   const std::vector<int> groups = parse_group_list(control.object_list_1, control.object_count);
-  if (int st = encode_transfer_results(old, tools, mesh, groups, fields, files); st != rs::status_done) return st;
+  if (int st = encode_transfer_results(old, tools, mesh, groups, fields, files, run.threads); st != rs::status_done)
+    return st;
   const std::string rs2 = rs::make_rs2_name(target);
   const std::string tool_rs2 = rs::make_rs2_name(*tool_name);
   if (!run.outputs.stage(run.folder / "fem99999.neu", files.neutral) ||

@@ -142,8 +142,15 @@ void locate_new_elements(const LocationInput& in, std::vector<Placement>& placem
     for (std::int64_t i = b; i < end; ++i) {
       const double* c = in.new_centroids.entry(int(i + 1));
       rs::query_box_grid(grid, c[0], c[1], c[2], candidates);
-      for (int e : candidates)
+      for (int e : candidates) {
+        // A cell lists every box reaching into it; an element whose own box leaves the centroid out
+        // cannot place it (the always-tested ones are tried whatever their box).
+        const rs::Box& box = boxes[std::size_t(e - 1)];
+        if (!always[std::size_t(e - 1)] && !(c[0] >= box.lo[0] && c[0] <= box.hi[0] && c[1] >= box.lo[1] &&
+                                             c[1] <= box.hi[1] && c[2] >= box.lo[2] && c[2] <= box.hi[2]))
+          continue;
         if (place_in_element(in, tets, e, c, placements[std::size_t(i)])) break;
+      }
     }
   });
 }

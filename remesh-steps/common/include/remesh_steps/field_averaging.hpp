@@ -67,6 +67,22 @@ void average_element_field_by_volume(const core::OneBased<double, 2>& nodes, con
                                      const std::vector<double>& value, std::vector<double>& node_value, int& status,
                                      int threads = 1);
 
+// Storage for large arrays that are filled once and read many times: blocks of some megabytes are
+// taken in large pages where the system offers them, which fault in far fewer times than small ones.
+void* allocate_large_block(std::size_t bytes);
+void free_large_block(void* p, std::size_t bytes);
+
+template <class T>
+struct LargeBlockAllocator {
+  using value_type = T;
+  LargeBlockAllocator() = default;
+  template <class U>
+  LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_large_block(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { free_large_block(p, n * sizeof(T)); }
+  friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
+};
+
 // The symmetric band matrix in profile form: column c holds rows first[c] .. c (1-based), stored
 // from first[c] down to the diagonal at start[c] .. start[c] + c - first[c]. Entries between the
 // profile and the half band are zero and stay zero through the elimination.
@@ -74,7 +90,7 @@ struct ProfileMatrix {
   int n = 0;
   std::vector<int> first;           // n + 1 entries, first[0] unused
   std::vector<std::int64_t> start;  // n + 2 entries
-  std::vector<double> value;
+  std::vector<double, LargeBlockAllocator<double>> value;
   double& at(int row, int col) { return value[std::size_t(start[std::size_t(col)] + (row - first[std::size_t(col)]))]; }
 };
 
@@ -87,9 +103,11 @@ std::int64_t band_memory_budget();
 
 // Factors the matrix and solves for `columns` right-hand sides held node by node (`columns` values
 // per node, `rhs[(i-1) columns + p]`). The results equal those of the band elimination that takes
-// each entry's updates from the pivots in order. A pivot <= 0 or not a number: status 7 and the
-// right-hand sides untouched.
-void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status);
+// each entry's updates from the pivots in order, whatever the number of threads and the panel width
+// (columns eliminated together, rounded up to a multiple of 8; 0 chooses by the threads). A pivot
+// <= 0 or not a number: status 7 and the right-hand sides untouched.
+void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status, int threads = 1,
+                       int panel_width = 0);
 
 // Method 2. Status 7 leaves `record` as it was; status 11 (profile over `memory_budget` bytes, or an
 // allocation that fails) is returned before anything is changed.

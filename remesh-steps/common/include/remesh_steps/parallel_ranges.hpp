@@ -10,9 +10,10 @@
 
 namespace remesh_steps {
 
+// `grain`: about the fewest items worth a thread of their own.
 template <class Work>
-void parallel_ranges(std::int64_t count, int threads, Work&& work) {
-  const std::int64_t parts = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, count / 256 + 1));
+void parallel_ranges(std::int64_t count, int threads, Work&& work, std::int64_t grain = 256) {
+  const std::int64_t parts = std::max<std::int64_t>(1, std::min<std::int64_t>({threads, count / grain + 1, count}));
   if (parts <= 1) {
     work(std::int64_t{0}, count);
     return;

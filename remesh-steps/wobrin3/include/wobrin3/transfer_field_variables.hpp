@@ -108,7 +108,7 @@ struct TransferFiles {
 };
 int encode_transfer_results(const formats::restart_file::Workpiece& old, const formats::restart_file::ToolSet& tools,
                             NewMesh& mesh, const std::vector<int>& group_list, TransferResult& fields,
-                            TransferFiles& out);
+                            TransferFiles& out, int threads = 1);
 
 // The work of the step, for the frame.
 int transfer_field_variables(remesh_steps::StepRun& run);
