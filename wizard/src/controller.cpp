@@ -74,32 +74,22 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 5) tool_operation(ctx, sub_op);
   if (action == 6) result = step_3_to_2(ctx);
   if (action == 7) result = step_3_to_4(ctx);
-  if (action >= 8 && action <= 11) {
-    // the object kind chosen in step 2
-  }
+  if (action >= 8 && action <= 11) change_object_kind(ctx, action);
   if (action == 12) result = step_4_to_5(ctx);
   if (action == 13) result = finish(ctx);
   if (action == 14) edit_data_file(ctx);
-  if (action == 15) {
-    // the coating squeeze-out dialog
-  }
+  if (action == 15) squeeze_out_action(ctx, action);
   if (action == 16) result = cancel(ctx);
   if (action == 17) result = step_2_to_1(ctx);
   if (action == 18) result = step_4_to_3(ctx);
   if (action == 19) result = step_5_to_4(ctx);
-  if (action == 20) {
-    // delete the active object
-  }
-  if (action == 21 || action == 22) {
-    // the coating squeeze-out radio buttons and OK
-  }
+  if (action == 20) delete_active_object(ctx);
+  if (action == 21 || action == 22) squeeze_out_action(ctx, action);
   if (action == 23) open_data_file(ctx);
-  if (action == 24) {
-    // new or continued simulation chosen in step 6
-  }
+  if (action == 24) step_6_action(ctx, action);  // new or continued simulation
   if (action == 25) edit(ctx, 30);
   if (action == 26) save_data_file_as(ctx);
-  if (action == 27) edit(ctx, 16);  // the tool's electrical connection; op 16 rewrites the label
+  if (action == 27) tool_connection_label(ctx);  // the tool's electrical connection
   if (action >= 28 && action <= 31) {
     weld_program_action(ctx, action);  // pulse count, active pulse, times, RMS value of step 4
   }
@@ -107,7 +97,8 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
     weld_program_action(ctx, action);  // the curve previews of step 4
   }
   if (action == 33) {
-    // the tool's mechanical action
+    kit::select_dialog(step_3_dialog);  // the tool's mechanical action
+    edit(ctx, 44);
   }
   if (action == 34) ctx.case_data.model_changed = 1;
   if (action == 35) {
@@ -117,9 +108,7 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action >= 40 && action <= 41) {
     edit(ctx, action == 40 ? 63 : 62);  // the active tool connection of step 6, "Remove connection"
   }
-  if (action == 42) {
-    // the opposing object of an interface
-  }
+  if (action == 42) opposing_object_action(ctx, action);
   if (action == 43) result = step_5_to_6(ctx);
   if (action == 44) result = step_6_back(ctx);
   if (action >= 45 && action <= 51) {
@@ -138,16 +127,13 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 63) {
     weld_program_action(ctx, action);  // the next moving tool of step 4
   }
-  if (action >= 64 && action <= 71) edit(ctx, action);  // the tool connections and weld strength testing
+  if (action >= 64 && action <= 70) edit(ctx, action);  // the tool connections of step 6
+  if (action == 71) step_6_action(ctx, action);         // weld strength testing on or off
   if (action >= 72 && action <= 74) {
     weld_program_action(ctx, action);  // the programme list of step 4
   }
-  if (action == 75) {
-    // automatic opposing object
-  }
-  if (action == 76) {
-    // the testing values of step 6
-  }
+  if (action == 75) opposing_object_action(ctx, action);  // automatic opposing object
+  if (action == 76) step_6_action(ctx, action);           // the testing values of step 6
   if (action == 77) {
     weld_program_action(ctx, action);  // the pulse's down-slope and cool time
   }
@@ -155,10 +141,8 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 85) {
     weld_program_action(ctx, action);  // the mains frequency of step 4
   }
-  if (action >= 86 && action <= 88) edit(ctx, action - 13);  // the picks and the manual reference point
-  if (action >= 89 && action <= 90) {
-    // the layer limits of step 2
-  }
+  if (action >= 86 && action <= 88) edit(ctx, action - 13);           // the picks and the manual reference point
+  if (action >= 89 && action <= 90) edit(ctx, action == 90 ? 2 : 1);  // the layer limits of step 2
   return result;
 }
 

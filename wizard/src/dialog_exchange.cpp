@@ -5,6 +5,7 @@
 #include "casefiles/input_file_reader.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
+#include "steps.hpp"
 #include "sysio/fields.hpp"
 #include "wizard/interpolation.hpp"
 #include "wizard/simulation_tables.hpp"
@@ -136,8 +137,8 @@ int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
       weld_program_operation(ctx, op);
     } else if (dialog == step_5_dialog) {
       // the welds and movements dialog
-    } else {
-      // the simulation parameter dialog
+    } else if (dialog == step_6_dialog) {
+      detail::step_6_operation(ctx, op);
     }
   }
   switch (op) {

@@ -25,18 +25,9 @@ bool solid(const core::ObjectTable& o, int i) {
 }
 
 std::int32_t partner_of(const core::ObjectTable& o, int i) {
-  return o.join_partner.exists() && i >= 1 && i <= o.join_partner.count() ? o.join_partner(i) : 0;
-}
-
-void reset_tool_connections(core::CaseData& c) {
-  core::ConnectionTables& k = c.connections;
-  for (auto& v : k.node_codes) v = 0;
-  core::resize_tool_connections(1, k.tool_connection_count, k);
-  for (auto& v : k.tool_connections) v = 0.0f;
-  for (auto& v : k.tool_connection_velocities) v = 0.0f;
-  for (auto& v : k.tool_connection_codes) v = 0;
-  k.tool_connection_count = 0;
-  k.active_tool_connection = 1;
+  // A partner of 0 or less is none.
+  const std::int32_t p = o.join_partner.exists() && i >= 1 && i <= o.join_partner.count() ? o.join_partner(i) : 0;
+  return p > 0 ? p : 0;
 }
 
 // "Join objects..." of step 2.
@@ -70,7 +61,7 @@ void open_join_dialog(WizardContext& ctx) {
         }
     d.put_integer(6260, second);
   }
-  d.show(ctx.program.dialog_x + 232, ctx.program.dialog_y + 100);
+  show_beside_step_2(ctx, join);
   kit::select_dialog(join);
   edit(ctx, 46);
 }
@@ -103,7 +94,8 @@ void evaluate_join(WizardContext& ctx) {
                            "testing.\r\n\r\nWould you like to reset these tool connections and continue joining "
                            "objects?")))
         return;
-      reset_tool_connections(c);
+      // The editor's reset, which also switches weld-strength testing off; the type stays.
+      if (ctx.services.reset_tool_connections) ctx.services.reset_tool_connections();
     }
     kit::select_dialog(join);
     edit(ctx, 47);

@@ -47,3 +47,23 @@ void join_dialog_action(WizardContext& ctx, int action);
 void existing_connection_action(WizardContext& ctx, int action);
 
 }  // namespace wizard::detail
+
+namespace wizard::detail {
+
+// The object and tool events of steps 2 and 3.
+void change_object_kind(WizardContext& ctx, int action);  // actions 8 to 11
+void squeeze_out_action(WizardContext& ctx, int action);  // actions 15, 21, 22
+// Shows a dialog of step 2 232 units right of and 100 below the dialog position, or at the kit's
+// default position while that is (-1, -1).
+void show_beside_step_2(const WizardContext& ctx, int dialog);
+void tool_connection_label(WizardContext& ctx);               // action 27
+void opposing_object_action(WizardContext& ctx, int action);  // actions 42 and 75
+void delete_active_object(WizardContext& ctx);                // action 20
+
+// Step 6: the fill and read-back of its dialog and its field events.
+void step_6_operation(WizardContext& ctx, int op);
+void step_6_action(WizardContext& ctx, int action);  // actions 24, 71, 76
+// Dialog 6112 376 units wide with the testing title for testing 1, else 232 units with the plain one.
+void size_step_6(int testing);
+
+}  // namespace wizard::detail

@@ -146,6 +146,10 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
     h.case_data.simulation_type = m.type;
     h.case_data.case_origin = m.origin;
     h.case_data.restart_step = 12;
+    if (m.action == 13) {
+      h.case_data.simulation.start_mode = 2;  // a continued run: step 6 keeps the restart step
+      h.exchange(6112, wizard::dialog_fill);
+    }
     add_objects(h, m.objects);
     write_case_files(h);
     if (m.from == d1) h.exchange(d1, wizard::dialog_fill);

@@ -181,6 +181,8 @@ TEST(StepOne, FailedSavesKeepTheStepAndTheCase) {
     Harness w("kalven_wizard_failures");
     w.case_data.header.problem_name = "Edited";
     w.case_data.restart_step = 4;
+    w.case_data.simulation.start_mode = 2;  // a continued run keeps its restart step through step 6
+    if (k.from == 6112) w.exchange(6112, wizard::dialog_fill);
     ASSERT_EQ(w.exchange(6001, wizard::dialog_write_data_file), 0);
     wizard::WizardContext ctx = w.context();
     if (!k.model_missing) {

@@ -2,6 +2,7 @@
 // handle_wizard_action on the wizard's slot; the counts of the step dialogs' spin fields come from
 // the case. The model editor is reached through its own slot (an empty slot does nothing).
 #include "casefiles/data_file_commands.hpp"
+#include "editor/conflicts.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -52,6 +53,11 @@ int wizard_entry(AppState& app, int action, int sub_op) {
   services.restore_default_view = [&app] { call_handler(app, Handler::restore_default_view, 0); };
   services.reload_databases = [&app] { reload_case_databases(app); };
   services.input_file_sources = [&app] { return input_file_sources(app); };
+  services.reset_tool_connections = [&app] { editor::reset_tool_connections(app.case_data); };
+  services.reset_existing_connections = [&app] {
+    editor::reset_existing_connections(app.case_data, app.model_edit_words);
+  };
+  services.clear_gaps_closed = [&app] { app.model_edit_words.gaps_closed = 0; };
   wizard::WizardContext ctx{w,
                             app.case_data,
                             app.model_editor.mesh,

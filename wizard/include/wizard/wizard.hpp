@@ -44,6 +44,12 @@ struct WizardServices {
   std::function<void()> reload_databases;
   // What the data file writer takes from the settings (material data, machine types, program folder).
   std::function<casefiles::InputFileSources()> input_file_sources;
+  // The model editor's resets after a Yes to a conflict question: the tool connections of
+  // weld-strength testing; the existing connections (their kinds kept, the gaps-closed flag cleared);
+  // the gaps-closed flag alone.
+  std::function<void()> reset_tool_connections;
+  std::function<void()> reset_existing_connections;
+  std::function<void()> clear_gaps_closed;
 };
 
 struct WizardContext {
