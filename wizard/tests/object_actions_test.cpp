@@ -348,7 +348,9 @@ TEST(Join, OpeningTheDialog) {
     EXPECT_EQ(d.get_integer(6260), k.second);
     EXPECT_EQ(d.field_state(6260), k.partner ? kit::fs_disabled : kit::fs_enabled);
     EXPECT_EQ(d.field_state(6255), kit::fs_disabled);
-    if (k.partner) EXPECT_EQ(d.get_radio(6481), 1);
+    if (k.partner) {
+      EXPECT_EQ(d.get_radio(6481), 1);
+    }
     EXPECT_EQ(w.editor.ops(), std::vector<int>{46});
     const kit::DialogModel* m = kit::model::find_dialog(1664);
     EXPECT_EQ(m->x, 247);
@@ -431,7 +433,9 @@ TEST(Join, EvaluatingRefusesAsksAndMerges) {
       EXPECT_EQ(w.case_data.include_strength_testing, 0);
     }
     EXPECT_EQ(d.shown(), k.ops.size() != 3);
-    if (k.first_partner == 4) EXPECT_EQ(d.get_integer(6260), 4);
+    if (k.first_partner == 4) {
+      EXPECT_EQ(d.get_integer(6260), 4);
+    }
   }
 }
 
