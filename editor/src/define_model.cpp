@@ -18,6 +18,7 @@
 #include "sysio/fields.hpp"
 #include "view/camera.hpp"
 #include "view/wizard_scene.hpp"
+#include "model_pane.hpp"
 
 namespace editor {
 
@@ -194,13 +195,7 @@ void draw_model_view(EditorContext& cx, const ViewSuppression& s, std::int32_t a
   view::build_wizard_model_scene(view::model_scene_mesh(m, c.objects.case_object_count, c.connections.node_codes),
                                  view::model_scene_connections(c.connections), view::model_scene_tools(m, c.tool_count),
                                  h, cx.scene_capacity);
-  kit::set_lights(cx.display.light_1, cx.display.light_2);
-  const kit::Target pane =
-      cx.graphics_windows[0] != 0 ? kit::Target{kit::Target::pane, cx.graphics_windows[0], 0} : kit::Target{};
-  kit::select_target(pane);
-  kit::clear_area();
-  kit::select_gl_target(pane);
-  view::redraw_view(cx.camera, cx.display);
+  redraw_model_pane(cx);
   cx.view_mode = core::ViewMode::wizard_model;
 }
 

@@ -21,6 +21,7 @@
 #include "model_changes.hpp"
 #include "view/camera.hpp"
 #include "view/wizard_scene.hpp"
+#include "model_pane.hpp"
 
 namespace editor {
 
@@ -41,15 +42,7 @@ inline void follow_merge(std::int32_t& r, std::int32_t k, std::int32_t x) {
     --r;
 }
 
-void redraw_join_view(EditorContext& cx) {
-  kit::set_lights(cx.display.light_1, cx.display.light_2);
-  const kit::Target pane =
-      cx.graphics_windows[0] != 0 ? kit::Target{kit::Target::pane, cx.graphics_windows[0], 0} : kit::Target{};
-  kit::select_target(pane);
-  kit::clear_area();
-  kit::select_gl_target(pane);
-  view::redraw_view(cx.camera, cx.display);
-}
+void redraw_join_view(EditorContext& cx) { redraw_model_pane(cx); }
 
 // The objects and the join kind shown in dialog 1664.
 void read_join_dialog(EditorContext& cx, bool with_active) {

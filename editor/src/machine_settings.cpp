@@ -15,6 +15,7 @@
 #include "model_changes.hpp"
 #include "view/camera.hpp"
 #include "view/wizard_scene.hpp"
+#include "model_pane.hpp"
 
 namespace editor {
 
@@ -104,13 +105,7 @@ void show_widths(const core::ModelMesh& m, std::int32_t t) {
 
 // The step-3 scene just built, shown in the model pane.
 void show_scene(EditorContext& cx) {
-  kit::set_lights(cx.display.light_1, cx.display.light_2);
-  const kit::Target pane =
-      cx.graphics_windows[0] != 0 ? kit::Target{kit::Target::pane, cx.graphics_windows[0], 0} : kit::Target{};
-  kit::select_target(pane);
-  kit::clear_area();
-  kit::select_gl_target(pane);
-  view::redraw_view(cx.camera, cx.display);
+  redraw_model_pane(cx);
   cx.view_mode = core::ViewMode::wizard_model;
 }
 

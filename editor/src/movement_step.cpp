@@ -21,6 +21,7 @@
 #include "view/picking.hpp"
 #include "view/primitives.hpp"
 #include "view/wizard_scene.hpp"
+#include "model_pane.hpp"
 
 namespace editor {
 
@@ -96,13 +97,7 @@ void put_reference_point(const std::array<float, 3>& p) {
 }
 
 void show_scene(EditorContext& cx) {
-  kit::set_lights(cx.display.light_1, cx.display.light_2);
-  const kit::Target pane =
-      cx.graphics_windows[0] != 0 ? kit::Target{kit::Target::pane, cx.graphics_windows[0], 0} : kit::Target{};
-  kit::select_target(pane);
-  kit::clear_area();
-  kit::select_gl_target(pane);
-  view::redraw_view(cx.camera, cx.display);
+  redraw_model_pane(cx);
   cx.view_mode = core::ViewMode::movement_preview;
 }
 
