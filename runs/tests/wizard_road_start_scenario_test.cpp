@@ -1,7 +1,7 @@
 // The wizard's road to a run, on the whole program: a new case of weld strength testing only, a
 // workpiece and an electrode from the libraries, an upper layer on the workpiece, then "Start
 // simulation..." on the last page. The solver input files the start writes are compared byte for byte
-// with the fixtures (the folder of the case stands as "@DIR@" in them); the data file is kept, the
+// with the fixtures (the case's folder stands as "@CASE@" in them); the data file is kept, the
 // start file names the case, the module is recorded with its folder, and the program ends.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "kit/headless.hpp"
 #include "library_fixtures.hpp"
 #include "model_fixture.hpp"
+#include "solver_file_compare.hpp"
 #include "temp_folder.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
@@ -26,37 +27,9 @@ using library_fixtures::write_object;
 
 const std::string runs_data = KALVEN_RUNS_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
-
-// The file with the case's folder as "@DIR@" in its path line, which keeps its 256 columns.
-std::string with_placeholder(std::string s, const std::string& folder) {
-  const std::size_t end = s.find("\r\n");
-  if (end == std::string::npos) return s;
-  std::string line(sysio::trim_right(s.substr(0, end)));
-  if (line.rfind(folder, 0) == 0) line.replace(0, folder.size(), "@DIR@");
-  line.resize(std::max<std::size_t>(line.size(), 256), ' ');
-  return line + s.substr(end);
-}
-
-// "" when equal, else the first line that differs, for a short failure message.
-std::string first_difference(const std::string& got, const std::string& want) {
-  if (got == want) return "";
-  std::size_t at = 0, line = 1;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) {
-    if (got[at] == '\n') ++line;
-    ++at;
-  }
-  const std::size_t from = got.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t b = from == std::string::npos ? 0 : from + 1;
-  return "line " + std::to_string(line) + ": got \"" + got.substr(b, got.find('\n', b) - b) + "\", want \"" +
-         want.substr(b, want.find('\n', b) - b) + "\"";
-}
+using runs_test::first_difference;
+using runs_test::RecordingLauncher;
+using runs_test::with_case_placeholder;
 
 class WizardRoadStart : public ::testing::Test {
  protected:
@@ -104,8 +77,8 @@ TEST_F(WizardRoadStart, StrengthTestCaseWritesTheGoldenSolverFiles) {
   ASSERT_EQ(launcher.started.size(), 1u) << (p.boxes().empty() ? "" : p.boxes().back().text);
   EXPECT_TRUE(p.boxes().empty());
 
-  const std::string folder = p.folder().string();
-  EXPECT_EQ(first_difference(with_placeholder(p.read_file("Work/road_fem.dat"), folder),
+  const std::string case_folder = (p.folder() / "Work").string();
+  EXPECT_EQ(first_difference(with_case_placeholder(p.read_file("Work/road_fem.dat"), case_folder),
                              runs_test::slurp(runs_data + "/road_fem.dat")),
             "");
   EXPECT_EQ(first_difference(p.read_file("Work/road_tool.dat"), runs_test::slurp(runs_data + "/road_tool.dat")), "");

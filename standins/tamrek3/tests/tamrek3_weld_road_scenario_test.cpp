@@ -2,7 +2,7 @@
 // two electrodes through "Add object..." (each kept where its library mesh stands), tool plates on
 // top and bottom in step 3, then through steps 4 and 5 to "Start simulation..." on the last page.
 // The two solver input files and the start file are compared byte for byte with fixtures (the folder
-// of the case stands as "@DIR@" in them); then the recorded command runs the calculation module in
+// of the case stands as "@CASE@" in them); then the recorded command runs the calculation module in
 // its folder and the family it writes passes the checker.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "sysio/fields.hpp"
+#include "solver_file_compare.hpp"
 #include "tamrek3_fixture.hpp"
 
 namespace {
@@ -27,37 +28,9 @@ using library_fixtures::write_object;
 
 const std::string runs_data = KALVEN_RUNS_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
-
-// The file with the case's folder as "@DIR@" in its path line, which keeps its 256 columns.
-std::string with_placeholder(std::string s, const std::string& folder) {
-  const std::size_t end = s.find("\r\n");
-  if (end == std::string::npos) return s;
-  std::string line(sysio::trim_right(s.substr(0, end)));
-  if (line.rfind(folder, 0) == 0) line.replace(0, folder.size(), "@DIR@");
-  line.resize(std::max<std::size_t>(line.size(), 256), ' ');
-  return line + s.substr(end);
-}
-
-// "" when equal, else the first line that differs, for a short failure message.
-std::string first_difference(const std::string& got, const std::string& want) {
-  if (got == want) return "";
-  std::size_t at = 0, line = 1;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) {
-    if (got[at] == '\n') ++line;
-    ++at;
-  }
-  const std::size_t from = got.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t b = from == std::string::npos ? 0 : from + 1;
-  return "line " + std::to_string(line) + ": got \"" + got.substr(b, got.find('\n', b) - b) + "\", want \"" +
-         want.substr(b, want.find('\n', b) - b) + "\"";
-}
+using runs_test::first_difference;
+using runs_test::RecordingLauncher;
+using runs_test::with_case_placeholder;
 
 std::string last_box(const scenario::Program& p) { return p.boxes().empty() ? "" : p.boxes().back().text; }
 
@@ -120,8 +93,8 @@ TEST(WeldRoad, SpotWeldWithToolsWritesGoldenFilesAndRunsToACheckedFamily) {
   ASSERT_EQ(launcher.started.size(), 1u) << last_box(p);
   EXPECT_TRUE(p.boxes().empty()) << last_box(p);
 
-  const std::string folder = p.folder().string();
-  EXPECT_EQ(first_difference(with_placeholder(p.read_file("Work/weld_fem.dat"), folder),
+  const std::string case_folder = (p.folder() / "Work").string();
+  EXPECT_EQ(first_difference(with_case_placeholder(p.read_file("Work/weld_fem.dat"), case_folder),
                              slurp(runs_data + "/weld_road_fem.dat")),
             "");
   EXPECT_EQ(first_difference(p.read_file("Work/weld_tool.dat"), slurp(runs_data + "/weld_road_tool.dat")), "");
