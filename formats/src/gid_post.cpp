@@ -1,6 +1,7 @@
 #include "formats/gid_post.hpp"
 
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "sysio/atomic_file.hpp"
@@ -31,13 +32,23 @@ bool sizes_match(const GidContent& c) {
   return c.tools.size() <= 9;
 }
 
+// An output file for another program: written in place, straight from the text, with every write and
+// the close checked.
+// The modulus of a vector in single precision. Where the squares leave the normal float range (a
+// finite vector of more than about 1e19, or of less than about 1e-19), single precision would give
+// infinity, and a refused export, or 0; the sum is then taken in double, and a length beyond the float
+// range stays a double.
+double modulus(float x, float y, float z) {
+  const float s = x * x + y * y + z * z;
+  if ((s >= std::numeric_limits<float>::min() && s <= std::numeric_limits<float>::max()) || std::isnan(s) ||
+      (x == 0.0f && y == 0.0f && z == 0.0f))
+    return std::sqrt(s);
+  const double m = std::sqrt(double(x) * double(x) + double(y) * double(y) + double(z) * double(z));
+  return m <= double(std::numeric_limits<float>::max()) ? double(float(m)) : m;
+}
+
 Outcome write_one(const std::filesystem::path& path, const std::string& text) {
-  sysio::AtomicFile f;
-  if (sysio::IoStatus st = sysio::AtomicFile::create(path, f); !st.ok())
-    return failed(Status::write_failed, path.string() + ": " + st.message());
-  if (sysio::IoStatus st = f.write(text); !st.ok())
-    return failed(Status::write_failed, path.string() + ": " + st.message());
-  if (sysio::IoStatus st = f.commit(); !st.ok())
+  if (sysio::IoStatus st = sysio::write_file_atomically(path, text, sysio::WriteMode::InPlace); !st.ok())
     return failed(Status::write_failed, path.string() + ": " + st.message());
   return {};
 }
@@ -75,12 +86,18 @@ Outcome check(const GidContent& c) {
 
 Outcome encode_mesh(const GidContent& c, std::string& out) {
   if (Outcome o = check(c); !o) return o;
-  static const sysio::Format node{"(1X,I5,3X,E12.4,2X,E12.4,2X,E12.4)"};
-  static const sysio::Format element{"(1X,I5,3X,8(I5,2X),1X,I5)"};
-  static const sysio::Format tool_node{"(1X,I6,3X,E12.4,2X,E12.4,2X,E12.4)"};
-  static const sysio::Format triangle{"(1X,I6,3X,3(I6,2X),1X,I6)"};
+  // The blank columns before a real or a record's own number are folded into its field, which gives the
+  // same bytes: a single-precision real in E12.4 takes at most 11 columns, and the numbers fit I5 (I6 for
+  // tools) after check(). Node numbers and materials keep their blanks, so a value too wide is refused.
+  static const sysio::Format node{"(I6,E15.4,E14.4,E14.4)"};       // 1X,I5,3X,E12.4,2(2X,E12.4)
+  static const sysio::Format element{"(I6,3X,8(I5,2X),1X,I5)"};    // 1X,I5,3X,8(I5,2X),1X,I5
+  static const sysio::Format tool_node{"(I7,E15.4,E14.4,E14.4)"};  // 1X,I6,3X,E12.4,2(2X,E12.4)
+  static const sysio::Format triangle{"(I7,3X,3(I6,2X),1X,I6)"};   // 1X,I6,3X,3(I6,2X),1X,I6
+  // The exact size: node lines of 51 bytes, element lines of 72, tool node lines of 52, triangles of 43.
+  std::size_t size = std::size_t(c.node_count) * 51 + std::size_t(c.element_count) * 72 + 1024;
+  for (const GidTool& t : c.tools) size += t.nodes.size() / 3 * 52 + t.triangles.size() / 3 * 43 + 256;
   sysio::TextBuffer b;
-  b.reserve(std::size_t(c.node_count) * 52 + std::size_t(c.element_count) * 70 + 1024);
+  b.reserve(size);
   line(b, "# workpiece");
   line(b, "MESH \"workpiece\"  Dimension 3  Elemtype Hexahedra  Nnode 8");
   line(b, "# nodal coordinates");
@@ -121,15 +138,20 @@ Outcome encode_mesh(const GidContent& c, std::string& out) {
 
 Outcome encode_results(const GidContent& c, std::string& out) {
   if (Outcome o = check(c); !o) return o;
-  static const sysio::Format vector{"(2X,I5,10X,E12.4,5X,E12.4,5X,E12.4,5X,E12.4)"};
-  static const sysio::Format scalar_wide{"(2X,I5,10X,E12.4)"};
-  static const sysio::Format matrix{"(2X,I5,4X,E12.4,5(2X,E12.4))"};
-  static const sysio::Format scalar{"(2X,I5,4X,E12.4)"};
-  static const sysio::Format scalar_short{"(2X,I5,4X,E10.3)"};
-  static const sysio::Format tool_node{"(2X,I7,2X,E12.4)"};
+  // Blank columns folded into the fields as in encode_mesh: a real in E12.4 (E10.3) takes at most 11
+  // (10) columns, and the node numbers fit after check().
+  static const sysio::Format vector{"(I7,E22.4,3E17.4)"};  // 2X,I5,10X,E12.4,3(5X,E12.4)
+  static const sysio::Format scalar_wide{"(I7,E22.4)"};    // 2X,I5,10X,E12.4
+  static const sysio::Format matrix{"(I7,E16.4,5E14.4)"};  // 2X,I5,4X,E12.4,5(2X,E12.4)
+  static const sysio::Format scalar{"(I7,E16.4)"};         // 2X,I5,4X,E12.4
+  static const sysio::Format scalar_short{"(I7,E14.3)"};   // 2X,I5,4X,E10.3
+  static const sysio::Format tool_node{"(I9,E14.4)"};      // 2X,I7,2X,E12.4
   const std::string step = sysio::format_record(sysio::Format{"(I6)"}, c.step);
+  // The exact size: 678 bytes of value lines per node over the 14 blocks, 25 per tool node.
+  std::size_t size = std::size_t(c.node_count) * 678 + 8192;
+  for (const GidTool& t : c.tools) size += t.nodes.size() / 3 * 25;
   sysio::TextBuffer b;
-  b.reserve(std::size_t(c.node_count) * 420 + 4096);
+  b.reserve(size);
   line(b, "GiD Post Results File 1.0");
   const auto header = [&](std::string_view name, std::string_view kind, std::string_view components) {
     b.write_text("");
@@ -146,7 +168,11 @@ Outcome encode_results(const GidContent& c, std::string& out) {
     header(name, "Vector", components);
     for (std::size_t i = 0; i < n; ++i) {
       const float x = v[3 * i], y = v[3 * i + 1], z = v[3 * i + 2];
-      b.write(vector, std::int32_t(i + 1), x, y, z, std::sqrt(x * x + y * y + z * z));
+      const double m = modulus(x, y, z);
+      if (m <= double(std::numeric_limits<float>::max()) || !std::isfinite(m))
+        b.write(vector, std::int32_t(i + 1), x, y, z, float(m));
+      else
+        b.write(vector, std::int32_t(i + 1), x, y, z, m);
     }
     line(b, "End Values");
   };

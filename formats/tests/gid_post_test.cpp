@@ -124,6 +124,32 @@ TEST(GidPost, ResultFileBytes) {
   EXPECT_EQ(text.find(" \r\n"), std::string::npos);
 }
 
+// The modulus column of a vector whose squares leave the float range: the vector's own length, not
+// infinity (which would refuse the export) or 0.
+TEST(GidPost, ModulusOfHugeAndTinyVectors) {
+  gp::GidContent c = one_element(0);
+  c.force[0] = 3.0e38f;
+  c.force[3] = -3.0e-25f;
+  c.force[4] = 4.0e-25f;
+  c.force[6] = 3.0e19f;
+  c.force[7] = 4.0e19f;
+  std::string text;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  const std::string gap(5, ' ');
+  EXPECT_NE(text.find("  " + r("1", 5) + std::string(10, ' ') + r("0.3000E+39", 12) + gap + r("0.0000E+00", 12) + gap +
+                      r("-0.2000E+01", 12) + gap + r("0.3000E+39", 12) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(r("-0.3000E-24", 12) + gap + r("0.4000E-24", 12) + gap + r("0.0000E+00", 12) + gap +
+                      r("0.5000E-24", 12) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(r("0.5000E+20", 12) + "\r\n"), std::string::npos);
+  // Beyond the float range: the length as it is.
+  c.force[9] = 3.0e38f;
+  c.force[10] = 3.0e38f;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  EXPECT_NE(text.find(r("0.4243E+39", 12) + "\r\n"), std::string::npos);
+}
+
 TEST(GidPost, StepNumbers) {
   struct Case {
     const char* path;
@@ -219,6 +245,20 @@ gp::GidContent block(int n, int tools, int step) {
   return c;
 }
 
+// The block with the widest reals in every array: the largest and the smallest floats of both signs, a
+// subnormal one and negative zero, so every field is as full as it gets.
+gp::GidContent extremes() {
+  gp::GidContent c = block(2, 2, 99999);
+  const float v[] = {-3.4028235e38f, 3.4028235e38f, -1.17549435e-38f, 1.4e-45f, -0.0f, -9.99996e-10f};
+  std::size_t k = 0;
+  for (auto* a : {&c.coords, &c.force, &c.velocity, &c.temperature, &c.strain_rate, &c.strain, &c.stress, &c.damage,
+                  &c.current_density, &c.peak_temperature})
+    for (float& x : *a) x = v[k++ % 6];
+  for (gp::GidTool& t : c.tools)
+    for (float& x : t.nodes) x = v[k++ % 6];
+  return c;
+}
+
 TEST(GidPost, IndependentCheckerReadsThePair) {
   struct Case {
     const char* what;
@@ -227,7 +267,8 @@ TEST(GidPost, IndependentCheckerReadsThePair) {
   for (const Case& k : std::vector<Case>{{"one element, two tools", one_element(2)},
                                          {"one element, no tools", one_element(0)},
                                          {"a block of 27 elements, three tools", block(3, 3, 7)},
-                                         {"step 0", block(1, 1, 0)}}) {
+                                         {"step 0", block(1, 1, 0)},
+                                         {"the widest reals", extremes()}}) {
     static int n = 1;
     SCOPED_TRACE(k.what);
     format_fixtures::ProgramFolder folder("gid_post_py");
