@@ -71,6 +71,8 @@ std::int32_t step_number_of(std::string_view path) {
     v = v * 10 + (t[p] - '0');
     if (v > 2147483647) return 0;
   }
+  // The block headers give the step six columns: a number they cannot hold is no usable step number.
+  if (neg ? v > 99999 : v > 999999) return 0;
   return static_cast<std::int32_t>(neg ? -v : v);
 }
 
@@ -146,7 +148,8 @@ Outcome encode_results(const GidContent& c, std::string& out) {
   static const sysio::Format scalar{"(I7,E16.4)"};         // 2X,I5,4X,E12.4
   static const sysio::Format scalar_short{"(I7,E14.3)"};   // 2X,I5,4X,E10.3
   static const sysio::Format tool_node{"(I9,E14.4)"};      // 2X,I7,2X,E12.4
-  const std::string step = sysio::format_record(sysio::Format{"(I6)"}, c.step);
+  std::string step;
+  if (!sysio::put_i(step, c.step, 6)) return failed(Status::too_large, "a value does not fit its field");
   // The exact size: 678 bytes of value lines per node over the 14 blocks, 25 per tool node.
   std::size_t size = std::size_t(c.node_count) * 678 + 8192;
   for (const GidTool& t : c.tools) size += t.nodes.size() / 3 * 25;

@@ -161,9 +161,24 @@ TEST(GidPost, StepNumbers) {
                                          {"weld_femxx.r3d", 0},
                                          {"noscore.r3d", 0},
                                          {"weld_fem 7 .r3d", 7},
-                                         {"weld_fem7", 0}}) {
+                                         {"weld_fem7", 0},
+                                         {"weld_fem999999.r3d", 999999},
+                                         {"weld_fem-99999.r3d", -99999},
+                                         {"weld_fem1000000.r3d", 0},
+                                         {"weld_fem-100000.r3d", 0}}) {
     EXPECT_EQ(gp::step_number_of(c.path), c.step) << c.path;
   }
+}
+
+// A step number the headers cannot hold is refused, never written as asterisks.
+TEST(GidPost, StepNumberBeyondItsColumns) {
+  gp::GidContent c = one_element(0);
+  c.step = 1000000;
+  std::string text;
+  EXPECT_EQ(gp::encode_results(c, text).status, formats::Status::too_large);
+  c.step = -99999;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  EXPECT_NE(text.find("\"Tavrel3\" -99999 Vector"), std::string::npos);
 }
 
 TEST(GidPost, TooManyNodesRefusedBeforeAnyFile) {
