@@ -1,6 +1,6 @@
 // The exports: the GiD post-processing pair of a loaded step of the block n = 45 (97,336 nodes, 91,125
-// hexahedra, two tools; about 80 MB of text), formatted alone, built from the loaded step, and written
-// whole by the command's routine; and the process-curve CSV of 10,000 steps with the electrical group,
+// hexahedra, two tools; about 78 MB of text), formatted whole into two new strings, built from the
+// loaded step, and written by the command's routine (the result file piece by piece as it is formatted); and the process-curve CSV of 10,000 steps with the electrical group,
 // two tools and two welds of three objects and two interfaces (35 columns), formatted and written.
 // Run on one core; the files go to the temporary folder (page cache). The pair stays there for
 // bench/anchors/exports_anchor.py (numpy.savetxt and meshio's ASCII writers on the same values).
