@@ -199,6 +199,12 @@ TEST(GidPost, TooManyNodesRefusedBeforeAnyFile) {
   EXPECT_EQ(o.detail, "more than 99999 nodes or elements");
   EXPECT_EQ(format_fixtures::read_bytes(msh), "old mesh");
   EXPECT_FALSE(std::filesystem::exists(res));
+  // A value no field can hold (not a number) in the last block: refused before the mesh file is opened.
+  gp::GidContent nan = one_element(0);
+  nan.peak_temperature[7] = std::nanf("");
+  EXPECT_EQ(gp::write(msh, res, nan).status, formats::Status::too_large);
+  EXPECT_EQ(format_fixtures::read_bytes(msh), "old mesh");
+  EXPECT_FALSE(std::filesystem::exists(res));
   // A mesh file that cannot be written leaves the result file alone and names the file.
   std::filesystem::create_directories(folder.file("d.post.msh"));
   const formats::Outcome bad = gp::write(folder.file("d.post.msh"), folder.file("d.post.res"), one_element(0));
