@@ -1,5 +1,5 @@
 // The wizard's step moves through the whole program on the headless kit, on a generated case of
-// 97,336 hexahedra (a cube of three slab objects: an electrode, an interface and a workpiece) with
+// 91,125 hexahedra (a cube of three slab objects: an electrode, an interface and a workpiece) with
 // two tool plates, two programmes and two welds, the second with two movements. Each iteration
 // opens the case, edits it and goes through every step to Finish; only the named move is timed:
 //   leave_step_2  Next on step 2 with a changed model: boxes, surface codes, groups, the model file
@@ -29,7 +29,8 @@ namespace {
 
 enum Move { leave_step_2, step_4_to_5, step_5_to_6, finish };
 
-constexpr int cube_edge = 46;  // 46^3 = 97,336 elements
+// 45^3 = 91,125 elements on 46^3 = 97,336 nodes: the largest cube the model file holds.
+constexpr int cube_edge = 45;
 
 // The program with the case written into its folder, made once for all benchmarks.
 scenario::Program& program() {
@@ -56,9 +57,14 @@ scenario::Program& program() {
   values.time_step = 0.002f;
   values.tool_count = 2;
   f.s.program_folder = p->app().program.program_directory;
-  if (casefiles::write_input_file(p->path("Work/moves.i3d"), c, f.t, f.s) != 0 ||
-      !casefiles::write_model_file(p->path("Work/moves.dat"), m.mesh, c.objects, m.node_connections, values).ok()) {
-    std::fprintf(stderr, "bench_wizard_moves: the case could not be written\n");
+  if (casefiles::write_input_file(p->path("Work/moves.i3d"), c, f.t, f.s) != 0) {
+    std::fprintf(stderr, "bench_wizard_moves: the data file could not be written\n");
+    std::abort();
+  }
+  const formats::Outcome o =
+      casefiles::write_model_file(p->path("Work/moves.dat"), m.mesh, c.objects, m.node_connections, values);
+  if (!o.ok()) {
+    std::fprintf(stderr, "bench_wizard_moves: the model file could not be written: %s\n", o.detail.c_str());
     std::abort();
   }
   return *p;
