@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -168,8 +169,12 @@ struct Road {
     return true;
   }
   // The screen as it stands, saved as gui-shots/<name>.png.
+  // Repaints of the 3D view may lag behind on a loaded display: the events are served for a while
+  // before the picture is taken.
   QImage shot(const std::string& name) {
-    for (int i = 0; i < 20; ++i) kit::qt::process_pending_events();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) kit::qt::process_pending_events();
     const fs::path dir = KALVEN_SHOTS_DIR;
     fs::create_directories(dir);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -259,7 +264,10 @@ TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
   r.click(1664, 6482);
   r.click(1664, 6253);
   // The faces the sheets share shown green in the evaluation.
-  EXPECT_GT(pixels_near(r.shot("wizard_road_join"), qRgb(40, 200, 60)), 1000);
+  int green = 0;
+  for (int attempt = 0; attempt < 10 && green <= 1000; ++attempt)
+    green = pixels_near(r.shot("wizard_road_join"), qRgb(40, 200, 60));
+  EXPECT_GT(green, 1000);
   r.click(1664, 6255);
   EXPECT_EQ(c.objects.join_partner(2), 1);
   r.shot("wizard_road_step_2");
