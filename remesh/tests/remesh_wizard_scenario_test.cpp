@@ -478,3 +478,29 @@ TEST(RemeshWizardScenario, BoundaryWithoutSymmetry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Expose and resize in the wizard's view mode draw the retained picture again and read no file, so a
+// file gone meanwhile brings no box.
+TEST(RemeshWizardScenario, RepaintsDrawTheRetainedPicture) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  const int facets = kit::facet_count(p.scene());
+  ASSERT_GT(facets, 0);
+  fs::remove(p.path("w/fem3_srf.tri.msh"));
+  kit::headless::expose();
+  p.run();
+  kit::headless::resize(900, 700);
+  p.run();
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(kit::facet_count(p.scene()), facets);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::remesh);
+  // Showing the surface again on purpose reads the file and reports it.
+  shell::call_handler(p.app(), core::Handler::remesh, 10);
+  EXPECT_FALSE(p.boxes().empty());
+  EXPECT_EQ(p.app().remesh_wizard.surface_extracted, 0);
+}
+
+}  // namespace
