@@ -76,21 +76,41 @@ Numbering find_min_bandwidth_numbering(const NeighbourLists& lists) {
 
 namespace {
 
-// The neighbour lists packed one after the other, in the same order.
+// The neighbour lists packed one after the other, in the same order, under inner node numbers
+// that follow a breadth-first order of the graph: a trial then works on nearby memory whatever the
+// numbering of the mesh. Only the numbers change; every rule of the search still reads the
+// mesh's own numbers through `inner` and `outer`.
 struct CompactLists {
-  std::vector<std::int32_t> start;  // node o's neighbours: [start[o], start[o + 1])
+  std::vector<std::int32_t> start;  // inner node v's neighbours: [start[v], start[v + 1])
   std::vector<std::int32_t> node;
-  int degree(int o) const { return start[std::size_t(o) + 1] - start[std::size_t(o)]; }
+  std::vector<std::int32_t> inner;  // per mesh node 1..N
+  std::vector<std::int32_t> outer;  // per inner node 1..N
+  int degree(int v) const { return start[std::size_t(v) + 1] - start[std::size_t(v)]; }
 };
 
 CompactLists compact(const NeighbourLists& lists) {
   CompactLists c;
   const int n = lists.node_count;
+  c.inner.assign(std::size_t(n) + 1, 0);
+  c.outer.assign(std::size_t(n) + 1, 0);
+  int placed = 0;
+  for (int first = 1; first <= n; ++first) {
+    if (c.inner[std::size_t(first)] != 0) continue;
+    c.inner[std::size_t(first)] = ++placed;
+    c.outer[std::size_t(placed)] = first;
+    for (int k = placed; k <= placed; ++k)
+      for (std::int32_t t : lists.of(c.outer[std::size_t(k)]))
+        if (c.inner[std::size_t(t)] == 0) {
+          c.inner[std::size_t(t)] = ++placed;
+          c.outer[std::size_t(placed)] = t;
+        }
+  }
   c.start.assign(std::size_t(n) + 2, 0);
-  for (int o = 1; o <= n; ++o) c.start[std::size_t(o) + 1] = c.start[std::size_t(o)] + lists.count(o);
+  for (int v = 1; v <= n; ++v)
+    c.start[std::size_t(v) + 1] = c.start[std::size_t(v)] + lists.count(c.outer[std::size_t(v)]);
   c.node.reserve(std::size_t(c.start[std::size_t(n) + 1]));
-  for (int o = 1; o <= n; ++o)
-    for (std::int32_t t : lists.of(o)) c.node.push_back(t);
+  for (int v = 1; v <= n; ++v)
+    for (std::int32_t t : lists.of(c.outer[std::size_t(v)])) c.node.push_back(c.inner[std::size_t(t)]);
   return c;
 }
 
@@ -132,7 +152,8 @@ Parts find_parts(const CompactLists& c, int n) {
   // Parts in the order of their highest node, as trials enter them; each entered as a trial does:
   // the entry node goes to an empty place without a number, its first unnumbered neighbour takes
   // over that place, and places are then taken in turn.
-  for (int top = n; top >= 1; --top) {
+  for (int highest = n; highest >= 1; --highest) {
+    const int top = c.inner[std::size_t(highest)];
     if (seen.has(top)) continue;
     const int p = int(parts.width.size());
     int size = 1, width = 0;
@@ -187,13 +208,13 @@ Parts find_parts(const CompactLists& c, int n) {
 // One worker's trial state.
 struct Trial {
   SeenBits seen;
-  std::vector<std::int32_t> queue;  // at place i the node numbered i; the numbering of a completed trial
+  std::vector<std::int32_t> queue;  // at place i the inner node numbered i: a completed trial's numbering
 
   explicit Trial(int n) : seen(n), queue(std::size_t(n) + 1, 0) {}
 
   // The trial's bandwidth, or -1 when it is given up under `bound`. With `parts` the rest of the
   // trial after the start's part is taken from them and `queue` is not complete; without, the
-  // trial runs whole.
+  // trial runs whole. `s` is an inner number.
   int run(const CompactLists& c, const Parts* parts, int n, int s, int bound) {
     seen.clear();
     const std::int32_t* start = c.start.data();
@@ -202,7 +223,7 @@ struct Trial {
     seen.put(s);
     q[1] = s;
     int numbered = 1, trial = 0;
-    int highest = n;  // no node above it is unnumbered
+    int highest = n;  // no mesh node above it is unnumbered
     for (int k = 1; k <= n; ++k) {
       int v;
       if (k <= numbered) {
@@ -212,9 +233,10 @@ struct Trial {
           const int rest = parts->rest_width(parts->of[std::size_t(s)]);
           return rest < 0 || rest >= bound ? -1 : std::max(trial, rest);
         }
-        while (highest >= 1 && seen.has(highest)) --highest;
-        v = highest;
-        if (v < 1 || start[v] == start[v + 1]) return -1;
+        while (highest >= 1 && seen.has(c.inner[std::size_t(highest)])) --highest;
+        if (highest < 1) return -1;
+        v = c.inner[std::size_t(highest)];
+        if (start[v] == start[v + 1]) return -1;
       }
       // The list of a node a few places on is fetched while this one is gone through.
       if (k + 8 <= numbered) __builtin_prefetch(adj + start[q[k + 8]]);
@@ -277,15 +299,16 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
         const std::uint64_t b = best.load(std::memory_order_acquire);
         const int bound = int(b >> 32) + (int(b & 0xffffffffu) < s ? 0 : 1);
         // A start with at least `bound` neighbours reaches it with its first step.
-        if (c.degree(s) >= bound) continue;
+        const int si = c.inner[std::size_t(s)];
+        if (c.degree(si) >= bound) continue;
         // A start whose trial, once its own part is numbered, reaches the bound in the rest.
         if (shortcut != nullptr) {
-          const int rest = parts.rest_width(parts.of[std::size_t(s)]);
+          const int rest = parts.rest_width(parts.of[std::size_t(si)]);
           if (rest < 0 || rest >= bound) continue;
         }
-        int width = trial.run(c, shortcut, n, s, bound);
+        int width = trial.run(c, shortcut, n, si, bound);
         if (width < 0) continue;
-        if (shortcut != nullptr) width = trial.run(c, nullptr, n, s, bound);  // the numbering itself
+        if (shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
         const std::lock_guard<std::mutex> lock(keep);
         const std::uint64_t mine = pack(width, s);
         if (mine < best.load(std::memory_order_relaxed)) {
@@ -311,8 +334,9 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     result.new_number = core::OneBased<std::int32_t, 1>(n);
     result.old_node = core::OneBased<std::int32_t, 1>(n);
     for (int i = 1; i <= n; ++i) {
-      result.old_node(i) = best_queue[std::size_t(i)];
-      result.new_number(best_queue[std::size_t(i)]) = i;
+      const int o = c.outer[std::size_t(best_queue[std::size_t(i)])];
+      result.old_node(i) = o;
+      result.new_number(o) = i;
     }
   }
   return result;
