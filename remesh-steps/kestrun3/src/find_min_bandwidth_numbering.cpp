@@ -148,7 +148,7 @@ Parts find_parts(const CompactLists& c, int n) {
   Parts parts;
   parts.of.assign(std::size_t(n) + 1, -1);
   std::vector<std::int32_t> queue(std::size_t(n) + 1, 0);
-  SeenBits seen(n);
+  SeenBits seen(n), numbered_here(n);  // parts share no node, so one set serves them all
   // Parts in the order of their highest node, as trials enter them; each entered as a trial does:
   // the entry node goes to an empty place without a number, its first unnumbered neighbour takes
   // over that place, and places are then taken in turn.
@@ -178,14 +178,13 @@ Parts find_parts(const CompactLists& c, int n) {
         }
       size = found;
       // Entered at its highest node, with places counted from the part's first.
-      std::vector<char> numbered_here(std::size_t(n) + 1, 0);
       int numbered = 0;
       int v = top;
       for (int k = 1;; v = queue[std::size_t(k)]) {
         for (std::int32_t i = c.start[std::size_t(v)]; i < c.start[std::size_t(v) + 1]; ++i) {
           const int t = c.node[std::size_t(i)];
-          if (numbered_here[std::size_t(t)]) continue;
-          numbered_here[std::size_t(t)] = 1;
+          if (numbered_here.has(t)) continue;
+          numbered_here.put(t);
           queue[std::size_t(++numbered)] = t;
           width = std::max(width, numbered - k);
         }
@@ -309,6 +308,7 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
         int width = trial.run(c, shortcut, n, si, bound);
         if (width < 0) continue;
         if (shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
+        if (width < 0) continue;
         const std::lock_guard<std::mutex> lock(keep);
         const std::uint64_t mine = pack(width, s);
         if (mine < best.load(std::memory_order_relaxed)) {
