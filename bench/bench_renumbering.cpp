@@ -4,9 +4,11 @@
 // seconds, so each runs once:
 //   taskset -c 3 bench_renumbering --benchmark_filter='/1/'      (one core)
 // With --export <folder> it writes each mesh's elements and the numbering found, with the search's
-// time, for bench/anchors/renumbering_anchor.py (SciPy's reverse Cuthill-McKee on the same node graphs).
+// time (elapsed and CPU), for bench/anchors/renumbering_anchor.py (SciPy's reverse Cuthill-McKee on the same node
+// graphs).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,12 +44,14 @@ void shuffle_numbers(Mesh& m) {
   for (std::int32_t& v : m.elements) v = to[std::size_t(v)];
 }
 
-// 0 spot weld, 1 spot weld shuffled, 2 block, 3 block shuffled, 4 a 30 x 30 x 30 block (30k nodes).
+// 0 spot weld, 1 spot weld shuffled, 2 block, 3 block shuffled, 4 a 30 x 30 x 30 block (30k nodes),
+// 5 the same shuffled.
 const Mesh& mesh(int kind) {
   static std::map<int, Mesh> cache;
   auto it = cache.find(kind);
   if (it != cache.end()) return it->second;
-  static const char* names[] = {"spot_weld", "spot_weld_shuffled", "block", "block_shuffled", "small_block"};
+  static const char* names[] = {"spot_weld",      "spot_weld_shuffled", "block",
+                                "block_shuffled", "small_block",        "small_block_shuffled"};
   Mesh m;
   m.name = names[kind];
   if (kind <= 1) {
@@ -58,12 +62,12 @@ const Mesh& mesh(int kind) {
     m.element_count = w.header.element_count;
     m.elements.assign(w.elements.begin(), w.elements.end());
   } else {
-    const bench_gen::SyntheticMesh c = bench_gen::make_cube(kind == 4 ? 30 : 45);
+    const bench_gen::SyntheticMesh c = bench_gen::make_cube(kind >= 4 ? 30 : 45);
     m.node_count = c.node_count;
     m.element_count = c.element_count;
     m.elements.assign(c.connectivity.begin(), c.connectivity.end());
   }
-  if (kind == 1 || kind == 3) shuffle_numbers(m);
+  if (kind == 1 || kind == 3 || kind == 5) shuffle_numbers(m);
   return cache.emplace(kind, std::move(m)).first->second;
 }
 
@@ -86,6 +90,7 @@ BENCHMARK(renumbering)
     ->Args({1, 8})
     ->Args({3, 8})
     ->Args({4, 1})
+    ->Args({5, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -108,26 +113,36 @@ bool write_raw(const std::filesystem::path& p, const T* data, std::size_t count)
   return bool(f);
 }
 
-// For the spot weld and the block: <name>.elements (int32, 8 per element), <name>.ours (int32 new number per node, the
-// old numbering when the search found no better one) and a line "<name> <seconds>" in times.txt.
+// User and system time of the process, all threads.
+double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// For the spot weld and the block, lexicographic and shuffled: <name>.elements (int32, 8 per element), <name>.ours
+// (int32 new number per node, the old numbering when the search found no better one) and a line "<name> <seconds>
+// <threads> <CPU seconds>" in times.txt.
 int export_meshes(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::ofstream times(folder / "times.txt");
   const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  for (int kind : {0, 2}) {
+  for (int kind : {0, 1, 2, 3}) {
     const Mesh& m = mesh(kind);
     const kestrun3::NeighbourLists lists = lists_of(m);
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpu_seconds();
     const kestrun3::Numbering r = kestrun3::find_min_bandwidth_numbering_fast(lists, threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = cpu_seconds() - cpu0;
     std::vector<std::int32_t> ours(std::size_t(m.node_count));
     for (int v = 1; v <= m.node_count; ++v) ours[std::size_t(v - 1)] = r.improved ? r.new_number(v) : v;
     if (!write_raw(folder / (std::string(m.name) + ".elements"), m.elements.data(), m.elements.size()) ||
         !write_raw(folder / (std::string(m.name) + ".ours"), ours.data(), ours.size()))
       return 1;
-    times << m.name << ' ' << seconds << ' ' << threads << std::endl;
-    std::printf("%s: %d nodes, bandwidth %d -> %d in %.2f s on %d threads\n", m.name, m.node_count, lists.bandwidth,
-                r.bandwidth, seconds, threads);
+    times << m.name << ' ' << seconds << ' ' << threads << ' ' << cpu << std::endl;
+    std::printf("%s: %d nodes, bandwidth %d -> %d in %.2f s on %d threads (%.2f s CPU)\n", m.name, m.node_count,
+                lists.bandwidth, r.bandwidth, seconds, threads, cpu);
   }
   return times ? 0 : 1;
 }

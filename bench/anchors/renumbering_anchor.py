@@ -6,7 +6,8 @@ Usage: renumbering_anchor.py <bench_renumbering> <scratch folder>
 Runs `bench_renumbering --export` to get each mesh's elements and the numbering our search found
 (with its time), builds the node graph (two nodes are neighbours when they share an element),
 and prints bandwidth and profile of the original numbering, ours and RCM's (symmetric mode),
-RCM's time, our time divided by one RCM run (the effective number of RCM runs our search costs),
+RCM's time, our time (elapsed and CPU) and our CPU time divided by one RCM run (the effective
+number of RCM runs our search costs),
 and RCM's nodes per second beside our complete trial's (from the benchmark's complete_trial).
 Goals set before measuring: our bandwidth no larger than RCM's on each mesh.
 """
@@ -51,12 +52,13 @@ def main():
     subprocess.run([program, "--export", str(folder)], check=True)
     times = {}
     for line in (folder / "times.txt").read_text().splitlines():
-        name, seconds, threads = line.split()
-        times[name] = (float(seconds), int(threads))
+        name, seconds, threads, cpu = line.split()
+        times[name] = (float(seconds), int(threads), float(cpu))
     print(f"{'mesh':<20}{'nodes':>8}{'orig bw':>9}{'ours bw':>9}{'RCM bw':>8}"
-          f"{'orig prof':>12}{'ours prof':>12}{'RCM prof':>12}{'RCM s':>8}{'ours s':>8}{'ours/RCM':>10}{'RCM Mn/s':>10}")
+          f"{'orig prof':>12}{'ours prof':>12}{'RCM prof':>12}{'RCM s':>8}{'ours s':>8}{'ours cpu':>9}{'cpu/RCM':>9}"
+          f"{'RCM Mn/s':>10}")
     failed = False
-    for name, (seconds, threads) in times.items():
+    for name, (seconds, threads, cpu) in times.items():
         elements = np.fromfile(folder / f"{name}.elements", dtype=np.int32)
         ours = np.fromfile(folder / f"{name}.ours", dtype=np.int32).astype(np.int64)
         n = len(ours)
@@ -74,11 +76,12 @@ def main():
         ub, up = bandwidth_and_profile(a, ours)
         rb, rp = bandwidth_and_profile(a, rcm)
         print(f"{name:<20}{n:>8}{ob:>9}{ub:>9}{rb:>8}{op:>12}{up:>12}{rp:>12}{rcm_time:>8.3f}"
-              f"{seconds:>8.2f}{seconds / rcm_time:>10.0f}{n / rcm_time / 1e6:>10.2f}")
+              f"{seconds:>8.2f}{cpu:>9.2f}{cpu / rcm_time:>9.0f}{n / rcm_time / 1e6:>10.2f}")
         if ub > rb:
             failed = True
             print(f"  {name}: our bandwidth {ub} is larger than RCM's {rb} (the search's result is fixed by its rules)")
-    print(f"(our times on {threads} threads)")
+    print(f"(ours s: elapsed on {threads} threads; ours cpu: CPU time of all threads, which divided by one RCM run "
+          "gives the effective number of trials)")
     return 1 if failed else 0
 
 

@@ -36,7 +36,7 @@ inline std::int32_t cell_of(double v) {
 // Cells sharing a slot share its chain: that only adds candidates the near test turns away, and
 // every chain stays in falling order.
 struct CellSlot {
-  std::int32_t head;  // index from 1, 0: empty
+  std::int32_t head;  // index from 1, 0: empty; negative when older roots follow it in the chain
   float x, y, z;
 };
 
@@ -90,12 +90,15 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
   std::vector<std::int32_t> target;
   sysio::resize_preferring_huge_pages(target, n);
   std::vector<std::int32_t> roots;  // in order
-  CellTable table(std::min<std::size_t>(n, 1u << 16));
+  // Closed surfaces have about one root per six corners: the table starts at the size they need
+  // (two slots per root), so that it seldom grows and refiles the roots.
+  CellTable table(n / 3);
   auto file_root = [&](std::int32_t r) {
     const float* p = &corners[3 * std::size_t(r - 1)];
     CellSlot& c = table.slots[table.slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]))];
-    target[std::size_t(r - 1)] = c.head;
-    c = CellSlot{r, p[0], p[1], p[2]};
+    const std::int32_t older = c.head < 0 ? -c.head : c.head;
+    target[std::size_t(r - 1)] = older;
+    c = CellSlot{older != 0 ? -r : r, p[0], p[1], p[2]};
   };
   // The cells of the corners a little ahead are worked out early and their slots fetched, so that
   // the look-ups do not wait on memory one after the other.
@@ -119,12 +122,15 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
         for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) {
           const CellSlot& c = table.slots[table.slot(i, j, k)];
           // Newest first: the first near one is the highest-numbered of this slot.
-          if (c.head <= best) continue;
+          const std::int32_t head = c.head < 0 ? -c.head : c.head;
+          if (head <= best) continue;
           if (near_point(c.x, c.y, c.z, p)) {
-            best = c.head;
+            best = head;
             continue;
           }
-          for (std::int32_t q = target[std::size_t(c.head - 1)]; q > best; q = target[std::size_t(q - 1)]) {
+          // The chain is read only when there is one: most slots hold a single root.
+          if (c.head > 0) continue;
+          for (std::int32_t q = target[std::size_t(head - 1)]; q > best; q = target[std::size_t(q - 1)]) {
             const float* o = &corners[3 * std::size_t(q - 1)];
             if (near_point(o[0], o[1], o[2], p)) {
               best = q;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "kestrun3/optimize_node_numbering.hpp"
@@ -74,139 +76,268 @@ Numbering find_min_bandwidth_numbering(const NeighbourLists& lists) {
 
 namespace {
 
-// The neighbour lists packed one after the other, in the same order.
+// The neighbour lists packed one after the other, in the same order, under inner node numbers
+// that follow a breadth-first order of the graph: a trial then works on nearby memory whatever the
+// numbering of the mesh. Only the numbers change; every rule of the search still reads the
+// mesh's own numbers through `inner` and `outer`.
 struct CompactLists {
-  std::vector<std::int32_t> start;  // node o's neighbours: [start[o], start[o + 1])
+  std::vector<std::int32_t> start;  // inner node v's neighbours: [start[v], start[v + 1])
   std::vector<std::int32_t> node;
+  std::vector<std::int32_t> inner;  // per mesh node 1..N
+  std::vector<std::int32_t> outer;  // per inner node 1..N
+  int degree(int v) const { return start[std::size_t(v) + 1] - start[std::size_t(v)]; }
 };
 
 CompactLists compact(const NeighbourLists& lists) {
   CompactLists c;
   const int n = lists.node_count;
+  c.inner.assign(std::size_t(n) + 1, 0);
+  c.outer.assign(std::size_t(n) + 1, 0);
+  int placed = 0;
+  for (int first = 1; first <= n; ++first) {
+    if (c.inner[std::size_t(first)] != 0) continue;
+    c.inner[std::size_t(first)] = ++placed;
+    c.outer[std::size_t(placed)] = first;
+    for (int k = placed; k <= placed; ++k)
+      for (std::int32_t t : lists.of(c.outer[std::size_t(k)]))
+        if (c.inner[std::size_t(t)] == 0) {
+          c.inner[std::size_t(t)] = ++placed;
+          c.outer[std::size_t(placed)] = t;
+        }
+  }
   c.start.assign(std::size_t(n) + 2, 0);
-  for (int o = 1; o <= n; ++o) c.start[std::size_t(o) + 1] = c.start[std::size_t(o)] + lists.count(o);
+  for (int v = 1; v <= n; ++v)
+    c.start[std::size_t(v) + 1] = c.start[std::size_t(v)] + lists.count(c.outer[std::size_t(v)]);
   c.node.reserve(std::size_t(c.start[std::size_t(n) + 1]));
-  for (int o = 1; o <= n; ++o)
-    for (std::int32_t t : lists.of(o)) c.node.push_back(t);
+  for (int v = 1; v <= n; ++v)
+    for (std::int32_t t : lists.of(c.outer[std::size_t(v)])) c.node.push_back(c.inner[std::size_t(t)]);
   return c;
 }
 
-// One worker's trial state; a node is numbered in the present trial when its stamp is the trial's.
-struct Trial {
-  std::vector<std::uint32_t> stamp;
-  std::vector<std::int32_t> number, queue;
-  std::uint32_t generation = 0;
+// Nodes seen in one trial, one bit each: small enough to stay in the first-level cache.
+struct SeenBits {
+  std::vector<std::uint64_t> word;
+  explicit SeenBits(int n) : word(std::size_t(n) / 64 + 1, 0) {}
+  void clear() { std::fill(word.begin(), word.end(), 0); }
+  bool has(int o) const { return (word[std::size_t(o) >> 6] >> (o & 63)) & 1; }
+  void put(int o) { word[std::size_t(o) >> 6] |= std::uint64_t{1} << (o & 63); }
+};
 
-  explicit Trial(int n) : stamp(std::size_t(n) + 1, 0), number(std::size_t(n) + 1, 0), queue(std::size_t(n) + 1, 0) {}
+// The connected parts of the node graph. A trial numbers the whole part of its start node before
+// its first empty queue place; from then on it only depends on that part: the other parts follow
+// in the order of their highest node, each entered at that node, so the largest difference of
+// the rest of the trial is fixed per part. `rest_width(p)` gives it for a trial that starts in
+// part p, or -1 when the rest cannot be numbered (a node without neighbours is entered).
+// This holds when entering every part at its highest node numbers the whole part (always so
+// for meshes of solid elements); when it does not, `usable` is false and trials run whole.
+struct Parts {
+  bool usable = true;
+  std::vector<std::int32_t> of;     // per node 1..N
+  std::vector<std::int32_t> width;  // per part: largest difference when entered; -1: not numbered
+  int failing = 0;                  // parts that cannot be numbered when entered
+  int widest = -1, widest_width = 0, second_width = 0;
 
-  // The trial's bandwidth, or -1 when it is given up under `bound`.
-  int run(const CompactLists& c, int n, int s, int bound) {
-    if (++generation == 0) {
-      std::fill(stamp.begin(), stamp.end(), 0);
-      generation = 1;
+  int rest_width(int p) const {
+    const int fails_elsewhere = failing - (width[std::size_t(p)] < 0 ? 1 : 0);
+    if (fails_elsewhere > 0) return -1;
+    return p == widest ? second_width : widest_width;
+  }
+};
+
+Parts find_parts(const CompactLists& c, int n) {
+  Parts parts;
+  parts.of.assign(std::size_t(n) + 1, -1);
+  std::vector<std::int32_t> queue(std::size_t(n) + 1, 0);
+  SeenBits seen(n), numbered_here(n);  // parts share no node, so one set serves them all
+  // Parts in the order of their highest node, as trials enter them; each entered as a trial does:
+  // the entry node goes to an empty place without a number, its first unnumbered neighbour takes
+  // over that place, and places are then taken in turn.
+  for (int highest = n; highest >= 1; --highest) {
+    const int top = c.inner[std::size_t(highest)];
+    if (seen.has(top)) continue;
+    const int p = int(parts.width.size());
+    int size = 1, width = 0;
+    parts.of[std::size_t(top)] = p;
+    if (c.degree(top) == 0) {
+      seen.put(top);
+      width = -1;
+      ++parts.failing;
+    } else {
+      // The whole part by a plain search, to know its size.
+      int found = 1;
+      seen.put(top);
+      queue[1] = top;
+      for (int k = 1; k <= found; ++k)
+        for (std::int32_t i = c.start[std::size_t(queue[std::size_t(k)])];
+             i < c.start[std::size_t(queue[std::size_t(k)]) + 1]; ++i) {
+          const int t = c.node[std::size_t(i)];
+          if (seen.has(t)) continue;
+          seen.put(t);
+          parts.of[std::size_t(t)] = p;
+          queue[std::size_t(++found)] = t;
+        }
+      size = found;
+      // Entered at its highest node, with places counted from the part's first.
+      int numbered = 0;
+      int v = top;
+      for (int k = 1;; v = queue[std::size_t(k)]) {
+        for (std::int32_t i = c.start[std::size_t(v)]; i < c.start[std::size_t(v) + 1]; ++i) {
+          const int t = c.node[std::size_t(i)];
+          if (numbered_here.has(t)) continue;
+          numbered_here.put(t);
+          queue[std::size_t(++numbered)] = t;
+          width = std::max(width, numbered - k);
+        }
+        if (++k > numbered) break;
+      }
+      if (numbered != size) parts.usable = false;
     }
-    const std::uint32_t g = generation;
+    parts.width.push_back(width);
+    if (width > parts.widest_width || parts.widest < 0) {
+      if (parts.widest >= 0) parts.second_width = std::max(parts.second_width, parts.widest_width);
+      parts.widest = p;
+      parts.widest_width = std::max(width, 0);
+    } else {
+      parts.second_width = std::max(parts.second_width, std::max(width, 0));
+    }
+  }
+  return parts;
+}
+
+// One worker's trial state.
+struct Trial {
+  SeenBits seen;
+  std::vector<std::int32_t> queue;  // at place i the inner node numbered i: a completed trial's numbering
+
+  explicit Trial(int n) : seen(n), queue(std::size_t(n) + 1, 0) {}
+
+  // The trial's bandwidth, or -1 when it is given up under `bound`. With `parts` the rest of the
+  // trial after the start's part is taken from them and `queue` is not complete; without, the
+  // trial runs whole. `s` is an inner number.
+  int run(const CompactLists& c, const Parts* parts, int n, int s, int bound) {
+    seen.clear();
     const std::int32_t* start = c.start.data();
     const std::int32_t* adj = c.node.data();
-    stamp[std::size_t(s)] = g;
-    number[std::size_t(s)] = 1;
-    queue[1] = s;
+    std::int32_t* q = queue.data();
+    seen.put(s);
+    q[1] = s;
     int numbered = 1, trial = 0;
-    int highest = n;  // no node above it is unnumbered
+    int highest = n;  // no mesh node above it is unnumbered
     for (int k = 1; k <= n; ++k) {
       int v;
       if (k <= numbered) {
-        v = queue[std::size_t(k)];
+        v = q[k];
       } else {
-        while (highest >= 1 && stamp[std::size_t(highest)] == g) --highest;
-        v = highest;
-        if (v < 1 || start[v] == start[v + 1]) return -1;
+        if (parts != nullptr) {
+          const int rest = parts->rest_width(parts->of[std::size_t(s)]);
+          return rest < 0 || rest >= bound ? -1 : std::max(trial, rest);
+        }
+        while (highest >= 1 && seen.has(c.inner[std::size_t(highest)])) --highest;
+        if (highest < 1) return -1;
+        v = c.inner[std::size_t(highest)];
+        if (start[v] == start[v + 1]) return -1;
       }
+      // The list of a node a few places on is fetched while this one is gone through.
+      if (k + 8 <= numbered) __builtin_prefetch(adj + start[q[k + 8]]);
+      // A neighbour's number is never below its place; the trial is given up at number `limit`.
+      const int limit = k + bound;
       const std::int32_t* p = adj + start[v];
       const std::int32_t* end = adj + start[v + 1];
+      const int before = numbered;
       for (; p != end; ++p) {
         const std::int32_t t = *p;
-        if (stamp[std::size_t(t)] == g) continue;
-        const int i = ++numbered;
-        stamp[std::size_t(t)] = g;
-        number[std::size_t(t)] = i;
-        queue[std::size_t(i)] = t;
-        const int w = i - k;  // a neighbour's number is never below its place
-        if (w >= bound) return -1;
-        trial = std::max(trial, w);
+        if (seen.has(t)) continue;
+        seen.put(t);
+        q[++numbered] = t;
+        if (numbered >= limit) return -1;
       }
-      if (start[v] != start[v + 1] && numbered == n) return trial;
+      if (numbered != before) trial = std::max(trial, numbered - k);
+      if (p != adj + start[v] && numbered == n) return trial;
     }
     return -1;
   }
 };
 
-struct Completed {
-  int start_node;
-  int bandwidth;
-  std::vector<std::int32_t> number;  // per old node, index 1..N
-};
-
 }  // namespace
 
 Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int threads) {
+  return find_min_bandwidth_numbering_in_order(lists, threads, {});
+}
+
+Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
+                                                std::span<const std::int32_t> order) {
   const int n = lists.node_count;
   Numbering result;
   result.bandwidth = lists.bandwidth;
   if (n < 1) return result;
   const CompactLists c = compact(lists);
-  threads = std::max(1, threads);
-  std::vector<Trial> trials;
-  trials.reserve(std::size_t(threads));
-  for (int t = 0; t < threads; ++t) trials.emplace_back(n);
+  const Parts parts = find_parts(c, n);
+  const Parts* shortcut = parts.usable ? &parts : nullptr;
+  threads = std::max(1, std::min(threads, n));
 
-  int best = lists.bandwidth;
-  std::vector<std::int32_t> best_number;
-  // A start node with at least `best` neighbours gives its neighbours the numbers 2 .. and reaches
-  // the best with its best-th neighbour: its trial is given up before it starts.
-  auto hopeless = [&](int s, int bound) { return c.start[std::size_t(s) + 1] - c.start[std::size_t(s)] >= bound; };
+  // The search keeps the first start that reaches the smallest bandwidth of all trials, so the
+  // best completed trial so far, as (bandwidth, start), is all the trials share. A trial from s
+  // needs only to be run under a bound no smaller than the best of the starts before s: the
+  // bandwidth of a completed trial from an earlier start, or one more than that of a later start
+  // (which a tie from s would beat). Trials can so run ahead on several threads, each taking the
+  // next start, and the result is the same as one after the other.
+  auto pack = [](int bandwidth, int s) { return (std::uint64_t(std::uint32_t(bandwidth)) << 32) | std::uint32_t(s); };
+  std::atomic<std::uint64_t> best{pack(lists.bandwidth, 0)};
+  std::atomic<int> next{1};
+  std::mutex keep;
+  std::vector<std::int32_t> best_queue;
 
-  // Rounds of consecutive start nodes, one slice per thread. Each slice runs its trials in order
-  // under the best known at the round's start, lowered by its own completed trials; since the
-  // best only falls in start order, that bound is never below the true one at its start node.
-  // A trial given up under it is given up under the true one; a completed one counts only when
-  // it is strictly better than the best of the trials before it, which the commit checks in
-  // start order.
-  const int slice = 256;
-  for (int first = 1; first <= n; first += slice * threads) {
-    const int round_best = best;
-    auto found = std::vector<std::vector<Completed>>(std::size_t(threads));
-    auto work = [&](int t) {
-      int bound = round_best;
-      const int lo = first + t * slice, hi = std::min(n, lo + slice - 1);
-      for (int s = lo; s <= hi; ++s) {
-        if (hopeless(s, bound)) continue;
-        const int b = trials[std::size_t(t)].run(c, n, s, bound);
-        if (b < 0) continue;
-        bound = b;
-        found[std::size_t(t)].push_back({s, b, trials[std::size_t(t)].number});
-      }
-    };
-    const int used = std::min(threads, (n - first) / slice + 1);
-    if (used == 1) {
-      work(0);
-    } else {
-      std::vector<std::thread> pool;
-      for (int t = 1; t < used; ++t) pool.emplace_back(work, t);
-      work(0);
-      for (std::thread& th : pool) th.join();
-    }
-    for (int t = 0; t < used; ++t)
-      for (Completed& k : found[std::size_t(t)])
-        if (k.bandwidth < best) {
-          best = k.bandwidth;
-          best_number = std::move(k.number);
+  auto work = [&] {
+    Trial trial(n);
+    const int chunk = 16;
+    for (;;) {
+      const int first = next.fetch_add(chunk, std::memory_order_relaxed);
+      if (first > n) return;
+      for (int j = first; j < first + chunk && j <= n; ++j) {
+        const int s = order.empty() ? j : order[std::size_t(j - 1)];
+        const std::uint64_t b = best.load(std::memory_order_acquire);
+        const int bound = int(b >> 32) + (int(b & 0xffffffffu) < s ? 0 : 1);
+        // A start with at least `bound` neighbours reaches it with its first step.
+        const int si = c.inner[std::size_t(s)];
+        if (c.degree(si) >= bound) continue;
+        // A start whose trial, once its own part is numbered, reaches the bound in the rest.
+        if (shortcut != nullptr) {
+          const int rest = parts.rest_width(parts.of[std::size_t(si)]);
+          if (rest < 0 || rest >= bound) continue;
         }
+        int width = trial.run(c, shortcut, n, si, bound);
+        if (width < 0) continue;
+        if (shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
+        if (width < 0) continue;
+        const std::lock_guard<std::mutex> lock(keep);
+        const std::uint64_t mine = pack(width, s);
+        if (mine < best.load(std::memory_order_relaxed)) {
+          best_queue = trial.queue;
+          best.store(mine, std::memory_order_release);
+        }
+      }
+    }
+  };
+  if (threads == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool) th.join();
   }
-  if (best < lists.bandwidth) {
-    core::OneBased<std::int32_t, 1> number(n);
-    std::copy(best_number.begin() + 1, best_number.end(), number.begin());
-    result = result_from(number, best);
+
+  const int found = int(best.load() >> 32);
+  if (found < lists.bandwidth) {
+    result.improved = true;
+    result.bandwidth = found;
+    result.new_number = core::OneBased<std::int32_t, 1>(n);
+    result.old_node = core::OneBased<std::int32_t, 1>(n);
+    for (int i = 1; i <= n; ++i) {
+      const int o = c.outer[std::size_t(best_queue[std::size_t(i)])];
+      result.old_node(i) = o;
+      result.new_number(o) = i;
+    }
   }
   return result;
 }

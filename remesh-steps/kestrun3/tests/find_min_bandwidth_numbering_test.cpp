@@ -42,6 +42,13 @@ TEST(FindMinBandwidthNumbering, WorkedMeshes) {
        true,
        7,
        {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}},
+      {"a path of two-node elements, 2 to 1: the start's degree is the bandwidth it reaches",
+       elements({{1, 3, 0, 0, 0, 0, 0, 0}, {3, 2, 0, 0, 0, 0, 0, 0}}),
+       3,
+       2,
+       true,
+       1,
+       {1, 3, 2}},
       {"two hexahedra sharing no node, 15 to 7",
        elements({{1, 2, 3, 4, 13, 14, 15, 16}, {5, 6, 7, 8, 9, 10, 11, 12}}),
        16,
@@ -211,3 +218,81 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
 }
 
 }  // namespace
+
+// Random small meshes of one to four parts sharing no node, numbered at random, in reverse or in
+// order, some with nodes in no element, elements of fewer than eight nodes (a 0 ends them) or with
+// a node repeated: the fast search equals the reference at every thread count.
+TEST(FindMinBandwidthNumbering, FastEqualsReferenceOnRandomPartedMeshes) {
+  int improved = 0, parted = 0;
+  for (unsigned seed = 1; seed <= 160; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    std::vector<std::int32_t> el;
+    int n = 0;
+    const int blocks = pick(1, 4);
+    for (int b = 0; b < blocks; ++b) {
+      const int nx = pick(1, 3), ny = pick(1, 3), nz = pick(1, 3);
+      const int nodes = (nx + 1) * (ny + 1) * (nz + 1);
+      std::vector<int> r(static_cast<std::size_t>(nodes));
+      std::iota(r.begin(), r.end(), 1);
+      add_block(el, nx, ny, nz, r, n);
+      n += nodes;
+    }
+    parted += blocks > 1;
+    const int extra = pick(0, 7);
+    if (extra == 1 || extra == 2) n += extra;  // nodes in no element
+    if (extra == 3) {
+      // A chain of two-node elements hanging off the first block.
+      for (int j = 0; j < 3; ++j) {
+        const std::array<int, 8> e{j == 0 ? 1 : n + j, n + j + 1, 0, 0, 0, 0, 0, 0};
+        el.insert(el.end(), e.begin(), e.end());
+      }
+      n += 3;
+    }
+    if (extra == 4) {
+      // A part of two short elements: its highest node has one neighbour only.
+      const std::array<int, 16> e{n + 1, n + 3, 0, 0, 0, 0, 0, 0, n + 2, n + 3, n + 1, 0, 0, 0, 0, 0};
+      el.insert(el.end(), e.begin(), e.end());
+      n += 3;
+    }
+    if (extra == 5) {
+      // A hexahedron with a repeated node, and one of a single node.
+      const std::array<int, 16> e{n + 1, n + 2, n + 3, n + 3, n + 4, n + 5, n + 6, n + 6,
+                                  n + 7, n + 7, n + 7, n + 7, n + 7, n + 7, n + 7, n + 7};
+      el.insert(el.end(), e.begin(), e.end());
+      n += 7;
+    }
+    std::vector<int> to(static_cast<std::size_t>(n));
+    std::iota(to.begin(), to.end(), 1);
+    const int order = pick(0, 3);
+    if (order == 1) std::reverse(to.begin(), to.end());
+    if (order >= 2) std::shuffle(to.begin(), to.end(), rng);
+    for (std::int32_t& x : el)
+      if (x != 0) x = to[std::size_t(x - 1)];
+
+    const Numbering ref = search(el, n, 0);
+    improved += ref.improved;
+    for (int threads : {1, 2, 8}) {
+      const Numbering fast = search(el, n, threads);
+      ASSERT_EQ(fast.improved, ref.improved) << "seed " << seed << ", threads " << threads;
+      ASSERT_EQ(fast.bandwidth, ref.bandwidth) << "seed " << seed << ", threads " << threads;
+      ASSERT_EQ(new_numbers(fast), new_numbers(ref)) << "seed " << seed << ", threads " << threads;
+    }
+    // Later starts completed before earlier ones, as threads may have them: ties still go to the
+    // lower start.
+    const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(int(el.size() / 8), n, 8, el);
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(n));
+    std::iota(starts.begin(), starts.end(), 1);
+    std::reverse(starts.begin(), starts.end());
+    for (int turn = 0; turn < 2; ++turn) {
+      const Numbering fast = kestrun3::find_min_bandwidth_numbering_in_order(lists, 1, starts);
+      ASSERT_EQ(fast.improved, ref.improved) << "seed " << seed << ", order " << turn;
+      ASSERT_EQ(new_numbers(fast), new_numbers(ref)) << "seed " << seed << ", order " << turn;
+      std::shuffle(starts.begin(), starts.end(), rng);
+    }
+  }
+  // The families reach both outcomes.
+  EXPECT_GT(improved, 20);
+  EXPECT_LT(improved, 160);
+  EXPECT_GT(parted, 40);
+}
