@@ -1,6 +1,7 @@
 // The 3D scene model: building (vertices through the transformation, facets, materials, revolve),
 // the transformation itself, camera and lights, and draws into GL targets.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -34,21 +35,74 @@ void post_multiply(const double m[4][4]) {
   t = out;
 }
 
-void append_vertex(SceneData& s, double x, double y, double z) {
-  const Mat4& t = st().transform;
-  double out[3];
+// One point through the transformation, in double, rounded to float. Every vertex whose placement is
+// not a plain copy goes through this one routine (kept out of line so that every caller runs the same
+// instructions, down to which NaN a non-finite coordinate leaves behind).
+[[gnu::noinline]] void transform_point(const Mat4& t, double x, double y, double z, float out[3]) {
+  double o[3];
   for (int r = 0; r < 3; ++r) {
-    out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
-             static_cast<double>(t[12 + r]);
+    o[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
+           static_cast<double>(t[12 + r]);
   }
   double w = static_cast<double>(t[3]) * x + static_cast<double>(t[7]) * y + static_cast<double>(t[11]) * z +
              static_cast<double>(t[15]);
   if (w != 1.0 && w != 0.0) {
-    for (double& v : out) v /= w;
+    for (double& v : o) v /= w;
   }
-  s.x.push_back(static_cast<float>(out[0]));
-  s.y.push_back(static_cast<float>(out[1]));
-  s.z.push_back(static_cast<float>(out[2]));
+  for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(o[r]);
+}
+
+void append_vertex(SceneData& s, double x, double y, double z) {
+  float out[3];
+  transform_point(st().transform, x, y, z, out);
+  s.x.push_back(out[0]);
+  s.y.push_back(out[1]);
+  s.z.push_back(out[2]);
+}
+
+// The identity, entry for entry (a negative zero anywhere would change signs of zero in the products).
+bool is_identity(const Mat4& t) {
+  static constexpr Mat4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (std::bit_cast<std::uint32_t>(t[i]) != std::bit_cast<std::uint32_t>(identity[i])) return false;
+  }
+  return true;
+}
+
+// Under the identity, transform_point gives back a finite coordinate unchanged, except a negative zero,
+// which comes out as a positive one; a point with any infinite or NaN coordinate comes out all NaN. So a
+// copy is exact for every point whose coordinates are neither negative zeros nor non-finite; this tells
+// the others (integer tests, so that the loop stays vectorised).
+inline std::uint32_t needs_transform(float v) {
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+  return static_cast<std::uint32_t>((b & 0x7F800000u) == 0x7F800000u) | static_cast<std::uint32_t>(b == 0x80000000u);
+}
+
+// Appends n points under the identity: chunk by chunk, a scan for the points the copy would get wrong,
+// the copy, then those points through transform_point.
+void append_copied(SceneData& s, const float* x, const float* y, const float* z, std::size_t n) {
+  constexpr std::size_t chunk = 2048;
+  const Mat4 t = st().transform;
+  for (std::size_t at = 0; at < n; at += chunk) {
+    const std::size_t m = std::min(chunk, n - at);
+    std::uint32_t special = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      special |= needs_transform(x[at + i]) | needs_transform(y[at + i]) | needs_transform(z[at + i]);
+    const std::size_t first = s.x.size();
+    s.x.insert(s.x.end(), x + at, x + at + m);
+    s.y.insert(s.y.end(), y + at, y + at + m);
+    s.z.insert(s.z.end(), z + at, z + at + m);
+    if (special == 0) continue;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t k = at + i;
+      if ((needs_transform(x[k]) | needs_transform(y[k]) | needs_transform(z[k])) == 0) continue;
+      float out[3];
+      transform_point(t, x[k], y[k], z[k], out);
+      s.x[first + i] = out[0];
+      s.y[first + i] = out[1];
+      s.z[first + i] = out[2];
+    }
+  }
 }
 
 bool append_facet(SceneData& s, std::span<const int> corners) {
@@ -66,7 +120,8 @@ bool append_facet(SceneData& s, std::span<const int> corners) {
 }
 
 // Room for `more` entries, growing geometrically so that many small batches stay linear.
-void make_room(std::vector<int>& v, std::size_t more) {
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t more) {
   if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
 }
 
@@ -142,8 +197,16 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
   SceneData& s = building();
   const int first = vertex_count(s) + 1;
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
-  for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
-  if (n > 0) changed(s);
+  if (n == 0) return first;
+  make_room(s.x, n);
+  make_room(s.y, n);
+  make_room(s.z, n);
+  if (is_identity(st().transform)) {
+    append_copied(s, x.data(), y.data(), z.data(), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
+  }
+  changed(s);
   return first;
 }
 
@@ -161,6 +224,26 @@ void define_material(int n, std::uint32_t colour) {
   s.material_colour[n - 1] = colour & 0xFFFFFF;
   s.material_defined[n - 1] = 1;
   changed(s);
+}
+
+void define_materials(int first, std::span<const std::uint32_t> colours) {
+  SceneData& s = building();
+  // Numbers below 1 (and past the largest int) are passed over, as define_material passes them over.
+  const std::int64_t lo = std::max<std::int64_t>(first, 1);
+  const std::int64_t hi =
+      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(colours.size()) - 1, std::numeric_limits<int>::max());
+  if (hi < lo) return;
+  const std::size_t begin = static_cast<std::size_t>(lo - 1), end = static_cast<std::size_t>(hi);
+  if (s.material_colour.size() < end) {
+    s.material_colour.resize(end, undefined_material_colour);
+    s.material_defined.resize(end, 0);
+  }
+  const std::uint32_t* c = colours.data() + (lo - first);
+  std::uint32_t* out = s.material_colour.data() + begin;
+  const std::size_t count = end - begin;
+  for (std::size_t i = 0; i < count; ++i) out[i] = c[i] & 0xFFFFFF;
+  std::fill_n(s.material_defined.begin() + static_cast<std::ptrdiff_t>(begin), count, std::uint8_t{1});
+  s.revision += count;
 }
 
 void use_material(int n) { building().current_material = n; }
@@ -195,18 +278,41 @@ void add_facet(std::span<const int> corners) {
 void add_facets(std::span<const int> corners, int size, std::span<const int> materials) {
   SceneData& s = building();
   if (size <= 0) return;
-  std::size_t n = corners.size() / static_cast<std::size_t>(size);
+  const std::size_t k = static_cast<std::size_t>(size);
+  std::size_t n = corners.size() / k;
   if (!materials.empty()) n = std::min(n, materials.size());
   if (n == 0) return;
-  make_room(s.corners, n * static_cast<std::size_t>(size));
-  make_room(s.facet_start, n);
-  make_room(s.facet_material, n);
-  for (std::size_t f = 0; f < n; ++f) {
-    if (!materials.empty()) s.current_material = materials[f];
-    append_facet(s, corners.subspan(f * static_cast<std::size_t>(size), static_cast<std::size_t>(size)));
-  }
   // One change per facet, as the one-by-one calls count them.
   s.revision += n;
+  const std::span<const int> used = corners.first(n * k);
+  int lo = 1, hi = 1;
+  if (size >= 3) {
+    lo = used[0], hi = used[0];
+    for (int c : used) lo = std::min(lo, c), hi = std::max(hi, c);
+  }
+  if (size < 3 || lo < 1 || hi > vertex_count(s)) {
+    // Some facets are dropped: one by one, so that each keeps its own material and count.
+    make_room(s.corners, n * k);
+    make_room(s.facet_start, n);
+    make_room(s.facet_material, n);
+    for (std::size_t f = 0; f < n; ++f) {
+      if (!materials.empty()) s.current_material = materials[f];
+      append_facet(s, used.subspan(f * k, k));
+    }
+    return;
+  }
+  // Every facet is whole: the arrays grow by plain copies.
+  make_room(s.facet_start, n);
+  const int start = s.facet_start.back();
+  for (std::size_t f = 1; f <= n; ++f) s.facet_start.push_back(start + static_cast<int>(f * k));
+  s.corners.insert(s.corners.end(), used.begin(), used.end());
+  if (materials.empty()) {
+    s.facet_material.insert(s.facet_material.end(), n, s.current_material);
+  } else {
+    s.facet_material.insert(s.facet_material.end(), materials.begin(),
+                            materials.begin() + static_cast<std::ptrdiff_t>(n));
+    s.current_material = materials[n - 1];
+  }
 }
 
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -352,6 +354,9 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
       {"partial last facet ignored", 4, {1, 2, 3, 4, 5, 1}, {}},
       {"more corners than materials", 3, {1, 2, 3, 2, 3, 4}, {5}},
       {"too few corners per facet", 2, {1, 2, 3, 4}, {}},
+      {"zero and negative corners", 3, {1, 2, 3, 0, 1, 2, 4, 5, -1, 3, 4, 5}, {1, 2, 3, 4}},
+      {"last vertex and one past it", 4, {5, 4, 3, 2, 2, 3, 4, 6}, {8, 9}},
+      {"empty", 3, {}, {}},
   };
   for (const Case& c : cases) {
     auto build = [&](bool bulk) {
@@ -380,6 +385,114 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
     EXPECT_EQ(bulk.current_material, one.current_material) << c.name;
     EXPECT_EQ(bulk.dropped_facets, one.dropped_facets) << c.name;
     EXPECT_EQ(bulk.revision, one.revision) << c.name;
+  }
+}
+
+// Points added as one span come out bit for bit as when added one at a time, under the identity and
+// under a placing transformation, whatever their coordinates: negative zeros, denormals, the largest
+// floats, infinities and NaNs (which make the whole point NaN), and across the spans' inner chunks.
+TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+  const float payload = std::bit_cast<float>(0x7FC12345u), negative_nan = std::bit_cast<float>(0xFFC00001u);
+  const std::vector<std::array<float, 3>> tricky = {
+      {1.5f, -2.25f, 3e-3f}, {0.0f, -0.0f, 0.0f},       {-0.0f, -0.0f, -0.0f}, {big, -big, big},
+      {tiny, -tiny, 1e-38f}, {inf, 1.0f, 2.0f},         {1.0f, -inf, 2.0f},    {nan, 0.0f, 0.0f},
+      {0.0f, 0.0f, payload}, {negative_nan, inf, -inf}, {payload, nan, 3.0f},  {-1e30f, 7.0f, -0.0f},
+  };
+  // Plenty of ordinary points with the tricky ones spread through them, some past the first chunks.
+  std::vector<float> x, y, z;
+  for (int i = 0; i < 5000; ++i) {
+    const std::size_t t = std::size_t(i) % 397 == 0 ? std::size_t(i / 397) % tricky.size() : tricky.size();
+    const std::array<float, 3> p = t < tricky.size() ? tricky[t] : std::array<float, 3>{float(i), -0.5f * i, 1e-3f * i};
+    x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+  }
+  for (const auto& p : tricky) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+  const auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) b[i] = std::bit_cast<std::uint32_t>(v[i]);
+    return b;
+  };
+  for (const bool placed : {false, true}) {
+    auto build = [&](bool one_by_one) {
+      kit::reset_transform();
+      if (placed) {
+        kit::translate(1.0f, -2.0f, 0.5f);
+        kit::rotate(30.0f, 0.0f, 0.0f, 1.0f);
+      }
+      kit::open_scene(0, 0, 0);
+      EXPECT_EQ(kit::add_vertices({}, {}, {}), 1);  // an empty span adds nothing
+      const std::uint64_t before = kit::current_scene()->revision;
+      if (one_by_one) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+          EXPECT_EQ(kit::add_vertices({&x[i], 1}, {&y[i], 1}, {&z[i], 1}), int(i) + 1);
+      } else {
+        EXPECT_EQ(kit::add_vertices(x, y, z), 1);
+      }
+      EXPECT_GT(kit::current_scene()->revision, before);
+      kit::reset_transform();
+      return *kit::current_scene();
+    };
+    const kit::SceneData one = build(true), bulk = build(false);
+    ASSERT_EQ(bulk.x.size(), x.size());
+    EXPECT_EQ(bits(bulk.x), bits(one.x)) << placed;
+    EXPECT_EQ(bits(bulk.y), bits(one.y)) << placed;
+    EXPECT_EQ(bits(bulk.z), bits(one.z)) << placed;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const bool finite = std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(z[i]);
+      if (!finite) {
+        EXPECT_TRUE(std::isnan(bulk.x[i]) && std::isnan(bulk.y[i]) && std::isnan(bulk.z[i])) << i;
+      } else if (!placed) {
+        // The identity keeps every finite coordinate; a negative zero comes out positive.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.x[i]), std::bit_cast<std::uint32_t>(x[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.y[i]), std::bit_cast<std::uint32_t>(y[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.z[i]), std::bit_cast<std::uint32_t>(z[i] + 0.0f)) << i;
+      }
+    }
+  }
+  // A point added one at a time after the span is numbered on from it.
+  kit::open_scene(0, 0, 0);
+  kit::add_vertices(x, y, z);
+  EXPECT_EQ(kit::add_vertices({&x[0], 1}, {&y[0], 1}, {&z[0], 1}), int(x.size()) + 1);
+}
+
+// Materials defined in one call equal those defined one by one: gaps, redefinitions, numbers below 1,
+// colours with bits above the 24 of the colour, and an empty span.
+TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
+  struct Case {
+    const char* name;
+    int first;
+    std::vector<std::uint32_t> colours;
+  };
+  const std::vector<Case> cases = {
+      {"appended", 3, {0x102030, 0x405060, 0x708090}},
+      {"past a gap", 9, {0x0000FF, 0x00FF00}},
+      {"redefining", 1, {0xFF0000, 0x00FF00, 0xABCDEF, 0x123456, 0x654321}},
+      {"from below 1", -2, {0x111111, 0x222222, 0x333333, 0x444444, 0x555555}},
+      {"all below 1", -5, {0x111111, 0x222222}},
+      {"high bits dropped", 2, {0xFF123456u, 0x80000000u}},
+      {"empty", 4, {}},
+  };
+  for (const Case& c : cases) {
+    auto build = [&](bool bulk) {
+      kit::open_scene(0, 0, 0);
+      kit::define_material(2, 0x010203);  // something there already
+      const std::uint64_t before = kit::current_scene()->revision;
+      if (bulk) {
+        kit::define_materials(c.first, c.colours);
+      } else {
+        for (std::size_t i = 0; i < c.colours.size(); ++i) kit::define_material(c.first + int(i), c.colours[i]);
+      }
+      kit::SceneData s = *kit::current_scene();
+      s.revision -= before;
+      return std::pair{s, kit::material_count()};
+    };
+    const auto [one, one_count] = build(false);
+    const auto [bulk, bulk_count] = build(true);
+    EXPECT_EQ(bulk.material_colour, one.material_colour) << c.name;
+    EXPECT_EQ(bulk.material_defined, one.material_defined) << c.name;
+    EXPECT_EQ(bulk.revision, one.revision) << c.name;
+    EXPECT_EQ(bulk_count, one_count) << c.name;
   }
 }
 

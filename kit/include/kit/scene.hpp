@@ -21,11 +21,16 @@ Target current_gl_target();
 void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials);
 void close_scene();  // end of building; a marker only
 // Appended through the current transformation; returns the number (from 1) of the first new vertex.
+// A whole span costs little more than a copy under the identity; the points come out as if added one
+// by one, bit for bit (a negative zero, an infinite or a NaN coordinate included).
 int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
 void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
-void use_material(int n);                           // current material for the facets that follow; may be defined later
-int material_count();                               // highest material number defined in the current scene (0: none)
-void add_facet(std::span<const int> corners);       // vertex numbers from 1; fewer than 3 or unknown: dropped
+// Materials first, first + 1, ... in the colours given, exactly as define_material one by one (numbers
+// below 1 are passed over).
+void define_materials(int first, std::span<const std::uint32_t> colours);
+void use_material(int n);                      // current material for the facets that follow; may be defined later
+int material_count();                          // highest material number defined in the current scene (0: none)
+void add_facet(std::span<const int> corners);  // vertex numbers from 1; fewer than 3 or unknown: dropped
 // Room for this many more vertices, facets and facet corners in the current scene, for a caller that
 // knows them exactly: the storage is then sized once instead of growing past the hints. Counts
 // beyond the scene budget are not reserved.
