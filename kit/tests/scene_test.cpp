@@ -310,9 +310,11 @@ TEST_F(Scene, RebuildsReuseScenesNoFrameOrCallerHolds) {
     revision = s->revision;
     const kit::SceneData fresh;
     EXPECT_EQ(s->x, fresh.x);
-    EXPECT_EQ(s->facet_start, fresh.facet_start);
-    EXPECT_TRUE(s->corners.empty() && s->facet_material.empty());
-    EXPECT_TRUE(s->material_colour.empty() && s->material_defined.empty());
+    EXPECT_TRUE(s->facet_runs.empty() && s->corners.empty() && s->facet_material.empty());
+    EXPECT_EQ(kit::facet_starts(*s), std::vector<int>{0});
+    EXPECT_TRUE(s->material_slot.empty() && s->material_palette.empty() && s->wide_materials.empty());
+    EXPECT_FALSE(s->wide);
+    EXPECT_EQ(s->palette_lookup, fresh.palette_lookup);
     EXPECT_EQ(s->current_material, 1);
     EXPECT_EQ(s->dropped_facets, 0);
     EXPECT_FALSE(s->closed);
@@ -379,7 +381,7 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
       return s;
     };
     const kit::SceneData one = build(false), bulk = build(true);
-    EXPECT_EQ(bulk.facet_start, one.facet_start) << c.name;
+    EXPECT_EQ(kit::facet_starts(bulk), kit::facet_starts(one)) << c.name;
     EXPECT_EQ(bulk.corners, one.corners) << c.name;
     EXPECT_EQ(bulk.facet_material, one.facet_material) << c.name;
     EXPECT_EQ(bulk.current_material, one.current_material) << c.name;
@@ -489,11 +491,78 @@ TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
     };
     const auto [one, one_count] = build(false);
     const auto [bulk, bulk_count] = build(true);
-    EXPECT_EQ(bulk.material_colour, one.material_colour) << c.name;
-    EXPECT_EQ(bulk.material_defined, one.material_defined) << c.name;
+    EXPECT_EQ(kit::material_entries(bulk), kit::material_entries(one)) << c.name;
     EXPECT_EQ(bulk.revision, one.revision) << c.name;
     EXPECT_EQ(bulk_count, one_count) << c.name;
   }
+}
+
+// The material table keeps one byte per material while the scene has few colours and moves to a colour
+// per material past that, at any point of a build: every material reads back as it was defined, one
+// by one or in one call, gaps and redefinitions included.
+TEST_F(Scene, MaterialTableKeepsEveryColourPastThePalette) {
+  for (const bool bulk : {false, true}) {
+    kit::open_scene(0, 0, 0);
+    std::vector<std::uint32_t> want;  // colour | defined bit, 0 while undefined
+    auto define = [&](int first, const std::vector<std::uint32_t>& colours) {
+      if (bulk) {
+        kit::define_materials(first, colours);
+      } else {
+        for (std::size_t i = 0; i < colours.size(); ++i) kit::define_material(first + int(i), colours[i]);
+      }
+      if (want.size() < first + colours.size() - 1) want.resize(first + colours.size() - 1, 0);
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        want[std::size_t(first) - 1 + i] = (colours[i] & 0xFFFFFF) | kit::material_defined_bit;
+    };
+    std::vector<std::uint32_t> few, many;
+    for (int i = 0; i < 40; ++i) few.push_back(kit::rgb(i, 2 * i, 3 * i));
+    for (int i = 0; i < 400; ++i) many.push_back(kit::rgb(i % 256, i / 256, 7));
+    define(1, few);
+    define(50, few);  // 41..49 stay undefined
+    EXPECT_FALSE(kit::current_scene()->wide);
+    EXPECT_EQ(kit::current_scene()->material_palette.size(), 40u);
+    define(100, many);  // more colours than the one-byte table holds
+    EXPECT_TRUE(kit::current_scene()->wide);
+    define(45, {0xFFFFFF});
+    define(420, few);  // past 404, leaving 405..419 undefined
+    define(5, many);
+    const auto& s = *kit::current_scene();
+    EXPECT_EQ(kit::material_entries(s), want) << bulk;
+    EXPECT_EQ(kit::material_count(), int(want.size()));
+    for (int m = 1; m <= int(want.size()); ++m) {
+      const std::uint32_t w = want[std::size_t(m) - 1];
+      EXPECT_EQ(kit::material_colour(s, m), w == 0 ? kit::undefined_material_colour : w & 0xFFFFFF) << m;
+    }
+    EXPECT_EQ(kit::material_colour(s, 0), kit::undefined_material_colour);
+    EXPECT_EQ(kit::material_colour(s, int(want.size()) + 1), kit::undefined_material_colour);
+  }
+}
+
+// Facets of mixed sizes, some dropped, read back corner for corner in their order.
+TEST_F(Scene, FacetsOfMixedSizesReadBackInOrder) {
+  kit::open_scene(6, 0, 0);
+  for (int i = 0; i < 6; ++i) add_point(float(i), float(i % 3), 0);
+  const std::vector<std::vector<int>> facets = {{1, 2, 3},       {1, 2, 3, 4}, {2, 3, 4, 5}, {1, 2, 9},
+                                                {1, 2, 3, 4, 5}, {4, 5, 6},    {6, 5, 4, 3}, {3, 4, 5}};
+  std::vector<std::vector<int>> kept;
+  for (const auto& f : facets) {
+    kit::add_facet(f);
+    if (std::all_of(f.begin(), f.end(), [](int c) { return c <= 6; })) kept.push_back(f);
+  }
+  kit::add_facets(std::vector<int>{1, 2, 3, 4, 2, 3, 4, 5}, 4);
+  kept.push_back({1, 2, 3, 4}), kept.push_back({2, 3, 4, 5});
+  const auto& s = *kit::current_scene();
+  ASSERT_EQ(kit::facet_count(s), int(kept.size()));
+  std::vector<int> starts{0};
+  for (int f = 1; f <= kit::facet_count(s); ++f) {
+    const auto c = kit::facet_corners(s, f);
+    EXPECT_EQ(std::vector<int>(c.begin(), c.end()), kept[std::size_t(f) - 1]) << f;
+    starts.push_back(starts.back() + int(c.size()));
+  }
+  EXPECT_EQ(kit::facet_starts(s), starts);
+  EXPECT_TRUE(kit::facet_corners(s, 0).empty());
+  EXPECT_TRUE(kit::facet_corners(s, kit::facet_count(s) + 1).empty());
+  EXPECT_EQ(s.dropped_facets, 1);
 }
 
 TEST_F(Scene, PixelToNormalisedUsesPixelCentresYUp) {

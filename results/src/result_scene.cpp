@@ -219,6 +219,9 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   } pending;
 
   const int first_material = b.material;
+  // Locals the compiler can keep in registers across the writes to the working arrays.
+  const view::ContourScale scale = b.scale;
+  int material = b.material;
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
     if (owner < 1 || owner > b.c.elements) continue;
@@ -235,9 +238,9 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     for (std::size_t sf = 0; sf < per_face; ++sf) {
       const float* w = tw + 4 * sf;
       const int* t = tc + 4 * sf;
-      const int mat = ++b.material;
+      const int mat = ++material;
       const float value = 0.25f * (w[0] * (w[2] * v1 + w[3] * v4) + w[1] * (w[2] * v2 + w[3] * v3));
-      colours[drawn++] = view::contour_rgb(b.scale, object, value);
+      colours[drawn++] = view::contour_rgb(scale, object, value);
       const int q[4] = {t[0] > 0 ? first + t[0] : corner[-1 - t[0]], t[1] > 0 ? first + t[1] : corner[-1 - t[1]],
                         t[2] > 0 ? first + t[2] : corner[-1 - t[2]], t[3] > 0 ? first + t[3] : corner[-1 - t[3]]};
       if (!cut) {
@@ -293,6 +296,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
       }
     }
   }
+  b.material = material;
   // Materials in number order, then the facets.
   kit::define_materials(first_material + 1, std::span<const std::uint32_t>(colours, drawn));
   if (quads > 0)

@@ -75,6 +75,10 @@ inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, flo
   int i = static_cast<int>(g) + 1;
   i = i > n ? n : i;
   const double* low = s.low.data();
+  // The guess is nearly always right or one band off: one step each way without a branch, then the
+  // loops (which settle on the same band whatever the start) for the rest.
+  i += low[i + 1] <= v;
+  i -= low[i] > v;
   while (low[i + 1] <= v) ++i;  // low[n + 1] is NaN
   while (low[i] > v) --i;       // low[0] is -inf
   std::uint32_t c = v < s.high[static_cast<std::size_t>(i)] ? s.band_rgb[static_cast<std::size_t>(i)] : 0u;
