@@ -222,6 +222,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   // Locals the compiler can keep in registers across the writes to the working arrays.
   const view::ContourScale scale = b.scale;
   int material = b.material;
+  std::vector<float> face_values(per_face);
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
     if (owner < 1 || owner > b.c.elements) continue;
@@ -235,12 +236,26 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
+    // The sub-faces' values, and their colours: one look-up for the whole face when its values all
+    // fall in one band (most faces of a smooth field), else one each.
+    float lo = 0, hi = 0;
     for (std::size_t sf = 0; sf < per_face; ++sf) {
       const float* w = tw + 4 * sf;
+      const float value = 0.25f * (w[0] * (w[2] * v1 + w[3] * v4) + w[1] * (w[2] * v2 + w[3] * v3));
+      face_values[sf] = value;
+      lo = sf == 0 || value < lo ? value : lo;
+      hi = sf == 0 || value > hi ? value : hi;
+    }
+    if (view::contour_rgb_constant(scale, object, lo, hi)) {
+      std::fill_n(colours + drawn, per_face, view::contour_rgb(scale, object, lo));
+    } else {
+      for (std::size_t sf = 0; sf < per_face; ++sf)
+        colours[drawn + sf] = view::contour_rgb(scale, object, face_values[sf]);
+    }
+    drawn += per_face;
+    for (std::size_t sf = 0; sf < per_face; ++sf) {
       const int* t = tc + 4 * sf;
       const int mat = ++material;
-      const float value = 0.25f * (w[0] * (w[2] * v1 + w[3] * v4) + w[1] * (w[2] * v2 + w[3] * v3));
-      colours[drawn++] = view::contour_rgb(scale, object, value);
       const int q[4] = {t[0] > 0 ? first + t[0] : corner[-1 - t[0]], t[1] > 0 ? first + t[1] : corner[-1 - t[1]],
                         t[2] > 0 ? first + t[2] : corner[-1 - t[2]], t[3] > 0 ? first + t[3] : corner[-1 - t[3]]};
       if (!cut) {
