@@ -214,11 +214,8 @@ void start_headless_once() {
 void scene_counters(benchmark::State& state) {
   const auto s = kit::current_scene();
   const double facets = kit::facet_count(*s), vertices = kit::vertex_count(*s);
-  const double retained = double(s->x.size() + s->y.size() + s->z.size()) * sizeof(float) +
-                          double(s->corners.size() + s->facet_start.size() + s->facet_material.size()) * sizeof(int) +
-                          double(s->material_colour.size()) * sizeof(std::uint32_t) +
-                          double(s->material_defined.size());
-  const double without_vertices = retained - double(s->x.size() + s->y.size() + s->z.size()) * sizeof(float);
+  const double retained = double(kit::scene_table_bytes(*s));
+  const double without_vertices = double(kit::scene_table_bytes(*s, false));
   state.counters["facets"] = facets;
   state.counters["vertices"] = vertices;
   state.counters["bytes_per_facet"] = facets > 0 ? retained / facets : 0;

@@ -164,7 +164,8 @@ void preview_build(benchmark::State& state) {
   }
   const kit::SceneData& sc = *kit::current_scene();
   const double bytes = double(sc.x.capacity() + sc.y.capacity() + sc.z.capacity()) * 4 +
-                       double(sc.facet_start.capacity() + sc.corners.capacity() + sc.facet_material.capacity()) * 4;
+                       double(sc.corners.capacity() + sc.facet_material.capacity()) * 4 +
+                       double(sc.facet_runs.capacity() * sizeof(kit::FacetRun));
   state.counters["bytes_per_facet"] = bytes / double(kit::facet_count(sc));
   state.counters["facets"] = kit::facet_count(sc);
   kit::stop();

@@ -171,9 +171,9 @@ void start_headless_once() {
 void scene_counters(benchmark::State& state) {
   const auto s = kit::current_scene();
   const double facets = kit::facet_count(*s), vertices = kit::vertex_count(*s);
-  const double retained =
-      double(s->x.capacity() + s->y.capacity() + s->z.capacity()) * sizeof(float) +
-      double(s->corners.capacity() + s->facet_start.capacity() + s->facet_material.capacity()) * sizeof(int);
+  const double retained = double(s->x.capacity() + s->y.capacity() + s->z.capacity()) * sizeof(float) +
+                          double(s->corners.capacity() + s->facet_material.capacity()) * sizeof(int) +
+                          double(s->facet_runs.capacity() * sizeof(kit::FacetRun));
   state.counters["facets"] = facets;
   state.counters["vertices"] = vertices;
   state.counters["bytes_per_facet"] = facets > 0 ? retained / facets : 0;

@@ -68,9 +68,14 @@ int main(int argc, char** argv) {
   const auto build0 = std::chrono::steady_clock::now();
   remesh::emit_surface_preview(in, remesh::build_surface_preview(in));
   const auto sc = kit::current_scene();
-  std::vector<std::uint32_t> colours = sc->material_colour;
-  const kit::qt::SceneView view{
-      sc->x, sc->y, sc->z, sc->facet_start, sc->corners, sc->facet_material, colours, sc->material_defined};
+  const std::vector<int> start = kit::facet_starts(*sc);
+  std::vector<std::uint32_t> colours = kit::material_entries(*sc);
+  std::vector<std::uint8_t> defined(colours.size());
+  for (std::size_t m = 0; m < colours.size(); ++m) {
+    defined[m] = (colours[m] & kit::material_defined_bit) != 0;
+    colours[m] &= 0xFFFFFF;
+  }
+  const kit::qt::SceneView view{sc->x, sc->y, sc->z, start, sc->corners, sc->facet_material, colours, defined};
   const kit::qt::RenderArrays arrays = kit::qt::build_render_arrays(view, kit::qt::DrawStyle::flat);
   const double build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - build0).count();
 

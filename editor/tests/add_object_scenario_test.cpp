@@ -107,7 +107,7 @@ TEST_F(AddObject, ListingsNamesAndCategories) {
   EXPECT_EQ(state.add_object.folder_entries, 4);       // ".", "..", Tips, caps
   EXPECT_EQ(d1661.get_integer(6888).value_or(-1), 3);  // from "B20.GEN"
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::object_library);
-  EXPECT_GT(p.scene().facet_start.size(), 1u);
+  EXPECT_GT(kit::facet_count(p.scene()), 0);
   d1661.put_choice(6178, 2);
   op(editor::op::object_changed);
   EXPECT_EQ(d1661.get_integer(6888).value_or(-1), 8);

@@ -1,6 +1,7 @@
 // The 3D scene model: building (vertices through the transformation, facets, materials, revolve),
 // the transformation itself, camera and lights, and draws into GL targets.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -34,21 +35,80 @@ void post_multiply(const double m[4][4]) {
   t = out;
 }
 
-void append_vertex(SceneData& s, double x, double y, double z) {
-  const Mat4& t = st().transform;
-  double out[3];
+// One point through the transformation, in double, rounded to float. Every vertex whose placement is
+// not a plain copy goes through this one routine (kept out of line so that every caller runs the same
+// instructions, down to which NaN a non-finite coordinate leaves behind).
+[[gnu::noinline]] void transform_point(const Mat4& t, double x, double y, double z, float out[3]) {
+  double o[3];
   for (int r = 0; r < 3; ++r) {
-    out[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
-             static_cast<double>(t[12 + r]);
+    o[r] = static_cast<double>(t[r]) * x + static_cast<double>(t[4 + r]) * y + static_cast<double>(t[8 + r]) * z +
+           static_cast<double>(t[12 + r]);
   }
   double w = static_cast<double>(t[3]) * x + static_cast<double>(t[7]) * y + static_cast<double>(t[11]) * z +
              static_cast<double>(t[15]);
   if (w != 1.0 && w != 0.0) {
-    for (double& v : out) v /= w;
+    for (double& v : o) v /= w;
   }
-  s.x.push_back(static_cast<float>(out[0]));
-  s.y.push_back(static_cast<float>(out[1]));
-  s.z.push_back(static_cast<float>(out[2]));
+  for (int r = 0; r < 3; ++r) out[r] = static_cast<float>(o[r]);
+}
+
+void append_vertex(SceneData& s, double x, double y, double z) {
+  float out[3];
+  transform_point(st().transform, x, y, z, out);
+  s.x.push_back(out[0]);
+  s.y.push_back(out[1]);
+  s.z.push_back(out[2]);
+}
+
+// The identity, entry for entry (a negative zero anywhere would change signs of zero in the products).
+bool is_identity(const Mat4& t) {
+  static constexpr Mat4 identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (std::bit_cast<std::uint32_t>(t[i]) != std::bit_cast<std::uint32_t>(identity[i])) return false;
+  }
+  return true;
+}
+
+// Under the identity, transform_point gives back a finite coordinate unchanged, except a negative zero,
+// which comes out as a positive one; a point with any infinite or NaN coordinate comes out all NaN. So a
+// copy is exact for every point whose coordinates are neither negative zeros nor non-finite; this tells
+// the others (integer tests, so that the loop stays vectorised).
+inline std::uint32_t needs_transform(float v) {
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+  return static_cast<std::uint32_t>((b & 0x7F800000u) == 0x7F800000u) | static_cast<std::uint32_t>(b == 0x80000000u);
+}
+
+// Appends n points under the identity: chunk by chunk, a scan for the points the copy would get wrong,
+// the copy, then those points through transform_point.
+void append_copied(SceneData& s, const float* x, const float* y, const float* z, std::size_t n) {
+  constexpr std::size_t chunk = 2048;
+  const Mat4 t = st().transform;
+  for (std::size_t at = 0; at < n; at += chunk) {
+    const std::size_t m = std::min(chunk, n - at);
+    std::uint32_t special = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      special |= needs_transform(x[at + i]) | needs_transform(y[at + i]) | needs_transform(z[at + i]);
+    const std::size_t first = s.x.size();
+    s.x.insert(s.x.end(), x + at, x + at + m);
+    s.y.insert(s.y.end(), y + at, y + at + m);
+    s.z.insert(s.z.end(), z + at, z + at + m);
+    if (special == 0) continue;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t k = at + i;
+      if ((needs_transform(x[k]) | needs_transform(y[k]) | needs_transform(z[k])) == 0) continue;
+      float out[3];
+      transform_point(t, x[k], y[k], z[k], out);
+      s.x[first + i] = out[0];
+      s.y[first + i] = out[1];
+      s.z[first + i] = out[2];
+    }
+  }
+}
+
+// Starts a run of facets of `size` corners unless the last run has that size.
+void run_of(SceneData& s, int size) {
+  if (!s.facet_runs.empty() && s.facet_runs.back().size == size) return;
+  s.facet_runs.push_back({static_cast<std::int64_t>(s.corners.size()), facet_count(s), size});
 }
 
 bool append_facet(SceneData& s, std::span<const int> corners) {
@@ -59,14 +119,67 @@ bool append_facet(SceneData& s, std::span<const int> corners) {
     ++s.dropped_facets;
     return false;
   }
+  run_of(s, static_cast<int>(corners.size()));
   s.corners.insert(s.corners.end(), corners.begin(), corners.end());
-  s.facet_start.push_back(static_cast<int>(s.corners.size()));
   s.facet_material.push_back(s.current_material);
   return true;
 }
 
+// ---- The material table ----
+
+std::size_t lookup_slot(std::uint32_t colour) { return (colour * 2654435761u) >> 22; }  // 10 bits
+
+// The palette number of a colour, added when new; 0 when the palette is full.
+int palette_number(SceneData& s, std::uint32_t colour) {
+  std::uint8_t& hint = s.palette_lookup[lookup_slot(colour)];
+  if (hint != 0 && s.material_palette[hint - 1u] == colour) return hint;
+  const auto& p = s.material_palette;
+  const std::size_t at = static_cast<std::size_t>(std::find(p.begin(), p.end(), colour) - p.begin());
+  if (at == p.size()) {
+    if (p.size() >= palette_limit) return 0;
+    s.material_palette.push_back(colour);
+  }
+  const int k = static_cast<int>(at) + 1;
+  hint = static_cast<std::uint8_t>(k);
+  return k;
+}
+
+// From palette numbers to colours kept per material, once the palette is full.
+void widen(SceneData& s) {
+  s.wide_materials.resize(s.material_slot.size());
+  for (std::size_t m = 0; m < s.material_slot.size(); ++m) {
+    const std::uint8_t k = s.material_slot[m];
+    s.wide_materials[m] = k == 0 ? 0 : (s.material_palette[k - 1u] | material_defined_bit);
+  }
+  std::vector<std::uint8_t>().swap(s.material_slot);
+  s.material_palette.clear();
+  s.wide = true;
+}
+
+void grow_table(SceneData& s, std::size_t n) {
+  if (s.wide) {
+    if (s.wide_materials.size() < n) s.wide_materials.resize(n, 0);
+  } else if (s.material_slot.size() < n) {
+    s.material_slot.resize(n, 0);
+  }
+}
+
+// Material index (from 0) gets the colour; the table is long enough.
+void set_material(SceneData& s, std::size_t index, std::uint32_t colour) {
+  if (!s.wide) {
+    const int k = palette_number(s, colour);
+    if (k > 0) {
+      s.material_slot[index] = static_cast<std::uint8_t>(k);
+      return;
+    }
+    widen(s);
+  }
+  s.wide_materials[index] = colour | material_defined_bit;
+}
+
 // Room for `more` entries, growing geometrically so that many small batches stay linear.
-void make_room(std::vector<int>& v, std::size_t more) {
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t more) {
   if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
 }
 
@@ -100,11 +213,14 @@ std::shared_ptr<SceneData> next_scene() {
   s.x.clear();
   s.y.clear();
   s.z.clear();
-  s.facet_start.assign(1, 0);
+  s.facet_runs.clear();
   s.corners.clear();
   s.facet_material.clear();
-  s.material_colour.clear();
-  s.material_defined.clear();
+  s.material_slot.clear();
+  s.material_palette.clear();
+  s.wide_materials.clear();
+  s.wide = false;
+  s.palette_lookup.fill(0);
   s.current_material = 1;
   s.dropped_facets = 0;
   s.closed = false;
@@ -127,11 +243,9 @@ void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materia
   s->y.reserve(hint(vertices, fits));
   s->z.reserve(hint(vertices, fits));
   s->facet_material.reserve(hint(facets, fits));
-  s->facet_start.reserve(hint(facets + 1, fits));
   s->corners.reserve(hint(corner_hint, fits));
   // Scenes with a material per facet define them one by one.
-  s->material_colour.reserve(hint(materials, materials_fit));
-  s->material_defined.reserve(hint(materials, materials_fit));
+  s->material_slot.reserve(hint(materials, materials_fit));
   s->revision = revision;
   st().scene = std::move(s);
 }
@@ -142,33 +256,68 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
   SceneData& s = building();
   const int first = vertex_count(s) + 1;
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
-  for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
-  if (n > 0) changed(s);
+  if (n == 0) return first;
+  make_room(s.x, n);
+  make_room(s.y, n);
+  make_room(s.z, n);
+  if (is_identity(st().transform)) {
+    append_copied(s, x.data(), y.data(), z.data(), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
+  }
+  changed(s);
   return first;
 }
 
 void define_material(int n, std::uint32_t colour) {
   if (n < 1) return;
   SceneData& s = building();
-  const int have = static_cast<int>(s.material_colour.size());
-  if (have + 1 == n) {  // the usual case of a material per facet: one more at the end
-    s.material_colour.push_back(undefined_material_colour);
-    s.material_defined.push_back(0);
-  } else if (have < n) {
-    s.material_colour.resize(n, undefined_material_colour);
-    s.material_defined.resize(n, 0);
-  }
-  s.material_colour[n - 1] = colour & 0xFFFFFF;
-  s.material_defined[n - 1] = 1;
+  grow_table(s, static_cast<std::size_t>(n));
+  set_material(s, static_cast<std::size_t>(n) - 1, colour & 0xFFFFFF);
   changed(s);
+}
+
+void define_materials(int first, std::span<const std::uint32_t> colours) {
+  SceneData& s = building();
+  // Numbers below 1 (and past the largest int) are passed over, as define_material passes them over.
+  const std::int64_t lo = std::max<std::int64_t>(first, 1);
+  const std::int64_t hi =
+      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(colours.size()) - 1, std::numeric_limits<int>::max());
+  if (hi < lo) return;
+  const std::size_t begin = static_cast<std::size_t>(lo - 1), end = static_cast<std::size_t>(hi);
+  grow_table(s, end);
+  const std::uint32_t* c = colours.data() + (lo - first);
+  const std::size_t count = end - begin;
+  std::size_t i = 0;
+  if (!s.wide) {
+    // Runs of one colour are common: the last palette number found serves the next material too.
+    std::uint32_t last = 0;
+    int k = 0;
+    std::uint8_t* slot = s.material_slot.data() + begin;
+    for (; i < count; ++i) {
+      const std::uint32_t colour = c[i] & 0xFFFFFF;
+      if (k == 0 || colour != last) {
+        k = palette_number(s, colour);
+        last = colour;
+        if (k == 0) break;  // the palette is full: the rest go into the wide table
+      }
+      slot[i] = static_cast<std::uint8_t>(k);
+    }
+    if (i < count) widen(s);
+  }
+  if (s.wide) {
+    std::uint32_t* out = s.wide_materials.data() + begin;
+    for (; i < count; ++i) out[i] = (c[i] & 0xFFFFFF) | material_defined_bit;
+  }
+  s.revision += count;
 }
 
 void use_material(int n) { building().current_material = n; }
 
 int material_count() {
   const SceneData& s = building();
-  for (int m = static_cast<int>(s.material_defined.size()); m >= 1; --m) {
-    if (s.material_defined[m - 1]) return m;
+  for (int m = material_table_size(s); m >= 1; --m) {
+    if (material_is_defined(s, m)) return m;
   }
   return 0;
 }
@@ -181,7 +330,6 @@ void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corn
   more(s.x, vertices);
   more(s.y, vertices);
   more(s.z, vertices);
-  more(s.facet_start, facets);
   more(s.facet_material, facets);
   more(s.corners, corners);
 }
@@ -195,18 +343,38 @@ void add_facet(std::span<const int> corners) {
 void add_facets(std::span<const int> corners, int size, std::span<const int> materials) {
   SceneData& s = building();
   if (size <= 0) return;
-  std::size_t n = corners.size() / static_cast<std::size_t>(size);
+  const std::size_t k = static_cast<std::size_t>(size);
+  std::size_t n = corners.size() / k;
   if (!materials.empty()) n = std::min(n, materials.size());
   if (n == 0) return;
-  make_room(s.corners, n * static_cast<std::size_t>(size));
-  make_room(s.facet_start, n);
-  make_room(s.facet_material, n);
-  for (std::size_t f = 0; f < n; ++f) {
-    if (!materials.empty()) s.current_material = materials[f];
-    append_facet(s, corners.subspan(f * static_cast<std::size_t>(size), static_cast<std::size_t>(size)));
-  }
   // One change per facet, as the one-by-one calls count them.
   s.revision += n;
+  const std::span<const int> used = corners.first(n * k);
+  int lo = 1, hi = 1;
+  if (size >= 3) {
+    lo = used[0], hi = used[0];
+    for (int c : used) lo = std::min(lo, c), hi = std::max(hi, c);
+  }
+  if (size < 3 || lo < 1 || hi > vertex_count(s)) {
+    // Some facets are dropped: one by one, so that each keeps its own material and count.
+    make_room(s.corners, n * k);
+    make_room(s.facet_material, n);
+    for (std::size_t f = 0; f < n; ++f) {
+      if (!materials.empty()) s.current_material = materials[f];
+      append_facet(s, used.subspan(f * k, k));
+    }
+    return;
+  }
+  // Every facet is whole: the arrays grow by plain copies.
+  run_of(s, size);
+  s.corners.insert(s.corners.end(), used.begin(), used.end());
+  if (materials.empty()) {
+    s.facet_material.insert(s.facet_material.end(), n, s.current_material);
+  } else {
+    s.facet_material.insert(s.facet_material.end(), materials.begin(),
+                            materials.begin() + static_cast<std::ptrdiff_t>(n));
+    s.current_material = materials[n - 1];
+  }
 }
 
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {
@@ -321,17 +489,70 @@ std::array<double, 2> pixel_to_normalised(int x, int y) {
   return {(x + 0.5) / s.w, 1.0 - (y + 0.5) / s.h};
 }
 
+namespace {
+
+// The run holding facet f (from 0); the runs are in facet order.
+const FacetRun& run_holding(const SceneData& s, int f) {
+  const auto it = std::upper_bound(s.facet_runs.begin(), s.facet_runs.end(), f,
+                                   [](int facet, const FacetRun& r) { return facet < r.first_facet; });
+  return *(it - 1);
+}
+
+}  // namespace
+
 std::span<const int> facet_corners(const SceneData& s, int facet) {
   if (facet < 1 || facet > facet_count(s)) return {};
-  const int b = s.facet_start[facet - 1], e = s.facet_start[facet];
-  return std::span<const int>(s.corners).subspan(b, e - b);
+  const FacetRun& r = run_holding(s, facet - 1);
+  const std::int64_t b = r.first_corner + std::int64_t(facet - 1 - r.first_facet) * r.size;
+  return std::span<const int>(s.corners).subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(r.size));
+}
+
+int material_table_size(const SceneData& s) {
+  return static_cast<int>(s.wide ? s.wide_materials.size() : s.material_slot.size());
+}
+
+bool material_is_defined(const SceneData& s, int material) {
+  if (material < 1 || material > material_table_size(s)) return false;
+  const std::size_t m = static_cast<std::size_t>(material) - 1;
+  return s.wide ? (s.wide_materials[m] & material_defined_bit) != 0 : s.material_slot[m] != 0;
 }
 
 std::uint32_t material_colour(const SceneData& s, int material) {
-  if (material >= 1 && material <= static_cast<int>(s.material_defined.size()) && s.material_defined[material - 1]) {
-    return s.material_colour[material - 1];
+  if (!material_is_defined(s, material)) return undefined_material_colour;
+  const std::size_t m = static_cast<std::size_t>(material) - 1;
+  return s.wide ? s.wide_materials[m] & 0xFFFFFF : s.material_palette[s.material_slot[m] - 1u];
+}
+
+std::vector<int> facet_starts(const SceneData& s) {
+  std::vector<int> out;
+  out.reserve(s.facet_material.size() + 1);
+  const int nf = facet_count(s);
+  for (std::size_t i = 0; i < s.facet_runs.size(); ++i) {
+    const FacetRun& r = s.facet_runs[i];
+    const int end = i + 1 < s.facet_runs.size() ? s.facet_runs[i + 1].first_facet : nf;
+    for (int f = r.first_facet; f < end; ++f)
+      out.push_back(static_cast<int>(r.first_corner + std::int64_t(f - r.first_facet) * r.size));
   }
-  return undefined_material_colour;
+  out.push_back(static_cast<int>(s.corners.size()));
+  return out;
+}
+
+std::vector<std::uint32_t> material_entries(const SceneData& s) {
+  const int n = material_table_size(s);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(n), 0);
+  for (int m = 1; m <= n; ++m) {
+    if (material_is_defined(s, m)) out[std::size_t(m) - 1] = material_colour(s, m) | material_defined_bit;
+  }
+  return out;
+}
+
+std::int64_t scene_table_bytes(const SceneData& s, bool with_vertices) {
+  std::int64_t b = std::int64_t(s.corners.size() + s.facet_material.size()) * 4 +
+                   std::int64_t(s.facet_runs.size() * sizeof(FacetRun)) + std::int64_t(s.material_slot.size()) +
+                   std::int64_t(s.material_palette.size() + s.wide_materials.size()) * 4 +
+                   std::int64_t(sizeof s.palette_lookup);
+  if (with_vertices) b += std::int64_t(s.x.size() + s.y.size() + s.z.size()) * 4;
+  return b;
 }
 
 Vec3 vertex_at(const SceneData& s, int v) {
@@ -367,9 +588,12 @@ Vec3 facet_normal(const SceneData& s, int facet) { return unit(newell(s, facet))
 std::vector<float> vertex_normals(const SceneData& s) {
   const int nv = vertex_count(s);
   std::vector<double> acc(3 * static_cast<std::size_t>(nv), 0.0);
+  const std::vector<int> start = facet_starts(s);
   for (int f = 1; f <= facet_count(s); ++f) {
     const Vec3 n = facet_normal(s, f);
-    for (int v : facet_corners(s, f)) {
+    const std::span<const int> corners(s.corners.data() + start[std::size_t(f) - 1],
+                                       std::size_t(start[std::size_t(f)] - start[std::size_t(f) - 1]));
+    for (int v : corners) {
       for (int k = 0; k < 3; ++k) acc[3 * (v - 1) + k] += n[k];
     }
   }

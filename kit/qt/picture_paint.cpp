@@ -186,7 +186,16 @@ std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const Scene
       return c.front().arrays;
     }
   }
-  SceneView v{s.x, s.y, s.z, s.facet_start, s.corners, s.facet_material, s.material_colour, s.material_defined};
+  // The scene keeps its tables compact; drawing wants them flat, for as long as the arrays take to build.
+  const std::vector<int> start = facet_starts(s);
+  const std::vector<std::uint32_t> entries = material_entries(s);
+  std::vector<std::uint32_t> colours(entries.size());
+  std::vector<std::uint8_t> defined(entries.size());
+  for (std::size_t m = 0; m < entries.size(); ++m) {
+    colours[m] = entries[m] & 0xFFFFFF;
+    defined[m] = (entries[m] & material_defined_bit) != 0;
+  }
+  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined};
   auto arrays = std::make_shared<const RenderArrays>(build_render_arrays(v, ds));
   c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
   while (c.size() > 3) c.pop_back();

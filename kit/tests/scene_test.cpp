@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -308,9 +310,11 @@ TEST_F(Scene, RebuildsReuseScenesNoFrameOrCallerHolds) {
     revision = s->revision;
     const kit::SceneData fresh;
     EXPECT_EQ(s->x, fresh.x);
-    EXPECT_EQ(s->facet_start, fresh.facet_start);
-    EXPECT_TRUE(s->corners.empty() && s->facet_material.empty());
-    EXPECT_TRUE(s->material_colour.empty() && s->material_defined.empty());
+    EXPECT_TRUE(s->facet_runs.empty() && s->corners.empty() && s->facet_material.empty());
+    EXPECT_EQ(kit::facet_starts(*s), std::vector<int>{0});
+    EXPECT_TRUE(s->material_slot.empty() && s->material_palette.empty() && s->wide_materials.empty());
+    EXPECT_FALSE(s->wide);
+    EXPECT_EQ(s->palette_lookup, fresh.palette_lookup);
     EXPECT_EQ(s->current_material, 1);
     EXPECT_EQ(s->dropped_facets, 0);
     EXPECT_FALSE(s->closed);
@@ -352,6 +356,9 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
       {"partial last facet ignored", 4, {1, 2, 3, 4, 5, 1}, {}},
       {"more corners than materials", 3, {1, 2, 3, 2, 3, 4}, {5}},
       {"too few corners per facet", 2, {1, 2, 3, 4}, {}},
+      {"zero and negative corners", 3, {1, 2, 3, 0, 1, 2, 4, 5, -1, 3, 4, 5}, {1, 2, 3, 4}},
+      {"last vertex and one past it", 4, {5, 4, 3, 2, 2, 3, 4, 6}, {8, 9}},
+      {"empty", 3, {}, {}},
   };
   for (const Case& c : cases) {
     auto build = [&](bool bulk) {
@@ -374,13 +381,188 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
       return s;
     };
     const kit::SceneData one = build(false), bulk = build(true);
-    EXPECT_EQ(bulk.facet_start, one.facet_start) << c.name;
+    EXPECT_EQ(kit::facet_starts(bulk), kit::facet_starts(one)) << c.name;
     EXPECT_EQ(bulk.corners, one.corners) << c.name;
     EXPECT_EQ(bulk.facet_material, one.facet_material) << c.name;
     EXPECT_EQ(bulk.current_material, one.current_material) << c.name;
     EXPECT_EQ(bulk.dropped_facets, one.dropped_facets) << c.name;
     EXPECT_EQ(bulk.revision, one.revision) << c.name;
   }
+}
+
+// Points added as one span come out bit for bit as when added one at a time, under the identity and
+// under a placing transformation, whatever their coordinates: negative zeros, denormals, the largest
+// floats, infinities and NaNs (which make the whole point NaN), and across the spans' inner chunks.
+TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+  const float payload = std::bit_cast<float>(0x7FC12345u), negative_nan = std::bit_cast<float>(0xFFC00001u);
+  const std::vector<std::array<float, 3>> tricky = {
+      {1.5f, -2.25f, 3e-3f}, {0.0f, -0.0f, 0.0f},       {-0.0f, -0.0f, -0.0f}, {big, -big, big},
+      {tiny, -tiny, 1e-38f}, {inf, 1.0f, 2.0f},         {1.0f, -inf, 2.0f},    {nan, 0.0f, 0.0f},
+      {0.0f, 0.0f, payload}, {negative_nan, inf, -inf}, {payload, nan, 3.0f},  {-1e30f, 7.0f, -0.0f},
+  };
+  // Plenty of ordinary points with the tricky ones spread through them, some past the first chunks.
+  std::vector<float> x, y, z;
+  for (int i = 0; i < 5000; ++i) {
+    const std::size_t t = std::size_t(i) % 397 == 0 ? std::size_t(i / 397) % tricky.size() : tricky.size();
+    const std::array<float, 3> p = t < tricky.size() ? tricky[t] : std::array<float, 3>{float(i), -0.5f * i, 1e-3f * i};
+    x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+  }
+  for (const auto& p : tricky) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+  const auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) b[i] = std::bit_cast<std::uint32_t>(v[i]);
+    return b;
+  };
+  for (const bool placed : {false, true}) {
+    auto build = [&](bool one_by_one) {
+      kit::reset_transform();
+      if (placed) {
+        kit::translate(1.0f, -2.0f, 0.5f);
+        kit::rotate(30.0f, 0.0f, 0.0f, 1.0f);
+      }
+      kit::open_scene(0, 0, 0);
+      EXPECT_EQ(kit::add_vertices({}, {}, {}), 1);  // an empty span adds nothing
+      const std::uint64_t before = kit::current_scene()->revision;
+      if (one_by_one) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+          EXPECT_EQ(kit::add_vertices({&x[i], 1}, {&y[i], 1}, {&z[i], 1}), int(i) + 1);
+      } else {
+        EXPECT_EQ(kit::add_vertices(x, y, z), 1);
+      }
+      EXPECT_GT(kit::current_scene()->revision, before);
+      kit::reset_transform();
+      return *kit::current_scene();
+    };
+    const kit::SceneData one = build(true), bulk = build(false);
+    ASSERT_EQ(bulk.x.size(), x.size());
+    EXPECT_EQ(bits(bulk.x), bits(one.x)) << placed;
+    EXPECT_EQ(bits(bulk.y), bits(one.y)) << placed;
+    EXPECT_EQ(bits(bulk.z), bits(one.z)) << placed;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const bool finite = std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(z[i]);
+      if (!finite) {
+        EXPECT_TRUE(std::isnan(bulk.x[i]) && std::isnan(bulk.y[i]) && std::isnan(bulk.z[i])) << i;
+      } else if (!placed) {
+        // The identity keeps every finite coordinate; a negative zero comes out positive.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.x[i]), std::bit_cast<std::uint32_t>(x[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.y[i]), std::bit_cast<std::uint32_t>(y[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.z[i]), std::bit_cast<std::uint32_t>(z[i] + 0.0f)) << i;
+      }
+    }
+  }
+  // A point added one at a time after the span is numbered on from it.
+  kit::open_scene(0, 0, 0);
+  kit::add_vertices(x, y, z);
+  EXPECT_EQ(kit::add_vertices({&x[0], 1}, {&y[0], 1}, {&z[0], 1}), int(x.size()) + 1);
+}
+
+// Materials defined in one call equal those defined one by one: gaps, redefinitions, numbers below 1,
+// colours with bits above the 24 of the colour, and an empty span.
+TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
+  struct Case {
+    const char* name;
+    int first;
+    std::vector<std::uint32_t> colours;
+  };
+  const std::vector<Case> cases = {
+      {"appended", 3, {0x102030, 0x405060, 0x708090}},
+      {"past a gap", 9, {0x0000FF, 0x00FF00}},
+      {"redefining", 1, {0xFF0000, 0x00FF00, 0xABCDEF, 0x123456, 0x654321}},
+      {"from below 1", -2, {0x111111, 0x222222, 0x333333, 0x444444, 0x555555}},
+      {"all below 1", -5, {0x111111, 0x222222}},
+      {"high bits dropped", 2, {0xFF123456u, 0x80000000u}},
+      {"empty", 4, {}},
+  };
+  for (const Case& c : cases) {
+    auto build = [&](bool bulk) {
+      kit::open_scene(0, 0, 0);
+      kit::define_material(2, 0x010203);  // something there already
+      const std::uint64_t before = kit::current_scene()->revision;
+      if (bulk) {
+        kit::define_materials(c.first, c.colours);
+      } else {
+        for (std::size_t i = 0; i < c.colours.size(); ++i) kit::define_material(c.first + int(i), c.colours[i]);
+      }
+      kit::SceneData s = *kit::current_scene();
+      s.revision -= before;
+      return std::pair{s, kit::material_count()};
+    };
+    const auto [one, one_count] = build(false);
+    const auto [bulk, bulk_count] = build(true);
+    EXPECT_EQ(kit::material_entries(bulk), kit::material_entries(one)) << c.name;
+    EXPECT_EQ(bulk.revision, one.revision) << c.name;
+    EXPECT_EQ(bulk_count, one_count) << c.name;
+  }
+}
+
+// The material table keeps one byte per material while the scene has few colours and moves to a colour
+// per material past that, at any point of a build: every material reads back as it was defined, one
+// by one or in one call, gaps and redefinitions included.
+TEST_F(Scene, MaterialTableKeepsEveryColourPastThePalette) {
+  for (const bool bulk : {false, true}) {
+    kit::open_scene(0, 0, 0);
+    std::vector<std::uint32_t> want;  // colour | defined bit, 0 while undefined
+    auto define = [&](int first, const std::vector<std::uint32_t>& colours) {
+      if (bulk) {
+        kit::define_materials(first, colours);
+      } else {
+        for (std::size_t i = 0; i < colours.size(); ++i) kit::define_material(first + int(i), colours[i]);
+      }
+      if (want.size() < first + colours.size() - 1) want.resize(first + colours.size() - 1, 0);
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        want[std::size_t(first) - 1 + i] = (colours[i] & 0xFFFFFF) | kit::material_defined_bit;
+    };
+    std::vector<std::uint32_t> few, many;
+    for (int i = 0; i < 40; ++i) few.push_back(kit::rgb(i, 2 * i, 3 * i));
+    for (int i = 0; i < 400; ++i) many.push_back(kit::rgb(i % 256, i / 256, 7));
+    define(1, few);
+    define(50, few);  // 41..49 stay undefined
+    EXPECT_FALSE(kit::current_scene()->wide);
+    EXPECT_EQ(kit::current_scene()->material_palette.size(), 40u);
+    define(100, many);  // more colours than the one-byte table holds
+    EXPECT_TRUE(kit::current_scene()->wide);
+    define(45, {0xFFFFFF});
+    define(420, few);  // past 404, leaving 405..419 undefined
+    define(5, many);
+    const auto& s = *kit::current_scene();
+    EXPECT_EQ(kit::material_entries(s), want) << bulk;
+    EXPECT_EQ(kit::material_count(), int(want.size()));
+    for (int m = 1; m <= int(want.size()); ++m) {
+      const std::uint32_t w = want[std::size_t(m) - 1];
+      EXPECT_EQ(kit::material_colour(s, m), w == 0 ? kit::undefined_material_colour : w & 0xFFFFFF) << m;
+    }
+    EXPECT_EQ(kit::material_colour(s, 0), kit::undefined_material_colour);
+    EXPECT_EQ(kit::material_colour(s, int(want.size()) + 1), kit::undefined_material_colour);
+  }
+}
+
+// Facets of mixed sizes, some dropped, read back corner for corner in their order.
+TEST_F(Scene, FacetsOfMixedSizesReadBackInOrder) {
+  kit::open_scene(6, 0, 0);
+  for (int i = 0; i < 6; ++i) add_point(float(i), float(i % 3), 0);
+  const std::vector<std::vector<int>> facets = {{1, 2, 3},       {1, 2, 3, 4}, {2, 3, 4, 5}, {1, 2, 9},
+                                                {1, 2, 3, 4, 5}, {4, 5, 6},    {6, 5, 4, 3}, {3, 4, 5}};
+  std::vector<std::vector<int>> kept;
+  for (const auto& f : facets) {
+    kit::add_facet(f);
+    if (std::all_of(f.begin(), f.end(), [](int c) { return c <= 6; })) kept.push_back(f);
+  }
+  kit::add_facets(std::vector<int>{1, 2, 3, 4, 2, 3, 4, 5}, 4);
+  kept.push_back({1, 2, 3, 4}), kept.push_back({2, 3, 4, 5});
+  const auto& s = *kit::current_scene();
+  ASSERT_EQ(kit::facet_count(s), int(kept.size()));
+  std::vector<int> starts{0};
+  for (int f = 1; f <= kit::facet_count(s); ++f) {
+    const auto c = kit::facet_corners(s, f);
+    EXPECT_EQ(std::vector<int>(c.begin(), c.end()), kept[std::size_t(f) - 1]) << f;
+    starts.push_back(starts.back() + int(c.size()));
+  }
+  EXPECT_EQ(kit::facet_starts(s), starts);
+  EXPECT_TRUE(kit::facet_corners(s, 0).empty());
+  EXPECT_TRUE(kit::facet_corners(s, kit::facet_count(s) + 1).empty());
+  EXPECT_EQ(s.dropped_facets, 1);
 }
 
 TEST_F(Scene, PixelToNormalisedUsesPixelCentresYUp) {

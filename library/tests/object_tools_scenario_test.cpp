@@ -64,7 +64,7 @@ TEST(ObjectToolsScenario, CoolingFoundSavedAndPreviewed) {
   p.click(1667, 6390);  // Add electrode cooling
   // The bore's bottom (16 faces) and its walls (4 x 4 x 2 faces) in the cooling colour.
   EXPECT_EQ(facets_of_material(p.scene(), 2), 16 + 32);
-  EXPECT_EQ(p.scene().material_colour[1], kit::rgb(150, 255, 255));
+  EXPECT_EQ(kit::material_colour(p.scene(), 2), kit::rgb(150, 255, 255));
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::object_library);
 
   EXPECT_EQ(state(p, 1667, 6391), kit::fs_disabled);  // the manual way is not offered

@@ -162,42 +162,67 @@ void grid_table(int n, std::vector<int>& t) {
     }
 }
 
+// The sub-faces of one face in drawing order (column by column, row by row): their four grid points as
+// grid_table gives them, and the bilinear weights (1 - k, 1 + k, 1 - e, 1 + e) of their centres.
+struct SubFaceTable {
+  std::vector<int> corners;    // 4 per sub-face
+  std::vector<float> weights;  // 4 per sub-face
+};
+
+void sub_face_table(int n, const std::vector<int>& grid, SubFaceTable& t) {
+  t.corners.clear(), t.weights.clear();
+  const float fn = float(n);
+  auto g = [&](int row, int col) { return grid[std::size_t(row) * std::size_t(n + 1) + std::size_t(col)]; };
+  for (int col = 1; col <= n; ++col) {
+    const float k = float(2 * col - 1 - n) / fn;
+    for (int row = 1; row <= n; ++row) {
+      const float e = float(2 * row - 1 - n) / fn;
+      t.corners.insert(t.corners.end(), {g(row - 1, col - 1), g(row - 1, col), g(row, col), g(row, col - 1)});
+      t.weights.insert(t.weights.end(), {1 - k, 1 + k, 1 - e, 1 + e});
+    }
+  }
+}
+
+// Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
+// clears nor zeroes what it is about to overwrite.
+template <typename T>
+T* room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
   const core::ResultStepFields& r = b.r;
   const int n = b.n, nn = b.c.nodes;
   const bool cut = b.d.cut_plane_on;
   const int face_blocks = cut ? 1 : b.blocks;
-  const float fn = float(n);
-  std::vector<float> centre(std::size_t(n) + 1);
-  for (int k = 1; k <= n; ++k) centre[std::size_t(k)] = float(2 * k - 1 - n) / fn;
   const std::span<const float> v(b.values);
 
   // Without the cut every sub-face is a quadrilateral in each block; with it, the crossings must be in
   // the scene before the facets that use them, so every facet waits until the face pass is over.
   Scratch& sc = scratch();
-  std::vector<int>& quad_corners = sc.quad_corners;
-  std::vector<int>& quad_materials = sc.quad_materials;
   std::vector<float>&cx = sc.cx, &cy = sc.cy, &cz = sc.cz;  // crossings, numbered on after the upload
-  std::vector<std::uint32_t>& colours = sc.colours;
-  quad_corners.clear(), quad_materials.clear(), cx.clear(), cy.clear(), cz.clear(), colours.clear();
-  const std::size_t sub_faces = std::size_t(b.c.faces) * std::size_t(n) * std::size_t(n);
-  if (!cut) {
-    quad_corners.reserve(sub_faces * 4 * std::size_t(face_blocks));
-    quad_materials.reserve(sub_faces * std::size_t(face_blocks));
-  }
-  colours.reserve(sub_faces);
+  cx.clear(), cy.clear(), cz.clear();
+  const std::size_t per_face = std::size_t(n) * std::size_t(n);
+  const std::size_t sub_faces = std::size_t(b.c.faces) * per_face;
+  int* quad_corners = cut ? nullptr : room(sc.quad_corners, sub_faces * 4 * std::size_t(face_blocks));
+  int* quad_materials = cut ? nullptr : room(sc.quad_materials, sub_faces * std::size_t(face_blocks));
+  std::uint32_t* colours = room(sc.colours, sub_faces);
+  std::size_t quads = 0, drawn = 0;  // quadrilaterals written; sub-faces coloured
   grid_table(n, sc.grid);
-  const int* gt = sc.grid.data();
-  auto emit = [&](const int* corners, int mat) {
-    quad_corners.insert(quad_corners.end(), corners, corners + 4);
-    quad_materials.push_back(mat);
-  };
+  SubFaceTable table;
+  sub_face_table(n, sc.grid, table);
+  const int* tc = table.corners.data();
+  const float* tw = table.weights.data();
   struct Pending {
     std::vector<int> sizes, corners, materials;
   } pending;
 
-  int corner[4];
   const int first_material = b.material;
+  // Locals the compiler can keep in registers across the writes to the working arrays.
+  const view::ContourScale scale = b.scale;
+  int material = b.material;
+  std::vector<float> face_values(per_face);
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
     if (owner < 1 || owner > b.c.elements) continue;
@@ -207,77 +232,90 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     bool ok = true;
     for (int q = 0; q < 4; ++q) ok = ok && a[q] >= 1 && a[q] <= nn;
     if (!ok) continue;
-    for (int q = 0; q < 4; ++q) corner[q] = b.base + a[q];
+    const int corner[4] = {b.base + a[0], b.base + a[1], b.base + a[2], b.base + a[3]};
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
-    auto grid = [&](int row, int col) {
-      const int k = gt[row * (n + 1) + col];
-      return k > 0 ? first + k : corner[-1 - k];
-    };
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
-    for (int col = 1; col <= n; ++col) {
-      const float k = centre[std::size_t(col)];
-      for (int row = 1; row <= n; ++row) {
-        const float e = centre[std::size_t(row)];
-        const int mat = ++b.material;
-        const float value = 0.25f * ((1 - k) * ((1 - e) * v1 + (1 + e) * v4) + (1 + k) * ((1 - e) * v2 + (1 + e) * v3));
-        colours.push_back(view::contour_rgb(b.scale, object, value));
-        const int q[4] = {grid(row - 1, col - 1), grid(row - 1, col), grid(row, col), grid(row, col - 1)};
-        if (!cut) {
-          emit(q, mat);
-          for (int j = 1; j < face_blocks; ++j) {
-            const int off = j * int(b.V);
-            const int m[4] = {q[0] + off, q[1] + off, q[2] + off, q[3] + off};
-            if (std::popcount(unsigned(j)) & 1) {
-              const int w[4] = {m[0], m[3], m[2], m[1]};
-              emit(w, mat);
-            } else {
-              emit(m, mat);
-            }
+    // The sub-faces' values, and their colours: one look-up for the whole face when its values all
+    // fall in one band (most faces of a smooth field), else one each.
+    float lo = 0, hi = 0;
+    for (std::size_t sf = 0; sf < per_face; ++sf) {
+      const float* w = tw + 4 * sf;
+      const float value = 0.25f * (w[0] * (w[2] * v1 + w[3] * v4) + w[1] * (w[2] * v2 + w[3] * v3));
+      face_values[sf] = value;
+      lo = sf == 0 || value < lo ? value : lo;
+      hi = sf == 0 || value > hi ? value : hi;
+    }
+    if (view::contour_rgb_constant(scale, object, lo, hi)) {
+      std::fill_n(colours + drawn, per_face, view::contour_rgb(scale, object, lo));
+    } else {
+      for (std::size_t sf = 0; sf < per_face; ++sf)
+        colours[drawn + sf] = view::contour_rgb(scale, object, face_values[sf]);
+    }
+    drawn += per_face;
+    for (std::size_t sf = 0; sf < per_face; ++sf) {
+      const int* t = tc + 4 * sf;
+      const int mat = ++material;
+      const int q[4] = {t[0] > 0 ? first + t[0] : corner[-1 - t[0]], t[1] > 0 ? first + t[1] : corner[-1 - t[1]],
+                        t[2] > 0 ? first + t[2] : corner[-1 - t[2]], t[3] > 0 ? first + t[3] : corner[-1 - t[3]]};
+      if (!cut) {
+        int* out = quad_corners + 4 * quads;
+        out[0] = q[0], out[1] = q[1], out[2] = q[2], out[3] = q[3];
+        quad_materials[quads++] = mat;
+        for (int j = 1; j < face_blocks; ++j) {
+          const int off = j * int(b.V);
+          out = quad_corners + 4 * quads;
+          if (std::popcount(unsigned(j)) & 1) {
+            out[0] = q[0] + off, out[1] = q[3] + off, out[2] = q[2] + off, out[3] = q[1] + off;
+          } else {
+            out[0] = q[0] + off, out[1] = q[1] + off, out[2] = q[2] + off, out[3] = q[3] + off;
           }
-          continue;
+          quad_materials[quads++] = mat;
         }
-        std::array<float, 4> dd{};
-        int removed = 0;
-        for (int i = 0; i < 4; ++i) {
-          dd[std::size_t(i)] = plane.active ? dist[std::size_t(q[i] - b.base - 1)] : 0.0f;
-          removed += dd[std::size_t(i)] > 0.0f;
-        }
-        // Wholly kept or wholly removed sub-faces (most of them) need no clipping.
-        if (removed == 4) continue;
-        if (removed == 0) {
-          pending.sizes.push_back(4);
-          pending.materials.push_back(mat);
-          pending.corners.insert(pending.corners.end(), q, q + 4);
-          continue;
-        }
-        std::array<view::Point3, 4> pos;
-        for (int i = 0; i < 4; ++i) {
-          const int vi = q[i] - b.base - 1;
-          pos[std::size_t(i)] = {b.x[std::size_t(vi)], b.y[std::size_t(vi)], b.z[std::size_t(vi)]};
-        }
-        view::ClippedFace clipped;
-        view::clip_face(pos, dd, clipped);
-        if (clipped.corner_count == 0) continue;
-        int added[2] = {0, 0};
-        for (int i = 0; i < clipped.new_count; ++i) {
-          cx.push_back(clipped.new_points[std::size_t(i)][0]);
-          cy.push_back(clipped.new_points[std::size_t(i)][1]);
-          cz.push_back(clipped.new_points[std::size_t(i)][2]);
-          added[i] = b.bulk_end() + ++b.running;
-        }
-        pending.sizes.push_back(clipped.corner_count);
+        continue;
+      }
+      std::array<float, 4> dd{};
+      int removed = 0;
+      for (int i = 0; i < 4; ++i) {
+        dd[std::size_t(i)] = plane.active ? dist[std::size_t(q[i] - b.base - 1)] : 0.0f;
+        removed += dd[std::size_t(i)] > 0.0f;
+      }
+      // Wholly kept or wholly removed sub-faces (most of them) need no clipping.
+      if (removed == 4) continue;
+      if (removed == 0) {
+        pending.sizes.push_back(4);
         pending.materials.push_back(mat);
-        for (int i = 0; i < clipped.corner_count; ++i) {
-          const int ci = clipped.corners[std::size_t(i)];
-          pending.corners.push_back(ci >= 0 ? q[ci] : added[-1 - ci]);
-        }
+        pending.corners.insert(pending.corners.end(), q, q + 4);
+        continue;
+      }
+      std::array<view::Point3, 4> pos;
+      for (int i = 0; i < 4; ++i) {
+        const int vi = q[i] - b.base - 1;
+        pos[std::size_t(i)] = {b.x[std::size_t(vi)], b.y[std::size_t(vi)], b.z[std::size_t(vi)]};
+      }
+      view::ClippedFace clipped;
+      view::clip_face(pos, dd, clipped);
+      if (clipped.corner_count == 0) continue;
+      int added[2] = {0, 0};
+      for (int i = 0; i < clipped.new_count; ++i) {
+        cx.push_back(clipped.new_points[std::size_t(i)][0]);
+        cy.push_back(clipped.new_points[std::size_t(i)][1]);
+        cz.push_back(clipped.new_points[std::size_t(i)][2]);
+        added[i] = b.bulk_end() + ++b.running;
+      }
+      pending.sizes.push_back(clipped.corner_count);
+      pending.materials.push_back(mat);
+      for (int i = 0; i < clipped.corner_count; ++i) {
+        const int ci = clipped.corners[std::size_t(i)];
+        pending.corners.push_back(ci >= 0 ? q[ci] : added[-1 - ci]);
       }
     }
   }
+  b.material = material;
   // Materials in number order, then the facets.
-  for (std::size_t i = 0; i < colours.size(); ++i) kit::define_material(first_material + 1 + int(i), colours[i]);
-  if (!quad_materials.empty()) kit::add_facets(quad_corners, 4, quad_materials);
+  kit::define_materials(first_material + 1, std::span<const std::uint32_t>(colours, drawn));
+  if (quads > 0)
+    kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
   if (!cx.empty()) kit::add_vertices(cx, cy, cz);
   std::size_t at = 0;
   for (std::size_t i = 0; i < pending.sizes.size();) {
@@ -358,6 +396,8 @@ void marker_at(const Build& b, int node) {
 void draw_tools(Build& b) {
   const core::ResultStepFields& r = b.r;
   std::vector<int> corners, materials;
+  std::vector<std::uint32_t> greys;  // the materials from first_material + 1 on
+  const int first_material = b.material;
   int packed = 0;  // points of the tools before this one
   for (int t = 1; t <= b.c.tools; ++t) {
     const int first = b.base + int(b.B) + packed;
@@ -372,7 +412,7 @@ void draw_tools(Build& b) {
       // A point number outside the tool's own points would name another tool's point.
       if (p1 < 1 || p1 > points || p2 < 1 || p2 > points || p3 < 1 || p3 > points) continue;
       const int mat = ++b.material;
-      kit::define_material(mat, grey);
+      greys.push_back(grey);
       const int a = first + p1, bb = first + p2, c = first + p3;
       for (int k = 0; k < b.blocks; ++k) {
         const int off = k * int(b.V);
@@ -382,6 +422,7 @@ void draw_tools(Build& b) {
       }
     }
   }
+  kit::define_materials(first_material + 1, greys);
   if (!materials.empty()) kit::add_facets(corners, 3, materials);
 }
 

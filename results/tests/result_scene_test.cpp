@@ -67,11 +67,10 @@ class ResultScene : public ::testing::Test {
     EXPECT_EQ(0, std::memcmp(a->x.data(), b->x.data(), a->x.size() * 4)) << what;
     EXPECT_EQ(0, std::memcmp(a->y.data(), b->y.data(), a->y.size() * 4)) << what;
     EXPECT_EQ(0, std::memcmp(a->z.data(), b->z.data(), a->z.size() * 4)) << what;
-    EXPECT_EQ(a->facet_start, b->facet_start) << what;
+    EXPECT_EQ(kit::facet_starts(*a), kit::facet_starts(*b)) << what;
     EXPECT_EQ(a->corners, b->corners) << what;
     EXPECT_EQ(a->facet_material, b->facet_material) << what;
-    EXPECT_EQ(a->material_colour, b->material_colour) << what;
-    EXPECT_EQ(a->material_defined, b->material_defined) << what;
+    EXPECT_EQ(kit::material_entries(*a), kit::material_entries(*b)) << what;
     EXPECT_EQ(a->current_material, b->current_material) << what;
     EXPECT_EQ(a->dropped_facets, 0) << what;
     EXPECT_EQ(b->dropped_facets, 0) << what;

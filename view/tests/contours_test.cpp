@@ -173,6 +173,59 @@ TEST(ContourColour, ScaleAnswersAsTheLongHandRuleOnEveryProbe) {
   EXPECT_GT(compared, 500000);
 }
 
+// A range the scale calls one-coloured is one-coloured: every value between its ends (the ends, the
+// floats next to them and random ones) gets the colour of the low end; and ranges across a band edge,
+// the mark threshold or the scale's ends are never called so.
+TEST(ContourColour, OneColouredRangesHoldOneColour) {
+  struct Scale {
+    int scheme, bands;
+    float min, max;
+  };
+  const std::vector<Scale> scales = {{1, 40, 0, 400},        {1, 40, 20, 1539.7f},   {2, 10, -5000, 5000},
+                                     {3, 10, -57.1f, 12.9f}, {1, 40, -1e-3f, 1e-3f}, {1, 40, 16777216, 16777260}};
+  const std::vector<float> melt{350.0f};
+  std::mt19937 gen(11);
+  int constant = 0, mixed = 0;
+  for (const Scale& s : scales) {
+    const float step = (s.max - s.min) / float(s.bands);
+    for (int on = 0; on <= 1; ++on) {
+      const auto scale = view::make_contour_scale(tables(), s.scheme, 1, on, s.bands, step, s.max, s.min, melt);
+      std::uniform_real_distribution<float> start(s.min - 2 * step, s.max + 2 * step);
+      std::uniform_real_distribution<float> width(0, 1.5f * step);
+      for (int k = 0; k < 20000; ++k) {
+        float lo = start(gen), hi = lo + (k % 4 == 0 ? 0.0f : width(gen));
+        if (k % 7 == 0) lo = s.min + step * float(k % s.bands), hi = std::nextafter(lo, 1e30f);  // at an edge
+        if (!view::contour_rgb_constant(scale, 1, lo, hi)) {
+          ++mixed;
+          continue;
+        }
+        ++constant;
+        const std::uint32_t want = view::contour_rgb(scale, 1, lo);
+        std::uniform_real_distribution<float> between(lo, hi);
+        const float probes[] = {hi, std::nextafter(lo, hi), std::nextafter(hi, lo), between(gen), between(gen)};
+        for (float v : probes) {
+          if (view::contour_rgb(scale, 1, v) != want) {
+            ADD_FAILURE() << "scheme " << s.scheme << " range " << lo << ".." << hi << " value " << v;
+            return;
+          }
+        }
+      }
+      // Across a band edge or the scale's ends: never one colour (unless the mark covers both ends).
+      if (on == 0) {
+        EXPECT_FALSE(view::contour_rgb_constant(scale, 1, s.min - step, s.min + step / 2));
+        EXPECT_FALSE(view::contour_rgb_constant(scale, 1, s.max - step / 2, s.max + step));
+        EXPECT_FALSE(view::contour_rgb_constant(scale, 1, s.min + step / 2, s.min + 3 * step / 2));
+      } else if (s.min < melt[0] && melt[0] < s.max) {
+        EXPECT_FALSE(view::contour_rgb_constant(scale, 1, melt[0] - step / 4, melt[0] + step / 4));
+      }
+      EXPECT_FALSE(view::contour_rgb_constant(scale, 1, 1.0f, 0.0f));
+      EXPECT_FALSE(view::contour_rgb_constant(scale, 1, std::nanf(""), 1.0f));
+    }
+  }
+  EXPECT_GT(constant, 10000);
+  EXPECT_GT(mixed, 10000);
+}
+
 TEST(ContourColour, FixedColoursAndTables) {
   EXPECT_EQ(view::band_table_colour(tables(), 1, 15), rgb(0, 255, 255));
   EXPECT_EQ(view::band_table_colour(tables(), 2, 11), rgb(0, 0, 0));

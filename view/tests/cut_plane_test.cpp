@@ -454,10 +454,10 @@ class MeshSections : public ViewKit {
     EXPECT_EQ(fast->x, lit->x) << what;
     EXPECT_EQ(fast->y, lit->y) << what;
     EXPECT_EQ(fast->z, lit->z) << what;
-    EXPECT_EQ(fast->facet_start, lit->facet_start) << what;
+    EXPECT_EQ(kit::facet_starts(*fast), kit::facet_starts(*lit)) << what;
     EXPECT_EQ(fast->corners, lit->corners) << what;
     EXPECT_EQ(fast->facet_material, lit->facet_material) << what;
-    EXPECT_EQ(fast->material_colour, lit->material_colour) << what;
+    EXPECT_EQ(kit::material_entries(*fast), kit::material_entries(*lit)) << what;
     EXPECT_EQ(fast->current_material, lit->current_material) << what;
   }
 };

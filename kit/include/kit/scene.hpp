@@ -21,11 +21,16 @@ Target current_gl_target();
 void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materials);
 void close_scene();  // end of building; a marker only
 // Appended through the current transformation; returns the number (from 1) of the first new vertex.
+// A whole span costs little more than a copy under the identity; the points come out as if added one
+// by one, bit for bit (a negative zero, an infinite or a NaN coordinate included).
 int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
 void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
-void use_material(int n);                           // current material for the facets that follow; may be defined later
-int material_count();                               // highest material number defined in the current scene (0: none)
-void add_facet(std::span<const int> corners);       // vertex numbers from 1; fewer than 3 or unknown: dropped
+// Materials first, first + 1, ... in the colours given, exactly as define_material one by one (numbers
+// below 1 are passed over).
+void define_materials(int first, std::span<const std::uint32_t> colours);
+void use_material(int n);                      // current material for the facets that follow; may be defined later
+int material_count();                          // highest material number defined in the current scene (0: none)
+void add_facet(std::span<const int> corners);  // vertex numbers from 1; fewer than 3 or unknown: dropped
 // Room for this many more vertices, facets and facet corners in the current scene, for a caller that
 // knows them exactly: the storage is then sized once instead of growing past the hints. Counts
 // beyond the scene budget are not reserved.
@@ -57,32 +62,59 @@ std::array<double, 2> pixel_to_normalised(int x, int y);  // ((x+0.5)/w, 1-(y+0.
 
 constexpr std::uint32_t undefined_material_colour = 0xC0C0C0;  // light grey
 
+// Facets in runs of one corner count: the run's facets from first_facet (from 0) on, up to the next
+// run's, have `size` corners each, stored one after the other from corners[first_corner].
+struct FacetRun {
+  std::int64_t first_corner = 0;
+  int first_facet = 0;
+  int size = 0;
+};
+
+constexpr std::uint32_t material_defined_bit = 0x1000000;  // in wide_materials and material_entries
+constexpr std::size_t palette_limit = 255;                 // colours a one-byte material table holds
+
 struct SceneData {
   // Vertex v (from 1) is x[v-1], y[v-1], z[v-1], after the transformation in force when it was added.
   std::vector<float> x, y, z;
-  // Facet f (from 1) has the corners corners[facet_start[f-1] .. facet_start[f]-1] (vertex numbers
-  // from 1) and the material facet_material[f-1].
-  std::vector<int> facet_start;  // facets + 1 entries, starting with 0
+  // Facet f (from 1) has its corners (vertex numbers from 1) in `corners` where its run places them
+  // (facet_corners), and the material facet_material[f-1].
+  std::vector<FacetRun> facet_runs;
   std::vector<int> corners;
   std::vector<int> facet_material;
-  // Material m (from 1) has the colour material_colour[m-1] when material_defined[m-1] is set.
-  std::vector<std::uint32_t> material_colour;
-  std::vector<std::uint8_t> material_defined;
+  // Material m (from 1): while the scene uses at most palette_limit colours (a material per facet in a
+  // few dozen colours is the usual case), material_slot[m-1] is 0 for an undefined material, else the
+  // number (from 1) of its colour in material_palette; beyond that, wide_materials[m-1] holds the
+  // colour with material_defined_bit (0: undefined) and material_slot is empty. Read through
+  // material_colour and material_is_defined.
+  std::vector<std::uint8_t> material_slot;
+  std::vector<std::uint32_t> material_palette;
+  std::vector<std::uint32_t> wide_materials;
+  bool wide = false;
+  std::array<std::uint8_t, 1024> palette_lookup{};  // colour hash -> palette number (a hint, checked)
   int current_material = 1;
   // Hints as requested, and what the building really used.
   std::int64_t requested_vertices = 0, requested_facets = 0, requested_materials = 0;
   int dropped_facets = 0;
   std::uint64_t revision = 0;  // grows with every change
   bool closed = false;
-  SceneData() { facet_start.push_back(0); }
 };
 
 inline int vertex_count(const SceneData& s) { return static_cast<int>(s.x.size()); }
 inline int facet_count(const SceneData& s) { return static_cast<int>(s.facet_material.size()); }
 std::span<const int> facet_corners(const SceneData&, int facet);  // facet from 1
-std::uint32_t material_colour(const SceneData&, int material);    // undefined: light grey
-Vec3 vertex_at(const SceneData&, int v);                          // v from 1
-Vec3 facet_normal(const SceneData&, int facet);                   // Newell's method, unit length (0 when degenerate)
+int material_table_size(const SceneData&);                        // materials numbered so far, defined or not
+bool material_is_defined(const SceneData&, int material);
+std::uint32_t material_colour(const SceneData&, int material);  // undefined: light grey
+Vec3 vertex_at(const SceneData&, int v);                        // v from 1
+Vec3 facet_normal(const SceneData&, int facet);                 // Newell's method, unit length (0 when degenerate)
+
+// The tables written out plainly, for comparisons and for drawing code that wants flat arrays:
+// the start of each facet's corners (facets + 1 entries, from 0), and per material its colour with
+// material_defined_bit, or 0 while undefined.
+std::vector<int> facet_starts(const SceneData&);
+std::vector<std::uint32_t> material_entries(const SceneData&);
+// Bytes the scene's tables hold (vertices, facets, materials), as built: what the scene costs to keep.
+std::int64_t scene_table_bytes(const SceneData&, bool with_vertices = true);
 
 struct Camera3d {
   Vec3 eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};

@@ -75,12 +75,47 @@ inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, flo
   int i = static_cast<int>(g) + 1;
   i = i > n ? n : i;
   const double* low = s.low.data();
+  // The guess is nearly always right or one band off: one step each way without a branch, then the
+  // loops (which settle on the same band whatever the start) for the rest.
+  i += low[i + 1] <= v;
+  i -= low[i] > v;
   while (low[i + 1] <= v) ++i;  // low[n + 1] is NaN
   while (low[i] > v) --i;       // low[0] is -inf
   std::uint32_t c = v < s.high[static_cast<std::size_t>(i)] ? s.band_rgb[static_cast<std::size_t>(i)] : 0u;
   c = value > s.maximum ? s.above_rgb : c;
   c = value < s.minimum ? s.below_rgb : c;
   return c;
+}
+
+// Whether every value from lo to hi gets one colour, so that a caller colouring many values between
+// two it knows can colour them all as lo. Each step of the rule (mark threshold, band, the band's upper
+// tolerance, above and below the scale) moves one way as the value grows, so when lo and hi agree on
+// all of them every value between agrees too. Plain scales only; false whenever unsure (NaN, lo > hi).
+inline bool contour_rgb_constant(const ContourScale& s, int threshold_index, float lo, float hi) {
+  if (!s.plain || !(lo <= hi)) return false;
+  if (s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
+      static_cast<std::size_t>(threshold_index) <= s.thresholds.size()) {
+    const float t = s.thresholds[static_cast<std::size_t>(threshold_index) - 1];
+    if ((lo >= t) != (hi >= t)) return false;
+    if (lo >= t) return true;  // marked, all of them
+  }
+  if ((lo > s.maximum) != (hi > s.maximum) || (lo < s.minimum) != (hi < s.minimum)) return false;
+  const int n = s.band_count;
+  const double* low = s.low.data();
+  auto band = [&](double v) {
+    double g = (v - static_cast<double>(s.minimum)) * s.guess_factor;
+    g = g >= 0 ? g : 0;
+    g = g < n ? g : n;
+    int i = static_cast<int>(g) + 1;
+    i = i > n ? n : i;
+    while (low[i + 1] <= v) ++i;
+    while (low[i] > v) --i;
+    return i;
+  };
+  const int i = band(lo);
+  if (band(hi) != i) return false;
+  const double h = s.high[static_cast<std::size_t>(i)];
+  return (static_cast<double>(lo) < h) == (static_cast<double>(hi) < h);
 }
 
 // The colour of one value, returned blue, green, red.
