@@ -206,8 +206,9 @@ void fill_quantity_combo(AnimationContext& ctx, AnimationState& st) {
   dlg.put_list(anim_quantity, list, st.quantity_index);
 }
 
-// The opening; false when the dialog has ended.
-bool open_dialog(AnimationContext& ctx, AnimationState& st) {
+}  // namespace
+
+bool open_animation_dialog(AnimationContext& ctx, AnimationState& st) {
   MainViewContext& v = ctx.view;
   st.saved_step = v.step;
   st.saved_field = v.field;
@@ -248,6 +249,8 @@ bool open_dialog(AnimationContext& ctx, AnimationState& st) {
   }
   return reset_animation_dialog(ctx, st);
 }
+
+namespace {
 
 void change_result_kind(AnimationContext& ctx, AnimationState& st) {
   const kit::DialogRef dlg{animation_dialog};
@@ -438,7 +441,7 @@ void push_button(AnimationContext& ctx, AnimationState& st, int id) {
 
 void run_animation_dialog(AnimationContext& ctx) {
   AnimationState st;
-  if (!open_dialog(ctx, st)) return;
+  if (!open_animation_dialog(ctx, st)) return;
   while (!st.ended) {
     // While no cycle can run the loop waits for the next message instead of polling.
     const bool playing = st.command >= 1 && ctx.view.camera.drag_mode == core::DragMode::none;

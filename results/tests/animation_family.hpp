@@ -27,7 +27,6 @@ inline double density_of(int step, int q) { return 0.95 + 0.001 * ((q + step) % 
 inline double stress_of(int step, int q, int c) { return -50.0 + 3.0 * q + 7.0 * c + step; }
 inline double velocity_of(int step, int q, int c) { return 0.5 * q - c + 0.25 * step; }
 inline double strain_rate_of(int step, int q, int c) { return 0.001 * q * c + 0.01 * step; }
-inline float x_of(int step, int q) { return float(q) + 0.5f * float(step); }
 
 struct FamilySpec {
   bench_gen::StepSpec mesh;     // the block; every step has the same mesh
@@ -35,6 +34,17 @@ struct FamilySpec {
   bool node_numbers = true;     // record 53 and the node-number block
   std::vector<int> test_steps;  // steps listed in <case>.wst (no file when empty)
 };
+
+// The x coordinate of node q in a step: the block's, moved along x by the step and the node's number.
+inline float x_of(const FamilySpec& f, int step, int q) {
+  static bench_gen::StepSpec cached;
+  static std::vector<float> xyz;
+  if (xyz.empty() || cached.nx != f.mesh.nx || cached.ny != f.mesh.ny || cached.nz != f.mesh.nz) {
+    cached = f.mesh;
+    xyz = bench_gen::make_result_step(f.mesh).coordinates;
+  }
+  return xyz[3 * std::size_t(q - 1)] + 0.05f * float(step) * float(q % 5);
+}
 
 // The generator's step with the step's own values, its nodes stored in the order `number` gives
 // (file position i holds node number[i]).
@@ -53,7 +63,7 @@ inline rsf::Content family_step(const FamilySpec& f, int step) {
       if (!reference.empty())
         c.second_coordinates[3 * std::size_t(i) + std::size_t(x)] = reference[3 * std::size_t(q - 1) + std::size_t(x)];
     }
-    c.coordinates[3 * std::size_t(i)] = x_of(step, q);
+    c.coordinates[3 * std::size_t(i)] = x_of(f, step, q);
     c.temperature[std::size_t(i)] = float(temperature_of(step, q));
     c.peak_temperature[std::size_t(i)] = float(peak_of(step, q));
     c.relative_density[std::size_t(i)] = float(density_of(step, q));

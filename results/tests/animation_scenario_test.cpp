@@ -260,7 +260,7 @@ TEST_F(AnimationScenario, FramesPlaceNodesByTheirNumbersAndConvertTheQuantity) {
     for (int q : {1, 2, N}) {
       const double t = anim_test::temperature_of(step, q) - 273.0;
       EXPECT_FLOAT_EQ(a.result_field.display_values(q), static_cast<float>(std::max<double>(room, t)));
-      EXPECT_FLOAT_EQ(a.result_step.node_coords(1, q), anim_test::x_of(step, q));
+      EXPECT_FLOAT_EQ(a.result_step.node_coords(1, q), anim_test::x_of(spec, step, q));
     }
   };
   hl::then([&] {

@@ -174,6 +174,10 @@ void reset_animation_scale(AnimationContext&, AnimationState&);
 // strength testing results, or the loaded step's file has no node numbers.
 void run_animation_dialog(AnimationContext&);
 
+// The opening alone (copies taken, lists, step range, node map, range table, dialog shown); false when
+// it ended the dialog. run_animation_dialog opens and then runs the loop.
+bool open_animation_dialog(AnimationContext&, AnimationState&);
+
 // One message of the dialog's loop (as its loop dispatches it) and one playback cycle.
 void dispatch_animation_message(AnimationContext&, AnimationState&, const kit::Message&);
 void playback_cycle(AnimationContext&, AnimationState&);
