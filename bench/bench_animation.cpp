@@ -6,10 +6,24 @@
 //   taskset -c 3 bench_animation --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The families go to $TMPDIR (two distinct files per size, the other steps hard links to them: a frame's
 // reads come from the page cache either way); about 1 GB for the 1M family, removed at the end.
-// A further mode feeds bench/anchors/animation_anchor.py:
-//   bench_animation --export <folder>   the 100k family, the boundary quadrilaterals and the scale
+// Two further modes:
+//   bench_animation --export <folder>   the 100k family, the boundary quadrilaterals and the scale, for
+//                                       bench/anchors/animation_anchor.py
+//   bench_animation --qt <model>        20 frames of a family (0: 100k, 1: 1M) on the Qt backend (run
+//                                       under Xvfb): median read, scene, OpenGL draw and PNG save, in ms
 
 #include <benchmark/benchmark.h>
+
+#if defined(KALVEN_RESOURCES_DIR)
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+
+#include "../kit/qt/qt_access.hpp"
+#include "kit/draw2d.hpp"
+#include "view/camera.hpp"
+#endif
+#include <chrono>
 
 #include <algorithm>
 #include <cstdio>
@@ -235,10 +249,82 @@ int export_family(const fs::path& out) {
   return 0;
 }
 
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+#if defined(KALVEN_RESOURCES_DIR)
+int run_qt(int model) {
+  static int argc = 1;
+  static char name[] = "bench_animation";
+  static char* argv[] = {name, nullptr};
+  kit::start_qt(argc, argv);
+  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCES_DIR));
+  kit::open_main_window("KALVEN(R) 3D", 30001);
+  for (int i = 0; i < 20; ++i) kit::poll_message();
+  auto* w = dynamic_cast<QOpenGLWidget*>(kit::qt::view_widget(0));
+  if (!w) {
+    std::fprintf(stderr, "no GL view\n");
+    return 1;
+  }
+  Family& f = family(model);
+  kit::select_gl_target(kit::Target{});
+  f.display.render_style = core::RenderStyle::flat;
+  std::vector<double> read, scene, drawn, saved;
+  const std::string png = (f.folder / "frame.png").string();
+  for (int n = 0; n < family_steps; ++n) {
+    const double t0 = now_ms();
+    if (results::load_animation_frame(*f.ctx, f.st, results::animation_step_path(f.case_path, n)) !=
+        results::FrameOutcome::loaded)
+      return 1;
+    const double t1 = now_ms();
+    draw(f);
+    const double t2 = now_ms();
+    if (n == 0) {
+      bool request = true;
+      const auto s = kit::current_scene();
+      view::fit_if_requested(request, f.camera, s->x, s->y, s->z);
+    }
+    view::redraw_view(f.camera, f.display);
+    w->repaint();
+    w->makeCurrent();
+    w->context()->functions()->glFinish();
+    w->doneCurrent();
+    const double t3 = now_ms();
+    kit::select_target(kit::Target{});
+    const int b = kit::capture_bitmap();
+    kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+    if (!kit::save_target_image(png, kit::ImageFormat::png)) return 1;
+    kit::select_target(kit::Target{});
+    kit::destroy_bitmap(b);
+    const double t4 = now_ms();
+    if (n == 0) continue;  // the first frame allocates the scene and the GL arrays
+    read.push_back(t1 - t0), scene.push_back(t2 - t1), drawn.push_back(t3 - t2), saved.push_back(t4 - t3);
+  }
+  std::printf("{\"model\": \"%s\", \"facets\": %d, \"width\": %d, \"height\": %d, \"read_ms\": %.2f, "
+              "\"scene_ms\": %.2f, \"draw_ms\": %.2f, \"png_save_ms\": %.2f}\n",
+              sizes[model].name, kit::facet_count(*kit::current_scene()), w->width(), w->height(), median(read),
+              median(scene), median(drawn), median(saved));
+  kit::stop();
+  return 0;
+}
+#else
+int run_qt(int) {
+  std::fprintf(stderr, "built without the Qt backend\n");
+  return 1;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--export") == 0) return export_family(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--qt") == 0) return run_qt(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
