@@ -541,8 +541,11 @@ TEST_F(AnimationScenario, StopAndFailuresEndAPassWithEveryControlEnabled) {
   EXPECT_FALSE(fs::exists(p.folder() / "Work/Animation_4"));
 }
 
-TEST_F(AnimationScenario, AFrameFileCutWhilePlayingIsPassedOver) {
-  family({0, 1, 2, 3, 4}, 4);
+TEST_F(AnimationScenario, FramesCutOrOfAnotherMeshWhilePlayingArePassedOver) {
+  family({0, 1, 2, 3, 4, 5}, 5);
+  FamilySpec other;
+  other.mesh.nx = 4;
+  anim_test::write_family(p.folder() / "Work" / "other", "weld", other, {4}, 4);
   show(0);
   hl::then([&] {
     click(anim_play);
@@ -550,12 +553,14 @@ TEST_F(AnimationScenario, AFrameFileCutWhilePlayingIsPassedOver) {
   });
   hl::then([&] {
     fs::resize_file(step_path(3), fs::file_size(step_path(3)) / 2);
+    fs::copy_file(p.path("Work/other/weld_fem4.r3d"), step_path(4), fs::copy_options::overwrite_existing);
     hl::idle(3);
   });
   hl::then([&] { click(anim_close); });
   animate();
-  // The cycle after the cut reads 3 and abandons it; three more show 4, 0 and 1.
-  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 4, 0, 1}));
+  // The cycle after the changes reads 3 and abandons it; three more abandon 4 and show 5 and 0.
+  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 5, 0}));
+  EXPECT_EQ(p.boxes().size(), 0u);
 }
 
 TEST_F(AnimationScenario, ViewKeysMenuAndMouseActOnTheViewOnly) {
@@ -618,6 +623,47 @@ TEST_F(AnimationScenario, TheReferenceStepIsTheNewestFileOfTheNewRange) {
       EXPECT_TRUE(shown().empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnimationScenario, ObjectFlagsOfANewReferenceStepAndNoMarkedNodes) {
+  FamilySpec spec;
+  spec.test_steps = {5, 6};
+  family({0, 1}, 1, spec);
+  // The strength-test steps have a third object.
+  FamilySpec three = spec;
+  three.mesh.objects = 3;
+  three.mesh.nz = 3;
+  anim_test::write_family(p.folder() / "Work" / "three", "weld", three, {5, 6}, 1);
+  for (int n : {5, 6}) fs::copy_file(p.path("Work/three/weld_fem" + std::to_string(n) + ".r3d"), step_path(n));
+  show(0);
+  shell::AppState& a = p.app();
+  ASSERT_GT(a.result_step.contact_point_count, 0);
+  a.display.visible_objects(2) = 0;
+  a.display.visible_tools(1) = 0;
+  hl::then([&] {
+    EXPECT_EQ(a.result_step.contact_point_count, 0);
+    click(anim_strength_test);  // another result kind: every object and tool shown
+  });
+  hl::then([&] {
+    EXPECT_EQ(a.result_step.object_count, 3);
+    EXPECT_EQ(a.display.visible_objects.storage(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(a.display.visible_tools.storage(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(a.result_step.contact_point_count, 0);
+    click(anim_welding);  // the kind of the opening: the flags it had
+  });
+  hl::then([&] {
+    EXPECT_EQ(a.result_step.object_count, 2);
+    EXPECT_EQ(a.display.visible_objects.storage(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(a.display.visible_tools.storage(), (std::vector<int>{0, 1}));
+    click(anim_close);
+  });
+  animate();
+  EXPECT_GT(a.result_step.contact_point_count, 0);
+  EXPECT_EQ(a.display.visible_objects.storage(), (std::vector<int>{1, 0}));
 }
 
 }  // namespace
