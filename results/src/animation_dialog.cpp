@@ -165,17 +165,9 @@ bool reset_animation_dialog(AnimationContext& ctx, AnimationState& st) {
       return false;
     }
     st.range_flag = 0;
-    if (os.header.ints[54] == 1) {
-      const int K = std::max(os.header.object_count(), 0);
-      std::vector<float> v(std::size_t(rsf::object_head_records) + std::size_t(K));
-      if (rsf::read_reals(os, os.layout.start_of(core::StepBlock::object_values), v)) {
-        for (std::size_t r = 0; r < 33; ++r) st.range[r] = {v[2 * r], v[2 * r + 1]};
-        float m = -3.4028235e38f;
-        for (int k = 0; k < K; ++k) m = std::max(m, v[std::size_t(rsf::object_head_records + k)]);
-        st.melting_max = m;
-        st.range_flag = 1;
-        ctx.view.field.melting_marking = 1;
-      }
+    if (os.header.ints[54] == 1 && read_range_table(os, st)) {
+      st.range_flag = 1;
+      ctx.view.field.melting_marking = 1;
     }
   }
 

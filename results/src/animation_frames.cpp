@@ -63,18 +63,6 @@ void restore_flags(core::OneBased<int, 1>& flags, const core::OneBased<int, 1>& 
   for (int i = 1; i <= n; ++i) flags(i) = saved(i);
 }
 
-// The range table and the largest melting point from the object block of an open step.
-bool read_range_table(rsf::OpenStep& s, AnimationState& st) {
-  const int K = std::max(s.header.object_count(), 0);
-  std::vector<float> v(std::size_t(rsf::object_head_records) + std::size_t(K));
-  if (!rsf::read_reals(s, s.layout.start_of(StepBlock::object_values), v)) return false;
-  for (std::size_t r = 0; r < 33; ++r) st.range[r] = {v[2 * r], v[2 * r + 1]};
-  float m = -std::numeric_limits<float>::max();
-  for (int k = 0; k < K; ++k) m = std::max(m, v[std::size_t(rsf::object_head_records + k)]);
-  st.melting_max = m;
-  return true;
-}
-
 // The node numbers of an open step: its node-number block, or 1..N when it has none.
 bool read_node_numbers(rsf::OpenStep& s, std::vector<std::int32_t>& numbers) {
   const int N = std::max(s.header.node_count(), 0);
@@ -89,6 +77,22 @@ bool read_node_numbers(rsf::OpenStep& s, std::vector<std::int32_t>& numbers) {
 int tool_count_of(const rsf::Header& h) { return h.kind() >= 6 ? 0 : h.tool_count(); }
 
 }  // namespace
+
+namespace anim {
+
+// The range table and the largest melting point from the object block of an open step.
+bool read_range_table(formats::result_step_file::OpenStep& s, AnimationState& st) {
+  const int K = std::max(s.header.object_count(), 0);
+  std::vector<float> v(std::size_t(formats::result_step_file::object_head_records) + std::size_t(K));
+  if (!formats::result_step_file::read_reals(s, s.layout.start_of(StepBlock::object_values), v)) return false;
+  for (std::size_t r = 0; r < 33; ++r) st.range[r] = {v[2 * r], v[2 * r + 1]};
+  float m = -std::numeric_limits<float>::max();
+  for (int k = 0; k < K; ++k) m = std::max(m, v[std::size_t(formats::result_step_file::object_head_records + k)]);
+  st.melting_max = m;
+  return true;
+}
+
+}  // namespace anim
 
 // ---- names ----
 
@@ -262,7 +266,7 @@ FrameOutcome load_reference_step(AnimationContext& ctx, AnimationState& st) {
     return FrameOutcome::ended;
   }
   const bool range_block = os.header.ints[54] == 1;
-  if (range_block && !read_range_table(os, st)) {
+  if (range_block && !anim::read_range_table(os, st)) {
     end_animation_dialog(ctx, st);
     return FrameOutcome::ended;
   }

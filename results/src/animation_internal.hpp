@@ -30,6 +30,9 @@ bool reset_animation_dialog(AnimationContext&, AnimationState&);
 // "No data available", then the end.
 void no_data(AnimationContext&, AnimationState&);
 bool file_exists(const std::string& path);
+// The range table and the largest melting point from the object block of an open step; false when
+// the block cannot be read whole (the table may then hold part of it).
+bool read_range_table(formats::result_step_file::OpenStep&, AnimationState&);
 // "Save images": a new folder Animation_<k> beside the data file, then a saving pass.
 void start_saving_images(AnimationContext&, AnimationState&);
 
