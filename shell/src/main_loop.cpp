@@ -15,6 +15,7 @@
 #include "shell/application.hpp"
 #include "shell/routing.hpp"
 #include "shell/wiring.hpp"
+#include "view/view_commands.hpp"
 
 namespace shell {
 
@@ -27,58 +28,23 @@ bool input_allowed(const MainLoopState& L) {
   return mode >= -1 && (mode >= 1 || L.scene_active == 1);
 }
 
-void zoom_out(AppState& app) {  // eye away from the target
-  ViewCamera& c = app.camera;
-  c.distance = std::min(c.distance + c.zoom_step, c.max_distance);
+void zoom(AppState& app, bool away) {
+  view::step_distance(app.camera, away);
   redraw_view(app);
-}
-
-void zoom_in(AppState& app) {  // eye towards the target
-  ViewCamera& c = app.camera;
-  c.distance = std::max(c.distance - c.zoom_step, c.min_distance);
-  redraw_view(app);
-}
-
-// Turns the orientation matrix about the screen's x and y axes through the kit's transformation.
-void rotate_view(AppState& app, float about_y, float about_x) {
-  ViewCamera& c = app.camera;
-  kit::set_transform(c.orientation);
-  if (about_y != 0.0f) kit::rotate_y(about_y);
-  if (about_x != 0.0f) kit::rotate_x(about_x);
-  c.orientation = kit::get_transform();
-  kit::set_transform(c.base_transform);
 }
 
 void key_pressed(AppState& app, int code) {
   if (!input_allowed(app.loop)) return;
-  const float step = app.camera.rotation_step;
-  switch (code) {
-    case 72:
-    case 104:
+  switch (view::view_key(app.camera, code)) {
+    case view::ViewAction::high_definition:
       high_definition(app);
-      return;
-    case kit::key_up:
-      rotate_view(app, 0.0f, step);
       break;
-    case kit::key_down:
-      rotate_view(app, 0.0f, -step);
+    case view::ViewAction::redraw:
+      redraw_view(app);
       break;
-    case kit::key_right:
-      rotate_view(app, -step, 0.0f);
+    case view::ViewAction::none:
       break;
-    case kit::key_left:
-      rotate_view(app, step, 0.0f);
-      break;
-    case kit::key_page_up:
-      zoom_in(app);
-      return;
-    case kit::key_page_down:
-      zoom_out(app);
-      return;
-    default:
-      return;
   }
-  redraw_view(app);
 }
 
 void start_drag(AppState& app, DragMode mode, const kit::Message& m) {
@@ -102,10 +68,10 @@ void mouse_down(AppState& app, const kit::Message& m) {
       kit::popup_menu(30002, m.window, m.x, m.y);
       break;
     case kit::mb_wheel_towards:
-      zoom_out(app);
+      zoom(app, true);
       break;
     case kit::mb_wheel_away:
-      zoom_in(app);
+      zoom(app, false);
       break;
     default:
       break;
@@ -132,8 +98,8 @@ void mouse_move(AppState& app, const kit::Message& m) {
     L.previous_y = L.cursor_y;
   } else if (app.camera.drag_mode == DragMode::rotate) {
     // One degree per pixel.
-    rotate_view(app, static_cast<float>(L.previous_x - L.cursor_x), 0.0f);
-    rotate_view(app, 0.0f, static_cast<float>(L.cursor_y - L.previous_y));
+    view::turn_view(app.camera, static_cast<float>(L.previous_x - L.cursor_x), 0.0f);
+    view::turn_view(app.camera, 0.0f, static_cast<float>(L.cursor_y - L.previous_y));
     L.previous_x = L.cursor_x;
     L.previous_y = L.cursor_y;
     redraw_view(app);
@@ -217,14 +183,7 @@ kit::Message queued_message(AppState& app, int q) {
 }  // namespace
 
 void high_definition(AppState& app) {
-  if (app.program.scene_capacity > 35000) {
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, "Too many elements to show in high definition!   ",
-                     "Graphics...");
-    return;
-  }
-  app.display.high_definition = false;
-  redraw_view(app);
-  app.display.high_definition = true;
+  view::high_definition_frame(app.display, app.program.scene_capacity, [&app] { redraw_view(app); });
 }
 
 void repaint_splash(AppState&, bool) { draw_splash(); }

@@ -10,6 +10,7 @@
 #include "locals.hpp"
 #include "shell/routing.hpp"
 #include "view/camera.hpp"
+#include "view/view_commands.hpp"
 
 namespace shell {
 
@@ -94,24 +95,9 @@ void about_box(const AppState& app) {
   kit::show_dialog();
 }
 
-void render_style_command(AppState& app, int id) {
-  DisplayOptions& d = app.display;
-  kit::set_menu_checked(40040 + static_cast<int>(d.render_style), false);
-  d.automatic_style = false;
-  d.render_style = static_cast<RenderStyle>(id - 40040);
-  kit::set_menu_checked(id, true);
-  redraw_view(app);
-}
-
-void view_preset_command(AppState& app, int id) {
-  ViewCamera& c = app.camera;
-  c.target = c.view_centre;
-  using view::ViewPreset;
-  c.orientation = view::preset_orientation(id == 40047   ? ViewPreset::xy
-                                           : id == 40048 ? ViewPreset::xz
-                                           : id == 40049 ? ViewPreset::yz
-                                                         : ViewPreset::standard);
-  redraw_view(app);
+// The floating menu's render styles and presets, as the animation's loop carries them out too.
+void view_menu(AppState& app, int id) {
+  if (view::view_menu_command(app.camera, app.display, id) == view::ViewAction::redraw) redraw_view(app);
 }
 
 }  // namespace
@@ -179,12 +165,12 @@ bool high_definition_command(AppState& app, int, const kit::Message&) {
 }
 
 bool render_style(AppState& app, int, const kit::Message& m) {
-  render_style_command(app, m.id);
+  view_menu(app, m.id);
   return true;
 }
 
 bool view_preset(AppState& app, int, const kit::Message& m) {
-  view_preset_command(app, m.id);
+  view_menu(app, m.id);
   return true;
 }
 

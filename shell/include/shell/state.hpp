@@ -63,6 +63,7 @@ struct MainLoopState {
   int result_mode = 1;
   int scene_content = 0;  // the scene kind the main view rebuilds: 0 the mesh, 1 the result scene, -1 none
   int display_kind = 1;
+  int animation_component = 1;  // the component the animation dialog opens on
   int object_count = 1;
   bool weld_curves_shown = true;
   int confirm_flag = 0;

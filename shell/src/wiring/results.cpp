@@ -3,7 +3,9 @@
 // process curves and of the nodal curves reach it through the shell's routes with ask 2 or 3),
 // show_mesh_view ("Deformation only" and before the nodal curves), show_result_field_view (the 40
 // distribution commands, routed by the shell, and the re-show after "Show result") and
-// rebuild_main_view (expose, resize, Options and the other rebuilds of the main view).
+// rebuild_main_view (expose, resize, Options and the other rebuilds of the main view), and the
+// animation of the saved steps ("Animations..." 6266, routed by the shell).
+#include "results/animation.hpp"
 #include "results/main_view.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -37,6 +39,7 @@ results::MainViewContext context(AppState& app) {
 
 // action: the ask (1 chooser, 2 given path with a new view, 3 given path keeping the view).
 int open_result_file_entry(AppState& app, int action, int) {
+  app.loop.display_kind = results::quantity_deformation;  // the animation opens on the mesh of a new step
   results::MainViewContext c = context(app);
   results::open_result_file(c, action);
   if (app.loop.scene_active == 1) app.loop.object_count = app.result_step.object_count;
@@ -52,6 +55,23 @@ int mesh_view_entry(AppState& app, int, int) {
 int result_field_view_entry(AppState& app, int, int) {
   results::MainViewContext c = context(app);
   results::show_result_field_view(c);
+  return 0;
+}
+
+// The animation dialog over the loaded step; its loop runs until the dialog ends.
+int animation_entry(AppState& app, int, int) {
+  results::MainViewContext c = context(app);
+  results::AnimationContext a{c,
+                              app.loop.display_kind,
+                              app.loop.animation_component,
+                              app.loop.result_mode,
+                              app.loop.cursor_x,
+                              app.loop.previous_x,
+                              app.loop.cursor_y,
+                              app.loop.previous_y,
+                              {}};
+  results::run_animation_dialog(a);
+  if (app.loop.scene_active == 1) app.loop.object_count = app.result_step.object_count;
   return 0;
 }
 
@@ -76,6 +96,7 @@ void wire_results(AppState& app) {
   register_handler_if_free(app, Handler::mesh_view, &mesh_view_entry);
   register_handler_if_free(app, Handler::rebuild_main_view, &rebuild_main_view_entry);
   register_handler_if_free(app, Handler::result_field_view, &result_field_view_entry);
+  register_handler_if_free(app, Handler::animation, &animation_entry);
 }
 
 }  // namespace shell

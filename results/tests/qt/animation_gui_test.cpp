@@ -1,0 +1,168 @@
+// The animation dialog on the Qt backend over a distribution: the dialog and the main window saved under
+// gui-shots/ to be looked at, two played frames that differ in the 3D pane, and a saving pass whose
+// colour bar holds the forty colours of the scheme.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "../../../kit/qt/qt_access.hpp"
+#include "../animation_family.hpp"
+#include "kit/dialog.hpp"
+#include "kit/gui_shots.hpp"
+#include "kit/kit.hpp"
+#include "kit/scene.hpp"
+#include "kit/window.hpp"
+#include "results/animation.hpp"
+#include "results/main_view.hpp"
+
+namespace {
+
+using kit::gui_testing::settle;
+using namespace results;
+
+kit::Raster pane_shot(int pane, const std::string& name) {
+  settle();
+  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
+  const int b = kit::capture_bitmap();
+  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
+  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
+  kit::select_target(kit::Target{});
+  kit::destroy_bitmap(b);
+  const auto bytes = kit::read_file_bytes(file);
+  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
+  return r ? *r : kit::Raster{};
+}
+
+void grab(QWidget* w, const std::string& name) {
+  ASSERT_NE(w, nullptr) << name;
+  kit::qt::process_pending_events();
+  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
+}
+
+core::ContourColourScales ramp() {
+  core::ContourColourScales t;
+  for (int c = 0; c < 3; ++c) {
+    t.colour[std::size_t(c)].create({40}, 0);
+    t.mono[std::size_t(c)].create({16}, 0);
+    t.grey[std::size_t(c)].create({16}, 0);
+  }
+  for (int i = 1; i <= 40; ++i) {
+    t.colour[0](i) = 6 * i;
+    t.colour[1](i) = 120 + (i % 2) * 60;
+    t.colour[2](i) = 255 - 6 * i;
+  }
+  return t;
+}
+
+kit::Message field_change(int id) {
+  kit::Message m;
+  m.type = kit::msg_field;
+  m.id = m.entered = id;
+  m.dialog = animation_dialog;
+  return m;
+}
+
+kit::Message button(int id) {
+  kit::Message m;
+  m.type = kit::msg_button;
+  m.id = id;
+  m.dialog = animation_dialog;
+  return m;
+}
+
+TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
+  static int argc = 1;
+  static char name[] = "animation_gui_test";
+  static char* argv[] = {name, nullptr};
+  kit::start_qt(argc, argv);
+  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
+  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::load_dialog(animation_dialog);
+  settle();
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("animation_gui_" + std::to_string(::getpid()));
+  anim_test::FamilySpec spec;
+  spec.mesh.nx = 10, spec.mesh.ny = 8, spec.mesh.nz = 6;
+  spec.shuffle_odd = true;
+  std::string data_path = anim_test::write_family(dir, "weld", spec, {0, 1, 2, 3}, 3);
+
+  core::ResultStepFields step;
+  core::ResultFieldSelection field;
+  core::DisplayOptions display;
+  core::ViewCamera camera;
+  std::string result_path = (dir / "weld_fem0.r3d").string(), title;
+  int result_view = 0, scene_kind = 0, capacity = 0;
+  core::ViewMode mode = core::ViewMode::splash;
+  bool curve_panel = false;
+  std::array<int, 2> panes{0, 0};
+  MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
+                    result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  const core::ContourColourScales tables = ramp();
+  c.colour_scales = &tables;
+  open_result_file(c, 2);
+  ASSERT_EQ(result_view, 1);
+  field.command = 40069;
+  show_result_field_view(c);
+
+  int quantity = 3, component = 1, kind = 1, cx = 0, px = 0, cy = 0, py = 0;
+  AnimationContext a{c, quantity, component, kind, cx, px, cy, py, [](int) {}};
+  AnimationState st;
+  ASSERT_TRUE(open_animation_dialog(a, st));
+  const kit::DialogRef dlg{animation_dialog};
+  dlg.put_choice(anim_quantity, 3);  // "Temperature"
+  dispatch_animation_message(a, st, field_change(anim_quantity));
+  playback_cycle(a, st);
+  dispatch_animation_message(a, st, button(anim_play));
+  playback_cycle(a, st);
+  ASSERT_EQ(st.current_step, 1);
+  const kit::Raster first = pane_shot(panes[0], "animation_frame_1");
+  playback_cycle(a, st);
+  ASSERT_EQ(st.current_step, 2);
+  const kit::Raster second = pane_shot(panes[0], "animation_frame_2");
+  ASSERT_GT(first.w, 100);
+  EXPECT_EQ(first.w, second.w);
+  EXPECT_NE(first.rgb, second.rgb);
+  grab(kit::qt::dialog_widget(animation_dialog), "animation_dialog");
+  grab(kit::qt::main_window_widget(), "animation_main_window");
+
+  // A saving pass started while playing: back to playing at its end.
+  dispatch_animation_message(a, st, button(anim_save));
+  for (int i = 0; i < 10 && st.command == 9; ++i) playback_cycle(a, st);
+  EXPECT_EQ(st.command, 1);
+  const auto bar = kit::read_file_bytes((dir / "Animation_1/weld_colorbar.png").string());
+  ASSERT_TRUE(bar);
+  const auto legend = kit::decode_png(*bar);
+  ASSERT_TRUE(legend);
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < legend->h; ++y)
+    for (int x = 0; x < legend->w; ++x) colours.insert(kit::pixel_at(*legend, x, y) & 0xFFFFFF);
+  int bands = 0;
+  for (int i = 1; i <= 40; ++i)
+    bands += colours.count(kit::rgb(tables.colour[0](i), tables.colour[1](i), tables.colour[2](i))) > 0;
+  EXPECT_EQ(bands, 40);
+  for (int n = 0; n <= 3; ++n) {
+    const auto png = kit::png_size((dir / ("Animation_1/weld_" + std::to_string(n) + ".png")).string());
+    ASSERT_TRUE(png) << n;
+    EXPECT_EQ(png->w, first.w);
+    EXPECT_EQ(png->h, first.h);
+  }
+
+  const std::vector<float> before = st.saved_step.node_coords.storage();
+  end_animation_dialog(a, st);
+  EXPECT_FALSE(dlg.shown());
+  EXPECT_EQ(step.node_coords.storage(), before);
+  EXPECT_EQ(quantity, 3);
+  kit::stop();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
