@@ -967,6 +967,55 @@ Outcome encode_tools_reference(const ToolSet& ts, std::string& out) {
   return {};
 }
 
+namespace {
+
+template <class T, int R>
+bool same(const core::OneBased<T, R>& a, const core::OneBased<T, R>& b) {
+  return a.exists() == b.exists() && (!a.exists() || a.extents() == b.extents()) && a.size() == b.size() &&
+         (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+template <class T>
+bool same_value(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool same_bits(const Workpiece& a, const Workpiece& b) {
+  const Header &x = a.header, &y = b.header;
+  const bool header = x.h1_int_1 == y.h1_int_1 && x.h1_int_2 == y.h1_int_2 && same_value(x.h1_real_1, y.h1_real_1) &&
+                      same_value(x.h1_real_2, y.h1_real_2) && same_value(x.h2_real, y.h2_real) &&
+                      same_value(x.h3_real_1, y.h3_real_1) && x.h3_int_1 == y.h3_int_1 &&
+                      same_value(x.h3_real_2, y.h3_real_2) && same_value(x.h3_real_3, y.h3_real_3) &&
+                      x.h3_int_2 == y.h3_int_2 && same_value(x.h3_real_4, y.h3_real_4) && x.h3_int_3 == y.h3_int_3 &&
+                      x.nodes_per_element == y.nodes_per_element && x.h4_int == y.h4_int && x.h5_int == y.h5_int &&
+                      x.node_count == y.node_count && x.element_count == y.element_count &&
+                      x.surface_node_count == y.surface_node_count && x.coded_node_count == y.coded_node_count;
+  return header && a.title == b.title && same(a.nodes, b.nodes) && same(a.element_group, b.element_group) &&
+         same(a.elements, b.elements) && same(a.surface_nodes, b.surface_nodes) &&
+         same(a.boundary_code, b.boundary_code) && a.stopped_after_elements == b.stopped_after_elements &&
+         a.node_vector_count == b.node_vector_count && same(a.node_vectors, b.node_vectors) &&
+         same(a.element_values, b.element_values) && same(a.node_scalars, b.node_scalars) &&
+         a.link_count == b.link_count && a.link_kind == b.link_kind && same(a.links, b.links) &&
+         same(a.vector_records, b.vector_records) && same(a.scalar_record_reals, b.scalar_record_reals) &&
+         same(a.scalar_record_ints, b.scalar_record_ints) && same(a.point_record_ints, b.point_record_ints) &&
+         same(a.point_record_reals, b.point_record_reals) && same(a.element_flags, b.element_flags) &&
+         same(a.gauss_values, b.gauss_values) && same(a.element_extra, b.element_extra) &&
+         a.tensor_count == b.tensor_count && same(a.tensors_1, b.tensors_1) && same(a.tensors_2, b.tensors_2);
+}
+
+bool same_bits(const ToolSet& a, const ToolSet& b) {
+  if (a.facet_max != b.facet_max || a.node_max != b.node_max || a.tools.size() != b.tools.size()) return false;
+  for (std::size_t t = 0; t < a.tools.size(); ++t) {
+    const Tool &x = a.tools[t], &y = b.tools[t];
+    if (x.facet_count != y.facet_count || x.node_count != y.node_count || !same_value(x.value, y.value) ||
+        !same_value(x.parameters, y.parameters) || !same(x.nodes, y.nodes) || !same(x.facets, y.facets))
+      return false;
+  }
+  return true;
+}
+
 Outcome write_workpiece(const std::filesystem::path& path, Workpiece& w, Profile profile) {
   snap_small_coordinates(w);
   // The text goes to the temporary file as it is made; a refused field drops that file.

@@ -127,6 +127,10 @@ Outcome read_tools_reference(std::string_view text, ToolSet& out);
 Outcome encode_workpiece_reference(const Workpiece& w, Profile profile, std::string& out);
 Outcome encode_tools_reference(const ToolSet& t, std::string& out);
 
+// Every field and array the same, reals bit for bit (so 0 and -0 differ), for those checks.
+bool same_bits(const Workpiece& a, const Workpiece& b);
+bool same_bits(const ToolSet& a, const ToolSet& b);
+
 // The seven header records as the writers put them, with the counts of records 6 and 7 given (the
 // model file rewritten by the boundary step shares them).
 void write_header(sysio::TextBuffer& buf, const Header& h, int node_count, int element_count, int listed_count,
