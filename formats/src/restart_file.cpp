@@ -144,27 +144,103 @@ class Records {
  private:
   // The fast path: the record's values are the first tokens of the next line.
   bool read_line(const ListItem* items, std::size_t count) {
-    constexpr std::size_t most = 16;
-    std::size_t total = 0;
-    for (std::size_t k = 0; k < count; ++k) total += items[k].n;
-    if (total == 0 || total > most || lines_.at_end()) return to_list(nullptr) && false;
+    if (lines_.at_end()) return to_list(nullptr) && false;
     const std::string_view line = lines_.next();
-    std::string_view tok[most];
-    if (std::memchr(line.data(), ',', line.size()) || fast::split(line, tok, int(total)) != int(total))
-      return to_list(line.data()) && false;
-    const std::string_view* t = tok;
+    const char* p = line.data();
+    const char* const end = p + line.size();
     for (std::size_t k = 0; k < count; ++k) {
       const ListItem& it = items[k];
-      bool ok = true;
+      bool ok = it.n > 0;
       if (it.type == ListItem::Int32) {
-        for (std::size_t j = 0; ok && j < it.n; ++j) ok = plain_int(*t++, static_cast<std::int32_t*>(it.p)[j]);
+        for (std::size_t j = 0; ok && j < it.n; ++j) ok = next_value(p, end, static_cast<std::int32_t*>(it.p)[j]);
       } else if (it.type == ListItem::Double) {
-        for (std::size_t j = 0; ok && j < it.n; ++j) ok = plain_real(*t++, static_cast<double*>(it.p)[j]);
+        for (std::size_t j = 0; ok && j < it.n; ++j) ok = next_value(p, end, static_cast<double*>(it.p)[j]);
       } else {
         ok = false;
       }
       if (!ok) return to_list(line.data()) && false;
     }
+    return true;
+  }
+
+  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+  // The next value of the line, after blanks, tabs and carriage returns: the common forms are
+  // scanned in place; any other token (up to a separator) goes to the general parsers. False for
+  // the end of the line, a comma (the list reader decides about commas) or a token that does not parse.
+  template <class T>
+  static bool next_value(const char*& p, const char* end, T& v) {
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end) return false;
+    const char* q = p;
+    if (scan(q, end, v) && (q == end || is_blank(*q))) {
+      p = q;
+      return true;
+    }
+    q = p;
+    while (q < end && !is_blank(*q) && *q != ',') ++q;
+    if (q < end && *q == ',') return false;
+    const std::string_view token(p, std::size_t(q - p));
+    bool ok;
+    if constexpr (std::is_same_v<T, double>)
+      ok = fast::parse_real(token, v);
+    else
+      ok = fast::parse_int(token, v);
+    p = q;
+    return ok;
+  }
+
+  // [-]digits, at most nine of them.
+  static bool scan(const char*& p, const char* end, std::int32_t& v) {
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    std::int32_t x = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) x = 10 * x + (*p - '0');
+    if (p == first || p - first > 9) return false;
+    v = negative ? -x : x;
+    return true;
+  }
+
+  // The writers' form [-]digits.digits[(D|E)(+|-)digits], the exponent at most three digits: with
+  // at most 19 significant digits (below 2^53) and a power of ten within 22, one exact
+  // multiplication or division rounds it correctly, as the general parser does.
+  static bool scan(const char*& p, const char* end, double& v) {
+    static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t m = 0;
+    int digits = 0, scale = 0;
+    const char* const first = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (m == 0 && *p == '0') continue;
+      if (++digits > 19) return false;
+      m = m * 10 + std::uint64_t(*p - '0');
+    }
+    if (p == first || p == end || *p != '.') return false;
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+      --scale;
+      if (m == 0 && *p == '0') continue;
+      if (++digits > 19) return false;
+      m = m * 10 + std::uint64_t(*p - '0');
+    }
+    if (p < end && (*p == 'D' || *p == 'E')) {
+      if (end - p < 3 || (p[1] != '+' && p[1] != '-')) return false;
+      const bool down = p[1] == '-';
+      p += 2;
+      const char* const digits_from = p;
+      int e = 0;
+      for (; p < end && *p >= '0' && *p <= '9'; ++p) e = 10 * e + (*p - '0');
+      if (p == digits_from || p - digits_from > 3) return false;
+      scale += down ? -e : e;
+    }
+    double d = 0.0;
+    if (m != 0) {
+      if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+      d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
+    }
+    v = negative ? -d : d;
     return true;
   }
 
@@ -190,65 +266,6 @@ class Records {
     return false;
   }
 
-  static bool plain_int(std::string_view t, std::int32_t& v) {
-    const char* p = t.data();
-    const char* const end = p + t.size();
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    if (p == end || end - p > 9) return fast::parse_int(t, v);
-    std::int32_t x = 0;
-    for (; p < end; ++p) {
-      if (*p < '0' || *p > '9') return fast::parse_int(t, v);
-      x = 10 * x + (*p - '0');
-    }
-    v = negative ? -x : x;
-    return true;
-  }
-
-  // The writers' form [-]digits.digits, then D or E, a sign and the exponent digits: with at most 19
-  // significant digits (below 2^53) and a power of ten within 22, one exact multiplication or
-  // division rounds it correctly, as the general parser does. Any other token goes to that parser.
-  static bool plain_real(std::string_view t, double& v) {
-    static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = t.data();
-    const char* const end = p + t.size();
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::uint64_t m = 0;
-    int digits = 0, scale = 0;
-    const char* const first = p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (m == 0 && *p == '0') continue;
-      if (++digits > 19) return fast::parse_real(t, v);
-      m = m * 10 + std::uint64_t(*p - '0');
-    }
-    if (p == first || p == end || *p != '.') return fast::parse_real(t, v);
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
-      --scale;
-      if (m == 0 && *p == '0') continue;
-      if (++digits > 19) return fast::parse_real(t, v);
-      m = m * 10 + std::uint64_t(*p - '0');
-    }
-    if (end - p < 3 || (*p != 'D' && *p != 'E') || (p[1] != '+' && p[1] != '-')) return fast::parse_real(t, v);
-    const bool down = p[1] == '-';
-    p += 2;
-    if (end - p > 3) return fast::parse_real(t, v);
-    int e = 0;
-    for (; p < end; ++p) {
-      if (*p < '0' || *p > '9') return fast::parse_real(t, v);
-      e = 10 * e + (*p - '0');
-    }
-    scale += down ? -e : e;
-    double d = 0.0;
-    if (m != 0) {
-      if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return fast::parse_real(t, v);
-      d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
-    }
-    v = negative ? -d : d;
-    return true;
-  }
-
   Lines& lines_;
   std::int64_t size_;
   bool literal_;
@@ -270,9 +287,13 @@ void create_array(core::OneBased<T, R>& a, std::type_identity_t<std::array<int, 
   for (int x : extents) n *= std::size_t(std::max(x, 0));
   std::vector<T>& v = a.storage();
   if (v.capacity() < n) {
+    // Huge pages come only in aligned 2 MB windows: room for one more lets them cover a megabyte
+    // array whatever its start.
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    const std::size_t bytes = n * sizeof(T);
     std::vector<T> fresh;
-    fresh.reserve(n);
-    sysio::prefer_huge_pages(fresh.data(), n * sizeof(T));
+    fresh.reserve(bytes >= huge / 2 ? n + huge / sizeof(T) : n);
+    sysio::prefer_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
     v.swap(fresh);
   }
   a.refill(extents, T{});
