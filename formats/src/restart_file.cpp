@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -196,8 +197,11 @@ class Records {
     if (negative) ++p;
     const char* const first = p;
     std::int32_t x = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) x = 10 * x + (*p - '0');
-    if (p == first || p - first > 9) return false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (p - first == 9) return false;
+      x = 10 * x + (*p - '0');
+    }
+    if (p == first) return false;
     v = negative ? -x : x;
     return true;
   }
@@ -619,6 +623,63 @@ void write_header(sysio::TextBuffer& buf, const Header& h, int node_count, int e
 
 namespace {
 
+// Dw.d as sysio::put_e writes it, for d of 4 to 13 digits. The digits come from one scaling by an
+// exact power of ten, as the first path of sysio's own formatter takes them: the scaled value lies
+// within a few units in its last place of the exact one, so its nearest integer is the exact rounding
+// unless the fraction is that close to one half. Those, zero, subnormal and non-finite values, and
+// exponents beyond two digits go to sysio::put_e itself.
+bool put_d(std::string& out, double v, int w, int d) {
+  static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double a = std::fabs(v);
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = int(bits >> 52 & 0x7ff);
+  if (biased == 0 || biased == 0x7ff || d > 13 || w > 32) return sysio::put_e(out, v, w, d, 'D');
+  int e = ((biased - 1023) * 78913) >> 18;  // floor(log10 a) is e or e + 1
+  std::uint64_t n = 0;
+  bool found = false;
+  for (int pass = 0; pass < 2 && !found; ++pass, ++e) {
+    const int k = d - 1 - e;
+    if (k > 22 || k < -22) return sysio::put_e(out, v, w, d, 'D');
+    const double r = k >= 0 ? a * exact[k] : a / exact[-k];
+    if (r >= exact[d]) continue;
+    if (r < exact[d - 1] - 0.5) return sysio::put_e(out, v, w, d, 'D');
+    n = std::uint64_t(r);
+    const double frac = r - double(n);
+    if (std::fabs(frac - 0.5) <= r * 0x1p-49) return sysio::put_e(out, v, w, d, 'D');
+    if (frac > 0.5) ++n;
+    if (n == std::uint64_t(exact[d])) {
+      n /= 10;
+      ++e;
+    }
+    found = true;
+    --e;  // undo the loop's step
+  }
+  if (!found) return sysio::put_e(out, v, w, d, 'D');
+  const int x = e + 1;  // 0.d1d2... x 10^x
+  if (x < -99 || x > 99) return sysio::put_e(out, v, w, d, 'D');
+  const int length = (std::signbit(v) ? 1 : 0) + 2 + d + 4;
+  if (length > w) return sysio::put_e(out, v, w, d, 'D');
+  char buf[32];
+  char* p = buf + w;
+  const int ax = x < 0 ? -x : x;
+  *--p = char('0' + ax % 10);
+  *--p = char('0' + ax / 10);
+  *--p = x < 0 ? '-' : '+';
+  *--p = 'D';
+  for (int j = 0; j < d; ++j) {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  }
+  *--p = '.';
+  *--p = '0';
+  if (std::signbit(v)) *--p = '-';
+  while (p > buf) *--p = ' ';
+  out.append(buf, std::size_t(w));
+  return true;
+}
+
 // The writers' fixed columns put straight into the text, record by record: blanks, the number
 // fields and the line end. The first field that cannot hold its value is remembered as the format
 // interpreter remembers it (its record and descriptor), with the same text in the field. With
@@ -642,19 +703,32 @@ struct Text {
     return *this;
   }
   Text& i5(long long v) {
-    if (!sysio::put_i(out, v, 5)) fault("I5");
+    if (v >= -9999 && v <= 99999) {
+      char buf[5] = {' ', ' ', ' ', ' ', ' '};
+      const bool negative = v < 0;
+      unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+      int at = 5;
+      do {
+        buf[--at] = char('0' + u % 10);
+        u /= 10;
+      } while (u != 0);
+      if (negative) buf[--at] = '-';
+      out.append(buf, 5);
+    } else if (!sysio::put_i(out, v, 5)) {
+      fault("I5");
+    }
     return *this;
   }
   Text& d18_7(double v) {
-    if (!sysio::put_e(out, v, 18, 7, 'D')) fault("D18.7");
+    if (!put_d(out, v, 18, 7)) fault("D18.7");
     return *this;
   }
   Text& d18_11(double v) {
-    if (!sysio::put_e(out, v, 18, 11, 'D')) fault("D18.11");
+    if (!put_d(out, v, 18, 11)) fault("D18.11");
     return *this;
   }
   Text& d12_4(double v) {
-    if (!sysio::put_e(out, v, 12, 4, 'D')) fault("D12.4");
+    if (!put_d(out, v, 12, 4)) fault("D12.4");
     return *this;
   }
   Text& f(double v, int w, int d, const char* descriptor) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <limits>
 
@@ -89,6 +91,15 @@ void expect_tool_readers_agree(const std::string& text, const std::string& name)
   }
 }
 
+// Where two texts first differ, with the line around it (a whole-text diff of megabytes is too slow).
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t k = 0;
+  while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+  if (k == a.size() && k == b.size()) return "";
+  const std::size_t from = a.rfind('\n', k) == std::string::npos ? 0 : a.rfind('\n', k) + 1;
+  return "at byte " + std::to_string(k) + ": \"" + a.substr(from, 120) + "\" vs \"" + b.substr(from, 120) + "\"";
+}
+
 // The writers give the same outcome and bytes, whole and in pieces.
 void expect_writers_agree(const rf::Workpiece& w, const std::string& name) {
   for (rf::Profile p : {rf::Profile::rewriter, rf::Profile::transfer}) {
@@ -101,9 +112,9 @@ void expect_writers_agree(const rf::Workpiece& w, const std::string& name) {
     });
     EXPECT_EQ(outcome_text(a), outcome_text(b)) << name;
     EXPECT_EQ(outcome_text(a), outcome_text(c)) << name;
-    EXPECT_EQ(fast, reference) << name;
+    EXPECT_EQ(first_difference(fast, reference), "") << name;
     if (a) {
-      EXPECT_EQ(pieces, fast) << name;
+      EXPECT_EQ(first_difference(pieces, fast), "") << name;
     }
   }
 }
@@ -249,6 +260,45 @@ TEST(RestartFileFast, ReadersAgreeOnUnusualTokensLayoutsAndDamage) {
       {"a facet corner outside", with_line(tools, 9, "     1        1      2      4")},
   };
   for (const Case& k : tool_cases) expect_tool_readers_agree(k.text, k.name);
+}
+
+TEST(RestartFileFast, WritersAgreeOnManyValuesOfEveryMagnitude) {
+  // Random bit patterns over the whole range, short decimals (near the rounding halves of every
+  // field) and powers of two, in every real field of both profiles.
+  std::uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 11;
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 6000; ++i) {
+    const std::uint64_t bits = (next() << 11) ^ next();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    const double decimal = double(next() % 200000) / 100000.0 * std::pow(10.0, int(next() % 60) - 30);
+    values.push_back(next() % 2 ? decimal : -decimal);
+    values.push_back(std::ldexp(1.0, int(next() % 400) - 200));
+    values.push_back(double(next() % 100000) + 0.5);
+  }
+  rf::Workpiece w = one_hexahedron();
+  const int N = int(values.size() / 3), E = int(values.size() / 9);
+  w.nodes.create({3, N}, 0.0);
+  w.node_vectors.create({3, N}, 0.0);
+  w.node_scalars.create({N}, 0.0);
+  std::copy(values.begin(), values.begin() + 3 * N, w.nodes.begin());
+  std::copy(values.begin(), values.begin() + 3 * N, w.node_vectors.begin());
+  std::copy(values.begin(), values.begin() + N, w.node_scalars.begin());
+  w.elements.create({8, E}, 1);
+  w.element_group.create({E}, 1);
+  w.element_values.create({9, E}, 0.0);
+  w.gauss_values.create({8, E}, 0.0);
+  w.element_extra.create({E}, 0.0);
+  std::copy(values.begin(), values.begin() + 9 * E, w.element_values.begin());
+  std::copy(values.begin(), values.begin() + 8 * E, w.gauss_values.begin());
+  std::copy(values.begin(), values.begin() + E, w.element_extra.begin());
+  w.boundary_code.create({N}, 0.0);
+  expect_writers_agree(w, "many values");
 }
 
 // A workpiece of some megabytes, so that the file reader crosses many of its blocks.
