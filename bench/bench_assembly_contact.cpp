@@ -5,6 +5,7 @@
 //    the assembled and post meshes); with 1 a third object is carried over from a restart;
 //  - projection: 25k surface nodes of a sheet onto 20k tool triangles (tolerance 0.01);
 //  - sarnix3: the whole step on an 89k-element sheet (99k nodes) under two 9.8k-triangle tools.
+//  - sarnix3_restart_read / _encode: the step's restart (54 MB) read from its file, and encoded.
 // For example: taskset -c 3 bench_assembly_contact --benchmark_repetitions=5
 // With KALVEN_BENCH_EXPORT=<folder> the projection's candidates (x, y, z doubles) and triangles
 // (9 doubles each) are written there for bench/contact_vtk_anchor.py.

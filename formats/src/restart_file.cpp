@@ -235,8 +235,11 @@ class Records {
       p += 2;
       const char* const digits_from = p;
       int e = 0;
-      for (; p < end && *p >= '0' && *p <= '9'; ++p) e = 10 * e + (*p - '0');
-      if (p == digits_from || p - digits_from > 3) return false;
+      for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (p - digits_from == 3) return false;
+        e = 10 * e + (*p - '0');
+      }
+      if (p == digits_from) return false;
       scale += down ? -e : e;
     }
     double d = 0.0;
