@@ -54,9 +54,7 @@ Outcome read_electrical_text(std::string_view text, ElectricalFile& out) {
 }
 
 Outcome read_electrical(const std::filesystem::path& path, ElectricalFile& out) {
-  std::string text;
-  if (Outcome o = read_text_file(path, text); !o) return o;
-  return read_electrical_text(text, out);
+  return read_whole_file(path, out, read_electrical_text);
 }
 
 Outcome encode_electrical_record(const ElectricalRecord& r, std::string& out) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "fast_fields.hpp"
@@ -150,6 +151,34 @@ Outcome read_header(LineCursor& c, Parse&& parse) {
     c.line = 0;
     if (!refill(c)) return o;
   }
+}
+
+// A cursor with a header over text in memory or over a file: `parse_header` reads the header from the
+// cursor's first lines; `c` changes only when it succeeds.
+template <class Cursor, class ParseHeader>
+Outcome open_text_cursor(std::string_view text, Cursor& c, ParseHeader&& parse_header) {
+  Cursor t;
+  t.lines.text.assign(text);
+  if (Outcome o = parse_header(t); !o) return o;
+  c = std::move(t);
+  return {};
+}
+
+template <class Cursor, class ParseHeader>
+Outcome open_file_cursor(const std::filesystem::path& path, Cursor& c, ParseHeader&& parse_header) {
+  Cursor t;
+  if (Outcome o = open_file_lines(path, t.lines); !o) return o;
+  if (Outcome o = read_header(t.lines, [&] { return parse_header(t); }); !o) return o;
+  c = std::move(t);
+  return {};
+}
+
+// A whole file read into memory and handed to the module's text reader.
+template <class File, class ReadText>
+Outcome read_whole_file(const std::filesystem::path& path, File& out, ReadText&& read_text) {
+  std::string text;
+  if (Outcome o = read_text_file(path, text); !o) return o;
+  return read_text(text, out);
 }
 
 // The size the counts of a header are checked against: the file's, or the text's.

@@ -29,19 +29,11 @@ Outcome open_strength_test_lines(StrengthTestCursor& c) {
 }  // namespace
 
 Outcome open_strength_test_text(std::string_view text, StrengthTestCursor& c) {
-  StrengthTestCursor t;
-  t.lines.text.assign(text);
-  if (Outcome o = open_strength_test_lines(t); !o) return o;
-  c = std::move(t);
-  return {};
+  return open_text_cursor(text, c, open_strength_test_lines);
 }
 
 Outcome open_strength_test(const std::filesystem::path& path, StrengthTestCursor& c) {
-  StrengthTestCursor t;
-  if (Outcome o = open_file_lines(path, t.lines); !o) return o;
-  if (Outcome o = read_header(t.lines, [&] { return open_strength_test_lines(t); }); !o) return o;
-  c = std::move(t);
-  return {};
+  return open_file_cursor(path, c, open_strength_test_lines);
 }
 
 bool next_strength_test(StrengthTestCursor& c, StrengthTestRecord& rec) {
@@ -87,9 +79,7 @@ Outcome read_strength_test_text(std::string_view text, StrengthTestFile& out) {
 }
 
 Outcome read_strength_test(const std::filesystem::path& path, StrengthTestFile& out) {
-  std::string text;
-  if (Outcome o = read_text_file(path, text); !o) return o;
-  return read_strength_test_text(text, out);
+  return read_whole_file(path, out, read_strength_test_text);
 }
 
 Outcome encode_strength_test_header(const StrengthTestHeader& h, std::string& out) {

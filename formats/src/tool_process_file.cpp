@@ -82,9 +82,7 @@ Outcome read_tool_text(std::string_view text, ToolFile& out) {
 }
 
 Outcome read_tool(const std::filesystem::path& path, ToolFile& out) {
-  std::string text;
-  if (Outcome o = read_text_file(path, text); !o) return o;
-  return read_tool_text(text, out);
+  return read_whole_file(path, out, read_tool_text);
 }
 
 Outcome encode_tool_record(const ToolRecord& r, double version, std::string& out) {

@@ -44,20 +44,10 @@ Outcome open_weld_lines(WeldCursor& c) {
 
 }  // namespace
 
-Outcome open_weld_text(std::string_view text, WeldCursor& c) {
-  WeldCursor w;
-  w.lines.text.assign(text);
-  if (Outcome o = open_weld_lines(w); !o) return o;
-  c = std::move(w);
-  return {};
-}
+Outcome open_weld_text(std::string_view text, WeldCursor& c) { return open_text_cursor(text, c, open_weld_lines); }
 
 Outcome open_weld(const std::filesystem::path& path, WeldCursor& c) {
-  WeldCursor w;
-  if (Outcome o = open_file_lines(path, w.lines); !o) return o;
-  if (Outcome o = read_header(w.lines, [&] { return open_weld_lines(w); }); !o) return o;
-  c = std::move(w);
-  return {};
+  return open_file_cursor(path, c, open_weld_lines);
 }
 
 bool next_weld(WeldCursor& c, WeldStep& s) {
@@ -116,9 +106,7 @@ Outcome read_weld_text(std::string_view text, WeldFile& out) {
 }
 
 Outcome read_weld(const std::filesystem::path& path, WeldFile& out) {
-  std::string text;
-  if (Outcome o = read_text_file(path, text); !o) return o;
-  return read_weld_text(text, out);
+  return read_whole_file(path, out, read_weld_text);
 }
 
 Outcome encode_weld_header(const WeldHeader& h, std::string& out) {
