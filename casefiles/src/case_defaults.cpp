@@ -1,5 +1,7 @@
 #include "casefiles/case_defaults.hpp"
 
+#include "core/connections.hpp"
+
 namespace casefiles {
 
 using core::OneBased;
@@ -65,7 +67,9 @@ void init_new_case(core::CaseData& c, const NewCaseSettings& s) {
   o.material_number = OneBased<std::int32_t, 1>(1);
   o.uses_tabulated_data = OneBased<std::int32_t, 1>(1);
   o.coating_parent = OneBased<std::int32_t, 1>(1);
+  // The entry becomes the first object's: isotropic Hill coefficients, as every later object gets.
   o.hill_coefficients = OneBased<float, 2>(6, 1);
+  for (int j = 1; j <= 6; ++j) o.hill_coefficients(j, 1) = j <= 3 ? 1.0f : 3.0f;
   o.squeeze_out_temperatures = OneBased<float, 2>(2, 1);
   o.layer_thickness = OneBased<float, 1>(1);
   o.cooling_settings = OneBased<float, 2>(3, 1);
@@ -123,8 +127,11 @@ void init_new_case(core::CaseData& c, const NewCaseSettings& s) {
 
   // Connections: one record of each, counts 0; one node entry.
   core::ConnectionTables& cn = c.connections;
-  cn.existing_connection_type = OneBased<std::int32_t, 1>::filled({1}, core::connection_welded_nugget);
-  cn.existing_connections = OneBased<float, 2>(9, 1);
+  // The one existing connection is a new record: the default axis, diameter, height and temperature
+  // that step 2 shows, as the reader and the editor's reset give it.
+  cn.existing_connection_type = OneBased<std::int32_t, 1>();
+  cn.existing_connections = OneBased<float, 2>();
+  core::resize_existing_connections(1, 0, cn);
   cn.tool_connections = OneBased<float, 2>(10, 1);
   cn.tool_connection_velocities = OneBased<float, 2>(3, 1);
   cn.tool_connection_codes = OneBased<std::int32_t, 1>(1);

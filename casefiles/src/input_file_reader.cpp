@@ -680,9 +680,12 @@ void complete_case(core::CaseData& c, const Scratch& s) {
 
 }  // namespace
 
+// Rounded, not truncated: the factor written for a position lies a little below or above the exact
+// value (position 250 is written as 0.999999642), and truncation would read it back one lower, so
+// every save of an opened case would move the slider down a notch.
 std::int32_t interface_code(float x) {
   const float q = x < 1.0f ? (x - 0.1f) / 0.0036f : (x + 8.0f) / 0.036f;
-  return static_cast<std::int32_t>(q);
+  return static_cast<std::int32_t>(std::lround(q));
 }
 
 std::string table_one_text(const std::vector<TableOneRow>& rows, bool& left_out) {

@@ -1,6 +1,8 @@
 // The values of a new case, and that starting again gives the same case.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "casefiles/case_defaults.hpp"
 
 namespace {
@@ -69,6 +71,14 @@ TEST(NewCase, TakesThePreferencesAndHoldsOneEntryOfEveryArray) {
   EXPECT_EQ(c.movements.identifier_radius, 0.5f);
   EXPECT_EQ(c.pair_count, 1);
   EXPECT_EQ(c.connections.existing_connection_type(1), core::connection_welded_nugget);
+  // The object entry holds a new object's Hill coefficients: it becomes the first object's.
+  for (int j = 1; j <= 6; ++j) EXPECT_EQ(c.objects.hill_coefficients(j, 1), j <= 3 ? 1.0f : 3.0f) << j;
+  // The one existing connection holds a new record's values, as step 2 shows them.
+  ASSERT_EQ(c.connections.existing_connections.count(), 1);
+  for (int v = 1; v <= 9; ++v)
+    EXPECT_EQ(c.connections.existing_connections(v, 1),
+              (std::array<float, 9>{0, 0, 1, 0, 0, 0, 6, 1, 20})[static_cast<std::size_t>(v - 1)])
+        << v;
 
   // The dialog exchange's part.
   EXPECT_EQ(c.header.problem_name, "Problem_ID_name");

@@ -144,8 +144,11 @@ inline FullCase full_case(const std::string& dir) {
   cn.tool_connections(7, 1) = 45.0f;
   cn.existing_connection_count = 1;
   cn.existing_connection_type(1) = core::connection_shunt;
+  // Axis z, diameter 6; height and temperature 0, as the fixture files hold them.
   cn.existing_connections(3, 1) = 1.0f;
   cn.existing_connections(7, 1) = 6.0f;
+  cn.existing_connections(8, 1) = 0.0f;
+  cn.existing_connections(9, 1) = 0.0f;
   c.include_existing_connections = 1;
   c.include_strength_testing = 1;
   c.simulation_type = 2;

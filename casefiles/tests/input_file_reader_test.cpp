@@ -184,8 +184,16 @@ TEST(TableTexts, InterfaceCodesInSinglePrecision) {
   EXPECT_EQ(casefiles::interface_code(1.0f), 250);
   EXPECT_EQ(casefiles::interface_code(0.9964f), 249);
   EXPECT_EQ(casefiles::interface_code(0.46f), 100);
-  for (std::int32_t v : {1, 100, 249, 250, 300, 400})
-    EXPECT_NEAR(casefiles::interface_code(core::surface_condition_factor(v)), v, 1) << v;
+  // Every position reads back as itself, from the factor in single precision and from the factor
+  // the data file gets (worked out in double precision from single-precision constants, then
+  // stored as a single: position 250 is 0.999999642 there).
+  for (std::int32_t v = 0; v <= 500; ++v) {
+    const double d = v >= 250 ? static_cast<double>(0.036f) * v - static_cast<double>(8.0f)
+                              : static_cast<double>(0.0036f) * v + static_cast<double>(0.1f);
+    EXPECT_EQ(casefiles::interface_code(static_cast<float>(d)), v) << v;
+    EXPECT_EQ(casefiles::interface_code(core::surface_condition_factor(v)), v) << v;
+  }
+  EXPECT_EQ(casefiles::interface_code(0.999999642f), 250);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/scene.hpp"
 #include "steps.hpp"
 #include "wizard/weld_programs.hpp"
+#include "wizard/welds_and_movements.hpp"
 
 namespace wizard {
 
@@ -112,11 +113,11 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   if (action == 43) result = step_5_to_6(ctx);
   if (action == 44) result = step_6_back(ctx);
   if (action >= 45 && action <= 51) {
-    // the welds' programmes and movements of step 5
+    welds_and_movements_action(ctx, action);  // the welds' programmes and movements of step 5
   }
   if (action == 52) edit(ctx, 52);  // the movement preview of step 5
   if (action >= 53 && action <= 56) {
-    // the lists, welds and active weld of step 5
+    welds_and_movements_action(ctx, action);  // the lists, welds and active weld of step 5
   }
   if (action == 57) {
     weld_program_action(ctx, action);  // the time unit of step 4

@@ -10,6 +10,7 @@
 #include "wizard/interpolation.hpp"
 #include "wizard/simulation_tables.hpp"
 #include "wizard/weld_programs.hpp"
+#include "wizard/welds_and_movements.hpp"
 #include "wizard/wizard.hpp"
 
 namespace wizard {
@@ -136,7 +137,7 @@ int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
     } else if (dialog == step_4_dialog) {
       weld_program_operation(ctx, op);
     } else if (dialog == step_5_dialog) {
-      // the welds and movements dialog
+      welds_and_movements_operation(ctx, op);
     } else if (dialog == step_6_dialog) {
       detail::step_6_operation(ctx, op);
     }
@@ -172,7 +173,7 @@ int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
     case 17:
     case 18:
     case 19:
-      // the field events of step 5
+      if (dialog == step_5_dialog) welds_and_movements_operation(ctx, op);
       break;
     case dialog_update_model_file:
       status = update_model(ctx);

@@ -35,6 +35,7 @@ struct Harness {
   formats::MachineTable machines;
   wizard::WizardState state;
   FakeEditor editor;
+  core::OneBased<float, 2> reference_boxes;  // what leaving step 2 leaves for the lists of step 5
   int reloads = 0, view_restores = 0;
 
   explicit Harness(const std::string& stem) {
@@ -73,6 +74,7 @@ struct Harness {
     wizard::WizardServices s;
     s.reload_databases = [this] { ++reloads; };
     s.restore_default_view = [this] { ++view_restores; };
+    s.reference_boxes = [this] { return &reference_boxes; };
     s.input_file_sources = [this] {
       casefiles::InputFileSources src;
       src.machine_types = {1, 1};

@@ -45,7 +45,8 @@ struct TableOneRow {
 std::string table_one_text(const std::vector<TableOneRow>& rows, bool& left_out);
 // The text of parameter table 2 from the pair list: two F9.3 values per pair.
 std::string table_two_text(std::int32_t pair_count, const core::OneBased<float, 2>& pairs, bool& left_out);
-// The interface code of an interface factor x (single precision, truncated).
+// The interface code (slider position) of an interface factor x, in single precision, rounded to
+// the nearest position, so that a factor written for a position reads back as that position.
 std::int32_t interface_code(float x);
 
 }  // namespace casefiles

@@ -58,6 +58,7 @@ int wizard_entry(AppState& app, int action, int sub_op) {
     editor::reset_existing_connections(app.case_data, app.model_edit_words);
   };
   services.clear_gaps_closed = [&app] { app.model_edit_words.gaps_closed = 0; };
+  services.reference_boxes = [&app] { return &app.model_edit_words.symmetric_object_boxes; };
   wizard::WizardContext ctx{w,
                             app.case_data,
                             app.model_editor.mesh,

@@ -50,6 +50,9 @@ struct WizardServices {
   std::function<void()> reset_tool_connections;
   std::function<void()> reset_existing_connections;
   std::function<void()> clear_gaps_closed;
+  // The model editor's object boxes with their reference points (9 x objects: minimum x, y, z,
+  // maximum x, y, z, reference point x, y, z), made when step 2 is left; null when there are none.
+  std::function<const core::OneBased<float, 2>*()> reference_boxes;
 };
 
 struct WizardContext {
