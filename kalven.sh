@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev googletest libbenchmark-dev gfortran
           zlib1g-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
           xvfb xauth fonts-dejavu-core python3 python3-pil gmsh
-          python3-meshio python3-numpy xterm xdotool)
+          python3-meshio python3-numpy python3-pandas xterm xdotool)
 
 # The benchmarks' comparisons with VTK, numpy and SciPy need Debian's packages for Python (bench only).
 bench_packages=(python3-vtk9 python3-numpy python3-scipy python3-pandas)

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "curves/process_csv_export.hpp"
+#include "export_checks.hpp"
 #include "formats/process_csv.hpp"
 #include "formats/process_files.hpp"
 #include "formats/result_step_file.hpp"
+#include "gid_expectation.hpp"
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/headless.hpp"
@@ -219,6 +221,13 @@ TEST_F(ProcessCurvesScenario, OpeningACaseShowsTheCurrentAndTheDialogDrivesTheCu
   const std::string results = p.read_file("Work/weld_fem60.post.res");
   EXPECT_EQ(mesh.rfind(" # workpiece\r\n", 0), 0u);
   EXPECT_NE(results.find(" Result \"Applied Force\" \"Tavrel3\"     60 Vector OnNodes\r\n"), std::string::npos);
+  // The independent checker reads the pair: the workpiece, both tools, every value the step's own.
+  ASSERT_EQ(p.app().result_step.tool_count, 2);
+  export_checks::write_gid_expectation(p.path("expected.txt"), gid_expectation::of(p.app().result_step, 60));
+  const export_checks::CheckRun check = export_checks::run_check(
+      "gid_check.py", {p.path("Work/weld_fem60.post.msh"), p.path("Work/weld_fem60.post.res"), p.path("expected.txt"),
+                       "--vtu", (export_checks::output_folder() / "process_curves_scenario.vtu").string()});
+  EXPECT_NE(check.verdict, export_checks::Verdict::failed) << check.why;
   // A mesh file that is a folder: one box naming it, and no result file written.
   std::filesystem::remove(p.folder() / "Work/weld_fem60.post.res");
   std::filesystem::remove(p.folder() / "Work/weld_fem60.post.msh");
@@ -309,6 +318,11 @@ TEST_F(ProcessCurvesScenario, ExportOfTheProcessCurves) {
   EXPECT_EQ(p.read_file("Work/out.csv"), want);
   EXPECT_EQ(want.substr(0, 16), ",,,,,,,,,,,,Weld");
   EXPECT_TRUE(p.boxes().empty());
+  // Read back by Python's csv module, numpy and pandas.
+  export_checks::write_csv_expectation(p.path("expected.txt"), t);
+  const export_checks::CheckRun check =
+      export_checks::run_check("process_csv_check.py", {p.path("Work/out.csv"), p.path("expected.txt")});
+  EXPECT_NE(check.verdict, export_checks::Verdict::failed) << check.why;
 
   // From dialog 103: a name in mixed case is refused; an existing file is kept on No.
   p.answer_file(p.path("Work/other.Csv"));

@@ -88,11 +88,9 @@ Outcome encode(const ProcessCsvContent& c, std::string& out) {
 Outcome write(const std::filesystem::path& path, const ProcessCsvContent& c) {
   std::string text;
   if (Outcome o = encode(c, text); !o) return o;
-  sysio::AtomicFile f;
-  if (sysio::IoStatus st = sysio::AtomicFile::create(path, f, sysio::WriteMode::InPlace); !st.ok())
+  // In place, straight from the text (not copied into the file's own buffer first).
+  if (sysio::IoStatus st = sysio::write_file_atomically(path, text, sysio::WriteMode::InPlace); !st.ok())
     return failed(Status::write_failed, st.message());
-  if (sysio::IoStatus st = f.write(text); !st.ok()) return failed(Status::write_failed, st.message());
-  if (sysio::IoStatus st = f.commit(); !st.ok()) return failed(Status::write_failed, st.message());
   return {};
 }
 

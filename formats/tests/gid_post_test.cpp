@@ -1,14 +1,17 @@
 // The GiD post-processing pair: the mesh and result texts as exact bytes for a one-element step with and
-// without tools, the step number of a result path, and the refusal of numbers beyond the fields.
+// without tools, the step number of a result path, the refusal of numbers beyond the fields, and written
+// pairs read back by an independent checker in Python (and through meshio as VTU).
 #include "formats/gid_post.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export_checks.hpp"
 #include "fixtures.hpp"
 
 namespace {
@@ -121,6 +124,32 @@ TEST(GidPost, ResultFileBytes) {
   EXPECT_EQ(text.find(" \r\n"), std::string::npos);
 }
 
+// The modulus column of a vector whose squares leave the float range: the vector's own length, not
+// infinity (which would refuse the export) or 0.
+TEST(GidPost, ModulusOfHugeAndTinyVectors) {
+  gp::GidContent c = one_element(0);
+  c.force[0] = 3.0e38f;
+  c.force[3] = -3.0e-25f;
+  c.force[4] = 4.0e-25f;
+  c.force[6] = 3.0e19f;
+  c.force[7] = 4.0e19f;
+  std::string text;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  const std::string gap(5, ' ');
+  EXPECT_NE(text.find("  " + r("1", 5) + std::string(10, ' ') + r("0.3000E+39", 12) + gap + r("0.0000E+00", 12) + gap +
+                      r("-0.2000E+01", 12) + gap + r("0.3000E+39", 12) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(r("-0.3000E-24", 12) + gap + r("0.4000E-24", 12) + gap + r("0.0000E+00", 12) + gap +
+                      r("0.5000E-24", 12) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(r("0.5000E+20", 12) + "\r\n"), std::string::npos);
+  // Beyond the float range: the length as it is.
+  c.force[9] = 3.0e38f;
+  c.force[10] = 3.0e38f;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  EXPECT_NE(text.find(r("0.4243E+39", 12) + "\r\n"), std::string::npos);
+}
+
 TEST(GidPost, StepNumbers) {
   struct Case {
     const char* path;
@@ -132,9 +161,24 @@ TEST(GidPost, StepNumbers) {
                                          {"weld_femxx.r3d", 0},
                                          {"noscore.r3d", 0},
                                          {"weld_fem 7 .r3d", 7},
-                                         {"weld_fem7", 0}}) {
+                                         {"weld_fem7", 0},
+                                         {"weld_fem999999.r3d", 999999},
+                                         {"weld_fem-99999.r3d", -99999},
+                                         {"weld_fem1000000.r3d", 0},
+                                         {"weld_fem-100000.r3d", 0}}) {
     EXPECT_EQ(gp::step_number_of(c.path), c.step) << c.path;
   }
+}
+
+// A step number the headers cannot hold is refused, never written as asterisks.
+TEST(GidPost, StepNumberBeyondItsColumns) {
+  gp::GidContent c = one_element(0);
+  c.step = 1000000;
+  std::string text;
+  EXPECT_EQ(gp::encode_results(c, text).status, formats::Status::too_large);
+  c.step = -99999;
+  ASSERT_TRUE(gp::encode_results(c, text).ok());
+  EXPECT_NE(text.find("\"Tavrel3\" -99999 Vector"), std::string::npos);
 }
 
 TEST(GidPost, TooManyNodesRefusedBeforeAnyFile) {
@@ -155,12 +199,146 @@ TEST(GidPost, TooManyNodesRefusedBeforeAnyFile) {
   EXPECT_EQ(o.detail, "more than 99999 nodes or elements");
   EXPECT_EQ(format_fixtures::read_bytes(msh), "old mesh");
   EXPECT_FALSE(std::filesystem::exists(res));
+  // A value no field can hold (not a number) in the last block: refused before the mesh file is opened.
+  gp::GidContent nan = one_element(0);
+  nan.peak_temperature[7] = std::nanf("");
+  EXPECT_EQ(gp::write(msh, res, nan).status, formats::Status::too_large);
+  EXPECT_EQ(format_fixtures::read_bytes(msh), "old mesh");
+  EXPECT_FALSE(std::filesystem::exists(res));
   // A mesh file that cannot be written leaves the result file alone and names the file.
   std::filesystem::create_directories(folder.file("d.post.msh"));
   const formats::Outcome bad = gp::write(folder.file("d.post.msh"), folder.file("d.post.res"), one_element(0));
   EXPECT_EQ(bad.status, formats::Status::write_failed);
   EXPECT_NE(bad.detail.find("d.post.msh"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder.file("d.post.res")));
+}
+
+// A block of n x n x n hexahedra with values of every size and sign, and `tools` plates of different sizes.
+gp::GidContent block(int n, int tools, int step) {
+  gp::GidContent c;
+  c.step = step;
+  const int p = n + 1;
+  c.node_count = p * p * p;
+  c.element_count = n * n * n;
+  for (int k = 0; k < p; ++k)
+    for (int j = 0; j < p; ++j)
+      for (int i = 0; i < p; ++i)
+        c.coords.insert(c.coords.end(), {0.1f * float(i), -2.5f * float(j), 1e-3f * float(k)});
+  const auto node = [p](int i, int j, int k) { return 1 + i + p * (j + p * k); };
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        c.connectivity.insert(c.connectivity.end(), {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k),
+                                                     node(i, j + 1, k), node(i, j, k + 1), node(i + 1, j, k + 1),
+                                                     node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)});
+        c.materials.push_back(1 + k % 3);
+      }
+  for (int t = 1; t <= tools; ++t) {
+    gp::GidTool tool;
+    const int side = 2 + t;  // side x side points, 2 (side - 1)^2 triangles
+    for (int j = 0; j < side; ++j)
+      for (int i = 0; i < side; ++i) tool.nodes.insert(tool.nodes.end(), {float(i), float(j), 10.0f * float(t)});
+    for (int j = 0; j + 1 < side; ++j)
+      for (int i = 0; i + 1 < side; ++i) {
+        const int a = 1 + i + side * j;
+        tool.triangles.insert(tool.triangles.end(), {a, a + 1, a + side + 1, a, a + side + 1, a + side});
+      }
+    c.tools.push_back(tool);
+  }
+  std::size_t seed = 1;
+  const auto values = [&](std::vector<float>& v, std::size_t per) {
+    v.resize(per * std::size_t(c.node_count));
+    for (float& x : v) {
+      seed = seed * 1103515245u + 12345u;
+      const float m = float(int(seed >> 16 & 0x7fff) - 16384) / 1000.0f;
+      x = seed % 11 == 0 ? 0.0f : m * std::pow(10.0f, float(int(seed >> 8 & 15) - 8));
+    }
+  };
+  values(c.force, 3);
+  values(c.velocity, 3);
+  values(c.temperature, 1);
+  values(c.strain_rate, 8);
+  values(c.strain, 7);
+  values(c.stress, 8);
+  values(c.damage, 1);
+  values(c.current_density, 1);
+  values(c.peak_temperature, 1);
+  return c;
+}
+
+// The block with the widest reals in every array: the largest and the smallest floats of both signs, a
+// subnormal one and negative zero, so every field is as full as it gets.
+gp::GidContent extremes() {
+  gp::GidContent c = block(2, 2, 99999);
+  const float v[] = {-3.4028235e38f, 3.4028235e38f, -1.17549435e-38f, 1.4e-45f, -0.0f, -9.99996e-10f};
+  std::size_t k = 0;
+  for (auto* a : {&c.coords, &c.force, &c.velocity, &c.temperature, &c.strain_rate, &c.strain, &c.stress, &c.damage,
+                  &c.current_density, &c.peak_temperature})
+    for (float& x : *a) x = v[k++ % 6];
+  for (gp::GidTool& t : c.tools)
+    for (float& x : t.nodes) x = v[k++ % 6];
+  return c;
+}
+
+TEST(GidPost, IndependentCheckerReadsThePair) {
+  struct Case {
+    const char* what;
+    gp::GidContent content;
+  };
+  for (const Case& k : std::vector<Case>{{"one element, two tools", one_element(2)},
+                                         {"one element, no tools", one_element(0)},
+                                         {"a block of 27 elements, three tools", block(3, 3, 7)},
+                                         {"step 0", block(1, 1, 0)},
+                                         {"the widest reals", extremes()}}) {
+    static int n = 1;
+    SCOPED_TRACE(k.what);
+    format_fixtures::ProgramFolder folder("gid_post_py");
+    const std::string msh = folder.file("w_fem7.post.msh"), res = folder.file("w_fem7.post.res");
+    ASSERT_TRUE(gp::write(msh, res, k.content).ok());
+    export_checks::write_gid_expectation(folder.file("expected.txt"), k.content);
+    // The parsed pair also goes through meshio as VTU, kept for a person to look at.
+    const std::string vtu = (export_checks::output_folder() / ("gid_post_" + std::to_string(n++) + ".vtu")).string();
+    const export_checks::CheckRun run =
+        export_checks::run_check("gid_check.py", {msh, res, folder.file("expected.txt"), "--vtu", vtu});
+    if (run.verdict == export_checks::Verdict::skipped) GTEST_SKIP() << run.why;
+    EXPECT_EQ(run.verdict, export_checks::Verdict::passed) << run.why;
+  }
+}
+
+// The checker is worth its name: a pair with one value, one node number or one line end off is refused.
+TEST(GidPost, IndependentCheckerRefusesFaults) {
+  format_fixtures::ProgramFolder folder("gid_post_py_faults");
+  const gp::GidContent c = one_element(1);
+  const std::string msh = folder.file("w.post.msh"), res = folder.file("w.post.res");
+  ASSERT_TRUE(gp::write(msh, res, c).ok());
+  const std::string good_mesh = format_fixtures::read_bytes(msh), good_results = format_fixtures::read_bytes(res);
+  struct Fault {
+    const char* what;
+    bool mesh;
+    std::string from, to;
+  };
+  for (const Fault& f : std::vector<Fault>{
+           {"a value one digit off", false, "0.1800E+04", "0.1801E+04"},
+           {"a node number of a hexahedron out of range", true, "      8      7       2", "      9      7       2"},
+           {"a tool triangle on another tool's node", true, "   100001  100002", "   200001  100002"},
+           {"a line ending in LF alone", true, " end coordinates\r\n", " end coordinates\n"},
+           {"a trailing blank", false, " Values\r\n", " Values \r\n"},
+           {"a block header with another step", false, "\"Tavrel3\"     12 Vector", "\"Tavrel3\"     13 Vector"},
+       }) {
+    SCOPED_TRACE(f.what);
+    std::string mesh = good_mesh, results = good_results;
+    std::string& text = f.mesh ? mesh : results;
+    const std::size_t at = text.find(f.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, f.from.size(), f.to);
+    format_fixtures::write_bytes(msh, mesh);
+    format_fixtures::write_bytes(res, results);
+    export_checks::write_gid_expectation(folder.file("expected.txt"), c);
+    const export_checks::CheckRun run =
+        export_checks::run_check("gid_check.py", {msh, res, folder.file("expected.txt")});
+    if (run.verdict == export_checks::Verdict::skipped) GTEST_SKIP() << run.why;
+    EXPECT_EQ(run.verdict, export_checks::Verdict::failed);
+  }
 }
 
 }  // namespace

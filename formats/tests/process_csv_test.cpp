@@ -1,11 +1,16 @@
 // The process-curve CSV: the three header rows for every combination of counts, the data rows and the
-// strength-test block as exact bytes, and wide values written at the width they need.
+// strength-test block as exact bytes, wide values written at the width they need, and the written file
+// read back by Python's csv module, numpy and pandas.
 #include "formats/process_csv.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "export_checks.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -124,6 +129,52 @@ TEST(ProcessCsv, DataRowsAndTheStrengthTestBlockAreTheBytes) {
   // Values that do not match the rows and columns.
   c.values.push_back(1.0f);
   EXPECT_EQ(pc::encode(c, text).status, formats::Status::damaged);
+}
+
+// Values of every size and sign: small, negative, whole, and a few wider than 17 characters.
+std::vector<float> spread(std::size_t n) {
+  std::vector<float> v(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const float m = float(int(k * 37 % 1001) - 500) / 7.0f;
+    v[k] = m * std::pow(10.0f, float(int(k % 9) - 4));
+  }
+  if (n > 5) v[5] = 123456789012.0f;
+  if (n > 7) v[7] = -98765432109.0f;
+  return v;
+}
+
+// The file as written, read by the csv module, numpy.genfromtxt (header rows skipped, b rows) and
+// pandas.read_csv (the header rows as column labels); the labels are rebuilt in Python from the counts.
+TEST(ProcessCsv, PythonReadsTheTable) {
+  struct Case {
+    const char* what;
+    pc::ProcessCsvLayout l;
+    int rows;
+    int strength;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"the header example", {1, 1, 1, 2, 1}, 3, 0},
+           {"tools only, with a strength test", {0, 2, 0, 0, 0}, 4, 3},
+           {"electrical only, one row", {1, 0, 0, 0, 0}, 1, 0},
+           {"welds without interfaces", {0, 0, 2, 3, 0}, 2, 0},
+           {"nine tools, twelve welds, eleven interfaces", {1, 9, 12, 3, 11}, 3, 1},
+           {"a strength test alone", {0, 0, 0, 0, 0}, 2, 2},
+       }) {
+    SCOPED_TRACE(k.what);
+    format_fixtures::ProgramFolder folder("process_csv_py");
+    pc::ProcessCsvContent c;
+    c.layout = k.l;
+    c.rows = k.rows;
+    c.values = spread(std::size_t(k.rows * pc::column_count(k.l)));
+    for (int r = 1; r <= k.strength; ++r)
+      c.strength_test.push_back({30 + r, 1500.0f * float(r), 0.0625f * float(r), -1.0f / float(r)});
+    const std::string csv = folder.file("curves.csv"), expectation = folder.file("expected.txt");
+    ASSERT_TRUE(pc::write(csv, c).ok());
+    export_checks::write_csv_expectation(expectation, c);
+    const export_checks::CheckRun run = export_checks::run_check("process_csv_check.py", {csv, expectation});
+    if (run.verdict == export_checks::Verdict::skipped) GTEST_SKIP() << run.why;
+    EXPECT_EQ(run.verdict, export_checks::Verdict::passed) << run.why;
+  }
 }
 
 }  // namespace

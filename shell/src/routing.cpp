@@ -119,12 +119,18 @@ bool run_route(AppState& app, const Route& route, const kit::Message& m) {
   return true;
 }
 
+void run_follow_ups(AppState& app) {
+  for (FollowUpFn fn : app.follow_ups) fn(app);
+}
+
 void route_menu_command(AppState& app, const kit::Message& m) {
   if (const MenuRoute* r = find_menu_route(m.id)) run_route(app, r->route, m);
+  run_follow_ups(app);
 }
 
 void route_push_button(AppState& app, const kit::Message& m) {
   if (const ButtonRoute* r = find_button_route(m.id)) run_route(app, r->route, m);
+  run_follow_ups(app);
 }
 
 void route_field_change(AppState& app, const kit::Message& m) {

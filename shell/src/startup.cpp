@@ -171,6 +171,7 @@ void start_application(AppState& app) {
   // The preferences, when the settings routine is there; a missing file keeps the built-in values.
   route_call(app, Handler::preferences, 16);
   app.loop.queued_command = 0;
+  run_follow_ups(app);
   app.window.running = true;
 }
 

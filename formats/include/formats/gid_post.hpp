@@ -51,7 +51,8 @@ struct GidContent {
 inline constexpr std::int32_t largest_number = 99999;
 
 // The step number of a result path: the characters from the fourth after its last "_" to just before its
-// last ".", read as a list-directed integer; 0 when there is no "_" or they are not one.
+// last ".", read as a list-directed integer; 0 when there is no "_", they are not one, or it does not fit
+// the six columns of the result blocks' headers.
 std::int32_t step_number_of(std::string_view result_path);
 
 // Status::too_large when a node, element, tool-node or triangle number is above 99999; Status::damaged

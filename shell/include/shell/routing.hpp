@@ -12,6 +12,8 @@ namespace shell {
 void route_menu_command(AppState&, const kit::Message&);
 // Push-button event (type 3): by the button identifier alone.
 void route_push_button(AppState&, const kit::Message&);
+// The follow-ups of app.follow_ups, in order.
+void run_follow_ups(AppState&);
 // Field-changed event (type 10): a change inside the field when the changed and the entered field are the
 // same, else the focus left the changed field.
 void route_field_change(AppState&, const kit::Message&);

@@ -24,6 +24,7 @@
 #include "library/object_library.hpp"
 #include "meshgen/block_editor.hpp"
 #include "remesh/cad_surface_dialog.hpp"
+#include "remesh/remesh_wizard.hpp"
 #include "runs/batch_runs.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
@@ -111,6 +112,10 @@ struct RepaintHook {
 };
 using RepaintTable = std::vector<RepaintHook>;
 
+// Run after every routed menu command and push button, and once at the end of start-up: menu states
+// that follow what the commands change (an open case, its result files).
+using FollowUpFn = void (*)(AppState&);
+
 struct AppState {
   MainLoopState loop;
   ProgramWide program;
@@ -137,9 +142,11 @@ struct AppState {
   MachineTable case_machines;                       // the case's machine table, reloaded by New and Edit
   meshgen::BlockEditorState block_editor_state;     // the building-block editor's object, for the whole run
   remesh::CadSurfaceDialogState cad_surface_state;  // the CAD surface page's held values, for the whole run
+  remesh::RemeshWizardState remesh_wizard;          // the remesh wizard's held values, for the whole run
   wizard::WizardState wizard;                       // the input wizard's own words
   HandlerTable handlers;
   RepaintTable repaint;
+  std::vector<FollowUpFn> follow_ups;
   runs::Launcher* calculation_launcher = nullptr;  // starts the calculation module; null: a detached start
   runs::BatchList batch_list;                      // the batch handler's list, kept between its calls
 };

@@ -1,16 +1,21 @@
-// The CAD surface page (dialog 112): its handler slot (the argument is the system request), the
-// result of its save for the object library, and the repaint of its view. Its buttons and fields are
-// routed by the shell's own tables.
+// The CAD surface page (dialog 112) and the remesh wizard (dialogs 113 and 116): their handler slots
+// (the argument is the system request), the repaints of their views, and the state of "Remesh...".
+// Their buttons and fields are routed by the shell's own tables.
 #include "kit/dialog.hpp"
+#include "kit/menu.hpp"
 #include "remesh/cad_surface_dialog.hpp"
+#include "remesh/remesh_wizard.hpp"
 #include "shell/handlers.hpp"
 #include "shell/routing.hpp"
 #include "shell/wiring.hpp"
+#include "sysio/case_paths.hpp"
 #include "wiring.hpp"
 
 namespace shell {
 
 namespace {
+
+constexpr int remesh_menu_item = 40054;
 
 remesh::CadSurfaceContext cad_context(AppState& app) {
   return remesh::CadSurfaceContext{app.cad_surface_state,
@@ -37,13 +42,48 @@ void repaint_cad_surface(AppState& app, bool) {
   if (shown == 2) route_call(app, Handler::cad_surface, 11, remesh::cad_repaint_request);
 }
 
+int remesh_entry(AppState& app, int action, int system_request) {
+  remesh::RemeshWizardContext ctx{app.remesh_wizard,
+                                  app.loop.view_mode,
+                                  app.window.graphics_windows,
+                                  app.display,
+                                  app.program.fit_view_request,
+                                  app.camera,
+                                  app.program.scene_capacity};
+  remesh::run_remesh_wizard(ctx, action, system_request);
+  return 0;
+}
+
+// The wizard's picture again from the retained scene, by the display radio of the page on show.
+void repaint_remesh(AppState& app, bool) {
+  const kit::DialogRef object_page{remesh::remesh_object_page};
+  const int shown = object_page.shown() ? object_page.get_radio(1508).value_or(0)
+                                        : kit::DialogRef{remesh::remesh_model_page}.get_radio(1480).value_or(0);
+  if (shown == 1) route_call(app, Handler::remesh, 10, remesh::remesh_repaint_request);
+  if (shown == 2) route_call(app, Handler::remesh, 11, remesh::remesh_repaint_request);
+}
+
+// "Remesh..." is offered while the open case has a workpiece restart among its results.
+void update_remesh_menu(AppState& app) {
+  bool available = false;
+  if (app.loop.case_open == 1 && !app.paths.data_file.empty()) {
+    const sysio::FamilyFolder folder = sysio::list_family_folder(sysio::result_family(app.paths.data_file));
+    const sysio::MemberRun restarts[] = {{sysio::Member::fem_restart, 1, 10000}};
+    available = !sysio::probe_family(folder, restarts).empty();
+  }
+  kit::set_menu_enabled(remesh_menu_item, available);
+}
+
 }  // namespace
 
-RouteTable remesh_routes() { return {}; }  // dialog 112's routes are in the shell's table
+RouteTable remesh_routes() { return {}; }  // the routes of dialogs 112, 113 and 116 are in the shell's table
 
 void wire_remesh(AppState& app) {
   register_handler_if_free(app, Handler::cad_surface, &cad_surface_entry);
+  register_handler_if_free(app, Handler::remesh, &remesh_entry);
   add_repaint_hook(app, ViewMode::cad_surface, &repaint_cad_surface);
+  add_repaint_hook(app, ViewMode::remesh, &repaint_remesh);
+  app.follow_ups.push_back(&update_remesh_menu);
 }
 
 }  // namespace shell

@@ -22,7 +22,8 @@ void must(const formats::Outcome& o, const std::string& what) {
 }
 
 // One structured grid over [-5, 5]^2 with the given z levels; the elements between levels k and k + 1
-// belong to objects[k]. Neighbouring objects share their nodes.
+// belong to objects[k]. Neighbouring objects of one grid share their nodes; a grid added after others
+// numbers its nodes after theirs.
 struct Mesh {
   std::vector<float> xyz;
   std::vector<int> conn, objects;
@@ -35,7 +36,8 @@ struct Mesh {
           xyz.push_back(static_cast<float>(-5.0 + 10.0 * j / n));
           xyz.push_back(static_cast<float>(z[static_cast<std::size_t>(k)]));
         }
-    auto id = [&](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
+    const int first = static_cast<int>(xyz.size() / 3) - levels * (n + 1) * (n + 1);
+    auto id = [&](int i, int j, int k) { return first + 1 + i + (n + 1) * (j + (n + 1) * k); };
     for (int k = 0; k + 1 < levels; ++k)
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -85,7 +87,20 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   layer_objects.push_back(3);
   for (int k = 0; k <= s.layers; ++k) z.push_back(0.05 + 0.95 * k / s.layers);
   for (int k = 0; k < s.layers; ++k) layer_objects.push_back(1);
-  mesh.grid(s.divisions, z, layer_objects);
+  if (s.separate_objects) {
+    // One grid per object: the levels of its layers alone.
+    std::size_t k = 0;
+    while (k < layer_objects.size()) {
+      std::size_t end = k;
+      while (end < layer_objects.size() && layer_objects[end] == layer_objects[k]) ++end;
+      const std::vector<double> levels(z.begin() + static_cast<std::ptrdiff_t>(k),
+                                       z.begin() + static_cast<std::ptrdiff_t>(end + 1));
+      mesh.grid(s.divisions, levels, std::vector<int>(end - k, layer_objects[k]));
+      k = end;
+    }
+  } else {
+    mesh.grid(s.divisions, z, layer_objects);
+  }
   std::vector<Plate> tools;
   const double half = s.spots == 1 ? 2.0 : 1.0;
   for (int spot = 0; spot < s.spots; ++spot) {

@@ -23,6 +23,7 @@ struct SampleSpec {
   double test_ms = 300, test_step_s = 0.03, test_speed = 2.0;
   double melting_c = 1500;
   int revision_hundredths = 400;  // the data file's revision times 100 (350 for an old file)
+  bool separate_objects = false;  // each object its own nodes (coincident ones at the interfaces)
 };
 
 // Writes "<name>.i3d", "<name>.dat", "<name>_fem.dat" and "<name>_tool.dat" into `folder`; returns

@@ -1,0 +1,67 @@
+// "Remesh..." is offered while the open case has a workpiece restart among its results: greyed with
+// no case, with a case without restarts, and after opening another case without them; names are
+// matched exactly.
+#include <gtest/gtest.h>
+
+#include "kit/model.hpp"
+#include "sample_cases.hpp"
+#include "scenario/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool remesh_enabled() {
+  const kit::MenuNode* n = kit::model::find_menu_node(40054);
+  return n && n->enabled;
+}
+
+void open_case(scenario::Program& p, const std::string& data) {
+  p.answer_file(p.path(data));
+  p.menu(6150);
+  ASSERT_EQ(p.app().loop.case_open, 1);
+  ASSERT_EQ(p.app().paths.data_file, p.path(data));
+}
+
+TEST(RemeshMenuScenario, FollowsTheOpenCaseAndItsRestarts) {
+  scenario::Program p;
+  tamrek3_testing::write_sample_case(p.folder() / "Work", "weld");
+  tamrek3_testing::write_sample_case(p.folder() / "Work", "other");
+  p.start();
+  EXPECT_FALSE(remesh_enabled());  // no case
+
+  open_case(p, "Work/weld.i3d");
+  EXPECT_FALSE(remesh_enabled());  // no results
+
+  // Names that only resemble a workpiece restart.
+  for (const char* name :
+       {"Work/weld_fem_0.rst", "Work/weld_fem_03.rst", "Work/weld_fem_10001.rst", "Work/weld_FEM_3.rst",
+        "Work/weld_fem_3.RST", "Work/weld_tool_3.rst", "Work/weld_fem3.rst", "Work/other_fem_3.rst"}) {
+    p.write_file(name, "x");
+    open_case(p, "Work/weld.i3d");
+    EXPECT_FALSE(remesh_enabled()) << name;
+    fs::remove(p.path(name));
+  }
+
+  // A restart appears: the next command or button finds it.
+  p.write_file("Work/weld_fem_3.rst", "x");
+  EXPECT_FALSE(remesh_enabled());
+  p.menu(40018);  // About
+  EXPECT_TRUE(remesh_enabled());
+  p.write_file("Work/weld_fem_10000.rst", "x");
+  fs::remove(p.path("Work/weld_fem_3.rst"));
+  open_case(p, "Work/weld.i3d");
+  EXPECT_TRUE(remesh_enabled());
+
+  // Another case without restarts.
+  open_case(p, "Work/other.i3d");
+  EXPECT_FALSE(remesh_enabled());
+  open_case(p, "Work/weld.i3d");
+  EXPECT_TRUE(remesh_enabled());
+  // The next start finds it again when the last case is opened at start-up; a fresh start without a
+  // case greys it.
+  p.restart();
+  EXPECT_EQ(remesh_enabled(), p.app().loop.case_open == 1);
+}
+
+}  // namespace

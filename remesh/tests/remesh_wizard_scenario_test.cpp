@@ -1,0 +1,506 @@
+// The remesh wizard in the whole program on the headless kit, with fake step programs made of shell
+// lines: the control file each step hands over, the boxes of each outcome, the stages of both pages,
+// the files left behind, and what a failed step leaves unchanged.
+#include <gtest/gtest.h>
+
+#include "remesh_wizard_fixture.hpp"
+#include "shell/handlers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wf = wizard_fixture;
+using wf::P1;
+using wf::P2;
+const char* const restart = "w/case_fem_5.rst";
+
+struct Box {
+  std::string title, text;
+  int icon = kit::bi_exclamation;
+  bool operator==(const Box&) const = default;
+};
+
+std::vector<Box> boxes(const scenario::Program& p) {
+  std::vector<Box> out;
+  for (const auto& b : p.boxes()) out.push_back({b.title, b.text, b.icon});
+  return out;
+}
+void clear_boxes() { kit::headless::clear_records(); }
+
+std::vector<std::string> sent(const scenario::Program& p, const std::string& program) {
+  return wf::lines(p.read_file("sent_" + program + ".dat"));
+}
+
+int state(int dialog, int field) { return kit::DialogRef{dialog}.field_state(field).value_or(-1); }
+int value(const scenario::Program& p, int dialog, int field) { return p.field(dialog, field).value; }
+int integer(int dialog, int field) { return kit::DialogRef{dialog}.get_integer(field).value_or(-999); }
+
+const std::string extracted = "Restart file has been loaded and surface has been succesfully extracted.";
+const std::string remeshed = "All-hexahedral remeshing has completed. Evaluate the new mesh before proceeding.";
+const std::string damaged = "File is damaged or contain inappropriate data.";
+const std::string start_over =
+    "Due to previous errors: This window needs to be closed and remeshing has to start over.";
+
+// A program with the wizard open, a two-object model extracted from w/case_fem_5.rst, the boxes cleared.
+void extracted_model(scenario::Program& p, const std::string& cell_list = "1200-800") {
+  p.start();
+  fs::create_directories(p.path("w"));
+  p.write_file(restart, "restart\n");
+  wf::install_extraction(p, 2, cell_list);
+  wf::open_wizard(p);
+  wf::load_restart(p, restart);
+  ASSERT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", extracted, kit::bi_none}}));
+  ASSERT_EQ(p.choosers().size(), 1u);
+  EXPECT_EQ(p.choosers()[0].filter, "Restart file|*.rst;*.RST|");
+  EXPECT_EQ(p.choosers()[0].title, "Load restart file");
+  clear_boxes();
+}
+
+// Object `n` selected and remeshed by a remesher answering 0 with a mesh.
+void remeshed_object(scenario::Program& p, int n) {
+  wf::select_object(p, n);
+  p.click(P1, 1456);
+}
+
+TEST(RemeshWizardScenario, TheRoadThroughBothPagesWithFakePrograms) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  // The extraction ran in the restart's folder, made current, on the restart itself.
+  EXPECT_EQ(wf::trimmed(p.read_file("ran_pelimo3.txt")), p.path("w"));
+  std::vector<std::string> s = sent(p, "pelimo3");
+  ASSERT_EQ(s.size(), 23u);
+  EXPECT_EQ(s[0].size(), 256u);
+  EXPECT_EQ(wf::trimmed(s[0]), p.path(restart));
+  EXPECT_EQ(s[1], "   0   1   0   0");
+  EXPECT_EQ(s[6], "    1000  45.0   3   3");  // every step but the remesh writes the held count
+  EXPECT_EQ(s[8], "  60.0      0.1000000E-01");
+  EXPECT_EQ(value(p, P1, 1458), 1);
+  EXPECT_EQ(state(P1, 1531), kit::fs_enabled);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::remesh);
+  EXPECT_NE(p.app().window.graphics_windows[0], 0);
+  EXPECT_GT(kit::facet_count(p.scene()), 0);
+  EXPECT_TRUE(p.exists("w/dorvax3.dat"));  // left in place
+
+  // Object 2: its cell count from the list, the meshing fields open, its surface shown.
+  wf::select_object(p, 2);
+  EXPECT_EQ(integer(P1, 1476), 800);
+  for (int f : {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1495, 1496, 1497, 1459})
+    EXPECT_EQ(state(P1, f), kit::fs_enabled) << f;
+  EXPECT_EQ(state(P1, 1529), kit::fs_disabled);
+  EXPECT_TRUE(p.boxes().empty());
+
+  wf::install_remesher(p, 0);
+  p.click(P1, 1456);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Remesh", remeshed, kit::bi_none}}));
+  s = sent(p, "dorvax3");
+  EXPECT_EQ(wf::trimmed(s[0]), p.path("w/obj2.gen"));
+  EXPECT_EQ(s[1], "   0   1   2   2");
+  EXPECT_EQ(s[6], "    -800  45.0   3   3");  // automatic increase off: the count negated
+  EXPECT_EQ(s[9], "   0   0");                // the extraction's 0 stays, the own slot cleared
+  EXPECT_EQ(wf::trimmed(s[21]), "1200-800");
+  EXPECT_EQ(p.read_file("w/obj2.gen"), cad_fixture::one_hex_mesh());
+  EXPECT_FALSE(p.exists("w/obj2.gen.previous"));
+  EXPECT_EQ(p.text(P1, 1527), "2");
+  EXPECT_EQ(value(p, P1, 1461), 1);
+  EXPECT_EQ(value(p, P1, 1481), 1);
+  EXPECT_EQ(p.text(P1, 1477), "8");
+  EXPECT_EQ(p.text(P1, 1478), "1");
+  EXPECT_EQ(p.text(P1, 1476), "-800");  // the count as read back
+  EXPECT_EQ(state(P1, 1452), kit::fs_disabled);
+  for (int f : {1481, 1529, 1466}) EXPECT_EQ(state(P1, f), kit::fs_enabled) << f;
+  // A second remesh of object 2 keeps the list as it is.
+  clear_boxes();
+  p.click(P1, 1459);  // automatic increase on: the count goes as the page holds it
+  p.click(P1, 1456);
+  EXPECT_EQ(sent(p, "dorvax3")[6], "    -800  45.0   3   3");
+  EXPECT_EQ(p.text(P1, 1527), "2");
+
+  // Page 2: only assembly is open until the model is assembled.
+  clear_boxes();
+  wf::install_step(p, "fendor3", 0, "cp obj2.gen case_fem_5.gen");
+  p.click(P1, 1466);
+  EXPECT_TRUE(p.shown(P2));
+  EXPECT_FALSE(p.shown(P1));
+  for (int f : {1486, 1532, 1514, 1515, 1491, 1490, 1506, 1512}) EXPECT_EQ(state(P2, f), kit::fs_disabled) << f;
+  p.click(P2, 1457);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Assemble", "Objects succesfully assembled to a model.", kit::bi_none}}));
+  s = sent(p, "fendor3");
+  EXPECT_EQ(wf::trimmed(s[0]), p.path(restart));
+  EXPECT_EQ(value(p, P2, 1464), 1);
+  EXPECT_EQ(value(p, P2, 1509), 1);
+  EXPECT_EQ(state(P2, 1532), kit::fs_enabled);
+  EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 0);
+  EXPECT_GT(kit::facet_count(p.scene()), 0);  // the assembled mesh shown
+
+  clear_boxes();
+  wf::install_step(p, "kestrun3", 0);
+  p.click(P2, 1532);
+  EXPECT_EQ(wf::trimmed(sent(p, "kestrun3")[0]), p.path("w/case_fem_5.gen"));
+  EXPECT_EQ(
+      boxes(p),
+      (std::vector<Box>{{"Optimize node numbering", "Optimization of node numbering has completed.", kit::bi_none}}));
+  for (int f : {1486, 1514, 1515}) EXPECT_EQ(state(P2, f), kit::fs_enabled) << f;
+
+  clear_boxes();
+  wf::install_step(p, "wobrin3", 0);
+  p.click(P2, 1515);
+  p.click(P2, 1486);
+  s = sent(p, "wobrin3");
+  EXPECT_EQ(s[2], "   0   2");  // transfer by least squares
+  EXPECT_EQ(value(p, P2, 1487), 1);
+  EXPECT_EQ(value(p, P2, 1483), 1);
+  for (int f : {1506, 1491}) EXPECT_EQ(state(P2, f), kit::fs_enabled) << f;
+
+  clear_boxes();
+  wf::install_step(p, "sarnix3", 0);
+  p.type(P2, 1506, "0.05");
+  p.click(P2, 1491);
+  EXPECT_EQ(sent(p, "sarnix3")[8], "  60.0      0.5000000E-01");
+  EXPECT_EQ(boxes(p),
+            (std::vector<Box>{{"Ensure contact with tools", "Contact with tools has been ensured.", kit::bi_none}}));
+  EXPECT_EQ(state(P2, 1490), kit::fs_enabled);
+
+  clear_boxes();
+  wf::install_step(p, "ulmeta3", 0);
+  p.click(P2, 1490);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Assign symmetry conditions",
+                                         "Boundary has been defined and symmetry conditions have been assigned.",
+                                         kit::bi_none}}));
+  EXPECT_EQ(value(p, P2, 1513), 1);
+  EXPECT_EQ(value(p, P2, 1493), 1);
+  EXPECT_EQ(state(P2, 1512), kit::fs_enabled);
+  p.click(P2, 1512);
+  EXPECT_FALSE(p.shown(P2));
+  // Every program ran in the restart's folder.
+  for (const char* prog : {"dorvax3", "fendor3", "kestrun3", "wobrin3", "sarnix3", "ulmeta3"})
+    EXPECT_EQ(wf::trimmed(p.read_file(std::string("ran_") + prog + ".txt")), p.path("w")) << prog;
+}
+
+// The chosen name's extension must be exactly lower or upper case and the path must fit its field.
+TEST(RemeshWizardScenario, RestartNamesAcceptedAndRefused) {
+  struct Case {
+    std::string file;
+    bool runs;
+    std::string box;
+  };
+  const std::string deep(70, 'd');
+  const std::string long_name = "w/" + deep + "/" + deep + "/" + deep + "/" + deep + "/case_fem_5.rst";
+  const Case cases[] = {
+      {"w/case_fem_5.RST", true, ""},
+      {"w/case_fem_5.Rst", false, "File type must be *.rst"},
+      {"w/case_fem_5.rs2", false, "File type must be *.rst"},
+      {long_name, false, "The path of the restart file is longer than 256 characters or cannot be stored:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 20));
+    scenario::Program p;
+    p.start();
+    fs::create_directories(fs::path(p.path(c.file)).parent_path());
+    p.write_file(c.file, "restart\n");
+    wf::install_extraction(p, 2, "1200-800");
+    wf::open_wizard(p);
+    wf::load_restart(p, c.file);
+    EXPECT_EQ(p.exists("sent_pelimo3.dat"), c.runs);
+    if (c.runs) {
+      EXPECT_EQ(wf::trimmed(sent(p, "pelimo3")[0]), p.path(c.file));
+    } else {
+      ASSERT_EQ(p.boxes().size(), 1u);
+      EXPECT_EQ(p.boxes()[0].title, "Load restart file...");
+      EXPECT_EQ(p.boxes()[0].text.substr(0, c.box.size()), c.box);
+      EXPECT_EQ(value(p, P1, 1458), 0);
+    }
+  }
+  // Leaving the chooser ends the action.
+  scenario::Program p;
+  p.start();
+  wf::install_extraction(p, 2, "1200-800");
+  wf::open_wizard(p);
+  p.answer_file(std::nullopt);
+  p.click(P1, 1452);
+  EXPECT_FALSE(p.exists("sent_pelimo3.dat"));
+  EXPECT_TRUE(p.boxes().empty());
+}
+
+// Selecting an object: limited to the object count, the cell count from the list or 1000, object 0
+// closes the meshing fields, and the surface file shown follows the selection.
+TEST(RemeshWizardScenario, SelectingObjects) {
+  scenario::Program p;
+  extracted_model(p, "1500");
+  if (HasFatalFailure()) return;
+  struct Case {
+    int spin, held, cells;
+  };
+  const Case cases[] = {{1, 1, 1500}, {2, 2, 1000}, {7, 2, 1000}};
+  for (const Case& c : cases) {
+    wf::select_object(p, c.spin);
+    EXPECT_EQ(integer(P1, 1531), c.held) << c.spin;
+    EXPECT_EQ(p.app().remesh_wizard.control.selected_object, c.held) << c.spin;
+    EXPECT_EQ(integer(P1, 1476), c.cells) << c.spin;
+  }
+  EXPECT_EQ(remesh::wizard_surface_path(p.app().remesh_wizard.restart_path, 2), p.path("w/obj2_srf.tri.msh"));
+  EXPECT_EQ(remesh::wizard_surface_path("w/case_fem_5.rst", 12), "w/obj12_srf.tri.msh");
+  EXPECT_EQ(remesh::wizard_surface_path("w/case_fem_5.rst", 0), "w/fem3_srf.tri.msh");
+  EXPECT_EQ(remesh::wizard_surface_path("case_fem_5.rst", 0), "fem3_srf.tri.msh");
+  wf::select_object(p, 0);
+  for (int f : {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1481, 1495, 1496, 1497, 1459, 1529})
+    EXPECT_EQ(state(P1, f), kit::fs_disabled) << f;
+  EXPECT_EQ(value(p, P1, 1480), 1);
+  // A number below 0 typed into the spin counts as no object.
+  kit::DialogRef{P1}.put_integer(1531, -3);
+  shell::call_handler(p.app(), core::Handler::remesh, 22);
+  EXPECT_EQ(integer(P1, 1531), 0);
+  EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 0);
+  EXPECT_TRUE(p.boxes().empty());
+}
+
+// Remove takes an object off the list; object 0 changes nothing.
+TEST(RemeshWizardScenario, RemoveAndObjectZero) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  wf::install_remesher(p, 0);
+  remeshed_object(p, 1);
+  remeshed_object(p, 2);
+  EXPECT_EQ(p.text(P1, 1527), "1-2");
+  p.click(P1, 1529);
+  EXPECT_EQ(p.text(P1, 1527), "1");
+  wf::select_object(p, 1);
+  EXPECT_EQ(state(P1, 1529), kit::fs_enabled);
+  p.click(P1, 1529);
+  EXPECT_EQ(p.text(P1, 1527), "none");
+  // With no object selected, remesh and remove have nothing to work on.
+  p.app().remesh_wizard.control.selected_object = 0;
+  p.app().remesh_wizard.control.remeshed_objects = "2";
+  fs::remove(p.path("sent_dorvax3.dat"));
+  shell::call_handler(p.app(), core::Handler::remesh, 23);
+  shell::call_handler(p.app(), core::Handler::remesh, 4);
+  EXPECT_EQ(p.app().remesh_wizard.control.remeshed_objects, "2");
+  EXPECT_FALSE(p.exists("sent_dorvax3.dat"));
+}
+
+// A remesh that fails after a success changes nothing: the previous mesh comes back, the list, the
+// counts and the page stay; a run that leaves no mesh is not counted either.
+TEST(RemeshWizardScenario, AFailedRemeshAfterASuccessChangesNothing) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  wf::install_remesher(p, 0);
+  remeshed_object(p, 2);
+  ASSERT_EQ(p.text(P1, 1527), "2");
+  const std::string mesh = p.read_file("w/obj2.gen");
+  const std::string six =
+      "Maximum number of allowable elements in bounding box reached without satisfying geometry. Simplify initial "
+      "geometry or perform remeshing in an earlier step with less deformation.";
+  struct Case {
+    int status;
+    bool writes_mesh;
+    std::vector<Box> shown;
+  };
+  const std::vector<Case> cases = {
+      {6, true, {{"Remesh", six}}},
+      {0,
+       false,
+       {{"Remesh", remeshed, kit::bi_none},
+        {"mesh3.gen...", "File is damaged or contain inappropriate data"},
+        {"Open...", damaged}}},
+      {9, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    // A different mesh from this run, so that keeping it would show.
+    p.write_file("hexahedron.gen", "damaged\n");
+    wf::install_remesher(p, c.status, c.writes_mesh);
+    if (c.writes_mesh) p.write_file("hexahedron.gen", cad_fixture::one_hex_mesh() + " ");
+    clear_boxes();
+    wf::select_object(p, 2);
+    p.click(P1, 1456);
+    // The failing run mentions the first record; a mesh-less run finds the name free.
+    if (!c.writes_mesh) {
+      std::vector<Box> got = boxes(p);
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[0], c.shown[0]);
+      EXPECT_EQ(got[1].title, c.shown[1].title);
+      EXPECT_EQ(got[2], c.shown[2]);
+    } else {
+      EXPECT_EQ(boxes(p), c.shown);
+    }
+    EXPECT_EQ(p.read_file("w/obj2.gen"), mesh);
+    EXPECT_FALSE(p.exists("w/obj2.gen.previous"));
+    EXPECT_EQ(p.text(P1, 1527), "2");
+    EXPECT_EQ(p.app().remesh_wizard.control.remeshed_objects, "2");
+    EXPECT_EQ(p.app().remesh_wizard.control.generated_node_count, 8);
+  }
+}
+
+// A program that cannot be started or ends abnormally: one box naming it, no read-back, no status box.
+TEST(RemeshWizardScenario, StartFailuresAndAbnormalEnds) {
+  scenario::Program p;
+  p.start();
+  fs::create_directories(p.path("w"));
+  p.write_file(restart, "restart\n");
+  wf::open_wizard(p);
+  wf::load_restart(p, restart);
+  EXPECT_EQ(boxes(p),
+            (std::vector<Box>{{"Load and extract surface", "The step program pelimo3 could not be started."}}));
+  EXPECT_EQ(value(p, P1, 1458), 0);
+  EXPECT_EQ(state(P1, 1531), kit::fs_disabled);
+
+  clear_boxes();
+  wf::install_step(p, "pelimo3", 0, "kill -9 $$");
+  wf::load_restart(p, restart);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", "The step program pelimo3 ended abnormally."}}));
+  EXPECT_EQ(value(p, P1, 1458), 0);
+}
+
+// A control file that comes back damaged: the damaged-file box under "Open..." in place of the step's
+// message, and the step is not marked done.
+TEST(RemeshWizardScenario, DamagedReadBack) {
+  const std::vector<std::string> damages = {"sed -i '20,23d' dorvax3.dat",
+                                            "sed -i '17s/.*/ *****   0.0   0.0   0.0\\r/' dorvax3.dat"};
+  for (const std::string& damage : damages) {
+    SCOPED_TRACE(damage);
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    wf::install_step(p, "fendor3", 0, "");
+    // The damage comes after the status is set: the script's last line is the slot's.
+    p.write_file("fendor3", p.read_file("fendor3") + damage + "\n");
+    wf::install_remesher(p, 0);
+    remeshed_object(p, 1);
+    p.click(P1, 1466);
+    clear_boxes();
+    p.click(P2, 1457);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Open...", damaged}}));
+    EXPECT_EQ(value(p, P2, 1464), 0);
+    EXPECT_EQ(state(P2, 1532), kit::fs_disabled);
+  }
+}
+
+// A value that does not fit its field is refused before the control file is written.
+TEST(RemeshWizardScenario, ValuesThatDoNotFitAreRefusedBeforeWriting) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  wf::install_remesher(p, 0);
+  wf::select_object(p, 1);
+  const std::string before = p.read_file("w/dorvax3.dat");
+  p.type(P1, 1462, "-120");
+  p.click(P1, 1456);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Remesh");
+  EXPECT_NE(p.boxes()[0].text.find("was not written"), std::string::npos) << p.boxes()[0].text;
+  EXPECT_NE(p.boxes()[0].text.find("18"), std::string::npos) << p.boxes()[0].text;
+  EXPECT_FALSE(p.exists("sent_dorvax3.dat"));
+  EXPECT_EQ(p.read_file("w/dorvax3.dat"), before);
+}
+
+// The remesher's flags after code 0, each a box of its own after the completion message.
+TEST(RemeshWizardScenario, FlagWarningsAfterTheRemesh) {
+  struct Case {
+    int edges, test;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {
+      {0, 1, {"All edges were not reproduced by element sides."}},
+      {1, 0, {"The mesh did not pass the element condition test."}},
+      {0, 0, {"All edges were not reproduced by element sides.", "The mesh did not pass the element condition test."}},
+  };
+  for (const Case& c : cases) {
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    wf::install_remesher(p, 0, true, c.edges, c.test);
+    remeshed_object(p, 1);
+    std::vector<Box> want{{"Remesh", remeshed, kit::bi_none}};
+    for (const std::string& t : c.extra) want.push_back({"Remesh", t});
+    EXPECT_EQ(boxes(p), want);
+  }
+}
+
+// The renumbering slot is not cleared: after a failure every later attempt answers 3 until the wizard
+// starts over with "Remesh...".
+TEST(RemeshWizardScenario, RenumberingAnswersThreeUntilRemeshStartsOver) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  wf::install_remesher(p, 0);
+  remeshed_object(p, 1);
+  wf::install_step(p, "fendor3", 0, "cp obj1.gen case_fem_5.gen");
+  p.click(P1, 1466);
+  p.click(P2, 1457);
+  // A renumbering that refuses when its slot is not 0, and otherwise fails with 2.
+  const std::string refusing = "if [ \"$(sed -n '12p' dorvax3.dat | cut -c1-4)\" != '   0' ]; then\n" +
+                               wf::set_record(12, "   3   0") + "\nexit 0\nfi\n";
+  wf::install_step(p, "kestrun3", 2, refusing);
+  clear_boxes();
+  p.click(P2, 1532);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Optimize node numbering",
+                                         "Generated mesh file *.gen is damaged or contain inappropriate data."}}));
+  EXPECT_EQ(value(p, P2, 1533), 0);
+  EXPECT_EQ(state(P2, 1486), kit::fs_disabled);
+  clear_boxes();
+  p.click(P2, 1532);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Optimize node numbering", start_over}}));
+  EXPECT_EQ(sent(p, "kestrun3")[11], "   2   0");
+
+  // "Remesh..." resets every slot; a new pass renumbers again.
+  p.click(P2, 1511);
+  wf::open_wizard(p);
+  EXPECT_TRUE(p.shown(P1));
+  for (int f : {1490, 1491, 1506, 1512}) EXPECT_EQ(state(P2, f), kit::fs_disabled) << f;
+  wf::load_restart(p, restart);
+  remeshed_object(p, 1);
+  p.click(P1, 1466);
+  p.click(P2, 1457);
+  wf::install_step(p, "kestrun3", 0, refusing);
+  clear_boxes();
+  p.click(P2, 1532);
+  EXPECT_EQ(sent(p, "kestrun3")[11], "   0   0");
+  EXPECT_EQ(value(p, P2, 1533), 1);
+}
+
+// The boundary step's code 5 marks the boundary without symmetry and keeps Finish as it was.
+TEST(RemeshWizardScenario, BoundaryWithoutSymmetry) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  wf::install_step(p, "ulmeta3", 5);
+  kit::DialogRef{P2}.set_field_state(1490, kit::fs_enabled);
+  kit::DialogRef{P2}.show();
+  p.click(P2, 1490);
+  EXPECT_EQ(boxes(p),
+            (std::vector<Box>{{"Assign symmetry conditions", "Boundary has been defined.", kit::bi_none},
+                              {"Assign symmetry conditions", "No symmetry conditions were assigned.", kit::bi_none}}));
+  EXPECT_EQ(value(p, P2, 1513), 1);
+  EXPECT_EQ(value(p, P2, 1493), 0);
+  EXPECT_EQ(state(P2, 1512), kit::fs_disabled);
+}
+
+}  // namespace
+
+namespace {
+
+// Expose and resize in the wizard's view mode draw the retained picture again and read no file, so a
+// file gone meanwhile brings no box.
+TEST(RemeshWizardScenario, RepaintsDrawTheRetainedPicture) {
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  const int facets = kit::facet_count(p.scene());
+  ASSERT_GT(facets, 0);
+  fs::remove(p.path("w/fem3_srf.tri.msh"));
+  kit::headless::expose();
+  p.run();
+  kit::headless::resize(900, 700);
+  p.run();
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(kit::facet_count(p.scene()), facets);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::remesh);
+  // Showing the surface again on purpose reads the file and reports it.
+  shell::call_handler(p.app(), core::Handler::remesh, 10);
+  EXPECT_FALSE(p.boxes().empty());
+  EXPECT_EQ(p.app().remesh_wizard.surface_extracted, 0);
+}
+
+}  // namespace
