@@ -5,6 +5,7 @@
 //    the assembled and post meshes); with 1 a third object is carried over from a restart;
 //  - projection: 25k surface nodes of a sheet onto 20k tool triangles (tolerance 0.01);
 //  - sarnix3: the whole step on an 89k-element sheet (99k nodes) under two 9.8k-triangle tools.
+//  - sarnix3_restart_read / _encode: the step's restart (54 MB) read from its file, and encoded.
 // For example: taskset -c 3 bench_assembly_contact --benchmark_repetitions=5
 // With KALVEN_BENCH_EXPORT=<folder> the projection's candidates (x, y, z doubles) and triangles
 // (9 doubles each) are written there for bench/contact_vtk_anchor.py.
@@ -235,6 +236,36 @@ void sarnix3_whole(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(sarnix3_whole)->Unit(benchmark::kMillisecond);
+
+// The two halves of sarnix3's restart work on the same file: the read from the file, and the
+// encoding into a fresh string (as the step does once per run, fresh pages included).
+void sarnix3_restart_read(benchmark::State& state) {
+  const fs::path dir = fresh_folder("bench_sarnix3_read_");
+  rf::Workpiece w = contact_model(true).workpiece;
+  rf::write_workpiece(dir / "case_fem_5.rs2", w, rf::Profile::rewriter);
+  const auto bytes = fs::file_size(dir / "case_fem_5.rs2");
+  for (auto _ : state) {
+    rf::Workpiece r;
+    if (formats::Outcome o = rf::read_workpiece(dir / "case_fem_5.rs2", r); !o) state.SkipWithError(o.detail.c_str());
+    benchmark::DoNotOptimize(r.nodes.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+  fs::remove_all(dir);
+}
+BENCHMARK(sarnix3_restart_read)->Unit(benchmark::kMillisecond);
+
+void sarnix3_restart_encode(benchmark::State& state) {
+  const rf::Workpiece& w = contact_model(true).workpiece;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out;
+    rf::encode_workpiece(w, rf::Profile::rewriter, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+BENCHMARK(sarnix3_restart_encode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,23 @@ Outcome read_tools_text(std::string_view text, ToolSet& out);
 // fit its field; nothing is produced then.
 Outcome encode_workpiece(const Workpiece& w, Profile profile, std::string& out);
 Outcome encode_tools(const ToolSet& t, std::string& out);
+
+// The same bytes handed to `put` in pieces of about a megabyte as they are made, so a large text
+// is never held whole. A value that does not fit its field gives Status::too_large and no piece
+// after it (pieces before it may have gone out: the caller drops them); `put` returning false
+// stops the pieces with Status::write_failed.
+Outcome encode_workpiece_pieces(const Workpiece& w, Profile profile, const std::function<bool(std::string_view)>& put);
+
+// The readers and writers as first written: every record through the list reader, every line
+// through the format interpreter. Slow; kept as the reference the fast ones are checked against.
+Outcome read_workpiece_reference(std::string_view text, Workpiece& out, ReadOptions options = {});
+Outcome read_tools_reference(std::string_view text, ToolSet& out);
+Outcome encode_workpiece_reference(const Workpiece& w, Profile profile, std::string& out);
+Outcome encode_tools_reference(const ToolSet& t, std::string& out);
+
+// Every field and array the same, reals bit for bit (so 0 and -0 differ), for those checks.
+bool same_bits(const Workpiece& a, const Workpiece& b);
+bool same_bits(const ToolSet& a, const ToolSet& b);
 
 // The seven header records as the writers put them, with the counts of records 6 and 7 given (the
 // model file rewritten by the boundary step shares them).

@@ -69,6 +69,23 @@ bool StagedOutputs::stage(const fs::path& target, std::string_view bytes) {
   return true;
 }
 
+bool StagedOutputs::stage_pieces(const fs::path& target, const std::function<bool(const PutPiece& put)>& write) {
+  sysio::AtomicFile f;
+  sysio::IoStatus st = sysio::AtomicFile::create(target, f);
+  const bool written = st.ok() && write([&](std::string_view piece) {
+                         st = f.write(piece);
+                         return st.ok();
+                       });
+  if (st.ok() && written) st = f.sync();
+  if (!st.ok() || !written) {
+    if (!st.ok()) failure_ = st.message();
+    f.discard();
+    return false;
+  }
+  files_.push_back(std::move(f));
+  return true;
+}
+
 bool StagedOutputs::commit_all() {
   bool ok = true;
   for (sysio::AtomicFile& f : files_) {

@@ -47,11 +47,20 @@ int ensure_tool_contact_with(rs::StepRun& run, ProjectRoutine project) {
     return run.outputs.stage(run.folder / formats::tool_contact_report::file_name, report) ? status_undefined_plane
                                                                                            : rs::status_output_failed;
   }
-  std::string restart;
-  if (!rf::encode_workpiece(w, rf::Profile::rewriter, restart)) return rs::status_does_not_fit;
-  if (!run.outputs.stage(run.folder / formats::tool_contact_report::file_name, report) ||
-      !run.outputs.stage(in_folder(rs2), restart))
-    return rs::status_output_failed;
+  // The restart is encoded straight into its staged file, after the report. A value that does not
+  // fit its field decides before a file that cannot be written.
+  auto does_not_fit = [&] {
+    return rf::encode_workpiece_pieces(w, rf::Profile::rewriter, [](std::string_view) { return true; }).status ==
+           formats::Status::too_large;
+  };
+  if (!run.outputs.stage(run.folder / formats::tool_contact_report::file_name, report))
+    return does_not_fit() ? rs::status_does_not_fit : rs::status_output_failed;
+  formats::Outcome encoded;
+  if (!run.outputs.stage_pieces(in_folder(rs2), [&](const rs::StagedOutputs::PutPiece& put) {
+        encoded = rf::encode_workpiece_pieces(w, rf::Profile::rewriter, put);
+        return bool(encoded);
+      }))
+    return encoded.status == formats::Status::too_large ? rs::status_does_not_fit : rs::status_output_failed;
   return rs::status_done;
 }
 

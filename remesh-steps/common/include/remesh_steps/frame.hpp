@@ -35,7 +35,12 @@ inline constexpr int status_does_not_fit = 21;   // a value does not fit its fie
 class StagedOutputs {
  public:
   bool stage(const std::filesystem::path& target, std::string_view bytes);  // false: status 20
-  bool commit_all();                                                        // false: status 20
+  // As stage, with the bytes that `write` hands to `put` piece by piece, so a large text is never
+  // held whole. Nothing is staged when `write` returns false (its own refusal: failure() is left as
+  // it was) or a piece cannot be written (status 20).
+  using PutPiece = std::function<bool(std::string_view)>;
+  bool stage_pieces(const std::filesystem::path& target, const std::function<bool(const PutPiece& put)>& write);
+  bool commit_all();  // false: status 20
   void discard();
   std::size_t size() const { return files_.size(); }
   const std::string& failure() const { return failure_; }
