@@ -13,6 +13,7 @@
 #include "meshgen/meshgen.hpp"
 #include "remesh/remesher_run.hpp"
 #include "remesh/stl_conversion.hpp"
+#include "control_read_back.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "view/camera.hpp"
@@ -323,48 +324,7 @@ bool read_back(CadSurfaceDialogState& s) {
   const std::int64_t last_read = o ? rc::record_count : (o.status == formats::Status::missing ? 0 : o.line - 1);
   rc::Control& c = s.control;
   const rc::Control before = c;
-  if (last_read >= 1) c.target_path = back.target_path;
-  if (last_read >= 2) {
-    c.input_kind = back.input_kind, c.object_count = back.object_count, c.selected_object = back.selected_object;
-  }
-  if (last_read >= 3) c.reserved_3 = back.reserved_3, c.transfer_method = back.transfer_method;
-  if (last_read >= 4)
-    c.symmetry_xy = back.symmetry_xy, c.symmetry_yz = back.symmetry_yz, c.symmetry_zx = back.symmetry_zx;
-  if (last_read >= 5) c.angular_symmetry = back.angular_symmetry, c.symmetry_angle = back.symmetry_angle;
-  if (last_read >= 6) {
-    c.box_type = back.box_type, c.reserved_6a = back.reserved_6a, c.reserved_6b = back.reserved_6b;
-    c.reserved_6c = back.reserved_6c;
-  }
-  if (last_read >= 7) {
-    c.cell_count = back.cell_count, c.edge_angle = back.edge_angle, c.repair_rounds = back.repair_rounds;
-    c.repair_rounds_2 = back.repair_rounds_2;
-  }
-  if (last_read >= 8) {
-    c.generated_node_count = back.generated_node_count, c.generated_element_count = back.generated_element_count;
-    c.edges_reproduced = back.edges_reproduced, c.element_test_passed = back.element_test_passed;
-  }
-  if (last_read >= 9) c.tuning_angle = back.tuning_angle, c.reprojection_tolerance = back.reprojection_tolerance;
-  if (last_read >= 10) c.status_surface = back.status_surface, c.status_remesh = back.status_remesh;
-  if (last_read >= 11) c.reserved_11 = back.reserved_11, c.status_assemble = back.status_assemble;
-  if (last_read >= 12) c.status_renumber = back.status_renumber, c.status_transfer = back.status_transfer;
-  if (last_read >= 13) c.status_contact = back.status_contact, c.status_boundary = back.status_boundary;
-  if (last_read >= 14) c.reserved_14a = back.reserved_14a, c.reserved_14b = back.reserved_14b;
-  if (last_read >= 15) {
-    c.refinement_on = back.refinement_on, c.refinement_shape = back.refinement_shape;
-    s.shared_reserved = back.reserved_15b;
-  }
-  if (last_read >= 16) s.shared_reserved = back.reserved_16d;
-  if (last_read >= 17) {
-    c.reserved_17 = back.reserved_17, c.box_centre_x = back.box_centre_x, c.box_centre_y = back.box_centre_y;
-    c.box_centre_z = back.box_centre_z;
-  }
-  if (last_read >= 18) {
-    c.box_rotation_z = back.box_rotation_z, c.box_rotation_y = back.box_rotation_y;
-    c.box_rotation_x = back.box_rotation_x;
-  }
-  if (last_read >= 21) c.object_list_1 = back.object_list_1;
-  if (last_read >= 22) c.object_list_2 = back.object_list_2;
-  if (last_read >= 23) c.remeshed_objects = back.remeshed_objects;
+  detail::take_control_records(c, s.shared_reserved, back, last_read, false);
   // Record 2's first item, the refinement radius and the centres are read and dropped.
   c.reserved_2 = before.reserved_2;
   if (!o) {
