@@ -290,32 +290,6 @@ const char* remesher_message(int status) {
   }
 }
 
-// The mesh of the object set aside while the remesher runs, so that a failed run leaves the previous
-// mesh (or none) in place.
-struct MeshAside {
-  std::string mesh, aside;
-  bool had_mesh = false;
-};
-
-bool set_mesh_aside(MeshAside& a, const std::string& mesh_path) {
-  a.mesh = mesh_path;
-  a.aside = mesh_path + ".previous";
-  sysio::remove_file(a.aside);
-  if (!sysio::exists(mesh_path)) return true;
-  if (sysio::rename_no_replace(mesh_path, a.aside) != sysio::RenameResult::Ok) return false;
-  a.had_mesh = true;
-  return true;
-}
-
-void restore_mesh(const MeshAside& a) {
-  sysio::remove_file(a.mesh);
-  if (a.had_mesh) sysio::rename_no_replace(a.aside, a.mesh);
-}
-
-void keep_new_mesh(const MeshAside& a) {
-  if (a.had_mesh) sysio::remove_file(a.aside);
-}
-
 // Reads dorvax3.dat back into the held values; false (after the box) when it could not be read whole.
 bool read_back(CadSurfaceDialogState& s) {
   rc::Control back = s.control;

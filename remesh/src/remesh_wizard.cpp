@@ -391,32 +391,6 @@ void load_restart(RemeshWizardContext& ctx) {
   model_page.set_field_state(1531, kit::fs_enabled);
 }
 
-// The mesh of object N set aside while the remesher runs, so that a failed run leaves the previous
-// mesh (or none) in place and a stale one never counts as new.
-struct MeshAside {
-  std::string mesh, aside;
-  bool had_mesh = false;
-};
-
-bool set_mesh_aside(MeshAside& a, const std::string& mesh_path) {
-  a.mesh = mesh_path;
-  a.aside = mesh_path + ".previous";
-  sysio::remove_file(a.aside);
-  if (!sysio::exists(mesh_path)) return true;
-  if (sysio::rename_no_replace(mesh_path, a.aside) != sysio::RenameResult::Ok) return false;
-  a.had_mesh = true;
-  return true;
-}
-
-void restore_mesh(const MeshAside& a) {
-  sysio::remove_file(a.mesh);
-  if (a.had_mesh) sysio::rename_no_replace(a.aside, a.mesh);
-}
-
-void keep_new_mesh(const MeshAside& a) {
-  if (a.had_mesh) sysio::remove_file(a.aside);
-}
-
 std::string object_mesh_path(const std::string& restart_path, int n) {
   return folder_part(restart_path) + "obj" + std::to_string(n) + ".gen";
 }

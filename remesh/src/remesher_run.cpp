@@ -36,4 +36,23 @@ std::string remesh_program_failure_text(std::string_view what, std::string_view 
   }
 }
 
+bool set_mesh_aside(MeshAside& a, const std::string& mesh_path) {
+  a.mesh = mesh_path;
+  a.aside = mesh_path + ".previous";
+  sysio::remove_file(a.aside);
+  if (!sysio::exists(mesh_path)) return true;
+  if (sysio::rename_no_replace(mesh_path, a.aside) != sysio::RenameResult::Ok) return false;
+  a.had_mesh = true;
+  return true;
+}
+
+void restore_mesh(const MeshAside& a) {
+  sysio::remove_file(a.mesh);
+  if (a.had_mesh) sysio::rename_no_replace(a.aside, a.mesh);
+}
+
+void keep_new_mesh(const MeshAside& a) {
+  if (a.had_mesh) sysio::remove_file(a.aside);
+}
+
 }  // namespace remesh
