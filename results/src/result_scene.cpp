@@ -65,15 +65,80 @@ struct Build {
   std::vector<float> x{}, y{}, z{};
   std::vector<float> values{};  // display value per node (0 where the selection holds none)
   view::ContourScale scale{};
+  view::ContourLookup lookup{};
 
   int bulk_end() const { return base + int(V) * blocks; }
 };
 
+// Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
+// clears nor zeroes what it is about to overwrite.
+template <typename T>
+T* room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+// Faces and sub-faces go to the kit in chunks of about this many vertices or facets: the working
+// arrays stay in the cache and the kit's arrays are written once, straight from them.
+constexpr std::size_t chunk_entries = 8192;
+
+// The grid points of faces first..last, face after face (G each) and row by row, from the bilinear map
+// of their corners' displayed positions (the nodes at the front of b.x, b.y, b.z).
+void grid_points(const Build& b, const std::vector<float>& xi, int first, int last, float* x, float* y, float* z) {
+  const int n = b.n, nn = b.c.nodes;
+  std::size_t at = 0;
+  for (int f = first; f <= last; ++f) {
+    const std::int32_t* a = b.r.boundary_faces.entry(f);
+    float P[4][3];
+    for (int q = 0; q < 4; ++q) {
+      const int node = a[q];
+      const bool ok = node >= 1 && node <= nn;
+      P[q][0] = ok ? b.x[std::size_t(node - 1)] : 0.0f;
+      P[q][1] = ok ? b.y[std::size_t(node - 1)] : 0.0f;
+      P[q][2] = ok ? b.z[std::size_t(node - 1)] : 0.0f;
+    }
+    for (int row = 0; row <= n; ++row) {
+      const bool edge_row = row == 0 || row == n;
+      const float e = xi[std::size_t(row)];
+      for (int col = edge_row ? 1 : 0; col <= (edge_row ? n - 1 : n); ++col) {
+        const float k = xi[std::size_t(col)];
+        const float w1 = (1 - k) * (1 - e), w2 = (1 + k) * (1 - e), w3 = (1 + k) * (1 + e), w4 = (1 - k) * (1 + e);
+        x[at] = 0.25f * (w1 * P[0][0] + w2 * P[1][0] + w3 * P[2][0] + w4 * P[3][0]);
+        y[at] = 0.25f * (w1 * P[0][1] + w2 * P[1][1] + w3 * P[2][1] + w4 * P[3][1]);
+        z[at] = 0.25f * (w1 * P[0][2] + w2 * P[1][2] + w3 * P[2][2] + w4 * P[3][2]);
+        ++at;
+      }
+    }
+  }
+}
+
+// Tool points packed tool after tool, then zeros for the unused slots, `count` entries in all.
+void tool_points(const Build& b, std::size_t count, float* x, float* y, float* z) {
+  const core::ResultStepFields& r = b.r;
+  const float s = b.d.deformation_scale;
+  std::size_t at = 0;
+  for (int t = 1; t <= b.c.tools; ++t) {
+    const int points = std::clamp(r.tool_point_count(t), 0, b.c.point_capacity);
+    for (int p = 1; p <= points; ++p, ++at) {
+      x[at] = s * r.tool_points(t, p, 1) - (s - 1.0f) * r.reference_tool_points(t, p, 1);
+      y[at] = s * r.tool_points(t, p, 2) - (s - 1.0f) * r.reference_tool_points(t, p, 2);
+      z[at] = s * r.tool_points(t, p, 3) - (s - 1.0f) * r.reference_tool_points(t, p, 3);
+    }
+  }
+  std::fill(x + at, x + count, 0.0f);
+  std::fill(y + at, y + count, 0.0f);
+  std::fill(z + at, z + count, 0.0f);
+}
+
+// The vertices of every copy. A single copy without the cut plane goes to the kit in chunks, and only
+// the nodes stay in b.x, b.y, b.z (what the markers need); otherwise the copies and the clipping need
+// every vertex at hand, so the whole list is built and uploaded at once.
 void build_vertices(Build& b) {
   const core::ResultStepFields& r = b.r;
   const float s = b.d.deformation_scale;
-  const std::size_t total = std::size_t(b.V) * std::size_t(b.blocks);
-  // Every entry is written below except the unused tool slots, which are zeroed where they lie.
+  const bool whole = b.blocks > 1 || b.d.cut_plane_on;
+  const std::size_t total = whole ? std::size_t(b.V) * std::size_t(b.blocks) : std::size_t(b.c.nodes);
+  // Every entry is written below.
   b.x.resize(total), b.y.resize(total), b.z.resize(total);
   const int nn = b.c.nodes;
   const bool has_reference = held(r.node_count, r.reference_coords, 2) >= nn;
@@ -91,47 +156,40 @@ void build_vertices(Build& b) {
     y[i] = s * p[1] - (s - 1.0f) * o[1];
     z[i] = s * p[2] - (s - 1.0f) * o[2];
   }
-  // Grid points of each face, row by row, from the bilinear map of its corners' displayed positions.
   const int n = b.n;
   const float fn = float(n);
   std::vector<float> xi(std::size_t(n) + 1);
   for (int k = 0; k <= n; ++k) xi[std::size_t(k)] = float(2 * k - n) / fn;
-  std::size_t at = std::size_t(nn);
-  for (int f = 1; f <= b.c.faces; ++f) {
-    const std::int32_t* a = r.boundary_faces.entry(f);
-    float P[4][3];
-    for (int q = 0; q < 4; ++q) {
-      const int node = a[q];
-      const bool ok = node >= 1 && node <= nn;
-      P[q][0] = ok ? x[node - 1] : 0.0f;
-      P[q][1] = ok ? y[node - 1] : 0.0f;
-      P[q][2] = ok ? z[node - 1] : 0.0f;
+  const std::size_t G = std::size_t(b.G), faces = std::size_t(b.c.faces);
+  const std::size_t tool_slots = std::size_t(b.V - b.B);
+  if (!whole) {
+    b.base = kit::add_vertices(std::span<const float>(x, std::size_t(nn)), std::span<const float>(y, std::size_t(nn)),
+                               std::span<const float>(z, std::size_t(nn))) -
+             1;
+    Scratch& sc = scratch();
+    const std::size_t per_chunk = std::max<std::size_t>(1, chunk_entries / std::max<std::size_t>(G, 1));
+    const std::size_t room_needed = std::max(per_chunk * G, tool_slots);
+    float* cx = room(sc.cx, room_needed);
+    float* cy = room(sc.cy, room_needed);
+    float* cz = room(sc.cz, room_needed);
+    auto upload = [&](std::size_t count) {
+      kit::add_vertices(std::span<const float>(cx, count), std::span<const float>(cy, count),
+                        std::span<const float>(cz, count));
+    };
+    for (std::size_t f = 0; f < faces && G > 0; f += per_chunk) {
+      const std::size_t m = std::min(per_chunk, faces - f);
+      grid_points(b, xi, int(f) + 1, int(f + m), cx, cy, cz);
+      upload(m * G);
     }
-    for (int row = 0; row <= n; ++row) {
-      const bool edge_row = row == 0 || row == n;
-      const float e = xi[std::size_t(row)];
-      for (int col = edge_row ? 1 : 0; col <= (edge_row ? n - 1 : n); ++col) {
-        const float k = xi[std::size_t(col)];
-        const float w1 = (1 - k) * (1 - e), w2 = (1 + k) * (1 - e), w3 = (1 + k) * (1 + e), w4 = (1 - k) * (1 + e);
-        x[at] = 0.25f * (w1 * P[0][0] + w2 * P[1][0] + w3 * P[2][0] + w4 * P[3][0]);
-        y[at] = 0.25f * (w1 * P[0][1] + w2 * P[1][1] + w3 * P[2][1] + w4 * P[3][1]);
-        z[at] = 0.25f * (w1 * P[0][2] + w2 * P[1][2] + w3 * P[2][2] + w4 * P[3][2]);
-        ++at;
-      }
+    if (tool_slots > 0) {
+      tool_points(b, tool_slots, cx, cy, cz);
+      upload(tool_slots);
     }
+    return;
   }
-  // Tool points, packed tool after tool.
-  for (int t = 1; t <= b.c.tools; ++t) {
-    const int count = std::clamp(r.tool_point_count(t), 0, b.c.point_capacity);
-    for (int p = 1; p <= count; ++p, ++at) {
-      x[at] = s * r.tool_points(t, p, 1) - (s - 1.0f) * r.reference_tool_points(t, p, 1);
-      y[at] = s * r.tool_points(t, p, 2) - (s - 1.0f) * r.reference_tool_points(t, p, 2);
-      z[at] = s * r.tool_points(t, p, 3) - (s - 1.0f) * r.reference_tool_points(t, p, 3);
-    }
-  }
-  std::fill(x + at, x + b.V, 0.0f);
-  std::fill(y + at, y + b.V, 0.0f);
-  std::fill(z + at, z + b.V, 0.0f);
+  grid_points(b, xi, 1, int(faces), x + nn, y + nn, z + nn);
+  const std::size_t tools_at = std::size_t(b.B);
+  tool_points(b, tool_slots, x + tools_at, y + tools_at, z + tools_at);
   // Each mirror appends a negated copy of everything so far: XY (z), then YZ (x), then ZX (y).
   std::size_t length = std::size_t(b.V);
   auto mirror = [&](std::vector<float>& negated) {
@@ -162,33 +220,30 @@ void grid_table(int n, std::vector<int>& t) {
     }
 }
 
-// The sub-faces of one face in drawing order (column by column, row by row): their four grid points as
-// grid_table gives them, and the bilinear weights (1 - k, 1 + k, 1 - e, 1 + e) of their centres.
+// The sub-faces of one face in drawing order (column by column, row by row): their four grid points
+// as offsets from the number of the face's first grid point (the face's own corners at 0, patched per
+// face at corner_at), and the bilinear weights (1 - k, 1 + k, 1 - e, 1 + e) of their centres.
 struct SubFaceTable {
-  std::vector<int> corners;    // 4 per sub-face
-  std::vector<float> weights;  // 4 per sub-face
+  std::vector<int> offsets;                // 4 per sub-face
+  std::array<std::size_t, 4> corner_at{};  // where c1 .. c4 sit in offsets
+  std::vector<float> w0, w1, w2, w3;       // 1 per sub-face
 };
 
 void sub_face_table(int n, const std::vector<int>& grid, SubFaceTable& t) {
-  t.corners.clear(), t.weights.clear();
+  t.offsets.clear(), t.w0.clear(), t.w1.clear(), t.w2.clear(), t.w3.clear();
   const float fn = float(n);
   auto g = [&](int row, int col) { return grid[std::size_t(row) * std::size_t(n + 1) + std::size_t(col)]; };
   for (int col = 1; col <= n; ++col) {
     const float k = float(2 * col - 1 - n) / fn;
     for (int row = 1; row <= n; ++row) {
       const float e = float(2 * row - 1 - n) / fn;
-      t.corners.insert(t.corners.end(), {g(row - 1, col - 1), g(row - 1, col), g(row, col), g(row, col - 1)});
-      t.weights.insert(t.weights.end(), {1 - k, 1 + k, 1 - e, 1 + e});
+      for (int c : {g(row - 1, col - 1), g(row - 1, col), g(row, col), g(row, col - 1)}) {
+        if (c < 0) t.corner_at[std::size_t(-1 - c)] = t.offsets.size();
+        t.offsets.push_back(c > 0 ? c : 0);
+      }
+      t.w0.push_back(1 - k), t.w1.push_back(1 + k), t.w2.push_back(1 - e), t.w3.push_back(1 + e);
     }
   }
-}
-
-// Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
-// clears nor zeroes what it is about to overwrite.
-template <typename T>
-T* room(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
-  return v.data();
 }
 
 void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
@@ -198,22 +253,24 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const int face_blocks = cut ? 1 : b.blocks;
   const std::span<const float> v(b.values);
 
-  // Without the cut every sub-face is a quadrilateral in each block; with it, the crossings must be in
-  // the scene before the facets that use them, so every facet waits until the face pass is over.
+  // Without the cut every sub-face is a quadrilateral in each block, handed to the kit a chunk at a
+  // time with the materials of the chunk; with it, the crossings must be in the scene before the
+  // facets that use them, so every facet waits until the face pass is over.
   Scratch& sc = scratch();
   std::vector<float>&cx = sc.cx, &cy = sc.cy, &cz = sc.cz;  // crossings, numbered on after the upload
   cx.clear(), cy.clear(), cz.clear();
   const std::size_t per_face = std::size_t(n) * std::size_t(n);
-  const std::size_t sub_faces = std::size_t(b.c.faces) * per_face;
-  int* quad_corners = cut ? nullptr : room(sc.quad_corners, sub_faces * 4 * std::size_t(face_blocks));
-  int* quad_materials = cut ? nullptr : room(sc.quad_materials, sub_faces * std::size_t(face_blocks));
-  std::uint32_t* colours = room(sc.colours, sub_faces);
-  std::size_t quads = 0, drawn = 0;  // quadrilaterals written; sub-faces coloured
+  const std::size_t chunk_faces = std::max<std::size_t>(1, chunk_entries / (per_face * std::size_t(face_blocks)));
+  const std::size_t chunk_quads = chunk_faces * per_face * std::size_t(face_blocks);
+  int* quad_corners = cut ? nullptr : room(sc.quad_corners, chunk_quads * 4);
+  int* quad_materials = cut ? nullptr : room(sc.quad_materials, chunk_quads);
+  std::uint32_t* colours = room(sc.colours, chunk_faces * per_face);
+  std::size_t quads = 0, drawn = 0;  // quadrilaterals and sub-face colours of the chunk
   grid_table(n, sc.grid);
   SubFaceTable table;
   sub_face_table(n, sc.grid, table);
-  const int* tc = table.corners.data();
-  const float* tw = table.weights.data();
+  const int* offsets = table.offsets.data();
+  const float *w0 = table.w0.data(), *w1 = table.w1.data(), *w2 = table.w2.data(), *w3 = table.w3.data();
   struct Pending {
     std::vector<int> sizes, corners, materials;
   } pending;
@@ -221,8 +278,21 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const int first_material = b.material;
   // Locals the compiler can keep in registers across the writes to the working arrays.
   const view::ContourScale scale = b.scale;
+  const view::ContourLookup& lookup = b.lookup;
   int material = b.material;
+  int chunk_material = material;  // the last material before the chunk
+  // Materials in number order, then the chunk's facets.
+  auto flush = [&] {
+    kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
+    if (quads > 0)
+      kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
+    chunk_material = material;
+    quads = drawn = 0;
+  };
   std::vector<float> face_values(per_face);
+  std::vector<int> face_corners(4 * per_face);
+  float* values = face_values.data();
+  int* fq = face_corners.data();
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
     if (owner < 1 || owner > b.c.elements) continue;
@@ -232,32 +302,42 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     bool ok = true;
     for (int q = 0; q < 4; ++q) ok = ok && a[q] >= 1 && a[q] <= nn;
     if (!ok) continue;
-    const int corner[4] = {b.base + a[0], b.base + a[1], b.base + a[2], b.base + a[3]};
+    if (drawn + per_face > chunk_faces * per_face) flush();
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
     // The sub-faces' values, and their colours: one look-up for the whole face when its values all
-    // fall in one band (most faces of a smooth field), else one each.
-    float lo = 0, hi = 0;
+    // fall where the table gives one colour (most faces of a smooth field), else one each.
+    for (std::size_t sf = 0; sf < per_face; ++sf)
+      values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
+    float lo = values[0], hi = values[0];
+    bool nan = false;
     for (std::size_t sf = 0; sf < per_face; ++sf) {
-      const float* w = tw + 4 * sf;
-      const float value = 0.25f * (w[0] * (w[2] * v1 + w[3] * v4) + w[1] * (w[2] * v2 + w[3] * v3));
-      face_values[sf] = value;
-      lo = sf == 0 || value < lo ? value : lo;
-      hi = sf == 0 || value > hi ? value : hi;
+      lo = values[sf] < lo ? values[sf] : lo;
+      hi = values[sf] > hi ? values[sf] : hi;
+      nan = nan || values[sf] != values[sf];
     }
-    if (view::contour_rgb_constant(scale, object, lo, hi)) {
-      std::fill_n(colours + drawn, per_face, view::contour_rgb(scale, object, lo));
+    std::uint32_t* fc = colours + drawn;
+    const std::uint32_t one = nan ? view::contour_miss : view::contour_rgb_uniform(scale, lookup, object, lo, hi);
+    if (one != view::contour_miss) {
+      std::fill_n(fc, per_face, one);
     } else {
-      for (std::size_t sf = 0; sf < per_face; ++sf)
-        colours[drawn + sf] = view::contour_rgb(scale, object, face_values[sf]);
+      for (std::size_t sf = 0; sf < per_face; ++sf) fc[sf] = view::contour_rgb_quick(scale, lookup, object, values[sf]);
     }
     drawn += per_face;
+    // The sub-faces' corners: the face's own grid points, and its corner nodes where they take part.
+    for (std::size_t j = 0; j < 4 * per_face; ++j) fq[j] = first + offsets[j];
+    for (std::size_t c = 0; c < 4; ++c) fq[table.corner_at[c]] = b.base + a[c];
+    if (!cut && face_blocks == 1) {
+      std::copy_n(fq, 4 * per_face, quad_corners + 4 * quads);
+      for (std::size_t sf = 0; sf < per_face; ++sf) quad_materials[quads + sf] = material + 1 + int(sf);
+      quads += per_face;
+      material += int(per_face);
+      continue;
+    }
     for (std::size_t sf = 0; sf < per_face; ++sf) {
-      const int* t = tc + 4 * sf;
+      const int* q = fq + 4 * sf;
       const int mat = ++material;
-      const int q[4] = {t[0] > 0 ? first + t[0] : corner[-1 - t[0]], t[1] > 0 ? first + t[1] : corner[-1 - t[1]],
-                        t[2] > 0 ? first + t[2] : corner[-1 - t[2]], t[3] > 0 ? first + t[3] : corner[-1 - t[3]]};
       if (!cut) {
         int* out = quad_corners + 4 * quads;
         out[0] = q[0], out[1] = q[1], out[2] = q[2], out[3] = q[3];
@@ -311,11 +391,8 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
       }
     }
   }
+  flush();
   b.material = material;
-  // Materials in number order, then the facets.
-  kit::define_materials(first_material + 1, std::span<const std::uint32_t>(colours, drawn));
-  if (quads > 0)
-    kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
   if (!cx.empty()) kit::add_vertices(cx, cy, cz);
   std::size_t at = 0;
   for (std::size_t i = 0; i < pending.sizes.size();) {
@@ -485,6 +562,7 @@ void draw_result_scene(const ResultSceneInput& in) {
                                                 : std::span<const float>();
   b.scale = view::make_contour_scale(in.tables, scheme, in.field.temperature_kind, in.field.melting_marking, bands,
                                      width, in.scale_max, in.scale_min, thresholds);
+  b.lookup = view::make_contour_lookup(b.scale);
 
   build_vertices(b);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -186,6 +187,29 @@ TEST_F(ResultScene, BuilderEqualsTheOracleUnderEveryOption) {
       const results::ResultSceneInput in{r, d, f, t, -20.0f, 40.0f, 5, 9};
       expect_same(in, mesh_name + ", " + o.name);
     }
+  }
+}
+
+TEST_F(ResultScene, LargeModelsEqualTheOracleAcrossManyChunks) {
+  // Thousands of faces, so that vertices, sub-faces and materials reach the kit in many pieces; a value
+  // that is not a number and values exactly on the scale's ends among the nodes.
+  result_block::Spec spec;
+  spec.nx = 30, spec.ny = 26, spec.nz = 2;
+  spec.objects = 2, spec.tools = 2;
+  core::ResultStepFields r = result_block::make(spec);
+  core::ResultFieldSelection f = field_of(r);
+  f.display_values(5) = std::nanf("");
+  f.display_values(9) = -20.0f, f.display_values(12) = 40.0f;
+  const struct {
+    const char* name;
+    int resolution;
+    bool mirrors;
+  } cases[] = {{"resolution 4", 4, false}, {"resolution 7", 7, false}, {"resolution 3, three mirrors", 3, true}};
+  for (const auto& c : cases) {
+    core::DisplayOptions d;
+    d.element_resolution = c.resolution;
+    d.mirror_xy = d.mirror_yz = d.mirror_zx = c.mirrors;
+    expect_same({r, d, f, t, -20.0f, 40.0f}, c.name);
   }
 }
 

@@ -3,6 +3,7 @@
 // worked in double precision.
 #include "view/contours.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -129,6 +130,55 @@ ContourScale make_contour_scale(const core::ContourColourScales& tables, int sch
   s.guess_factor = (step > 0 && std::isfinite(f)) ? f : 0.0;
   s.plain = valid_scheme(scheme) && !s.collapsed && n > 0 && s.monotonic;
   return s;
+}
+
+namespace {
+
+// Floats in their numeric order as unsigned keys (-0 just below +0); NaNs have none.
+std::uint32_t float_key(float v) {
+  const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
+  return (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
+}
+float key_float(std::uint32_t k) { return std::bit_cast<float>((k & 0x80000000u) != 0 ? (k & 0x7FFFFFFFu) : ~k); }
+
+}  // namespace
+
+ContourLookup make_contour_lookup(const ContourScale& s, int per_band) {
+  ContourLookup t;
+  const int n = s.band_count;
+  if (!s.plain || per_band < 1 || n > (1 << 16) / per_band) return t;
+  t.origin = static_cast<double>(s.minimum);
+  t.factor = s.guess_factor * per_band;
+  // Bucket 0 below the minimum, n * per_band over the bands, two more above the maximum.
+  const int buckets = n * per_band + 3;
+  t.top = buckets - 1;
+  if (!(t.factor > 0) || !std::isfinite(t.factor)) return t;
+  t.colour.assign(std::size_t(buckets), contour_miss);
+  // The bucket of a float grows with it, so each bucket holds the floats from the first whose bucket
+  // reaches it to the one before the first that passes it: found by halving over the float keys.
+  const std::uint32_t first_key = float_key(-std::numeric_limits<float>::infinity());
+  const std::uint32_t last_key = float_key(std::numeric_limits<float>::infinity());
+  auto first_reaching = [&](int b) {  // the first key whose float's bucket is b or more; last_key + 1 if none
+    std::uint32_t lo = first_key, hi = last_key + 1;
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (contour_bucket(t, key_float(mid)) >= b)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  std::uint32_t start = first_reaching(0);
+  for (int b = 0; b < buckets; ++b) {
+    const std::uint32_t next = b + 1 < buckets ? first_reaching(b + 1) : last_key + 1;
+    if (start < next) {
+      const float lo = key_float(start), hi = key_float(next - 1);
+      if (contour_rgb_constant(s, 0, lo, hi)) t.colour[std::size_t(b)] = contour_rgb(s, 0, lo);
+    }
+    start = next;
+  }
+  return t;
 }
 
 std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {

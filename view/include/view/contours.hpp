@@ -118,6 +118,57 @@ inline bool contour_rgb_constant(const ContourScale& s, int threshold_index, flo
   return (static_cast<double>(lo) < h) == (static_cast<double>(hi) < h);
 }
 
+// A table for colouring many values of one plain scale quickly. The values are cut into buckets of
+// 1/per_band of a band from the scale's minimum on (bucket 0 below it, the last ones above the
+// maximum); a bucket holds a colour where every value falling into it gets that colour by the whole
+// rule (the mark aside), else contour_miss and such values take the full look-up. Which values fall
+// into a bucket is worked out from the very bucket routine the look-up uses, float by float at the
+// bucket's ends, so the table can never disagree with contour_rgb.
+constexpr std::uint32_t contour_miss = 0xFFFFFFFFu;
+struct ContourLookup {
+  double origin = 0, factor = 0, top = 0;
+  std::vector<std::uint32_t> colour;  // empty: every value takes the full look-up
+};
+ContourLookup make_contour_lookup(const ContourScale& scale, int per_band = 32);
+
+inline int contour_bucket(const ContourLookup& t, float value) {
+  double g = (static_cast<double>(value) - t.origin) * t.factor + 1.0;
+  g = g >= 0 ? g : 0;  // also NaN, which the callers keep away from the table
+  g = g < t.top ? g : t.top;
+  return static_cast<int>(g);
+}
+
+// The mark, when the scale shows one for this threshold index, applies from `threshold` up.
+inline bool contour_marks(const ContourScale& s, int threshold_index) {
+  return s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
+         static_cast<std::size_t>(threshold_index) <= s.thresholds.size();
+}
+
+// contour_rgb through the table.
+inline std::uint32_t contour_rgb_quick(const ContourScale& s, const ContourLookup& t, int threshold_index,
+                                       float value) {
+  if (!t.colour.empty() && value == value &&
+      !(contour_marks(s, threshold_index) && value >= s.thresholds[static_cast<std::size_t>(threshold_index) - 1])) {
+    const std::uint32_t c = t.colour[static_cast<std::size_t>(contour_bucket(t, value))];
+    if (c != contour_miss) return c;
+  }
+  return contour_rgb(s, threshold_index, value);
+}
+
+// The one colour of every value from lo to hi when the table shows it (both in one bucket that holds a
+// colour, or both marked), else contour_miss.
+inline std::uint32_t contour_rgb_uniform(const ContourScale& s, const ContourLookup& t, int threshold_index, float lo,
+                                         float hi) {
+  if (t.colour.empty() || !(lo <= hi)) return contour_miss;
+  if (contour_marks(s, threshold_index)) {
+    const float mark = s.thresholds[static_cast<std::size_t>(threshold_index) - 1];
+    if ((lo >= mark) != (hi >= mark)) return contour_miss;
+    if (lo >= mark) return s.mark_rgb;
+  }
+  const int b = contour_bucket(t, lo);
+  return b == contour_bucket(t, hi) ? t.colour[static_cast<std::size_t>(b)] : contour_miss;
+}
+
 // The colour of one value, returned blue, green, red.
 inline BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
   const std::uint32_t c = contour_rgb(s, threshold_index, value);
