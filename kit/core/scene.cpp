@@ -290,16 +290,16 @@ void define_materials(int first, std::span<const std::uint32_t> colours) {
   const std::size_t count = end - begin;
   std::size_t i = 0;
   if (!s.wide) {
-    // Runs of one colour are common: the last palette number found serves the next material too.
-    std::uint32_t last = 0;
-    int k = 0;
+    // A colour met before is nearly always found at its hint at once; the rest take the full search.
     std::uint8_t* slot = s.material_slot.data() + begin;
+    const std::uint32_t* palette = s.material_palette.data();
     for (; i < count; ++i) {
       const std::uint32_t colour = c[i] & 0xFFFFFF;
-      if (k == 0 || colour != last) {
+      int k = s.palette_lookup[lookup_slot(colour)];
+      if (k == 0 || palette[k - 1] != colour) {
         k = palette_number(s, colour);
-        last = colour;
         if (k == 0) break;  // the palette is full: the rest go into the wide table
+        palette = s.material_palette.data();
       }
       slot[i] = static_cast<std::uint8_t>(k);
     }
@@ -350,12 +350,11 @@ void add_facets(std::span<const int> corners, int size, std::span<const int> mat
   // One change per facet, as the one-by-one calls count them.
   s.revision += n;
   const std::span<const int> used = corners.first(n * k);
-  int lo = 1, hi = 1;
-  if (size >= 3) {
-    lo = used[0], hi = used[0];
-    for (int c : used) lo = std::min(lo, c), hi = std::max(hi, c);
-  }
-  if (size < 3 || lo < 1 || hi > vertex_count(s)) {
+  // Corners from 1 to the vertex count, all of them: one unsigned comparison each, without a branch.
+  const std::uint32_t limit = static_cast<std::uint32_t>(vertex_count(s));
+  std::uint32_t outside = 0;
+  for (int c : used) outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(c) - 1u >= limit);
+  if (size < 3 || outside != 0) {
     // Some facets are dropped: one by one, so that each keeps its own material and count.
     make_room(s.corners, n * k);
     make_room(s.facet_material, n);

@@ -82,12 +82,35 @@ T* room(std::vector<T>& v, std::size_t n) {
 // arrays stay in the cache and the kit's arrays are written once, straight from them.
 constexpr std::size_t chunk_entries = 8192;
 
-// The grid points of faces first..last, face after face (G each) and row by row, from the bilinear map
-// of their corners' displayed positions (the nodes at the front of b.x, b.y, b.z).
-void grid_points(const Build& b, const std::vector<float>& xi, int first, int last, float* x, float* y, float* z) {
-  const int n = b.n, nn = b.c.nodes;
-  std::size_t at = 0;
-  for (int f = first; f <= last; ++f) {
+// The bilinear weights of a face's grid points in their order (row by row, the corners left out).
+struct GridWeights {
+  std::vector<float> w1, w2, w3, w4;
+};
+
+GridWeights grid_weights(int n) {
+  GridWeights g;
+  const float fn = float(n);
+  std::vector<float> xi(std::size_t(n) + 1);
+  for (int k = 0; k <= n; ++k) xi[std::size_t(k)] = float(2 * k - n) / fn;
+  for (int row = 0; row <= n; ++row) {
+    const bool edge_row = row == 0 || row == n;
+    const float e = xi[std::size_t(row)];
+    for (int col = edge_row ? 1 : 0; col <= (edge_row ? n - 1 : n); ++col) {
+      const float k = xi[std::size_t(col)];
+      g.w1.push_back((1 - k) * (1 - e)), g.w2.push_back((1 + k) * (1 - e));
+      g.w3.push_back((1 + k) * (1 + e)), g.w4.push_back((1 - k) * (1 + e));
+    }
+  }
+  return g;
+}
+
+// The grid points of faces first..last, face after face (G each), from the bilinear map of their
+// corners' displayed positions (the nodes at the front of b.x, b.y, b.z).
+void grid_points(const Build& b, const GridWeights& g, int first, int last, float* x, float* y, float* z) {
+  const int nn = b.c.nodes;
+  const std::size_t G = g.w1.size();
+  const float *w1 = g.w1.data(), *w2 = g.w2.data(), *w3 = g.w3.data(), *w4 = g.w4.data();
+  for (int f = first; f <= last; ++f, x += G, y += G, z += G) {
     const std::int32_t* a = b.r.boundary_faces.entry(f);
     float P[4][3];
     for (int q = 0; q < 4; ++q) {
@@ -97,18 +120,13 @@ void grid_points(const Build& b, const std::vector<float>& xi, int first, int la
       P[q][1] = ok ? b.y[std::size_t(node - 1)] : 0.0f;
       P[q][2] = ok ? b.z[std::size_t(node - 1)] : 0.0f;
     }
-    for (int row = 0; row <= n; ++row) {
-      const bool edge_row = row == 0 || row == n;
-      const float e = xi[std::size_t(row)];
-      for (int col = edge_row ? 1 : 0; col <= (edge_row ? n - 1 : n); ++col) {
-        const float k = xi[std::size_t(col)];
-        const float w1 = (1 - k) * (1 - e), w2 = (1 + k) * (1 - e), w3 = (1 + k) * (1 + e), w4 = (1 - k) * (1 + e);
-        x[at] = 0.25f * (w1 * P[0][0] + w2 * P[1][0] + w3 * P[2][0] + w4 * P[3][0]);
-        y[at] = 0.25f * (w1 * P[0][1] + w2 * P[1][1] + w3 * P[2][1] + w4 * P[3][1]);
-        z[at] = 0.25f * (w1 * P[0][2] + w2 * P[1][2] + w3 * P[2][2] + w4 * P[3][2]);
-        ++at;
-      }
-    }
+    // Point by point independent: the loops run several points at a time, each exactly as alone.
+    for (std::size_t j = 0; j < G; ++j)
+      x[j] = 0.25f * (w1[j] * P[0][0] + w2[j] * P[1][0] + w3[j] * P[2][0] + w4[j] * P[3][0]);
+    for (std::size_t j = 0; j < G; ++j)
+      y[j] = 0.25f * (w1[j] * P[0][1] + w2[j] * P[1][1] + w3[j] * P[2][1] + w4[j] * P[3][1]);
+    for (std::size_t j = 0; j < G; ++j)
+      z[j] = 0.25f * (w1[j] * P[0][2] + w2[j] * P[1][2] + w3[j] * P[2][2] + w4[j] * P[3][2]);
   }
 }
 
@@ -156,10 +174,7 @@ void build_vertices(Build& b) {
     y[i] = s * p[1] - (s - 1.0f) * o[1];
     z[i] = s * p[2] - (s - 1.0f) * o[2];
   }
-  const int n = b.n;
-  const float fn = float(n);
-  std::vector<float> xi(std::size_t(n) + 1);
-  for (int k = 0; k <= n; ++k) xi[std::size_t(k)] = float(2 * k - n) / fn;
+  const GridWeights weights = grid_weights(b.n);
   const std::size_t G = std::size_t(b.G), faces = std::size_t(b.c.faces);
   const std::size_t tool_slots = std::size_t(b.V - b.B);
   if (!whole) {
@@ -178,7 +193,7 @@ void build_vertices(Build& b) {
     };
     for (std::size_t f = 0; f < faces && G > 0; f += per_chunk) {
       const std::size_t m = std::min(per_chunk, faces - f);
-      grid_points(b, xi, int(f) + 1, int(f + m), cx, cy, cz);
+      grid_points(b, weights, int(f) + 1, int(f + m), cx, cy, cz);
       upload(m * G);
     }
     if (tool_slots > 0) {
@@ -187,7 +202,7 @@ void build_vertices(Build& b) {
     }
     return;
   }
-  grid_points(b, xi, 1, int(faces), x + nn, y + nn, z + nn);
+  grid_points(b, weights, 1, int(faces), x + nn, y + nn, z + nn);
   const std::size_t tools_at = std::size_t(b.B);
   tool_points(b, tool_slots, x + tools_at, y + tools_at, z + tools_at);
   // Each mirror appends a negated copy of everything so far: XY (z), then YZ (x), then ZX (y).
