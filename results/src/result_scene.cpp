@@ -321,30 +321,18 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
-    // The sub-faces' values, and their colours: one look-up for the whole face when its values all
-    // fall where the table gives one colour (most faces of a smooth field), else one each.
+    // The sub-faces' values and their colours.
     for (std::size_t sf = 0; sf < per_face; ++sf)
       values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
-    float lo = values[0], hi = values[0];
-    bool nan = false;
-    for (std::size_t sf = 0; sf < per_face; ++sf) {
-      lo = values[sf] < lo ? values[sf] : lo;
-      hi = values[sf] > hi ? values[sf] : hi;
-      nan = nan || values[sf] != values[sf];
-    }
-    std::uint32_t* fc = colours + drawn;
-    const std::uint32_t one = nan ? view::contour_miss : view::contour_rgb_uniform(scale, lookup, object, lo, hi);
-    if (one != view::contour_miss) {
-      std::fill_n(fc, per_face, one);
-    } else {
-      for (std::size_t sf = 0; sf < per_face; ++sf) fc[sf] = view::contour_rgb_quick(scale, lookup, object, values[sf]);
-    }
+    view::contour_rgb_many(scale, lookup, object, values, per_face, colours + drawn);
     drawn += per_face;
-    // The sub-faces' corners: the face's own grid points, and its corner nodes where they take part.
-    for (std::size_t j = 0; j < 4 * per_face; ++j) fq[j] = first + offsets[j];
-    for (std::size_t c = 0; c < 4; ++c) fq[table.corner_at[c]] = b.base + a[c];
-    if (!cut && face_blocks == 1) {
-      std::copy_n(fq, 4 * per_face, quad_corners + 4 * quads);
+    // The sub-faces' corners: the face's own grid points, and its corner nodes where they take part
+    // (straight into the chunk when that is where they go as they are).
+    const bool direct = !cut && face_blocks == 1;
+    int* corners = direct ? quad_corners + 4 * quads : fq;
+    for (std::size_t j = 0; j < 4 * per_face; ++j) corners[j] = first + offsets[j];
+    for (std::size_t c = 0; c < 4; ++c) corners[table.corner_at[c]] = b.base + a[c];
+    if (direct) {
       for (std::size_t sf = 0; sf < per_face; ++sf) quad_materials[quads + sf] = material + 1 + int(sf);
       quads += per_face;
       material += int(per_face);

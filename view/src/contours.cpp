@@ -3,6 +3,7 @@
 // worked in double precision.
 #include "view/contours.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -147,11 +148,11 @@ ContourLookup make_contour_lookup(const ContourScale& s, int per_band) {
   ContourLookup t;
   const int n = s.band_count;
   if (!s.plain || per_band < 1 || n > (1 << 16) / per_band) return t;
-  t.origin = static_cast<double>(s.minimum);
-  t.factor = s.guess_factor * per_band;
+  t.origin = s.minimum;
+  t.factor = static_cast<float>(s.guess_factor * per_band);
   // Bucket 0 below the minimum, n * per_band over the bands, two more above the maximum.
   const int buckets = n * per_band + 3;
-  t.top = buckets - 1;
+  t.top = static_cast<float>(buckets - 1);
   if (!(t.factor > 0) || !std::isfinite(t.factor)) return t;
   t.colour.assign(std::size_t(buckets), contour_miss);
   // The bucket of a float grows with it, so each bucket holds the floats from the first whose bucket
@@ -179,6 +180,28 @@ ContourLookup make_contour_lookup(const ContourScale& s, int per_band) {
     start = next;
   }
   return t;
+}
+
+void contour_rgb_many(const ContourScale& s, const ContourLookup& t, int threshold_index, const float* values,
+                      std::size_t count, std::uint32_t* colours) {
+  if (t.colour.empty() || contour_marks(s, threshold_index)) {
+    for (std::size_t i = 0; i < count; ++i) colours[i] = contour_rgb_quick(s, t, threshold_index, values[i]);
+    return;
+  }
+  // The buckets in groups the compiler runs side by side, then the table, and the full rule for the
+  // values the table leaves open (NaNs among them).
+  constexpr std::size_t group = 64;
+  int bucket[group];
+  const std::uint32_t* table = t.colour.data();
+  for (std::size_t at = 0; at < count; at += group) {
+    const std::size_t m = std::min(group, count - at);
+    const float* v = values + at;
+    for (std::size_t i = 0; i < m; ++i) bucket[i] = contour_bucket(t, v[i]);
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::uint32_t c = table[bucket[i]];
+      colours[at + i] = c != contour_miss && v[i] == v[i] ? c : contour_rgb(s, threshold_index, v[i]);
+    }
+  }
 }
 
 std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {

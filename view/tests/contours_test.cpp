@@ -2,6 +2,7 @@
 // sections as the kit's scene receives them.
 #include "view/contours.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -156,18 +157,28 @@ TEST(ContourColour, ScaleAnswersAsTheLongHandRuleOnEveryProbe) {
         const auto scale = view::make_contour_scale(tables(), s.scheme, mark, on, s.bands, step, s.max, s.min, melt);
         // The quick table at a fine and at the coarsest cut: it answers as the rule on every probe.
         const view::ContourLookup fine = view::make_contour_lookup(scale), coarse = view::make_contour_lookup(scale, 1);
-        for (float v : probes(s.min, s.max, step, s.bands, gen)) {
+        const std::vector<float> values = probes(s.min, s.max, step, s.bands, gen);
+        std::vector<std::uint32_t> many[2][2];  // [table][index - 1]
+        for (int index = 1; index <= 2; ++index)
+          for (int k = 0; k < 2; ++k) {
+            many[k][index - 1].resize(values.size());
+            view::contour_rgb_many(scale, k == 0 ? fine : coarse, index, values.data(), values.size(),
+                                   many[k][index - 1].data());
+          }
+        for (std::size_t p = 0; p < values.size(); ++p) {
+          const float v = values[p];
           for (int index = 1; index <= 2; ++index) {
             const BandColour want =
                 literal_colour(tables(), s.scheme, mark, on, index, s.bands, step, s.max, s.min, v, melt);
             const BandColour got = view::get_contour_band_colour(scale, index, v);
             const std::uint32_t quick[] = {view::contour_rgb_quick(scale, fine, index, v),
-                                           view::contour_rgb_quick(scale, coarse, index, v)};
+                                           view::contour_rgb_quick(scale, coarse, index, v),
+                                           many[0][index - 1][p], many[1][index - 1][p]};
             ++compared;
-            if (!(want == got) || quick[0] != view::packed(want) || quick[1] != view::packed(want)) {
+            if (!(want == got) || std::count(std::begin(quick), std::end(quick), view::packed(want)) != 4) {
               ADD_FAILURE() << "scheme " << s.scheme << " " << s.min << ".." << s.max << " step " << step << " mark "
-                            << mark << "/" << on << " value " << v << ": " << text(got) << " (quick " << quick[0]
-                            << ", " << quick[1] << ") not " << text(want);
+                            << mark << "/" << on << " value " << v << ": " << text(got) << " (table " << quick[0]
+                            << ", " << quick[1] << ", " << quick[2] << ", " << quick[3] << ") not " << text(want);
               return;
             }
           }
@@ -190,26 +201,16 @@ TEST(ContourColour, OneColouredRangesHoldOneColour) {
                                      {3, 10, -57.1f, 12.9f}, {1, 40, -1e-3f, 1e-3f}, {1, 40, 16777216, 16777260}};
   const std::vector<float> melt{350.0f};
   std::mt19937 gen(11);
-  int constant = 0, mixed = 0, table_constant = 0;
+  int constant = 0, mixed = 0;
   for (const Scale& s : scales) {
     const float step = (s.max - s.min) / float(s.bands);
     for (int on = 0; on <= 1; ++on) {
       const auto scale = view::make_contour_scale(tables(), s.scheme, 1, on, s.bands, step, s.max, s.min, melt);
-      const view::ContourLookup lookup = view::make_contour_lookup(scale);
       std::uniform_real_distribution<float> start(s.min - 2 * step, s.max + 2 * step);
       std::uniform_real_distribution<float> width(0, 1.5f * step);
       for (int k = 0; k < 20000; ++k) {
         float lo = start(gen), hi = lo + (k % 4 == 0 ? 0.0f : width(gen));
         if (k % 7 == 0) lo = s.min + step * float(k % s.bands), hi = std::nextafter(lo, 1e30f);  // at an edge
-        // The table's answer for the range: one colour only where the scale's rule says so too.
-        const std::uint32_t uniform = view::contour_rgb_uniform(scale, lookup, 1, lo, hi);
-        if (uniform != view::contour_miss) {
-          ++table_constant;
-          if (!view::contour_rgb_constant(scale, 1, lo, hi) || uniform != view::contour_rgb(scale, 1, lo)) {
-            ADD_FAILURE() << "scheme " << s.scheme << " table range " << lo << ".." << hi;
-            return;
-          }
-        }
         if (!view::contour_rgb_constant(scale, 1, lo, hi)) {
           ++mixed;
           continue;
@@ -235,11 +236,8 @@ TEST(ContourColour, OneColouredRangesHoldOneColour) {
       }
       EXPECT_FALSE(view::contour_rgb_constant(scale, 1, 1.0f, 0.0f));
       EXPECT_FALSE(view::contour_rgb_constant(scale, 1, std::nanf(""), 1.0f));
-      EXPECT_EQ(view::contour_rgb_uniform(scale, lookup, 1, std::nanf(""), 1.0f), view::contour_miss);
-      EXPECT_EQ(view::contour_rgb_uniform(scale, lookup, 1, 1.0f, 0.0f), view::contour_miss);
     }
   }
-  EXPECT_GT(table_constant, 10000);
   EXPECT_GT(constant, 10000);
   EXPECT_GT(mixed, 10000);
 }

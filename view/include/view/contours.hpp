@@ -126,13 +126,15 @@ inline bool contour_rgb_constant(const ContourScale& s, int threshold_index, flo
 // bucket's ends, so the table can never disagree with contour_rgb.
 constexpr std::uint32_t contour_miss = 0xFFFFFFFFu;
 struct ContourLookup {
-  double origin = 0, factor = 0, top = 0;
+  float origin = 0, factor = 0, top = 0;
   std::vector<std::uint32_t> colour;  // empty: every value takes the full look-up
 };
 ContourLookup make_contour_lookup(const ContourScale& scale, int per_band = 32);
 
+// In single precision so that many values go at once; any rule that never decreases as the value
+// grows would do, since the table is built from this one.
 inline int contour_bucket(const ContourLookup& t, float value) {
-  double g = (static_cast<double>(value) - t.origin) * t.factor + 1.0;
+  float g = (value - t.origin) * t.factor + 1.0f;
   g = g >= 0 ? g : 0;  // also NaN, which the callers keep away from the table
   g = g < t.top ? g : t.top;
   return static_cast<int>(g);
@@ -155,19 +157,9 @@ inline std::uint32_t contour_rgb_quick(const ContourScale& s, const ContourLooku
   return contour_rgb(s, threshold_index, value);
 }
 
-// The one colour of every value from lo to hi when the table shows it (both in one bucket that holds a
-// colour, or both marked), else contour_miss.
-inline std::uint32_t contour_rgb_uniform(const ContourScale& s, const ContourLookup& t, int threshold_index, float lo,
-                                         float hi) {
-  if (t.colour.empty() || !(lo <= hi)) return contour_miss;
-  if (contour_marks(s, threshold_index)) {
-    const float mark = s.thresholds[static_cast<std::size_t>(threshold_index) - 1];
-    if ((lo >= mark) != (hi >= mark)) return contour_miss;
-    if (lo >= mark) return s.mark_rgb;
-  }
-  const int b = contour_bucket(t, lo);
-  return b == contour_bucket(t, hi) ? t.colour[static_cast<std::size_t>(b)] : contour_miss;
-}
+// The colours of `count` values of one threshold index, as contour_rgb gives them.
+void contour_rgb_many(const ContourScale& scale, const ContourLookup& lookup, int threshold_index, const float* values,
+                      std::size_t count, std::uint32_t* colours);
 
 // The colour of one value, returned blue, green, red.
 inline BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
