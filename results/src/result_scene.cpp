@@ -296,17 +296,27 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const view::ContourLookup& lookup = b.lookup;
   int material = b.material;
   int chunk_material = material;  // the last material before the chunk
-  // Materials in number order, then the chunk's facets.
+  // The sub-faces' values wait in the chunk for their colours; when the scale marks nothing the
+  // object does not matter and the whole chunk is coloured at once.
+  const bool per_object = scale.mark_switch && scale.mark != view::ContourMark::none;
+  std::vector<float> chunk_values(chunk_faces * per_face);
+  std::vector<int> chunk_objects(chunk_faces);
   auto flush = [&] {
+    if (!per_object) {
+      view::contour_rgb_many(scale, lookup, 0, chunk_values.data(), drawn, colours);
+    } else {
+      for (std::size_t i = 0; i * per_face < drawn; ++i)
+        view::contour_rgb_many(scale, lookup, chunk_objects[i], chunk_values.data() + i * per_face, per_face,
+                               colours + i * per_face);
+    }
+    // Materials in number order, then the chunk's facets.
     kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
     if (quads > 0)
       kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
     chunk_material = material;
     quads = drawn = 0;
   };
-  std::vector<float> face_values(per_face);
   std::vector<int> face_corners(4 * per_face);
-  float* values = face_values.data();
   int* fq = face_corners.data();
   for (int f = 1; f <= b.c.faces; ++f) {
     const int owner = r.face_owner(f);
@@ -321,10 +331,11 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
     const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
                 v4 = v[std::size_t(a[3] - 1)];
-    // The sub-faces' values and their colours.
+    // The sub-faces' values.
+    float* values = chunk_values.data() + drawn;
     for (std::size_t sf = 0; sf < per_face; ++sf)
       values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
-    view::contour_rgb_many(scale, lookup, object, values, per_face, colours + drawn);
+    chunk_objects[drawn / per_face] = object;
     drawn += per_face;
     // The sub-faces' corners: the face's own grid points, and its corner nodes where they take part
     // (straight into the chunk when that is where they go as they are).
