@@ -200,16 +200,24 @@ TEST_F(ResultScene, LargeModelsEqualTheOracleAcrossManyChunks) {
   core::ResultFieldSelection f = field_of(r);
   f.display_values(5) = std::nanf("");
   f.display_values(9) = -20.0f, f.display_values(12) = 40.0f;
+  r.melting_point = core::OneBased<float, 1>::filled({r.object_count}, 15.0f);
+  r.melting_point(2) = 25.0f;
   const struct {
     const char* name;
     int resolution;
-    bool mirrors;
-  } cases[] = {{"resolution 4", 4, false}, {"resolution 7", 7, false}, {"resolution 3, three mirrors", 3, true}};
+    bool mirrors, marks;
+  } cases[] = {{"resolution 4", 4, false, false},
+               {"resolution 7", 7, false, false},
+               {"resolution 3, three mirrors", 3, true, false},
+               {"resolution 4, molten marks by object", 4, false, true}};
   for (const auto& c : cases) {
     core::DisplayOptions d;
     d.element_resolution = c.resolution;
     d.mirror_xy = d.mirror_yz = d.mirror_zx = c.mirrors;
-    expect_same({r, d, f, t, -20.0f, 40.0f}, c.name);
+    core::ResultFieldSelection fc = f;
+    fc.temperature_kind = c.marks ? 1 : 0;
+    fc.melting_marking = c.marks ? 1 : 0;
+    expect_same({r, d, fc, t, -20.0f, 40.0f}, c.name);
   }
 }
 
