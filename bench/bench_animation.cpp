@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/boundary_faces.hpp"
 #include "formats/result_step_file.hpp"
 #include "kit/headless.hpp"
@@ -149,6 +151,9 @@ Family& family(int i) {
   for (int n = 2; n < family_steps; ++n)
     fs::create_hard_link(results::animation_step_path(f->case_path, n % 2),
                          results::animation_step_path(f->case_path, n));
+  // The files just written go out to the disk now, not while the frames are timed (the first
+  // measurement after a 1 GB family would otherwise read behind the write-back).
+  ::sync();
 
   f->result_path = results::animation_step_path(f->case_path, 0);
   if (!results::load_result_step_file(f->result_path, f->step)) std::abort();

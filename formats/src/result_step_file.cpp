@@ -649,6 +649,7 @@ Outcome open(const std::filesystem::path& path, OpenStep& out) {
   s.tools = std::move(head.tools);
   s.extension = head.extension;
   s.layout = head.layout;
+  s.scratch = std::move(out.scratch);  // a step opened in the place of another keeps its buffer
   out = std::move(s);
   return {};
 }
@@ -660,17 +661,21 @@ Outcome read_header(const std::filesystem::path& path, Header& out) {
   return {};
 }
 
+// Block reads go through one chunk buffer kept with the open step: a block of any size is read a
+// chunk at a time into memory the reads already own, never into a fresh buffer its own size.
 Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out) {
-  Source src{&s.file, {}, s.records, {}};
-  if (!src.reals(first, out, out.size()))
-    return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
+  Source src{&s.file, {}, s.records, std::move(s.scratch)};
+  const bool ok = src.reals(first, out);
+  s.scratch = std::move(src.scratch);
+  if (!ok) return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};
 }
 
 Outcome read_integers(OpenStep& s, std::int64_t first, std::span<std::int32_t> out) {
-  Source src{&s.file, {}, s.records, {}};
-  if (!src.integers(first, out, out.size()))
-    return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
+  Source src{&s.file, {}, s.records, std::move(s.scratch)};
+  const bool ok = src.integers(first, out);
+  s.scratch = std::move(src.scratch);
+  if (!ok) return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};
 }
 

@@ -377,7 +377,7 @@ FrameOutcome load_animation_frame(AnimationContext& ctx, AnimationState& st, con
   // Reference blocks: read before anything is stored, so a failure leaves the arrays whole.
   const bool second_coords = os.layout.size_of(StepBlock::second_coordinates) >= 3 * std::int64_t(N) && N > 0;
   const bool second_tools = os.layout.size_of(StepBlock::second_tool_nodes) >= 1 + 3 * std::int64_t(tool_points);
-  std::vector<float> reference, reference_tools;
+  std::vector<float>&reference = st.reference, &reference_tools = st.reference_tools;
   if (second_coords) {
     reference.resize(3 * std::size_t(N));
     if (!rsf::read_block(os, StepBlock::second_coordinates, std::span<float>(reference))) return FrameOutcome::reset;

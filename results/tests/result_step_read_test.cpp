@@ -320,6 +320,28 @@ TEST(ResultStepRead, ANeutralPathOpensTheStepFileBesideIt) {
   EXPECT_EQ(results::step_file_of("ab"), "r3d");
 }
 
+TEST(ResultStepRead, BlocksLongerThanAReadChunkReadWhole) {
+  // 51,483 nodes: the coordinate block is 154,449 records, more than one read chunk, and the chunk
+  // buffer kept with the open step serves the next block and the next file opened in its place.
+  format_fixtures::ProgramFolder dir("step_read_long_blocks");
+  bench_gen::StepSpec spec;
+  spec.nx = spec.ny = 130, spec.nz = 2;
+  const rsf::Content c = bench_gen::make_result_step(spec);
+  ASSERT_GT(c.coordinates.size(), std::size_t(1) << 17);
+  const std::string path = write_step(dir, "case_fem4.r3d", c);
+  rsf::OpenStep s;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(rsf::open(path, s).ok());
+    std::vector<float> coords(c.coordinates.size()), temperature(c.temperature.size());
+    ASSERT_TRUE(rsf::read_block(s, core::StepBlock::node_coordinates, std::span<float>(coords)).ok());
+    ASSERT_TRUE(rsf::read_block(s, core::StepBlock::temperature, std::span<float>(temperature)).ok());
+    EXPECT_EQ(coords, c.coordinates) << round;
+    EXPECT_EQ(temperature, c.temperature) << round;
+    std::vector<float> past(c.coordinates.size() + 1);
+    EXPECT_FALSE(rsf::read_block(s, core::StepBlock::node_coordinates, std::span<float>(past)).ok());
+  }
+}
+
 TEST(ResultStepRead, RenumberingKeepsFirstAppearanceOrderForLargeAndSparseNumbers) {
   struct Case {
     std::vector<std::int32_t> in, out;

@@ -153,6 +153,7 @@ struct OpenStep {
   Extension extension;
   core::ResultStepLayout layout;
   std::int64_t records = 0;  // whole records in the file
+  std::vector<std::byte> scratch;  // the reads' chunk buffer, kept from one read to the next
 };
 
 // Opens the file and checks the header, the tool counts and the tail values: every block lies within

@@ -111,7 +111,7 @@ struct AnimationState {
   // Working arrays reused from frame to frame (never values).
   formats::result_step_file::OpenStep open;
   std::vector<std::int32_t> numbers;
-  std::vector<float> coords, tool_coords;
+  std::vector<float> coords, tool_coords, reference, reference_tools;
   std::vector<double> values;
   StepReadBuffers buffers;
 };
