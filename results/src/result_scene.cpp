@@ -1,4 +1,4 @@
-// The result scene: vertices in one upload, the sub-faces of the boundary faces, the clipping by the
+// The result scene: the vertices of every copy, the sub-faces of the boundary faces, the clipping by the
 // cut plane, the element sections, the markers and the tool surfaces.
 #include "results/result_scene.hpp"
 

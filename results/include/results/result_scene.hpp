@@ -7,7 +7,7 @@
 // Numbering, as the builders of this scene have always used it: one copy of the model is V vertices
 // (the nodes, each face's own (n + 3)(n - 1) grid points face after face, then the tool points tool
 // after tool, packed by their counts, with the unused tool slots zero at the end); the mirrored copies
-// follow in blocks of V (XY, then YZ, then ZX doubling the blocks), all in one upload; crossings of
+// follow in blocks of V (XY, then YZ, then ZX doubling the blocks), uploaded in that order; crossings of
 // clipped faces and section corners are numbered on after them in the order they are found.
 
 #include <cstdint>
