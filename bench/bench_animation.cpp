@@ -15,11 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(KALVEN_RESOURCES_DIR)
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
-
-#include "../kit/qt/qt_access.hpp"
+#include "qt_main_view.hpp"
 #include "kit/draw2d.hpp"
 #include "view/camera.hpp"
 #endif
@@ -265,18 +261,8 @@ double median(std::vector<double> v) {
 
 #if defined(KALVEN_RESOURCES_DIR)
 int run_qt(int model) {
-  static int argc = 1;
-  static char name[] = "bench_animation";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCES_DIR));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
-  for (int i = 0; i < 20; ++i) kit::poll_message();
-  auto* w = dynamic_cast<QOpenGLWidget*>(kit::qt::view_widget(0));
-  if (!w) {
-    std::fprintf(stderr, "no GL view\n");
-    return 1;
-  }
+  QOpenGLWidget* w = bench_qt::open_main_view("bench_animation");
+  if (!w) return 1;
   Family& f = family(model);
   kit::select_gl_target(kit::Target{});
   f.display.render_style = core::RenderStyle::flat;
@@ -296,10 +282,7 @@ int run_qt(int model) {
       view::fit_if_requested(request, f.camera, s->x, s->y, s->z);
     }
     view::redraw_view(f.camera, f.display);
-    w->repaint();
-    w->makeCurrent();
-    w->context()->functions()->glFinish();
-    w->doneCurrent();
+    bench_qt::finish_drawing(w);
     const double t3 = now_ms();
     kit::select_target(kit::Target{});
     const int b = kit::capture_bitmap();

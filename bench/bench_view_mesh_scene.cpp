@@ -15,11 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(KALVEN_RESOURCES_DIR)
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
-
-#include "../kit/qt/qt_access.hpp"
+#include "qt_main_view.hpp"
 #endif
 #include <chrono>
 #include <cmath>
@@ -325,26 +321,13 @@ double frame(QOpenGLWidget* w, const kit::Vec3& eye, const kit::Vec3& target, co
   const double t0 = now_ms();
   kit::set_camera(eye, target, up);
   kit::draw_scene(kit::rs_flat);
-  w->repaint();
-  w->makeCurrent();
-  w->context()->functions()->glFinish();
-  w->doneCurrent();
+  bench_qt::finish_drawing(w);
   return now_ms() - t0;
 }
 
 int run_frames(const std::string& out_file) {
-  static int argc = 1;
-  static char name[] = "bench_view_mesh_scene";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCES_DIR));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
-  for (int i = 0; i < 20; ++i) kit::poll_message();
-  auto* w = dynamic_cast<QOpenGLWidget*>(kit::qt::view_widget(0));
-  if (!w) {
-    std::fprintf(stderr, "no GL view\n");
-    return 1;
-  }
+  QOpenGLWidget* w = bench_qt::open_main_view("bench_view_mesh_scene");
+  if (!w) return 1;
   std::string json = "[";
   for (int model : {1, 3}) {
     const core::ResultStepFields& r = sheet_model(model);

@@ -661,22 +661,27 @@ Outcome read_header(const std::filesystem::path& path, Header& out) {
   return {};
 }
 
+namespace {
+
 // Block reads go through one chunk buffer kept with the open step: a block of any size is read a
 // chunk at a time into memory the reads already own, never into a fresh buffer its own size.
-Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out) {
+template <class Read>
+Outcome read_through(OpenStep& s, Read&& read) {
   Source src{&s.file, {}, s.records, std::move(s.scratch)};
-  const bool ok = src.reals(first, out);
+  const bool ok = read(src);
   s.scratch = std::move(src.scratch);
   if (!ok) return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
   return {};
 }
 
+}  // namespace
+
+Outcome read_reals(OpenStep& s, std::int64_t first, std::span<float> out) {
+  return read_through(s, [&](Source& src) { return src.reals(first, out); });
+}
+
 Outcome read_integers(OpenStep& s, std::int64_t first, std::span<std::int32_t> out) {
-  Source src{&s.file, {}, s.records, std::move(s.scratch)};
-  const bool ok = src.integers(first, out);
-  s.scratch = std::move(src.scratch);
-  if (!ok) return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
-  return {};
+  return read_through(s, [&](Source& src) { return src.integers(first, out); });
 }
 
 Outcome read_block(OpenStep& s, core::StepBlock b, std::span<float> out, std::int64_t skip) {

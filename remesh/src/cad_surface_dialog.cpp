@@ -438,17 +438,6 @@ rc::Control cad_reset_control() {
   return c;
 }
 
-int box_type_of_choice(int choice) {
-  switch (choice) {
-    case 2:
-      return box_cylinder;
-    case 3:
-      return box_tube;
-    default:
-      return box_rectangular;
-  }
-}
-
 rc::Control control_to_write(const CadSurfaceDialogState& s, const std::string& target_path) {
   rc::Control c = s.control;
   c.target_path = target_path;

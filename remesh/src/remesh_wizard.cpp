@@ -412,7 +412,7 @@ void take_remesh_values(RemeshWizardState& s) {
   take_check(p, 1518, c.symmetry_yz);
   take_check(p, 1519, c.symmetry_zx);
   if (const auto b = p.get_radio(1495); b && *b != 0) s.box_choice = *b;
-  c.box_type = s.box_choice == 2 ? box_cylinder : s.box_choice == 3 ? box_tube : box_rectangular;
+  c.box_type = box_type_of_choice(s.box_choice);
 }
 
 void set_remeshed_flag(RemeshWizardState& s, int n, bool on) {

@@ -74,9 +74,6 @@ struct CadSurfaceContext {
 // actions 10 and 11 only draw the retained picture again.
 void run_cad_surface_mesh_dialog(CadSurfaceContext& ctx, int action, int system_request = 0);
 
-// box_type of the control file for a bounding-box choice (1 gives 0, 2 gives 5, 3 gives 2).
-int box_type_of_choice(int choice);
-
 // The control file the dialog writes before the remesher runs, from the held values: target path
 // set, the cell count negated without automatic increase, the shared reserved value spread out.
 formats::remesh_control::Control control_to_write(const CadSurfaceDialogState& s, const std::string& target_path);

@@ -18,6 +18,11 @@ struct SurfaceExtent {
 
 enum BoxType : int { box_rectangular = 0, box_tube = 2, box_cylinder = 5 };
 
+// box_type of the control file for a dialog's bounding-box choice (1 gives 0, 2 gives 5, 3 gives 2).
+inline int box_type_of_choice(int choice) {
+  return choice == 2 ? box_cylinder : choice == 3 ? box_tube : box_rectangular;
+}
+
 struct PreviewInput {
   const formats::tri_surface::Surface* surface = nullptr;  // vertices as read
   int object_count = 1;

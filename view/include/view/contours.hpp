@@ -59,13 +59,17 @@ ContourScale make_contour_scale(const core::ContourColourScales& tables, int sch
 // Every rule in its order, for the scales the short path does not cover.
 std::uint32_t contour_rgb_general(const ContourScale& scale, int threshold_index, float value);
 
+// The mark, when the scale shows one for this threshold index, applies from `threshold` up.
+inline bool contour_marks(const ContourScale& s, int threshold_index) {
+  return s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
+         static_cast<std::size_t>(threshold_index) <= s.thresholds.size();
+}
+
 // The packed colour (red + 256 green + 65536 blue) of one value. A threshold index outside the list
 // marks nothing. Out of line only for the unusual scales, so that a loop over values stays tight.
 inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, float value) {
   if (!s.plain) return contour_rgb_general(s, threshold_index, value);
-  if (s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
-      static_cast<std::size_t>(threshold_index) <= s.thresholds.size() &&
-      value >= s.thresholds[static_cast<std::size_t>(threshold_index) - 1])
+  if (contour_marks(s, threshold_index) && value >= s.thresholds[static_cast<std::size_t>(threshold_index) - 1])
     return s.mark_rgb;
   const double v = value;
   const int n = s.band_count;
@@ -93,8 +97,7 @@ inline std::uint32_t contour_rgb(const ContourScale& s, int threshold_index, flo
 // all of them every value between agrees too. Plain scales only; false whenever unsure (NaN, lo > hi).
 inline bool contour_rgb_constant(const ContourScale& s, int threshold_index, float lo, float hi) {
   if (!s.plain || !(lo <= hi)) return false;
-  if (s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
-      static_cast<std::size_t>(threshold_index) <= s.thresholds.size()) {
+  if (contour_marks(s, threshold_index)) {
     const float t = s.thresholds[static_cast<std::size_t>(threshold_index) - 1];
     if ((lo >= t) != (hi >= t)) return false;
     if (lo >= t) return true;  // marked, all of them
@@ -138,12 +141,6 @@ inline int contour_bucket(const ContourLookup& t, float value) {
   g = g >= 0 ? g : 0;  // also NaN, which the callers keep away from the table
   g = g < t.top ? g : t.top;
   return static_cast<int>(g);
-}
-
-// The mark, when the scale shows one for this threshold index, applies from `threshold` up.
-inline bool contour_marks(const ContourScale& s, int threshold_index) {
-  return s.mark_switch && s.mark != ContourMark::none && threshold_index >= 1 &&
-         static_cast<std::size_t>(threshold_index) <= s.thresholds.size();
 }
 
 // contour_rgb through the table.
