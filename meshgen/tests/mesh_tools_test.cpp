@@ -506,6 +506,11 @@ TEST_F(MeshTools, SavesAreCheckedBeforeAnythingIsWritten) {
   std::filesystem::create_directory(folder.file("Held.mob"));
   EXPECT_FALSE(meshgen::save_tool_mesh(folder.file("Held.mob"), 5, m));
   EXPECT_FALSE(std::filesystem::exists(folder.file("Held.gen")));
+  // A ".gen" that was there before the save is not taken away with it.
+  std::filesystem::create_directory(folder.file("Kept.mob"));
+  std::ofstream(folder.file("Kept.gen"), std::ios::binary) << "title\r\n";
+  EXPECT_FALSE(meshgen::save_tool_mesh(folder.file("Kept.mob"), 5, m));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("Kept.gen")));
 }
 
 }  // namespace
