@@ -21,6 +21,7 @@
 
 #include "../../kit/qt/qt_access.hpp"
 #include "kit/kit.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ class Gallery : public ::testing::Test {
     static char name[] = "resources_gallery";
     static char* argv[] = {name, nullptr};
     kit::start_qt(argc, argv);
-    set_ = kit::ResourceSet::from_folder("resources");
+    set_ = kit::ResourceSet::from_folder(test_paths::resources());
     kit::use_resources(set_);
     kit::open_main_window("KALVEN(R) 3D", 30001);
     for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);

@@ -70,7 +70,7 @@ inline std::vector<kit::Message> drain() {
   return out;
 }
 
-inline void start(const char* resources) {
+inline void start(const std::filesystem::path& resources) {
   static int argc = 1;
   static char name[] = "kit_qt_test";
   static char* argv[] = {name, nullptr};

@@ -38,6 +38,7 @@
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "library_fixtures.hpp"
 #include "road_files.hpp"
 #include "sample_databases.hpp"
@@ -185,11 +186,7 @@ struct Road {
 };
 
 TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
-  static int argc = 1;
-  static char name[] = "wizard_road_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_GUI_RESOURCES));
+  kit::gui_testing::start_qt_screen("wizard_road_gui_test");
 
   // A program folder of its own, made current as the program expects.
   const fs::path previous = fs::current_path();
