@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -175,7 +176,8 @@ TEST_F(Gallery, BothMenus) {
   kit::popup_menu(30002, 0, 100, 100);
   // The popup is shown by the event loop; on a busy machine that takes more than one pass.
   QWidget* floating = nullptr;
-  for (int pass = 0; pass < 500 && !floating; ++pass) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!floating && std::chrono::steady_clock::now() < end) {
     kit::qt::process_pending_events();
     floating = QApplication::activePopupWidget();
     if (!floating) QThread::msleep(10);
