@@ -61,7 +61,7 @@ TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
     for (int x = 0; x < legend.w; ++x) legend_ink += kit::pixel_at(legend, x, y) != white;
   EXPECT_GT(objects, view.w * view.h / 50);
   EXPECT_EQ(legend_ink, 0);
-  EXPECT_EQ(title, "KALVEN(R) 3D - " + path);
+  EXPECT_EQ(c.title, "KALVEN(R) 3D - " + path);
   kit::stop();
   std::filesystem::remove_all(dir);
 }
