@@ -7,6 +7,7 @@
 // has pictured its terminal, and keys go to a window only once it has the keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -299,34 +300,40 @@ bool has_keyboard(Display* d, Window w) {
   return false;
 }
 
-// The program's file chooser (a window of the program other than its main window): once it has the
+// The program's file chooser (the window of the program that was not there `before` the command that
+// opens it; other dialogs, such as the wizard's first step, may stay open beside it): once it has the
 // keyboard, the path typed into its name box, replacing whatever is there, and confirmed. A completion
 // list may take the first Return; a later one then confirms.
-bool choose_file(Display* d, long pid, Window main_window, const fs::path& file) {
+bool choose_file(Display* d, long pid, const std::vector<Window>& before, const fs::path& file) {
+  auto is_open = [&](Window w) {
+    const std::vector<Window> now = process_windows(d, pid);
+    return std::find(now.begin(), now.end(), w) != now.end();
+  };
   Window chooser = 0;
-  auto chooser_open = [&] {
+  auto appeared = [&] {
     for (Window w : process_windows(d, pid))
-      if (w != main_window) {
+      if (std::find(before.begin(), before.end(), w) == before.end()) {
         chooser = w;
         return true;
       }
     return false;
   };
+  if (!wait_until(appeared, std::chrono::seconds(60))) return false;
   // The keyboard to the chooser, asked for until it has it.
   if (!wait_until(
           [&] {
-            if (!chooser_open()) return false;
+            if (!is_open(chooser)) return false;
             if (!has_keyboard(d, chooser)) xdotool({"windowfocus", "--sync", std::to_string(chooser)});
             return has_keyboard(d, chooser);
           },
           std::chrono::seconds(60)))
     return false;
   if (!xdotool({"key", "ctrl+a"}) || !xdotool({"type", "--delay", "15", file.string()})) return false;
-  for (int attempt = 0; attempt < 4 && chooser_open(); ++attempt) {
+  for (int attempt = 0; attempt < 4 && is_open(chooser); ++attempt) {
     xdotool({"key", "Return"});
-    wait_until([&] { return !chooser_open(); }, std::chrono::seconds(15));
+    wait_until([&] { return !is_open(chooser); }, std::chrono::seconds(15));
   }
-  return !chooser_open();
+  return !is_open(chooser);
 }
 
 TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
@@ -382,17 +389,24 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
 
   // File > Open data file...: the second item of the menu the keyboard opens. The window's title then
   // names the case.
+  std::vector<Window> before = process_windows(display, pid);
   ASSERT_TRUE(focus_main());
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+f", "Down", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, main_window, data)) << "the file chooser did not take the data file";
+  ASSERT_TRUE(choose_file(display, pid, before, data)) << "the file chooser did not take the data file";
   EXPECT_TRUE(wait_until([&] { return window_title(display, main_window).find(data.string()) != std::string::npos; },
                          std::chrono::seconds(30)))
       << "the data file was not opened: " << window_title(display, main_window);
+  // The opened case comes up in the wizard's first step, which takes the keyboard when it shows: the
+  // next keys go to the main window only after that.
+  EXPECT_TRUE(wait_until([&] { return find_titled(display, "Input Wizard Step 1:  Define Case", pid) != 0; },
+                         std::chrono::seconds(60)))
+      << "the wizard's first step did not show";
 
   // Simulation > New simulation...: it asks for the data file and starts the run.
+  before = process_windows(display, pid);
   ASSERT_TRUE(focus_main());
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+s", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, main_window, data)) << "no run started";
+  ASSERT_TRUE(choose_file(display, pid, before, data)) << "no run started";
 
   // The program ends once the run is on its way; the terminal titled with the data file shows it.
   int status = 0;
