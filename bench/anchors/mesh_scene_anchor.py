@@ -28,6 +28,9 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdict import closing_line, ratio_within, word  # noqa: E402
+
 
 def load(folder, name):
     with open(os.path.join(folder, name + ".json")) as f:
@@ -109,10 +112,11 @@ def cut_rows(folder, ours):
         mine = ours.get(n, float("nan"))
         ratio = mine / (t_cut + t_clip)
         same = polygons == header["sections"]
-        ok = ok and same and ratio <= 1.0
-        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f |" % (
+        good = same and ratio_within(mine, t_cut + t_clip, 1.0)
+        ok = ok and good
+        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
             n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
-            1000 * t_cut, 1000 * t_clip, ratio))
+            1000 * t_cut, 1000 * t_clip, ratio, word(good)))
     return ok
 
 
@@ -171,10 +175,12 @@ def frame_rows(folder, frames):
             means.append((time.perf_counter() - t0) / 36)
         mean = statistics.median(means)
         ratio = f["mean_ms"] / (1000 * mean)
-        ok = ok and ratio <= 1.5
-        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
+        # A frame of ours timed as nothing was not drawn: that is a missing figure, not a fast one.
+        good = ratio_within(f["mean_ms"], 1000 * mean, 1.5) and f["first_ms"] > 0
+        ok = ok and good
+        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f %s |" % (
             f["model"], len(a["triangles"]), f["width"], f["height"], f["first_ms"], 1000 * first, f["mean_ms"],
-            1000 * mean, ratio))
+            1000 * mean, ratio, word(good)))
         window.Finalize()
     return ok
 
@@ -194,7 +200,7 @@ def main():
             frames = json.load(f)
         ok = frame_rows(folder, frames) and ok
     print()
-    print("goals met" if ok else "some goals not met")
+    print(closing_line(ok))
     return 0 if ok else 1
 
 
