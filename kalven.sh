@@ -64,7 +64,8 @@ case "$mode" in
   bench)
     build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
     # Every benchmark and anchor runs; one that fails is named at the end, and only then does this
-    # command fail. Single-thread work runs pinned to one core (KALVEN_BENCH_CORE, 3 by default).
+    # command fail. Single-thread work runs pinned to one core (KALVEN_BENCH_CORE, 3 by default), with
+    # the allocator as the program has it: the figures are the ones a user gets, fresh memory included.
     failed=()
     step() {  # step <name> <command...>
       echo
@@ -98,11 +99,6 @@ case "$mode" in
     step mesh_tools_anchor "${pin[@]}" /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
     # The STL readers beside meshio and vtkSTLReader on the files bench_surfaces left behind.
     step stl_anchor "${pin[@]}" /usr/bin/python3 bench/stl_anchor.py build-bench/bench/bench_surfaces
-    # The triangulated surfaces again with freed memory kept by the allocator: on a virtual machine
-    # the first touch of fresh pages can cost more than the work itself, and this shows the rest.
-    step "bench_surfaces (memory kept)" \
-      env GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
-      "${pin[@]}" build-bench/bench/bench_surfaces
     # The surface preview's frame time through the Qt backend, then VTK drawing the same triangles,
     # both under Xvfb on the same software rasterizer.
     if [ -x build-bench/bench/surface_frames ]; then
@@ -149,10 +145,6 @@ case "$mode" in
     step contact_vtk_anchor "${pin[@]}" /usr/bin/python3 bench/contact_vtk_anchor.py "$scratch/contact"
     # The step programs as processes on a case at the 100k level.
     step run_procs bash bench/procs/run_procs.sh build-bench/program build-bench/bench/procs_case "$scratch/procs"
-    # The extrusion again with freed memory kept by the allocator (fresh pages dominate it on a virtual machine).
-    step "bench_library Extrude (memory kept)" \
-      env GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
-      "${pin[@]}" build-bench/bench/bench_library --benchmark_filter=Extrude
     rm -rf "$scratch"
     echo
     if [ ${#failed[@]} -gt 0 ]; then
