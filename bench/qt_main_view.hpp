@@ -1,6 +1,7 @@
 #pragma once
 // For the benches that time drawing on the Qt backend (built with KALVEN_BENCH_QT, run under a display):
 // the program's main window with its resources, and the end of a drawing timed to the GPU.
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -28,6 +29,18 @@ inline void finish_drawing(QOpenGLWidget* w) {
   w->makeCurrent();
   w->context()->functions()->glFinish();
   w->doneCurrent();
+}
+
+// Whether the view's picture holds anything but its background (the colour of its corner pixel): a
+// frame timed on an empty view measured nothing.
+inline bool drew_something(QOpenGLWidget* w) {
+  const QImage img = w->grabFramebuffer();
+  if (img.isNull()) return false;
+  const QRgb background = img.pixel(0, 0);
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2)
+      if (img.pixel(x, y) != background) return true;
+  return false;
 }
 
 }  // namespace bench_qt

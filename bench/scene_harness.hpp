@@ -310,6 +310,12 @@ inline int run_frames(const std::string& out_file, const char* program, std::arr
                           float(target[1] + dx * std::sin(a) + dy * std::cos(a)), eye0[2]};
       sum += frame(w, eye, target, up);
     }
+    if (!bench_qt::drew_something(w) || first <= 0 || sum <= 0) {
+      std::fprintf(stderr, "%s: the view showed nothing of %s, so no frame was timed\n", program,
+                   sheets[model].name);
+      kit::stop();
+      return 1;
+    }
     char b[1024];
     std::snprintf(b, sizeof b,
                   "%s{\"model\": \"%s\", \"facets\": %d, \"width\": %d, \"height\": %d, \"build_ms\": %.3f, "

@@ -22,6 +22,7 @@ import numpy as np
 import vtk
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdict import ratio_within, word  # noqa: E402
 from scene_harness import cells_of, load, median_time, points_of, run  # noqa: E402
 
 
@@ -57,10 +58,11 @@ def cut_rows(folder, ours):
         mine = ours.get(n, float("nan"))
         ratio = mine / (t_cut + t_clip)
         same = polygons == header["sections"]
-        ok = ok and same and ratio <= 1.0
-        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f |" % (
+        good = same and ratio_within(mine, t_cut + t_clip, 1.0)
+        ok = ok and good
+        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
             n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
-            1000 * t_cut, 1000 * t_clip, ratio))
+            1000 * t_cut, 1000 * t_clip, ratio, word(good)))
     return ok
 
 

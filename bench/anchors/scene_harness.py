@@ -13,6 +13,8 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
+from verdict import closing_line, ratio_within, word
+
 
 def load(folder, name):
     with open(os.path.join(folder, name + ".json")) as f:
@@ -117,10 +119,12 @@ def frame_rows(folder, frames):
             means.append((time.perf_counter() - t0) / 36)
         mean = statistics.median(means)
         ratio = f["mean_ms"] / (1000 * mean)
-        ok = ok and ratio <= 1.5
-        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f |" % (
+        # A frame of ours timed as nothing was not drawn: that is a missing figure, not a fast one.
+        good = ratio_within(f["mean_ms"], 1000 * mean, 1.5) and f["first_ms"] > 0
+        ok = ok and good
+        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f %s |" % (
             f["model"], len(a["triangles"]), f["width"], f["height"], f["first_ms"], 1000 * first, f["mean_ms"],
-            1000 * mean, ratio))
+            1000 * mean, ratio, word(good)))
         window.Finalize()
     return ok
 
@@ -138,5 +142,5 @@ def run(bench, cut_rows):
             frames = json.load(f)
         ok = frame_rows(folder, frames) and ok
     print()
-    print("goals met" if ok else "some goals not met")
+    print(closing_line(ok))
     return 0 if ok else 1

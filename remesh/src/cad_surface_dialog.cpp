@@ -142,6 +142,7 @@ void show_surface(CadSurfaceContext& ctx, int action) {
   r.surface_path = s.working_surface_path;
   r.caller = 1;
   r.show_bounding_volume = show_box;
+  r.converted = &s.converted;
   load_triangle_surface(r, ViewState{&ctx.fit_view_request, &ctx.camera, &ctx.scene_capacity});
   s.surface_loaded = r.loaded;
   take_settled_volume(r, c);
@@ -184,7 +185,8 @@ bool make_working_surface(CadSurfaceContext& ctx) {
   const std::string folder = sysio::folder_of(std::string(sysio::trim_right(ctx.object_path)));
   s.working_surface_path =
       folder.empty() ? std::string(working_surface_name) : sysio::join(folder, working_surface_name);
-  if (stl) return convert_stl_to_surface_mesh(name, s.working_surface_path) == 0;
+  s.converted = ConvertedSurface{};
+  if (stl) return convert_stl_to_surface_mesh(name, s.working_surface_path, &s.converted) == 0;
   // A triangle mesh is taken as it is; the working surface chosen itself needs no copy.
   const sysio::CopyResult copied = sysio::copy_file(name, s.working_surface_path);
   if (copied == sysio::CopyResult::Ok || copied == sysio::CopyResult::SameFile) return true;
