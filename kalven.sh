@@ -44,6 +44,8 @@ build() {  # build <dir> <build type> [cmake options...] [--target <target>]
 }
 
 [ "$mode" = bench ] && packages+=("${bench_packages[@]}")
+# The tests compile the fuzz build's instruction-set specific code with clang as well.
+[ "$mode" = test ] && packages+=(clang)
 install_missing
 case "$mode" in
   run)
