@@ -235,7 +235,8 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
   const KdTree::Node* nodes = tree.nodes.data();
   const KdTree::Point* points = tree.points.data();
   rs::parallel_ranges(std::int64_t(open.size()), threads, [&](std::int64_t b, std::int64_t end) {
-    std::array<int, 64> stack;
+    // Nodes still to visit, each with the least square distance its side can have.
+    std::array<std::pair<int, double>, 64> stack;
     for (std::int64_t k = b; k < end; ++k) {
       const int i = open[std::size_t(k)];
       const double* q = in.new_centroids.entry(i + 1);
@@ -243,9 +244,13 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
       double best = HUGE_VAL;  // squared
       int best_e = 0;
       int top = 0;
-      stack[std::size_t(top++)] = 0;
+      stack[std::size_t(top++)] = {0, 0.0};
       while (top > 0) {
-        const KdTree::Node& n = nodes[stack[std::size_t(--top)]];
+        const auto [index, reach] = stack[std::size_t(--top)];
+        // The side lies at least sqrt(reach) away; the computed squares cannot fall below that by
+        // more than a few rounding steps, so only a side clearly farther than the best is dropped.
+        if (reach * (1.0 - 1e-12) > best) continue;
+        const KdTree::Node& n = nodes[index];
         if (n.axis < 0) {
           for (int j = n.begin; j < n.end; ++j) {
             const KdTree::Point& p = points[j];
@@ -267,10 +272,8 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
         }
         const double diff = q[n.axis] - n.split;
         const int near = diff < 0 ? n.left : n.right, far = diff < 0 ? n.right : n.left;
-        // The far side lies at least |diff| away; the computed squares cannot fall below that by
-        // more than a few rounding steps, so only a side clearly farther than the best is dropped.
-        if (!(diff * diff * (1.0 - 1e-12) > best)) stack[std::size_t(top++)] = far;
-        stack[std::size_t(top++)] = near;
+        stack[std::size_t(top++)] = {far, std::max(reach, diff * diff)};
+        stack[std::size_t(top++)] = {near, reach};
       }
       if (best_e != 0 && std::sqrt(best) < no_distance) placements[std::size_t(i)] = Placement{best_e, 0, {}};
     }
