@@ -103,6 +103,9 @@ case "$mode" in
     # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time).
     /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering build-bench/renumbering ||
       echo "renumbering anchor: a bandwidth of ours was larger than RCM's (see above)"
+    # The remeshing chain's renumbering, nearest-centroid search and band solve beside their goals,
+    # SciPy's reverse Cuthill-McKee, cKDTree and banded Cholesky, and the machine's own arithmetic rate.
+    /usr/bin/python3 bench/anchors/remesh_chain_anchor.py build-bench/bench 3
     # Bulk-data reading beside meshio.read, the result step's mesh beside numpy.fromfile, on the same files.
     /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library build-bench/library_anchor
     # The extrusion again with freed memory kept by the allocator (fresh pages dominate it on a virtual machine).
