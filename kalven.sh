@@ -44,6 +44,8 @@ build() {  # build <dir> <build type> [cmake options...] [--target <target>]
 }
 
 [ "$mode" = bench ] && packages+=("${bench_packages[@]}")
+# The tests compile the fuzz build's instruction-set specific code with clang as well.
+[ "$mode" = test ] && packages+=(clang)
 install_missing
 case "$mode" in
   run)
@@ -123,6 +125,9 @@ case "$mode" in
     # it fails when a bandwidth of ours is larger than RCM's.
     step renumbering_anchor /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering \
       "$scratch/renumbering"
+    # The remeshing chain's renumbering, nearest-centroid search and band solve beside their goals,
+    # SciPy's reverse Cuthill-McKee, cKDTree and banded Cholesky, and the machine's own arithmetic rate.
+    step remesh_chain_anchor /usr/bin/python3 bench/anchors/remesh_chain_anchor.py build-bench/bench 3
     # Bulk-data reading beside meshio.read, the result step's mesh beside numpy.fromfile, on the same files.
     step library_anchor /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library \
       "$scratch/library"

@@ -14,8 +14,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <span>
+#include <thread>
+#include <vector>
 
 #include "formats/generated_mesh_file.hpp"
+#include "kestrun3/optimize_node_numbering.hpp"
 #include "formats/remesh_control.hpp"
 #include "remesh_pair.hpp"
 #include "remesh_steps/field_averaging.hpp"
@@ -196,6 +200,9 @@ void band_solve(benchmark::State& state, Mesh m) {
     benchmark::DoNotOptimize(rhs.data());
   }
   state.counters["pairs_G"] = pairs / 1e9;
+  state.counters["pairs_per_s"] = benchmark::Counter(pairs * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["nodes"] = N;
+  state.counters["half_band"] = rs::half_band_width(m.elements);
   state.counters["status"] = status;
 }
 BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
@@ -206,6 +213,81 @@ BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The same mesh in the numbering the renumbering step gives it, as the transfer meets it after a
+// remeshing pass: the half band that sets the elimination's work.
+Mesh renumbered(Mesh m) {
+  const int N = m.nodes.count(), E = m.elements.count();
+  const kestrun3::Numbering r = kestrun3::build_node_adjacency(
+      E, N, 8, std::span<const std::int32_t>(m.elements.data(), std::size_t(E) * 8), 8);
+  if (!r.improved) return m;
+  Mesh out;
+  out.nodes.create(3, N, 0.0);
+  out.elements.create(8, E, 0);
+  for (int k = 1; k <= N; ++k)
+    for (int a = 1; a <= 3; ++a) out.nodes(a, r.new_number(k)) = m.nodes(a, k);
+  for (int e = 1; e <= E; ++e)
+    for (int k = 1; k <= 8; ++k) out.elements(k, e) = r.new_number(m.elements(k, e));
+  return out;
+}
+BENCHMARK_CAPTURE(band_solve, spot_weld_78k_renumbered, renumbered(spot_weld()))
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The machine's own rate for the band solve's arithmetic: six rows of eight columns take
+// multiply-subtract updates (no fused multiply-add, as the elimination) from 64 rows held in the
+// first-level cache, the widest vectors the processor has, as the elimination's inner loop does.
+// pairs_per_s is the peak the elimination is measured against; with threads each runs its own loop.
+typedef double PeakVec __attribute__((vector_size(64), aligned(8), may_alias));
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+__attribute__((noinline)) double peak_loop(const double* u, const double* d, int rounds) {
+  PeakVec a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
+  for (int r = 0; r < rounds; ++r) {
+    const double* ui = u;
+    const double* di = d;
+    for (int i = 0; i < 64; ++i, ui += 8, di += 6) {
+      const PeakVec v = *reinterpret_cast<const PeakVec*>(ui);
+      a0 -= v * di[0];
+      a1 -= v * di[1];
+      a2 -= v * di[2];
+      a3 -= v * di[3];
+      a4 -= v * di[4];
+      a5 -= v * di[5];
+    }
+  }
+  const PeakVec s = a0 + a1 + a2 + a3 + a4 + a5;
+  double out = 0;
+  for (int k = 0; k < 8; ++k) out += s[k];
+  return out;
+}
+
+void peak_rate(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  const int rounds = 20000;
+  for (auto _ : state) {
+    std::vector<std::thread> pool;
+    std::vector<double> sink(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&sink, t, rounds] {
+        std::vector<double> u(64 * 8), d(64 * 6);
+        for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
+        for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
+        sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
+      });
+    for (std::thread& th : pool) th.join();
+    benchmark::DoNotOptimize(sink.data());
+  }
+  state.counters["pairs_per_s"] =
+      benchmark::Counter(double(threads) * rounds * 64.0 * 48.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(peak_rate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

@@ -23,9 +23,11 @@ namespace remesh_steps::lanes {
 typedef double Vec8 __attribute__((vector_size(64), aligned(8), may_alias));
 typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
 
-__attribute__((always_inline)) inline Vec8 load8(const double* p) { return *reinterpret_cast<const Vec8*>(p); }
-__attribute__((always_inline)) inline void store8(double* p, Vec8 v) { *reinterpret_cast<Vec8*>(p) = v; }
-__attribute__((always_inline)) inline Vec4 load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
-__attribute__((always_inline)) inline void store4(double* p, Vec4 v) { *reinterpret_cast<Vec4*>(p) = v; }
+// Loads and stores go through references: a vector passed or returned by value would change the
+// calling convention between the clones (clang refuses that, GCC warns).
+__attribute__((always_inline)) inline const Vec8& load8(const double* p) { return *reinterpret_cast<const Vec8*>(p); }
+__attribute__((always_inline)) inline void store8(double* p, const Vec8& v) { *reinterpret_cast<Vec8*>(p) = v; }
+__attribute__((always_inline)) inline const Vec4& load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
+__attribute__((always_inline)) inline void store4(double* p, const Vec4& v) { *reinterpret_cast<Vec4*>(p) = v; }
 
 }  // namespace remesh_steps::lanes

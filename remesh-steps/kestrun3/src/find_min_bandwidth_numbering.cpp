@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "kestrun3/optimize_node_numbering.hpp"
+#include "remesh_steps/parallel_ranges.hpp"
 
 namespace kestrun3 {
 
@@ -204,10 +207,128 @@ Parts find_parts(const CompactLists& c, int n) {
   return parts;
 }
 
+// Lower bounds of the bandwidth a trial reaches within its start's part, per inner node. A trial
+// numbers the start's part breadth first: level j + 1 (the nodes j + 1 steps from the start) is
+// numbered while level j is gone through, so its last node takes a number at least |level j + 1|
+// above the place being gone through, and the trial reaches the size of its largest level. The
+// ecc(s) levels beyond the start hold the part's other nodes, so one of them holds at least
+// (size - 1) / ecc(s). Eccentricities are bounded from above through a few breadth-first passes:
+// ecc(s) <= d(s, r) + ecc(r) for any node r of the part.
+struct LevelBounds {
+  std::vector<std::int32_t> width;  // per inner node; 0: nothing known
+};
+
+// Distances from s over its part (-1 elsewhere); returns the eccentricity, the last node reached in
+// `last`.
+int distances_from(const CompactLists& c, int s, std::vector<std::int32_t>& dist, std::vector<std::int32_t>& queue,
+                   int& last) {
+  dist[std::size_t(s)] = 0;
+  queue[0] = s;
+  std::size_t found = 1;
+  for (std::size_t k = 0; k < found; ++k) {
+    const int v = queue[k];
+    const int dv = dist[std::size_t(v)] + 1;
+    for (std::int32_t i = c.start[std::size_t(v)]; i < c.start[std::size_t(v) + 1]; ++i) {
+      const int t = c.node[std::size_t(i)];
+      if (dist[std::size_t(t)] >= 0) continue;
+      dist[std::size_t(t)] = dv;
+      queue[found++] = t;
+    }
+  }
+  last = queue[found - 1];
+  return dist[std::size_t(last)];
+}
+
+LevelBounds find_level_bounds(const CompactLists& c, const Parts& parts, int n, int threads) {
+  LevelBounds lb;
+  lb.width.assign(std::size_t(n) + 1, 0);
+  // Parts by their first inner node, with their sizes.
+  std::vector<std::int32_t> size(parts.width.size(), 0), first_node(parts.width.size(), 0);
+  for (int v = n; v >= 1; --v) {
+    const int p = parts.of[std::size_t(v)];
+    ++size[std::size_t(p)];
+    first_node[std::size_t(p)] = v;
+  }
+  // Small parts are left to their trials, which are cheap there.
+  constexpr int smallest_part = 2048;
+  std::vector<std::int32_t> ecc_bound(std::size_t(n) + 1, INT32_MAX);
+  std::vector<std::int32_t> dist(std::size_t(n) + 1, -1), queue(std::size_t(n) + 1, 0);
+  auto take = [&](std::vector<std::int32_t>& bound, const std::vector<std::int32_t>& d,
+                  const std::vector<std::int32_t>& q, std::size_t count, int ecc) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const int v = q[k];
+      bound[std::size_t(v)] = std::min(bound[std::size_t(v)], d[std::size_t(v)] + ecc);
+    }
+  };
+  for (std::size_t p = 0; p < size.size(); ++p) {
+    const std::size_t count = std::size_t(size[p]);
+    if (size[p] < smallest_part) continue;
+    // Two sweeps to the ends of a long path, its middle as a central node.
+    auto reset = [&] {
+      for (std::size_t k = 0; k < count; ++k) dist[std::size_t(queue[k])] = -1;
+    };
+    int b = 0, far = 0;
+    int ecc = distances_from(c, first_node[p], dist, queue, b);
+    take(ecc_bound, dist, queue, count, ecc);
+    reset();
+    ecc = distances_from(c, b, dist, queue, far);
+    take(ecc_bound, dist, queue, count, ecc);
+    std::vector<std::int32_t> from_b(dist);
+    reset();
+    ecc = distances_from(c, far, dist, queue, b);
+    take(ecc_bound, dist, queue, count, ecc);
+    int middle = far, middle_reach = INT32_MAX;
+    for (std::size_t k = 0; k < count; ++k) {
+      const int v = queue[k];
+      const int reach = std::max(dist[std::size_t(v)], from_b[std::size_t(v)]);
+      if (reach < middle_reach) middle_reach = reach, middle = v;
+    }
+    reset();
+    // The central node and its neighbours: where the eccentricity is smallest, so that each node's
+    // bound comes from one of them close by.
+    std::vector<std::int32_t> refs{middle};
+    for (std::int32_t i = c.start[std::size_t(middle)]; i < c.start[std::size_t(middle) + 1]; ++i)
+      refs.push_back(c.node[std::size_t(i)]);
+    std::mutex merge;
+    std::atomic<bool> short_of_memory{false};
+    remesh_steps::parallel_ranges(
+        std::int64_t(refs.size()), threads,
+        [&](std::int64_t begin, std::int64_t end) {
+          try {
+            std::vector<std::int32_t> mine(std::size_t(n) + 1, INT32_MAX);
+            std::vector<std::int32_t> d(std::size_t(n) + 1, -1), q(std::size_t(n) + 1, 0);
+            for (std::int64_t r = begin; r < end; ++r) {
+              int last = 0;
+              const int e = distances_from(c, refs[std::size_t(r)], d, q, last);
+              take(mine, d, q, count, e);
+              for (std::size_t k = 0; k < count; ++k) d[std::size_t(q[k])] = -1;
+            }
+            const std::lock_guard<std::mutex> lock(merge);
+            for (std::size_t k = 0; k < count; ++k) {
+              const std::size_t v = std::size_t(q[k]);
+              ecc_bound[v] = std::min(ecc_bound[v], mine[v]);
+            }
+          } catch (const std::bad_alloc&) {
+            short_of_memory = true;
+          }
+        },
+        1);
+    if (short_of_memory) throw std::bad_alloc();
+    const std::int64_t others = std::int64_t(count) - 1;
+    for (std::size_t k = 0; k < count; ++k) {
+      const int v = queue[k];
+      const std::int64_t e = ecc_bound[std::size_t(v)];
+      if (e >= 1 && e < INT32_MAX) lb.width[std::size_t(v)] = std::int32_t((others + e - 1) / e);
+    }
+  }
+  return lb;
+}
+
 // One worker's trial state.
 struct Trial {
   SeenBits seen;
   std::vector<std::int32_t> queue;  // at place i the inner node numbered i: a completed trial's numbering
+  int numbered = 0;                 // nodes the last trial numbered
 
   explicit Trial(int n) : seen(n), queue(std::size_t(n) + 1, 0) {}
 
@@ -221,7 +342,8 @@ struct Trial {
     std::int32_t* q = queue.data();
     seen.put(s);
     q[1] = s;
-    int numbered = 1, trial = 0;
+    numbered = 1;
+    int trial = 0;
     int highest = n;  // no mesh node above it is unnumbered
     for (int k = 1; k <= n; ++k) {
       int v;
@@ -274,6 +396,15 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
   const Parts parts = find_parts(c, n);
   const Parts* shortcut = parts.usable ? &parts : nullptr;
   threads = std::max(1, std::min(threads, n));
+  // The level bounds cost some thirty breadth-first passes per large part. Where the trials are
+  // cheap (the best is found early and cuts the others short) they would not pay, so they are
+  // found only once the trials have numbered as many nodes as that many passes would visit, by
+  // the thread that gets there first, on all threads: the others wait for them.
+  LevelBounds levels;
+  enum : int { bounds_none, bounds_coming, bounds_ready, bounds_failed };
+  std::atomic<int> bounds{bounds_none};
+  std::atomic<std::int64_t> trial_work{0};
+  const std::int64_t work_before_bounds = 32 * std::int64_t(n);
 
   // The search keeps the first start that reaches the smallest bandwidth of all trials, so the
   // best completed trial so far, as (bandwidth, start), is all the trials share. A trial from s
@@ -300,12 +431,32 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
         // A start with at least `bound` neighbours reaches it with its first step.
         const int si = c.inner[std::size_t(s)];
         if (c.degree(si) >= bound) continue;
+        // A start with too few levels for its part: one of them reaches the bound.
+        int state = bounds.load(std::memory_order_acquire);
+        if (state == bounds_coming) {
+          // Being found on all threads: wait for them rather than run trials they may spare.
+          bounds.wait(bounds_coming, std::memory_order_acquire);
+          state = bounds.load(std::memory_order_acquire);
+        }
+        if (state == bounds_ready && levels.width[std::size_t(si)] >= bound) continue;
         // A start whose trial, once its own part is numbered, reaches the bound in the rest.
         if (shortcut != nullptr) {
           const int rest = parts.rest_width(parts.of[std::size_t(si)]);
           if (rest < 0 || rest >= bound) continue;
         }
         int width = trial.run(c, shortcut, n, si, bound);
+        int none = bounds_none;
+        if (trial_work.fetch_add(trial.numbered, std::memory_order_relaxed) >= work_before_bounds &&
+            bounds.compare_exchange_strong(none, bounds_coming)) {
+          int found_state = bounds_ready;
+          try {
+            levels = find_level_bounds(c, parts, n, threads);
+          } catch (const std::exception&) {
+            found_state = bounds_failed;  // no room or no threads for them: the trials alone decide
+          }
+          bounds.store(found_state, std::memory_order_release);
+          bounds.notify_all();
+        }
         if (width < 0) continue;
         if (shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
         if (width < 0) continue;

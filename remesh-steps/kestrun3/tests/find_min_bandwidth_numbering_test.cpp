@@ -182,6 +182,34 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
     add_block(f.el, 12, 10, 8, r, 0);
     families.push_back(f);
   }
+  // Parts large enough for the level bounds: a block numbered in order (no trial beats it), the
+  // same shuffled, a thin slab, and two blocks of different shape sharing no node.
+  for (int shuffled = 0; shuffled < 2; ++shuffled) {
+    const int n = 17 * 15 * 13;
+    std::vector<int> r = identity(n);
+    if (shuffled) std::shuffle(r.begin(), r.end(), std::mt19937(17));
+    Family f{shuffled ? "large block, shuffled" : "large block", {}, n};
+    add_block(f.el, 16, 14, 12, r, 0);
+    families.push_back(f);
+  }
+  {
+    const int n = 31 * 31 * 3;
+    std::vector<int> r = identity(n);
+    std::shuffle(r.begin(), r.end(), std::mt19937(19));
+    Family f{"thin slab, shuffled", {}, n};
+    add_block(f.el, 30, 30, 2, r, 0);
+    families.push_back(f);
+  }
+  {
+    const int a = 21 * 11 * 11, b = 13 * 13 * 13;
+    std::vector<int> r = identity(a + b);
+    std::shuffle(r.begin(), r.end(), std::mt19937(23));
+    std::vector<int> ra(r.begin(), r.begin() + a), rb(r.begin() + a, r.end());
+    Family f{"two large parts, shuffled", {}, a + b};
+    add_block(f.el, 20, 10, 10, ra, 0);
+    add_block(f.el, 12, 12, 12, rb, 0);
+    families.push_back(f);
+  }
 
   for (const Family& f : families) {
     const Numbering ref = search(f.el, f.n, 0);

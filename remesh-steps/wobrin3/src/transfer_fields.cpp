@@ -1,5 +1,6 @@
 // Steps of the transfer on inputs already read: centroids, nodal records of the old mesh, location of
 // the new centroids, the values taken there, and the new nodal scalars.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -157,96 +158,124 @@ void locate_new_elements(const LocationInput& in, std::vector<Placement>& placem
 
 namespace {
 
-// A k-d tree over the old centroids that are finite (the others are never nearer than 1e20).
+// A k-d tree over the old centroids that are finite (the others are never nearer than 1e20). The
+// points are stored in leaf order beside their element numbers, so a leaf is read in one sweep.
 struct KdTree {
   struct Node {
-    int axis = -1;  // -1: a leaf over index[begin .. end)
     double split = 0;
+    int axis = -1;  // -1: a leaf over points begin .. end - 1
     int begin = 0, end = 0, left = -1, right = -1;
   };
+  struct Point {
+    double x[3];
+    int element;
+  };
   std::vector<Node> nodes;
-  std::vector<int> index;
+  std::vector<Point> points;
 };
 
-int build_kd(KdTree& t, const core::OneBased<double, 2>& c, int begin, int end) {
-  KdTree::Node node;
-  node.begin = begin;
-  node.end = end;
-  if (end - begin > 8) {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (int k = begin; k < end; ++k)
-      for (int a = 0; a < 3; ++a) {
-        lo[a] = std::min(lo[a], c(a + 1, t.index[std::size_t(k)]));
-        hi[a] = std::max(hi[a], c(a + 1, t.index[std::size_t(k)]));
-      }
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-      if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
-    if (hi[axis] > lo[axis]) {
-      const int mid = (begin + end) / 2;
-      auto first = t.index.begin() + begin;
-      std::nth_element(first, t.index.begin() + mid, t.index.begin() + end,
-                       [&](int x, int y) { return c(axis + 1, x) < c(axis + 1, y); });
-      node.axis = axis;
-      node.split = c(axis + 1, t.index[std::size_t(mid)]);
-      const int self = int(t.nodes.size());
-      t.nodes.push_back(node);
-      const int left = build_kd(t, c, begin, mid);
-      const int right = build_kd(t, c, mid, end);
-      t.nodes[std::size_t(self)].left = left;
-      t.nodes[std::size_t(self)].right = right;
-      return self;
-    }
-  }
-  t.nodes.push_back(node);
-  return int(t.nodes.size()) - 1;
+constexpr int kd_leaf_size = 8;
+
+// Splits points begin .. end - 1 at the median of the widest side of `box` (the parent's box cut at
+// its split: a little loose, which only weighs on the choice of axis). Each split halves the points,
+// so the depth stays below 32.
+int build_kd(KdTree& t, int begin, int end, std::array<double, 6> box) {
+  const int self = int(t.nodes.size());
+  t.nodes.emplace_back();
+  t.nodes.back().begin = begin;
+  t.nodes.back().end = end;
+  if (end - begin <= kd_leaf_size) return self;
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (box[std::size_t(3 + a)] - box[std::size_t(a)] > box[std::size_t(3 + axis)] - box[std::size_t(axis)]) axis = a;
+  if (!(box[std::size_t(3 + axis)] > box[std::size_t(axis)])) return self;  // the points coincide
+  const int mid = (begin + end) / 2;
+  auto first = t.points.begin();
+  std::nth_element(first + begin, first + mid, first + end,
+                   [axis](const KdTree::Point& p, const KdTree::Point& q) { return p.x[axis] < q.x[axis]; });
+  const double split = t.points[std::size_t(mid)].x[axis];
+  std::array<double, 6> lower = box, upper = box;
+  lower[std::size_t(3 + axis)] = split;
+  upper[std::size_t(axis)] = split;
+  const int left = build_kd(t, begin, mid, lower);
+  const int right = build_kd(t, mid, end, upper);
+  KdTree::Node& n = t.nodes[std::size_t(self)];
+  n.axis = axis;
+  n.split = split;
+  n.left = left;
+  n.right = right;
+  return self;
 }
 
 }  // namespace
 
+// The nearest centroid as the scan over the old elements finds it: the smallest distance
+// sqrt(dx dx + dy dy + dz dz), the lowest element number among equal distances. Squared distances
+// order the candidates; where two lie so close that their roots may round to the same value, the
+// roots decide, so a tie is settled exactly as the scan settles it.
 void find_nearest_elements(const LocationInput& in, std::vector<Placement>& placements, int threads) {
   const int E_old = in.old_centroids.exists() ? in.old_centroids.count() : 0;
   KdTree tree;
+  std::array<double, 6> box{HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (int e = 1; e <= E_old; ++e) {
     const double* c = in.old_centroids.entry(e);
-    if (std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2])) tree.index.push_back(e);
+    if (!(std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))) continue;
+    tree.points.push_back(KdTree::Point{{c[0], c[1], c[2]}, e});
+    for (std::size_t a = 0; a < 3; ++a) {
+      box[a] = std::min(box[a], c[a]);
+      box[3 + a] = std::max(box[3 + a], c[a]);
+    }
   }
-  if (tree.index.empty()) return;
-  build_kd(tree, in.old_centroids, 0, int(tree.index.size()));
+  if (tree.points.empty()) return;
+  tree.nodes.reserve(2 * tree.points.size() / kd_leaf_size + 2);
+  build_kd(tree, 0, int(tree.points.size()), box);
   std::vector<int> open;
   for (std::size_t i = 0; i < placements.size(); ++i)
     if (placements[i].element == 0) open.push_back(int(i));
+  const KdTree::Node* nodes = tree.nodes.data();
+  const KdTree::Point* points = tree.points.data();
   rs::parallel_ranges(std::int64_t(open.size()), threads, [&](std::int64_t b, std::int64_t end) {
-    std::vector<int> stack;
+    // Nodes still to visit, each with the least square distance its side can have.
+    std::array<std::pair<int, double>, 64> stack;
     for (std::int64_t k = b; k < end; ++k) {
       const int i = open[std::size_t(k)];
       const double* q = in.new_centroids.entry(i + 1);
       if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2])) continue;
-      double best = no_distance;
+      double best = HUGE_VAL;  // squared
       int best_e = 0;
-      stack.assign(1, 0);
-      while (!stack.empty()) {
-        const KdTree::Node& n = tree.nodes[std::size_t(stack.back())];
-        stack.pop_back();
+      int top = 0;
+      stack[std::size_t(top++)] = {0, 0.0};
+      while (top > 0) {
+        const auto [index, reach] = stack[std::size_t(--top)];
+        // The side lies at least sqrt(reach) away; the computed squares cannot fall below that by
+        // more than a few rounding steps, so only a side clearly farther than the best is dropped.
+        if (reach * (1.0 - 1e-12) > best) continue;
+        const KdTree::Node& n = nodes[index];
         if (n.axis < 0) {
           for (int j = n.begin; j < n.end; ++j) {
-            const int e = tree.index[std::size_t(j)];
-            const double d = centroid_distance(q, in.old_centroids.entry(e));
-            if (d < best || (d == best && best_e != 0 && e < best_e)) {
+            const KdTree::Point& p = points[j];
+            const double dx = q[0] - p.x[0], dy = q[1] - p.x[1], dz = q[2] - p.x[2];
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d > best * (1.0 + 1e-14)) continue;
+            if (best_e == 0) {
               best = d;
-              best_e = e;
+              best_e = p.element;
+            } else if (d >= best * (1.0 - 1e-14) && std::sqrt(d) == std::sqrt(best)) {
+              best = std::min(best, d);
+              best_e = std::min(best_e, p.element);
+            } else if (d < best) {
+              best = d;
+              best_e = p.element;
             }
           }
           continue;
         }
         const double diff = q[n.axis] - n.split;
         const int near = diff < 0 ? n.left : n.right, far = diff < 0 ? n.right : n.left;
-        // The far side lies at least |diff| away; the computed distances cannot fall below that by
-        // more than a few rounding steps, so only a side strictly farther than the best is dropped.
-        if (!(std::fabs(diff) * (1.0 - 1e-12) > best)) stack.push_back(far);
-        stack.push_back(near);
+        stack[std::size_t(top++)] = {far, std::max(reach, diff * diff)};
+        stack[std::size_t(top++)] = {near, reach};
       }
-      if (best_e != 0) placements[std::size_t(i)] = Placement{best_e, 0, {}};
+      if (best_e != 0 && std::sqrt(best) < no_distance) placements[std::size_t(i)] = Placement{best_e, 0, {}};
     }
   });
 }

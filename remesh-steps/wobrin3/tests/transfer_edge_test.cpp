@@ -3,9 +3,12 @@
 // files read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "formats/neutral_result_file.hpp"
 #include "literal_transfer.hpp"
@@ -87,6 +90,78 @@ TEST(TransferLocation, FirstOldElementInNumberOrderPlacesTheCentroid) {
       EXPECT_EQ(p[i].tet != 0, cases[i].interpolated) << cases[i].name << (fast ? " (fast)" : " (plain)");
     }
     EXPECT_LT(std::min({p[1].l[0], p[1].l[1], p[1].l[2], p[1].l[3]}), 0.0);  // extrapolated
+  }
+}
+
+// The nearest centroid among clouds with exact ties, coinciding centroids, points far out and
+// distances whose squares differ while their roots are equal: the tree search against the scan.
+TEST(TransferLocation, NearestCentroidEqualsTheScanOnTiesAndRoundedRoots) {
+  struct Cloud {
+    const char* name;
+    std::vector<std::array<double, 3>> old_c, new_c;
+  };
+  std::vector<Cloud> clouds;
+  {
+    // Squares 1 + 2^-52 and 1 whose roots are both 1: a tie, so the lower number wins even though
+    // its square is the larger; then the same with the numbers swapped. Fillers give the tree leaves.
+    const double y = std::ldexp(1.0, -26);
+    for (int swap = 0; swap < 2; ++swap) {
+      Cloud c{swap ? "equal roots, larger square second" : "equal roots, larger square first", {}, {{0, 0, 0}}};
+      c.old_c = swap ? std::vector<std::array<double, 3>>{{1, 0, 0}, {1, y, 0}}
+                     : std::vector<std::array<double, 3>>{{1, y, 0}, {1, 0, 0}};
+      for (int k = 0; k < 40; ++k) c.old_c.push_back({3.0 + k, -2.0 - k, 1.5});
+      std::reverse(c.old_c.begin(), c.old_c.end());
+      clouds.push_back(c);
+    }
+  }
+  {
+    // A lattice with every centroid twice, queried at lattice points, cell centres and edge middles.
+    Cloud c{"lattice with doubles", {}, {}};
+    for (int twice = 0; twice < 2; ++twice)
+      for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 7; ++j)
+          for (int k = 0; k < 5; ++k) c.old_c.push_back({0.25 * i, 0.25 * j, 0.25 * k});
+    for (int i = -1; i < 19; ++i)
+      for (int j = -1; j < 15; ++j)
+        for (int k = -1; k < 11; k += 3) c.new_c.push_back({0.125 * i, 0.125 * j, 0.125 * k});
+    clouds.push_back(c);
+  }
+  {
+    // Random points rounded to a coarse grid (many equal distances), with some far out and some
+    // not finite.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> g(-20, 20);
+    Cloud c{"random on a coarse grid", {}, {}};
+    for (int e = 0; e < 3000; ++e) c.old_c.push_back({0.5 * g(rng), 0.5 * g(rng), 0.25 * g(rng)});
+    c.old_c[17] = {1e300, 0, 0};
+    c.old_c[18] = {std::nan(""), 0, 0};
+    c.old_c[19] = {HUGE_VAL, 1, 1};
+    for (int e = 0; e < 2000; ++e) c.new_c.push_back({0.25 * g(rng), 0.5 * g(rng) + 0.125, 0.75 * g(rng)});
+    c.new_c.push_back({1e300, 0, 0});
+    c.new_c.push_back({-1e200, 1e200, 0});
+    c.new_c.push_back({std::nan(""), 0, 0});
+    clouds.push_back(c);
+  }
+  for (const Cloud& c : clouds) {
+    core::OneBased<double, 2> old_c(3, int(c.old_c.size())), new_c(3, int(c.new_c.size()));
+    for (std::size_t e = 0; e < c.old_c.size(); ++e)
+      for (int a = 0; a < 3; ++a) old_c(a + 1, int(e + 1)) = c.old_c[e][std::size_t(a)];
+    for (std::size_t e = 0; e < c.new_c.size(); ++e)
+      for (int a = 0; a < 3; ++a) new_c(a + 1, int(e + 1)) = c.new_c[e][std::size_t(a)];
+    const core::OneBased<double, 2> no_nodes;
+    const core::OneBased<int, 2> no_elements;
+    const wobrin3::LocationInput in{no_nodes, no_elements, old_c, new_c, 0.0};
+    std::vector<Placement> want(c.new_c.size());
+    literal::find_nearest_elements(in, want, 1);
+    for (int threads : {1, 3}) {
+      std::vector<Placement> got(c.new_c.size());
+      wobrin3::find_nearest_elements(in, got, threads);
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i].element, want[i].element) << c.name << ", query " << i + 1 << ", threads " << threads;
+    }
+    if (c.name[0] == 'e') {
+      EXPECT_EQ(want[0].element, 41) << c.name;  // the first of the pair after the reversal
+    }
   }
 }
 

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""The remeshing chain's three long waits beside their goals and anchors, min and median of rounds.
+
+Usage: remesh_chain_anchor.py <build-bench/bench folder> [rounds=3]
+
+- renumbering (bench_renumbering): the 45^3 block (97k nodes) and the spot weld (90k nodes) on 1 and
+  8 threads; goal: the block <= 2 s on 8 threads. Anchor: SciPy's reverse_cuthill_mckee on the
+  block's node graph (one run, one core).
+- nearest centroids (bench_field_transfer nearest, build and query, one thread): goal ours / cKDTree
+  build + query(k=1) <= 1.0 on the same points.
+- band solve (bench_field_transfer band_solve on the spot weld in its renumbered numbering):
+  multiply-subtract pairs per second beside the machine's own rate for the same arithmetic
+  (peak_rate: a small matrix-multiply loop in the first-level cache); goal: peak / ours <= 2.
+  For scale, SciPy's cholesky_banded + cho_solve_banded (LAPACK dpbtrf/dpbtrs) on a band matrix of
+  the same half band, its rate in the same pairs (n b^2 / 2).
+The machine's load (os.getloadavg) is printed beside the figures: on a shared machine wall times on
+8 threads are distorted by it.
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+
+def bench_runs(program, pattern, rounds, value="real_time"):
+    """{name: [values]} from a Google Benchmark program, each run on its own."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([program, f"--benchmark_filter={pattern}", f"--benchmark_repetitions={rounds}",
+                        f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
+                       check=True, stdout=subprocess.DEVNULL)
+        data = json.load(open(out.name))
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        name = b["run_name"]
+        v = b[value] if value in b else b.get(value)
+        if value == "real_time":
+            v = v * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        runs.setdefault(name, []).append((v, b))
+    return runs
+
+
+def mm(values):
+    return min(values), statistics.median(values)
+
+
+def load():
+    return "load %.1f %.1f %.1f" % os.getloadavg()
+
+
+def cube_graph(n):
+    from scipy.sparse import coo_matrix
+    idx = lambda a, b, c: a + (n + 1) * (b + (n + 1) * c)
+    k, j, i = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing="ij")
+    i, j, k = i.ravel(), j.ravel(), k.ravel()
+    e = np.column_stack([idx(i + a, j + b, k + c) for c in (0, 1) for b in (0, 1) for a in (0, 1)])
+    rows = np.repeat(e, 8, axis=1).ravel()
+    cols = np.tile(e, (1, 8)).ravel()
+    keep = rows != cols
+    m = (n + 1) ** 3
+    a = coo_matrix((np.ones(keep.sum(), dtype=np.int8), (rows[keep], cols[keep])), shape=(m, m)).tocsr()
+    a.data[:] = 1
+    return a
+
+
+def field_cube(n, bent):
+    g = np.arange(n + 1, dtype=np.float64) / n
+    z, y, x = np.meshgrid(g, g, g, indexing="ij")
+    x, y, z = x.ravel(), y.ravel(), z.ravel()
+    if bent:
+        x, y, z = (x + 0.02 * np.sin(3 * z), y + 0.015 * np.sin(2.5 * x),
+                   z - 0.03 * np.exp(-4 * ((x - .5) ** 2 + (y - .5) ** 2)))
+    pts = np.column_stack([x, y, z])
+    k, j, i = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing="ij")
+    i, j, k = i.ravel(), j.ravel(), k.ravel()
+    idx = lambda a, b, c: a + (n + 1) * (b + (n + 1) * c)
+    cells = np.column_stack([idx(i, j, k), idx(i + 1, j, k), idx(i + 1, j + 1, k), idx(i, j + 1, k),
+                             idx(i, j, k + 1), idx(i + 1, j, k + 1), idx(i + 1, j + 1, k + 1), idx(i, j + 1, k + 1)])
+    return pts, cells
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    folder = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    os.environ.setdefault("OMP_NUM_THREADS", "1")
+    os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+    rows = []
+
+    # Renumbering.
+    print(f"renumbering ({load()})")
+    runs = bench_runs(f"{folder}/bench_renumbering", "renumbering/(0|2)/(1|8)/", rounds)
+    from scipy.sparse.csgraph import reverse_cuthill_mckee
+    a = cube_graph(45)
+    rcm = []
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        reverse_cuthill_mckee(a, symmetric_mode=True)
+        rcm.append(time.perf_counter() - t0)
+    rmin, rmed = mm(rcm)
+    for name, vals in sorted(runs.items()):
+        mesh, threads = name.split("/")[1:3]
+        label = {"0": "spot weld 90k", "2": "block 97k"}[mesh]
+        t = [v for v, _ in vals]
+        b = vals[0][1]
+        goal = "<= 2 s (8 threads)" if mesh == "2" and threads == "8" else "-"
+        met = ""
+        if goal != "-":
+            met = "goal met" if min(t) <= 2.0 else "goal not met"
+        rows.append((f"renumbering {label}, bw {int(b['bandwidth_before'])}->{int(b['bandwidth_after'])}",
+                     threads, *mm(t), goal, f"RCM 97k block {rmin:.3f}/{rmed:.3f} s", met))
+
+    # Nearest centroids.
+    print(f"nearest ({load()})")
+    runs = bench_runs(f"{folder}/bench_field_transfer", "^nearest/", rounds)
+    from scipy.spatial import cKDTree
+    for name, vals in sorted(runs.items()):
+        n = int(name.split("/")[1])
+        pts, cells = field_cube(n, True)
+        old_c = pts[cells].mean(axis=1)
+        npts, ncells = field_cube(n, False)
+        cent = npts[ncells].mean(axis=1)
+        cent[::50, 0] += 0.2
+        kd = []
+        for _ in range(rounds):
+            t0 = time.perf_counter()
+            tree = cKDTree(old_c)
+            tree.query(cent, k=1)
+            kd.append(time.perf_counter() - t0)
+        ours = [v for v, _ in vals]
+        ratio = min(ours) / min(kd)
+        rows.append((f"nearest {len(cent)} queries in {len(old_c)}", "1", *mm(ours), "ours/cKDTree <= 1.0",
+                     f"cKDTree {min(kd):.3f}/{statistics.median(kd):.3f} s, ratio {ratio:.2f}",
+                     "goal met" if ratio <= 1.0 else "goal not met"))
+
+    # Band solve.
+    print(f"band solve ({load()})")
+    peak = bench_runs(f"{folder}/bench_field_transfer", "peak_rate/", rounds)
+    band = bench_runs(f"{folder}/bench_field_transfer", "band_solve/spot_weld_78k_renumbered/", rounds)
+    peak_rate = {name.split("/")[1]: max(b["pairs_per_s"] for _, b in vals) for name, vals in peak.items()}
+    half_band = 0
+    for name, vals in sorted(band.items()):
+        threads = name.split("/")[2]
+        t = [v for v, _ in vals]
+        b = vals[0][1]
+        half_band = int(b["half_band"])
+        rate = b["pairs_G"] * 1e9 / min(t)
+        ratio = peak_rate[threads] / rate
+        rows.append((f"band solve spot weld {int(b['nodes'])} nodes, b {half_band}, {b['pairs_G']:.1f} G pairs",
+                     threads, *mm(t), "peak/ours <= 2",
+                     f"peak {peak_rate[threads] / 1e9:.1f} G pairs/s, ours {rate / 1e9:.1f}, ratio {ratio:.2f}",
+                     "goal met" if ratio <= 2.0 else "goal not met"))
+    from scipy.linalg import cholesky_banded, cho_solve_banded
+    n = 20000
+    rng = np.random.default_rng(1)
+    ab = rng.uniform(-1, 1, size=(half_band, n)) / (half_band * 2)
+    ab[-1, :] = 1.0 + rng.uniform(0, 1, size=n)
+    rhs = rng.uniform(-1, 1, size=(n, 20))
+    lap = []
+    for _ in range(rounds):
+        t0 = time.perf_counter()
+        c = cholesky_banded(ab, lower=False)
+        cho_solve_banded((c, False), rhs)
+        lap.append(time.perf_counter() - t0)
+    pairs = n * half_band * half_band / 2
+    rows.append((f"cholesky_banded + cho_solve_banded n {n}, b {half_band} (scale)", "1", *mm(lap), "-",
+                 f"{pairs / min(lap) / 1e9:.1f} G pairs/s", ""))
+
+    print(f"\n{'operation':<62}{'thr':>4}{'min s':>9}{'median s':>10}  {'goal':<22}{'anchor / ratio':<58}")
+    for r in rows:
+        print(f"{r[0]:<62}{r[1]:>4}{r[2]:>9.3f}{r[3]:>10.3f}  {r[4]:<22}{r[5]:<58}{r[6]}")
+    print(f"({load()}; {os.cpu_count()} CPUs. Wall times on 8 threads are distorted by other work on the machine.)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
