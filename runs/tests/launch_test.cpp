@@ -21,8 +21,8 @@ using runs_test::TempFolder;
 // The record the probe leaves, waited for at most a minute; its session line checked to differ from ours
 // (the module runs in a session of its own) and taken out.
 std::string wait_for(const fs::path& record) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(record) && std::chrono::steady_clock::now() < end)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::string text = runs_test::slurp(record.string());
   const std::size_t at = text.find("session ");
