@@ -24,6 +24,7 @@ struct State {
   std::vector<FieldMiss> misses;
   int current = 0;                          // current dialog, 0: none
   std::vector<std::string> folder_changes;  // current folders set by open choosers
+  std::map<int, bool> held_menus;           // held menu id -> the state the program last asked for
 };
 
 State& st();

@@ -21,6 +21,7 @@ void open_case(scenario::Program& p, const std::string& data) {
   p.menu(6150);
   ASSERT_EQ(p.app().loop.case_open, 1);
   ASSERT_EQ(p.app().paths.data_file, p.path(data));
+  if (p.shown(6001)) p.click(6001, 6014);  // a case without results opens in the wizard: closed again
 }
 
 TEST(RemeshMenuScenario, FollowsTheOpenCaseAndItsRestarts) {
@@ -58,6 +59,7 @@ TEST(RemeshMenuScenario, FollowsTheOpenCaseAndItsRestarts) {
   EXPECT_FALSE(remesh_enabled());
   open_case(p, "Work/weld.i3d");
   EXPECT_TRUE(remesh_enabled());
+
   // The next start finds it again when the last case is opened at start-up; a fresh start without a
   // case greys it.
   p.restart();

@@ -3,6 +3,7 @@
 // the case. The model editor is reached through its own slot (an empty slot does nothing).
 #include "casefiles/data_file_commands.hpp"
 #include "editor/conflicts.hpp"
+#include "kit/menu.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -82,6 +83,27 @@ int wizard_entry(AppState& app, int action, int sub_op) {
   return result;
 }
 
+// While the wizard is open, the commands that would change or replace the open case are held greyed:
+// the wizard writes only the case it was opened for.
+constexpr int case_commands[] = {
+    6149,   // New data file...
+    6150,   // Open data file...
+    40019,  // Save data file as...
+    6013,   // Edit data file...
+    6463,   // New batch file...
+    6464,   // Open batch file...
+    6465,   // Edit batch file...
+    40021,  // Simulation
+    6466,   // Batch Run
+    40060,  // Electrode library...
+    40002,  // Workpiece library...
+};
+
+void hold_case_commands(AppState&) {
+  const bool open = wizard::wizard_open();
+  for (int id : case_commands) kit::set_menu_held(id, open);
+}
+
 int case_count_entry(AppState& app, int field, int) { return wizard::case_count(app.case_data, app.wizard, field); }
 
 }  // namespace
@@ -91,6 +113,7 @@ RouteTable wizard_routes() { return {}; }  // the shell's table routes every W(n
 void wire_wizard(AppState& app) {
   register_handler_if_free(app, Handler::wizard, &wizard_entry);
   register_handler_if_free(app, Handler::case_count, &case_count_entry);
+  app.follow_ups.push_back(&hold_case_commands);
 }
 
 }  // namespace shell
