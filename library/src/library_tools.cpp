@@ -162,6 +162,9 @@ void save_scaling(LibraryContext& c) {
       case ScaleStatus::too_large:
         kit::message_box(kit::bb_ok, kit::bi_exclamation, too_many_nodes_text, scale_tool_title);
         return;
+      case ScaleStatus::outside_model_space:
+        kit::message_box(kit::bb_ok, kit::bi_exclamation, scaled_outside_model_space_text, scale_tool_title);
+        return;
       case ScaleStatus::write_failed:
         file_failure("The file could not be written:", r.file, scale_tool_title);
         return;
