@@ -46,6 +46,7 @@ void reset_models() {
   s.current = 0;
   s.folder_changes.clear();
   s.held_menus.clear();
+  s.refused_dialog = 0;
 }
 
 DialogModel* dialog(int id) {
