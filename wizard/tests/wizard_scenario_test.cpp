@@ -208,6 +208,59 @@ TEST(WizardScenario, TheOpenWizardHoldsTheCaseCommands) {
   EXPECT_EQ(p.read_file("Work/spot.i3d"), spot);
 }
 
+// Step 6 refuses values that cannot be physical: a temperature below absolute zero, a time step of 0,
+// more processors than the machine has. Each refusal says so once, names the range, and runs nothing:
+// the field keeps its value and Finish does not act on the old one.
+TEST(WizardScenario, StepSixRefusesValuesThatCannotBePhysical) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/cold.i3d"));
+  p.menu(6149);
+  p.click(6001, 6012);
+  leave_empty_step_2(p);
+  kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);
+  p.click(120, 1636);
+  p.click(6051, 6054);
+  p.click(1666, 6282);
+  ASSERT_TRUE(p.shown(6112));
+  const std::size_t boxes = p.boxes().size();
+  const std::string tail = "\nThe field keeps its previous value.";
+
+  p.type(6112, 6110, "-300");
+  p.leave(6112, 6110, 6111);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  EXPECT_EQ(p.boxes().back().title, "Value out of range");
+  EXPECT_EQ(p.boxes().back().text,
+            "The value typed for \"Room\" is out of range: enter a number from -273.15 to 99999." + tail);
+  EXPECT_EQ(p.text(6112, 6110), "20.0");
+  p.type(6112, 6111, "-273.15");  // absolute zero itself is taken
+  p.leave(6112, 6111, 6110);
+  EXPECT_EQ(p.boxes().size(), boxes + 1);
+
+  // A time step of 0 and then Finish: the message, and the wizard stays on step 6 with nothing written.
+  const std::string before = p.read_file("Work/cold.i3d");
+  p.type(6112, 6125, "0");
+  p.click(6112, 6115);
+  ASSERT_EQ(p.boxes().size(), boxes + 2);
+  EXPECT_EQ(p.boxes().back().text, "The value typed is out of range: enter a number from 0.001 to 999." + tail);
+  EXPECT_TRUE(p.shown(6112));
+  EXPECT_EQ(p.read_file("Work/cold.i3d"), before);
+
+  // Processors: up to the count shown beside the field.
+  const int count = std::max(p.app().program.processor_count, 1);
+  p.type(6112, 6142, std::to_string(count + 1));
+  p.leave(6112, 6142, 6110);
+  ASSERT_EQ(p.boxes().size(), boxes + 3);
+  EXPECT_EQ(p.boxes().back().text, "The value typed for \"No. of processors\" is out of range: enter a number from 1 to " +
+                                       std::to_string(count) + "." + tail);
+  p.type(6112, 6142, std::to_string(count));
+  p.leave(6112, 6142, 6110);
+  EXPECT_EQ(p.boxes().size(), boxes + 3);
+  p.click(6112, 6115);  // Finish with the values taken
+  EXPECT_FALSE(p.shown(6112));
+  EXPECT_EQ(p.unanswered(), 3);  // the three messages, OK by default
+}
+
 // A case of three objects on file: the shared full case's data file and a synthetic model file
 // whose objects carry no naming codes.
 void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
