@@ -245,6 +245,16 @@ void save_mesh_tool(LibraryContext& c, const MeshTool& t) {
 
 }  // namespace
 
+bool detail::repaint_tool_scene(LibraryContext& c) {
+  if (!kit::DialogRef{cooling_dialog}.shown()) return false;
+  const EditedLibraryObject& o = tools_of(c).cooling.object;
+  if (!o.complete) return false;
+  select_3d_view(c);
+  show_cooling_scene(o, c.program);
+  redraw(c, core::ViewMode::object_library);
+  return true;
+}
+
 void detail::run_tool_operation(LibraryContext& c, int operation) {
   switch (operation) {
     case 28:
