@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and start KALVEN3D, or run all its tests, on Debian 12.
 #   ./kalven.sh run    install what is missing, build, assemble build/program, start the program
-#   ./kalven.sh test   install what is missing, build, run every test (GUI tests under Xvfb)
+#   ./kalven.sh test   install what is missing, build (the benchmarks too), run every test (GUI tests under Xvfb)
 #   ./kalven.sh bench  build and run the benchmarks (Release)
 #   ./kalven.sh fuzz [seconds]  build the fuzz targets with clang and libFuzzer, run each for the given
 #                      time (60 s by default); new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes
@@ -55,7 +55,8 @@ case "$mode" in
     cd build/program && exec ./KALVEN3D
     ;;
   test)
-    build build-test RelWithDebInfo -DKALVEN_BOUNDS_CHECK=ON
+    # The benchmarks are built beside the tests (not run), so that one which no longer builds shows here.
+    build build-test RelWithDebInfo -DKALVEN_BOUNDS_CHECK=ON -DKALVEN_BENCH=ON
     cd build-test
     export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
     xvfb-run -a -s "-screen 0 1600x1200x24" \

@@ -23,6 +23,7 @@
 #include "meshgen/meshgen.hpp"
 #include "meshgen/mesh_tools.hpp"
 #include "tool_objects.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -50,7 +51,7 @@ class MeshTools : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    auto set = kit::ResourceSet::from_folder("../shell/resources");
+    auto set = kit::ResourceSet::from_folder(test_paths::resources());
     ASSERT_TRUE(set.errors.empty());
     kit::use_resources(set);
     kit::load_dialog(rd::id);

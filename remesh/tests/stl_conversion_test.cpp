@@ -9,8 +9,12 @@
 #include "remesh/stl_conversion.hpp"
 #include "sysio/atomic_file.hpp"
 #include "temp_folder.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
+
+// A fixture of tests/data.
+std::string data(const std::string& name) { return test_paths::source("remesh/tests/data/" + name).string(); }
 
 std::string bytes_of(const std::string& path) {
   std::string s;
@@ -29,23 +33,23 @@ class StlConversion : public ::testing::Test {
 // (written 0.1235E+02); facet 4 one at x = 0.001 (kept apart from x = 0).
 TEST_F(StlConversion, WritesAllCornersAndMergedTrianglesByteForByte) {
   const std::string out = folder.file("fem3_srf.tri.msh");
-  ASSERT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl" + std::string(40, ' '), out + "   "),
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh(data("shared_corners.stl") + std::string(40, ' '), out + "   "),
             0);
-  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+  EXPECT_EQ(bytes_of(out), bytes_of(data("shared_corners.tri.msh")));
   EXPECT_TRUE(kit::headless::boxes().empty());
 }
 
 TEST_F(StlConversion, BinaryFilesConvertLikeTheirAsciiForm) {
   formats::stl::Facets f;
-  ASSERT_TRUE(formats::stl::read("tests/data/shared_corners.stl", f));
+  ASSERT_TRUE(formats::stl::read(data("shared_corners.stl"), f));
   const std::string bin = folder.file("shared.stl"), out = folder.file("out.tri.msh");
   ASSERT_TRUE(sysio::write_file_atomically(bin, formats::stl::encode_binary(f)));
   ASSERT_EQ(remesh::convert_stl_to_surface_mesh(bin, out), 0);
-  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+  EXPECT_EQ(bytes_of(out), bytes_of(data("shared_corners.tri.msh")));
 }
 
 TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {
-  std::string four = bytes_of("tests/data/shared_corners.stl");
+  std::string four = bytes_of(data("shared_corners.stl"));
   const std::string three = four.substr(0, four.rfind("  facet normal"));
   const std::string cut = four.substr(0, four.rfind("      vertex 0.001"));
   struct Case {
@@ -82,7 +86,7 @@ TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {
 
 TEST_F(StlConversion, AFailedWriteIsReported) {
   const std::string out = folder.file("no/such/folder/fem3_srf.tri.msh");
-  EXPECT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl", out), 1);
+  EXPECT_EQ(remesh::convert_stl_to_surface_mesh(data("shared_corners.stl"), out), 1);
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].title, "Open CAD surface...");
   EXPECT_NE(kit::headless::boxes()[0].text.find(out), std::string::npos);

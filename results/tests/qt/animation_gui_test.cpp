@@ -18,6 +18,7 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "results/animation.hpp"
 #include "results/main_view.hpp"
 
@@ -79,12 +80,7 @@ kit::Message button(int id) {
 }
 
 TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
-  static int argc = 1;
-  static char name[] = "animation_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("animation_gui_test");
   kit::load_dialog(animation_dialog);
   settle();
 

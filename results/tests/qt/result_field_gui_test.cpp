@@ -13,6 +13,7 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
 #include "results/main_view.hpp"
 
@@ -62,12 +63,7 @@ int coloured_pixels(const kit::Raster& r) {
 }
 
 TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
-  static int argc = 1;
-  static char name[] = "result_field_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("result_field_gui_test");
   settle();
 
   const std::filesystem::path dir =

@@ -12,6 +12,7 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
 #include "results/main_view.hpp"
 
@@ -36,12 +37,7 @@ kit::Raster pane_shot(int pane, const std::string& name) {
 }
 
 TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
-  static int argc = 1;
-  static char name[] = "result_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("result_view_gui_test");
   settle();
 
   const std::filesystem::path dir =
