@@ -24,6 +24,13 @@ inline constexpr const char* existing_connections_conflict =
 
 // Moving the active object.
 inline constexpr const char* move_title = "Move object";
+inline constexpr const char* outside_model_space =
+    "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and this would take the object beyond them.\r\n"
+    "The object stays where it is.";
+inline constexpr const char* move_tool_title = "Move tool";
+inline constexpr const char* tool_outside_model_space =
+    "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and this would take the tool beyond them.\r\n"
+    "The tool stays where it is.";
 inline constexpr const char* move_tool_question =
     "Would you like to reset these tool connections and continue moving the object?";
 inline constexpr const char* move_nugget_question =

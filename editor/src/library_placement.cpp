@@ -10,6 +10,7 @@
 #include "editor/conflicts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/surface_layers.hpp"
+#include "core/object_boxes.hpp"
 #include "editor_texts.hpp"
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
@@ -79,6 +80,13 @@ void add_library_object(EditorContext& cx) {
     refuse(text::too_many_nodes, text::add_object_title);
     return;
   }
+  // Placed at the model's edge, an object whose own coordinates leave the model space would too.
+  for (int k = 1; k <= object.node_count(); ++k)
+    for (int i = 1; i <= 3; ++i)
+      if (!core::in_model_space(object.coordinates(i, k))) {
+        refuse(text::outside_model_space, text::add_object_title);
+        return;
+      }
   const std::int32_t cooling_flag = head.cooling_count();
 
   // The new object.

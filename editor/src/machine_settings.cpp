@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "core/connections.hpp"
+#include "core/object_boxes.hpp"
+#include "editor/conflicts.hpp"
+#include "editor_texts.hpp"
 #include "editor/define_model.hpp"
 #include "editor/machine_tools.hpp"
 #include "editor/object_edits.hpp"
@@ -225,12 +228,28 @@ void select_tool(EditorContext& cx) {
   refresh_tool_panel(cx);
 }
 
+namespace {
+
+bool plate_in_model_space(const core::ModelMesh& m, std::int32_t t) {
+  if (!m.tool_surface_nodes.exists() || t > m.tool_surface_nodes.extent(1)) return true;
+  const int points = std::min(m.tool_surface_node_counts(t), m.tool_surface_nodes.extent(2));
+  for (int p = 1; p <= points; ++p)
+    for (int i = 1; i <= 3; ++i)
+      if (!core::in_model_space(m.tool_surface_nodes(t, p, i))) return false;
+  return true;
+}
+
+}  // namespace
+
 void change_tool(EditorContext& cx, int op) {
   core::CaseData& c = cx.case_data;
   core::ModelMesh& m = cx.state.mesh;
   const std::int32_t t = m.active_tool;
   if (!valid_tool(c, t)) return;
   int mode = 0;
+  // The plate as it was: a change that would take one of its points out of the model space is undone.
+  const core::OneBased<float, 3> points = m.tool_surface_nodes;
+  const core::OneBased<float, 2> widths = m.tool_widths;
   if (op == op::update_tool_size) {
     if (m.tool_widths.exists() && t <= m.tool_widths.count()) {
       m.tool_widths(1, t) = static_cast<float>(d120.get_real(1626).value_or(m.tool_widths(1, t)));
@@ -246,6 +265,12 @@ void change_tool(EditorContext& cx, int op) {
     mode = op == op::move_tool_plus ? 2 : -2;
   }
   transform_active_object(cx, mode);
+  if (!plate_in_model_space(m, t)) {
+    m.tool_surface_nodes = points;
+    m.tool_widths = widths;
+    refuse(text::tool_outside_model_space, text::move_tool_title);
+    return;
+  }
   redraw_step_3(cx);
 }
 

@@ -7,6 +7,7 @@
 // "Move +" only when at most one angle is used.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -58,8 +59,8 @@ std::int32_t flag_layer_chains(const core::ObjectTable& o, std::int32_t from, st
 
 float& coordinate(core::ModelMesh& m, int axis, int node) { return m.NodeCoordinates(axis, node); }
 
-// The three rotations and the translation of every flagged node (once) and flagged centroid.
-void move_group(core::ModelMesh& m, const std::vector<char>& objects, float s) {
+// The nodes of the elements of the flagged objects.
+std::vector<char> flag_nodes(const core::ModelMesh& m, const std::vector<char>& objects) {
   const int nodes = std::min(m.node_count, m.NodeCoordinates.extent(2));
   std::vector<char> node_flag(static_cast<std::size_t>(nodes) + 1, 0);
   const int n = static_cast<int>(objects.size()) - 1;
@@ -71,12 +72,56 @@ void move_group(core::ModelMesh& m, const std::vector<char>& objects, float s) {
       if (inside(v, nodes)) node_flag[static_cast<std::size_t>(v)] = 1;
     }
   }
+  return node_flag;
+}
+
+// Rotation about z acts on (x, y), about y on (z, x), about x on (y, z).
+constexpr int rotation_pairs[3][2] = {{1, 2}, {3, 1}, {2, 3}};
+
+// Where one point ends after the three rotations and the translation of a move by `step` (the six
+// placement values) with sign s: the same operations, in the same order, as the move itself.
+std::array<float, 3> moved_point(std::array<float, 3> p, const std::array<float, 6>& step, float s) {
+  for (int r = 0; r < 3; ++r) {
+    const float delta = step[std::size_t(3 + r)] * pi * s / 180.0f;
+    rotate_pair(p[std::size_t(rotation_pairs[r][0] - 1)], p[std::size_t(rotation_pairs[r][1] - 1)], delta);
+  }
+  for (int i = 0; i < 3; ++i) p[std::size_t(i)] += s * step[std::size_t(i)];
+  return p;
+}
+
+bool point_in_model_space(const std::array<float, 3>& p) {
+  return core::in_model_space(p[0]) && core::in_model_space(p[1]) && core::in_model_space(p[2]);
+}
+
+// Whether every node and centroid of the flagged objects stays in the model space after the move.
+bool group_move_fits(const core::ModelMesh& m, const std::vector<char>& objects, const std::array<float, 6>& step,
+                     float s) {
+  const std::vector<char> node_flag = flag_nodes(m, objects);
+  for (std::size_t v = 1; v < node_flag.size(); ++v) {
+    if (!node_flag[v]) continue;
+    const int k = static_cast<int>(v);
+    const std::array<float, 3> p{m.NodeCoordinates(1, k), m.NodeCoordinates(2, k), m.NodeCoordinates(3, k)};
+    if (!point_in_model_space(moved_point(p, step, s))) return false;
+  }
+  const int n = static_cast<int>(objects.size()) - 1;
+  if (m.ObjectCentroids.exists() && m.ObjectCentroids.count() >= n)
+    for (int k = 1; k <= n; ++k)
+      if (objects[static_cast<std::size_t>(k)]) {
+        const std::array<float, 3> p{m.ObjectCentroids(1, k), m.ObjectCentroids(2, k), m.ObjectCentroids(3, k)};
+        if (!point_in_model_space(moved_point(p, step, s))) return false;
+      }
+  return true;
+}
+
+// The three rotations and the translation of every flagged node (once) and flagged centroid.
+void move_group(core::ModelMesh& m, const std::vector<char>& objects, float s) {
+  const int nodes = std::min(m.node_count, m.NodeCoordinates.extent(2));
+  const std::vector<char> node_flag = flag_nodes(m, objects);
+  const int n = static_cast<int>(objects.size()) - 1;
   const bool centroids = m.ObjectCentroids.exists() && m.ObjectCentroids.count() >= n;
-  // Rotation about z acts on (x, y), about y on (z, x), about x on (y, z).
-  constexpr int pairs[3][2] = {{1, 2}, {3, 1}, {2, 3}};
   for (int r = 0; r < 3; ++r) {
     const float delta = m.position_step(4 + r) * pi * s / 180.0f;
-    const int a = pairs[r][0], b = pairs[r][1];
+    const int a = rotation_pairs[r][0], b = rotation_pairs[r][1];
     for (int v = 1; v <= nodes; ++v)
       if (node_flag[static_cast<std::size_t>(v)]) rotate_pair(coordinate(m, a, v), coordinate(m, b, v), delta);
     if (centroids)
@@ -278,6 +323,18 @@ void move_active_object(EditorContext& cx, int op) {
     if (!any) return;
   } else {
     for (int i = 1; i <= 6; ++i) m.position_step(i) = 0.0f;
+  }
+  // The move is tried first: one that would take a point out of the model space changes nothing.
+  std::array<float, 6> step{};
+  for (int i = 1; i <= 6; ++i) step[std::size_t(i - 1)] = m.position_step(i);
+  if (op != op::move_plus && op != op::move_minus) {
+    const int axis = 1 + (op - op::lowest_x_to_zero);
+    const float low = lowest(m, m.active_object, axis);
+    step[std::size_t(axis - 1)] = low < core::empty_box_minimum ? -low : 0.0f;
+  }
+  if (!group_move_fits(m, moved_group(c.objects, m.active_object), step, op == op::move_minus ? -1.0f : 1.0f)) {
+    refuse(text::outside_model_space, text::move_title);
+    return;
   }
   if (!confirm_connection_resets(cx, text::move_title, text::move_tool_question, text::move_nugget_question)) return;
   c.model_changed = 1;

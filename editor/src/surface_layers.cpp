@@ -157,8 +157,10 @@ LayerStatus add_surface_layer(core::ObjectTable& o, core::ModelMesh& m, core::On
     for (int a = 1; a <= 3; ++a) {
       const auto ai = static_cast<std::size_t>(a - 1);
       m.NodeCoordinates(a, nn + i) = q[ai];
-      lo[ai] = std::min(lo[ai], q[ai]);
-      hi[ai] = std::max(hi[ai], q[ai]);
+      // The box spans the layer's thickness: the base-face nodes are the layer's nodes too, as every
+      // later recomputation of the box from the elements takes them.
+      lo[ai] = std::min({lo[ai], q[ai], m.NodeCoordinates(a, v)});
+      hi[ai] = std::max({hi[ai], q[ai], m.NodeCoordinates(a, v)});
       sum[ai] += m.NodeCoordinates(a, v);
       sum[ai] += q[ai];
     }

@@ -236,4 +236,91 @@ TEST(StepTwoEdits, MoveMirrorSettingsAndDeleteThenTheModelFile) {
   EXPECT_TRUE(p.exists("Work/edit_initial.r3d"));
 }
 
+// A move whose result would leave the model space (or be no number at all) is refused with one
+// message naming the limit, before any question: the object, its group, the tools and the
+// connections stay as they are. The same holds for the tool plates of step 3.
+TEST(StepTwoEdits, AMoveNeverTakesAnObjectOutOfTheModelSpace) {
+  scenario::Program p;
+  p.start();
+  write_case(p);
+  if (testing::Test::HasFatalFailure()) return;
+  p.answer_file(p.path("Work/edit.i3d"));
+  p.menu(6150);
+  p.click(6001, 6012);
+  ASSERT_TRUE(p.shown(111));
+  shell::AppState& a = p.app();
+  core::ModelMesh& m = a.model_editor.mesh;
+  spin_to(p, 2);
+  const auto nodes = m.NodeCoordinates;
+  const auto boxes = m.ObjectBoxes;
+  const int connections = a.case_data.connections.tool_connection_count;
+  ASSERT_GT(connections, 0);
+  const char* limit =
+      "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and this would take the object beyond them.\n"
+      "The object stays where it is.";
+
+  struct Case {
+    int field;
+    const char* value;
+    int button;
+  };
+  const Case cases[] = {
+      {1359, "1e30", 1584},   // dz far out
+      {1357, "2.0E9", 6269},  // Move - with dx beyond the limit the other way
+  };
+  std::size_t boxes_seen = p.boxes().size();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    for (int f : {1357, 1358, 1359, 1360, 1361, 1562}) d111.put_real(f, 0.0);
+    p.type(111, k.field, k.value);
+    p.click(111, k.button);
+    ASSERT_EQ(p.boxes().size(), boxes_seen + 1);
+    EXPECT_EQ(p.boxes().back().text, limit);
+    EXPECT_EQ(p.boxes().back().title, "Move object");
+    boxes_seen = p.boxes().size();
+    EXPECT_EQ(m.NodeCoordinates, nodes);
+    EXPECT_EQ(m.ObjectBoxes, boxes);
+    EXPECT_EQ(a.case_data.connections.tool_connection_count, connections);
+  }
+  // Within the limit the move goes on as usual (both questions answered Yes); the same step once more
+  // would take the group past the limit.
+  for (int f : {1357, 1358, 1359, 1360, 1361, 1562}) d111.put_real(f, 0.0);
+  p.type(111, 1359, "6.0E8");
+  p.answer_box(1);
+  p.answer_box(1);
+  p.click(111, 1584);
+  EXPECT_FLOAT_EQ(m.ObjectBoxes(3, 1, 2), 6.0e8f);
+  boxes_seen = p.boxes().size();
+  const auto moved = m.NodeCoordinates;
+  p.click(111, 1584);
+  ASSERT_EQ(p.boxes().size(), boxes_seen + 1);
+  EXPECT_EQ(p.boxes().back().text, limit);
+  EXPECT_EQ(m.NodeCoordinates, moved);
+  for (int f : {1357, 1358, 1359, 1360, 1361, 1562}) d111.put_real(f, 0.0);
+  p.type(111, 1359, "-6.0E8");
+  p.click(111, 1584);  // back near the origin for step 3
+
+  // Step 3: a tool plate moved or sized beyond the limit keeps its points and widths.
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120));
+  const auto plates = m.tool_surface_nodes;
+  const auto widths = m.tool_widths;
+  const kit::DialogRef d120{120};
+  for (int f : {1609, 1610, 1611, 1612, 1613, 1614}) d120.put_real(f, 0.0);
+  boxes_seen = p.boxes().size();
+  p.type(120, 1611, "1e30");
+  p.click(120, 1621);
+  ASSERT_EQ(p.boxes().size(), boxes_seen + 1);
+  EXPECT_EQ(p.boxes().back().title, "Move tool");
+  EXPECT_EQ(p.boxes().back().text,
+            "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and this would take the tool beyond them.\n"
+            "The tool stays where it is.");
+  EXPECT_EQ(m.tool_surface_nodes, plates);
+  p.type(120, 1626, "3e9");
+  p.click(120, 1630);
+  ASSERT_EQ(p.boxes().size(), boxes_seen + 2);
+  EXPECT_EQ(m.tool_surface_nodes, plates);
+  EXPECT_EQ(m.tool_widths, widths);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/hex_jacobians.hpp"
+#include "core/object_boxes.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
 #include "layer_model.hpp"
@@ -55,14 +56,22 @@ TEST_F(SurfaceLayers, UpperLayerOnABlock) {
     EXPECT_EQ(md.m.ElementObjectIds(e), 2);
     EXPECT_GT(core::min_hex_corner_jacobian(core::hex_points(md.m.ElementConnectivity, md.m.NodeCoordinates, e)), 0);
   }
-  // The box covers the new nodes only; the centroid is the mean over base and new nodes.
-  EXPECT_FLOAT_EQ(md.m.ObjectBoxes(3, 1, 2), 1.2f);
+  // The box spans the layer's thickness, from the base face to the new nodes, as the box computed from
+  // the elements does; the centroid is the mean over base and new nodes.
+  EXPECT_FLOAT_EQ(md.m.ObjectBoxes(3, 1, 2), 1.0f);
   EXPECT_FLOAT_EQ(md.m.ObjectBoxes(3, 2, 2), 1.2f);
+  EXPECT_FLOAT_EQ(md.m.ObjectBoxes(1, 1, 2), 0.0f);
   EXPECT_FLOAT_EQ(md.m.ObjectBoxes(1, 2, 2), 2.0f);
   EXPECT_FLOAT_EQ(md.m.ObjectCentroids(3, 2), 1.1f);
   EXPECT_FLOAT_EQ(md.m.ObjectCentroids(1, 2), 1.0f);
   EXPECT_EQ(md.o.object_name.count(), 2);
   EXPECT_TRUE(kit::headless::boxes().empty());
+  // The same box as the elements give; the layer's volume is its thickness over the face.
+  auto boxes = md.m.ObjectBoxes;
+  core::compute_object_boxes(md.m.element_count, md.o.case_object_count, md.m.node_count, md.m.ElementObjectIds,
+                             md.m.ElementConnectivity, md.m.NodeCoordinates, boxes);
+  for (int a = 1; a <= 3; ++a)
+    for (int k = 1; k <= 2; ++k) EXPECT_FLOAT_EQ(boxes(a, k, 2), md.m.ObjectBoxes(a, k, 2)) << a << k;
 }
 
 TEST_F(SurfaceLayers, RangeOfFacesAndSides) {

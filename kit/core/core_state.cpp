@@ -45,6 +45,8 @@ void reset_models() {
   s.misses.clear();
   s.current = 0;
   s.folder_changes.clear();
+  s.held_menus.clear();
+  s.refused_dialog = 0;
 }
 
 DialogModel* dialog(int id) {
@@ -111,6 +113,7 @@ void use_resources(const ResourceSet& set) {
   core::State& s = core::st();
   s.resources = set;
   s.menus.clear();
+  s.held_menus.clear();
   for (const auto& [id, def] : set.menus) {
     MenuModel m;
     m.id = id;

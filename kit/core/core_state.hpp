@@ -24,6 +24,8 @@ struct State {
   std::vector<FieldMiss> misses;
   int current = 0;                          // current dialog, 0: none
   std::vector<std::string> folder_changes;  // current folders set by open choosers
+  std::map<int, bool> held_menus;           // held menu id -> the state the program last asked for
+  int refused_dialog = 0;                   // a refusal waits in the queue for this dialog (0: none)
 };
 
 State& st();
@@ -50,6 +52,12 @@ void set_edit_text(FieldModel&, std::string text);  // edit text, not blank; bec
 bool text_in_range(const FieldModel&, const std::string& text);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
 void push(Message m);              // with enable flags and coalescing; user input is dropped during a busy wait
+// A typed value the field refused: its text is back to the last accepted one, and the program will show
+// one message naming the field's range before it takes the next message. Until then the button
+// messages of that dialog (the click or Enter that left the field) are dropped.
+void refuse_typed_value(int dialog, int field);
+// The text of that message for a field, naming its range; empty when the field has none.
+std::string refusal_text(const FieldModel&);
 bool is_user_input(int msg_type);  // key, menu, button, mouse, close request, field change
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);

@@ -47,7 +47,63 @@ void change_menu_node(int id, MenuChange what, Change change) {
 }  // namespace
 
 void set_menu_enabled(int id, bool on) {
+  auto& held = core::st().held_menus;
+  if (auto it = held.find(id); it != held.end()) {
+    it->second = on;  // shown when the hold ends
+    return;
+  }
   change_menu_node(id, MenuChange::enabled, [&](MenuNode& n) { n.enabled = on; });
+}
+
+void set_menu_held(int id, bool hold) {
+  MenuNode* n = model::find_menu_node(id);
+  if (!n) return;
+  auto& held = core::st().held_menus;
+  const auto it = held.find(id);
+  if (hold == (it != held.end())) return;
+  if (hold) {
+    held[id] = n->enabled;
+    change_menu_node(id, MenuChange::enabled, [](MenuNode& m) { m.enabled = false; });
+  } else {
+    const bool on = it->second;
+    held.erase(it);
+    change_menu_node(id, MenuChange::enabled, [&](MenuNode& m) { m.enabled = on; });
+  }
+}
+
+namespace {
+
+// Whether `id` lies in `nodes` under a held popup (or is held itself); `found` tells whether it lies there.
+bool held_in(const std::vector<MenuNode>& nodes, int id, bool above, bool& found) {
+  const auto& held = core::st().held_menus;
+  for (const MenuNode& n : nodes) {
+    if (n.kind == MenuNodeKind::separator) continue;
+    const bool here = above || held.count(n.id) != 0;
+    if (n.id == id) {
+      found = true;
+      return here;
+    }
+    const bool in_children = held_in(n.children, id, here, found);
+    if (found) return in_children;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool menu_held(int id) {
+  if (id == 0) return false;
+  for (const auto& [mid, m] : core::st().menus) {
+    bool found = false;
+    const bool held = held_in(m.entries, id, false, found);
+    if (found) return held;
+  }
+  return false;
+}
+
+bool menu_enabled(int id) {
+  const MenuNode* n = model::find_menu_node(id);
+  return n && n->enabled;
 }
 
 void set_menu_checked(int id, bool on) {
@@ -82,6 +138,7 @@ void delete_menu_item(int id) {
   Place p;
   if (!locate(id, p)) return;
   p.list->erase(p.list->begin() + static_cast<std::ptrdiff_t>(p.index));
+  core::st().held_menus.erase(id);
   core::notify_menu(p.menu, id, MenuChange::deleted);
 }
 

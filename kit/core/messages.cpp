@@ -1,7 +1,55 @@
 // The message queue: enable flags, coalescing, blocking and polling pulls.
+#include <cmath>
+#include <cstdio>
+
 #include "core_state.hpp"
+#include "kit/box.hpp"
 
 namespace kit::core {
+
+namespace {
+
+// A message of the kit's own: a refused value, shown as a box when the program pulls it.
+constexpr int msg_refusal = -100;
+
+// A limit as the user would type it; spin limits at the ends of the int range are no limits.
+std::string limit_text(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+bool is_limit(const std::optional<double>& v) { return v && std::fabs(*v) < 2147483647.0; }
+
+}  // namespace
+
+std::string refusal_text(const FieldModel& f) {
+  const bool lo = is_limit(f.lo), hi = is_limit(f.hi);
+  if (!lo && !hi) return {};
+  std::string caption = strip_trailing(f.caption);
+  while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+  std::string text = "The value typed";
+  if (!caption.empty()) text += " for \"" + caption + "\"";
+  text += " is out of range: ";
+  if (lo && hi)
+    text += "enter a number from " + limit_text(*f.lo) + " to " + limit_text(*f.hi) + ".";
+  else if (lo)
+    text += "enter a number of at least " + limit_text(*f.lo) + ".";
+  else
+    text += "enter a number of at most " + limit_text(*f.hi) + ".";
+  return text + "\nThe field keeps its previous value.";
+}
+
+void refuse_typed_value(int dialog, int field) {
+  State& s = st();
+  if (s.refused_dialog != 0) return;  // one message per leave
+  s.refused_dialog = dialog;
+  Message m;
+  m.type = msg_refusal;
+  m.dialog = dialog;
+  m.id = field;
+  s.queue.push_back(m);
+}
 
 bool is_user_input(int type) {
   switch (type) {
@@ -26,6 +74,8 @@ void push(Message m) {
   if (en == s.enabled.end() || !en->second) return;  // dropped where it arises
   // Input made while the program waits for an outside program is thrown away, never replayed later.
   if (s.window.busy && is_user_input(m.type)) return;
+  // The click (or Enter) of the gesture that left a refused value does not act on the old value.
+  if (s.refused_dialog != 0 && m.dialog == s.refused_dialog && m.type == msg_button) return;
   auto& q = s.queue;
   if (m.type == msg_mouse_move && !q.empty() && q.back().type == msg_mouse_move) {
     q.back() = m;
@@ -53,8 +103,26 @@ void push(Message m) {
 
 namespace {
 
+// Shows the message of a refused value.
+void show_refusal(const Message& m) {
+  State& s = st();
+  s.refused_dialog = 0;
+  const FieldModel* f = model::find_field(m.dialog, m.id);
+  if (!f) return;
+  const std::string text = refusal_text(*f);
+  if (text.empty()) return;
+  message_box(bb_ok, bi_exclamation, text, "Value out of range");
+}
+
+// The next message for the program, or msg_none when the queue is empty; refusals are shown on the way.
 Message pop() {
   State& s = st();
+  while (!s.queue.empty() && s.queue.front().type == msg_refusal) {
+    const Message r = s.queue.front();
+    s.queue.pop_front();
+    show_refusal(r);
+  }
+  if (s.queue.empty()) return Message{};
   Message m = s.queue.front();
   s.queue.pop_front();
   if ((m.type == msg_button || m.type == msg_field) && dialog(m.dialog)) s.current = m.dialog;
@@ -74,7 +142,7 @@ Message next_message() {
     if (!core::be()) return Message{};
     core::be()->wait_for_messages();
   }
-  return core::pop();
+  return core::pop();  // msg_none when only a refused value's message was queued
 }
 
 Message poll_message() {

@@ -53,6 +53,19 @@ std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) 
   return buf;
 }
 
+// The text typed into an edit meets its range: taken, or refused (the last accepted text comes back and
+// the program is told once, with the range).
+bool accept_typed(int dialog, FieldModel& f) {
+  if (core::text_in_range(f, f.text)) {
+    f.accepted = f.text;
+    return true;
+  }
+  f.text = f.accepted;
+  core::notify_field(dialog, f.id, FieldChange::value);
+  core::refuse_typed_value(dialog, f.id);
+  return false;
+}
+
 // A change inside a field: focus moves there first, then the change, the dirty mark and one message.
 void inside(int dialog, FieldModel& f) {
   f.dirty = true;
@@ -78,15 +91,8 @@ void focus(int dialog, int field) {
   d->focus = field;
   FieldModel* f = find(dialog, old);
   if (!f || !f->dirty) return;
-  if (kind_is_edit(f->kind)) {
-    if (core::text_in_range(*f, f->text)) {
-      f->accepted = f->text;
-    } else {
-      f->text = f->accepted;  // out of range: not accepted, the last accepted text comes back
-      core::notify_field(dialog, old, FieldChange::value);
-    }
-  }
   f->dirty = false;
+  if (kind_is_edit(f->kind) && !accept_typed(dialog, *f)) return;  // refused: nothing acts on the old value
   core::push(field_msg(dialog, old, field));
 }
 
@@ -189,13 +195,12 @@ void press_enter(int dialog) {
   DialogModel* d = core::dialog(dialog);
   if (!d) return;
   // The value being typed meets its range before any button acts on it: out of range, the last accepted
-  // text comes back. The field stays dirty, so the next focus move still reports it.
+  // text comes back and nothing is pressed. A value taken keeps the field dirty, so the next focus move
+  // still reports it.
   if (FieldModel* e = find(dialog, d->focus); e && e->dirty && kind_is_edit(e->kind)) {
-    if (core::text_in_range(*e, e->text)) {
-      e->accepted = e->text;
-    } else {
-      e->text = e->accepted;
-      core::notify_field(dialog, e->id, FieldChange::value);
+    if (!accept_typed(dialog, *e)) {
+      e->dirty = false;
+      return;  // refused: no button acts on the old value
     }
   }
   // A push button with the focus is the one the user means; otherwise the dialog's default button.

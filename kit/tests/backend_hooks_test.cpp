@@ -112,7 +112,8 @@ TEST_F(Hooks, UserChangesAreEchoedOnlyWhereTheKitChangedThem) {
     auto m = kit::next_message();
     seq.push_back(std::to_string(m.type) + ":" + std::to_string(m.id) + ">" + std::to_string(m.entered));
   }
-  EXPECT_EQ(seq, (V{"10:21>22", "10:21>22", "10:22>22", "10:22>24", "10:24>24"}));
+  // The refused "50" leaves no message of its own; its box comes on the way.
+  EXPECT_EQ(seq, (V{"10:21>22", "10:22>22", "10:22>24", "10:24>24"}));
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ TEST_F(DialogEvents, SpinArrowsReportInsideAndStopAtTheLimits) {
   // Typing in a spin is like typing in an edit; a typed value out of range is not taken.
   h::type_text(6051, 6097, "9");
   h::leave(6051, 6097, 6104);
-  EXPECT_EQ(strs(drain()), (V{"10:6097>6104@6051"}));
+  EXPECT_TRUE(strs(drain()).empty());
   EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 1);
+  ASSERT_FALSE(h::boxes().empty());
+  EXPECT_EQ(h::boxes().back().text,
+            "The value typed for \"Active program\" is out of range: enter a number from 1 to 5.\n"
+            "The field keeps its previous value.");
   // A program put outside the range stays as given; the arrows go back inside.
   kit::DialogRef{6051}.put_integer(6097, -1);
   h::step_spin(6051, 6097, 1);
@@ -132,8 +136,9 @@ TEST_F(DialogEvents, EnterNeverHandsTheProgramAValueOutsideTheRange) {
   d.put_real(6104, 12.5);
   h::type_text(6051, 6104, "123456");  // range 0..99999
   h::press_enter(6051);
-  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+  EXPECT_TRUE(strs(drain()).empty());  // refused: no button acts on the old value
   EXPECT_EQ(d.get_string(6104), "12.50");
+  EXPECT_EQ(h::boxes().size(), 1u);
   // A range the program sets while running counts the same way, on leave and on Enter.
   d.set_edit_range(6104, 1.0, 8.0);
   h::type_text(6051, 6104, "9");
@@ -247,20 +252,46 @@ TEST_F(DialogEvents, InputDuringABusyWaitIsDiscardedNotReplayed) {
   EXPECT_EQ(strs(drain()), (V{"2:6149"}));
 }
 
-TEST_F(DialogEvents, OutOfRangeInputRevertsAndStillReportsTheLeave) {
+TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   kit::DialogRef{6051}.put_real(6104, 12.5);
   h::type_text(6051, 6104, "123456");  // range 0..99999
   h::leave(6051, 6104, 6101);
-  EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
-  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "12.50");
-  h::type_text(6051, 6104, "abc");  // not a number is kept: the program reads nullopt
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "12.50");  // back at once
+  EXPECT_TRUE(strs(drain()).empty());                          // no leave: nothing acts on the old value
+  ASSERT_EQ(h::boxes().size(), 1u);
+  EXPECT_EQ(h::boxes()[0].title, "Value out of range");
+  EXPECT_EQ(h::boxes()[0].text,
+            "The value typed for \"Squeeze\" is out of range: enter a number from 0 to 99999.\n"
+            "The field keeps its previous value.");
+  EXPECT_EQ(h::boxes()[0].icon, kit::bi_exclamation);
+
+  // The click that left the field is dropped with it, and the box comes once per leave.
+  h::type_text(6051, 6104, "-5");
+  h::click(6051, 6111);
+  h::click(6051, 6111);  // a second gesture before the program pulls: still part of the refusal
+  EXPECT_TRUE(strs(drain()).empty());
+  EXPECT_EQ(h::boxes().size(), 2u);
+  h::click(6051, 6111);  // after the message the button works again
+  EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
+
+  // A value in range is taken and reported as ever; not a number is kept, the program reads nullopt.
+  h::type_text(6051, 6104, "abc");
   h::leave(6051, 6104, 6101);
-  drain();
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
   EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");
   EXPECT_EQ(kit::DialogRef{6051}.get_real(6104), std::nullopt);
   h::type_text(6051, 6104, "-1");
   h::leave(6051, 6104, 6101);
+  drain();
   EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");  // the last accepted text
+
+  // One-sided ranges are named as such; a field without a range takes anything.
+  kit::DialogRef{6051}.set_edit_range(6104, 2.5, std::nullopt);
+  h::type_text(6051, 6104, "1");
+  h::leave(6051, 6104, 6101);
+  drain();
+  EXPECT_NE(h::boxes().back().text.find("enter a number of at least 2.5."), std::string::npos);
+  EXPECT_EQ(h::boxes().size(), 4u);
 }
 
 TEST_F(DialogEvents, FocusLeavingTheDialogSaysNothingUntilItComesBack) {

@@ -22,7 +22,10 @@ class HeadlessKit : public ::testing::Test {
   static const kit::FieldModel& f(int dialog, int id) { return kit::headless::field(dialog, id); }
   static std::vector<kit::Message> drain() {
     std::vector<kit::Message> out;
-    while (!kit::model::queue().empty()) out.push_back(kit::next_message());
+    while (!kit::model::queue().empty()) {
+      const kit::Message m = kit::next_message();
+      if (m.type != kit::msg_none) out.push_back(m);  // none: a refused value's message was shown
+    }
     return out;
   }
 };

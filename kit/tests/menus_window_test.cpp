@@ -69,6 +69,37 @@ TEST_F(MenusWindow, StatesChecksAndTexts) {
   EXPECT_EQ(strs(drain()), (std::vector<std::string>{"2:40019", "2:6479"}));
 }
 
+// A held item or popup stays greyed whatever the program asks meanwhile; the hold's end shows the state
+// last asked for.
+TEST_F(MenusWindow, HeldEntriesStayGreyedUntilReleased) {
+  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::set_menu_held(6149, true);
+  kit::set_menu_held(6478, true);  // a popup: its items are held with it
+  EXPECT_FALSE(kit::menu_enabled(6149));
+  EXPECT_TRUE(kit::menu_held(6149));
+  EXPECT_TRUE(kit::menu_held(6479));
+  EXPECT_FALSE(kit::menu_held(40005));
+  EXPECT_THROW(h::menu(6149), h::ScriptError);
+  kit::set_menu_enabled(6149, true);  // asked while held: not shown yet
+  kit::set_menu_enabled(6478, true);
+  EXPECT_FALSE(kit::menu_enabled(6149));
+  EXPECT_FALSE(kit::menu_enabled(6478));
+  kit::set_menu_held(6149, true);  // holding twice changes nothing
+  kit::set_menu_held(6149, false);
+  kit::set_menu_held(6478, false);
+  EXPECT_TRUE(kit::menu_enabled(6149));
+  EXPECT_TRUE(kit::menu_enabled(6478));  // greyed in the resource, enabled while held
+  EXPECT_FALSE(kit::menu_held(6479));
+  kit::set_menu_held(40019, true);
+  kit::set_menu_held(40019, false);
+  EXPECT_FALSE(kit::menu_enabled(40019));  // greyed before the hold, greyed after it
+  kit::set_menu_held(4711, true);          // unknown: nothing
+  EXPECT_FALSE(kit::menu_held(4711));
+  EXPECT_FALSE(kit::menu_enabled(4711));
+  h::menu(6149);
+  EXPECT_EQ(strs(drain()), (std::vector<std::string>{"2:6149"}));
+}
+
 TEST_F(MenusWindow, FloatingMenuReturnsAtOnceAndTheChoiceArrivesAsAMessage) {
   kit::open_main_window("KALVEN(R) 3D", 30001);
   kit::popup_menu(30002, 0, 640, 300);

@@ -42,5 +42,8 @@ void show_category(LibraryContext& c, int sel);
 void run_object_operation(LibraryContext& c, int operation);
 // Operations 28 to 47 and 52 to 57: the tools opened from the library.
 void run_tool_operation(LibraryContext& c, int operation);
+// A repaint while the cooling tool is open draws the object with its marks as they stand, saved or
+// not; false when no tool scene is up (the library preview is drawn then).
+bool repaint_tool_scene(LibraryContext& c);
 
 }  // namespace library::detail

@@ -427,10 +427,10 @@ void refuse_name(NameRefusal why, bool object) {
 
 // The typed name of a sub-dialog's field, cleaned and checked; false (after the message) when refused.
 bool accept_name(const kit::DialogRef& d, int field, const std::vector<LibraryEntry>& existing, bool object,
-                 std::string& name) {
+                 std::string& name, std::string_view folder = {}) {
   kit::select_dialog(d.id);
   const std::string cleaned = clean_library_name(d.get_string(field).value_or(""));
-  const NameRefusal why = check_library_name(cleaned, existing);
+  const NameRefusal why = check_library_name(cleaned, existing, folder);
   if (why != NameRefusal::none) {
     refuse_name(why, object);
     return false;
@@ -455,7 +455,7 @@ void put_field_table(const kit::DialogRef& d, std::initializer_list<int> fields,
 void add_object(LibraryContext& c) {
   LibraryDialogState& s = c.state;
   const kit::DialogRef add{1660};
-  if (!accept_name(add, 6165, s.objects, true, s.new_name)) return;
+  if (!accept_name(add, 6165, s.objects, true, s.new_name, s.category_folder)) return;
   const int button = add.get_radio(6169).value_or(1);
   s.mesh_type = button >= 5 ? button + 1 : button;
   const std::string new_path = sysio::join(s.category_folder, s.new_name + ".mob");
@@ -615,7 +615,7 @@ void run_object_library_dialog(LibraryContext& c, int operation, int library_kin
       close_library(c);
       return;
     case 3:
-      show_library_preview(c, false);
+      if (!detail::repaint_tool_scene(c)) show_library_preview(c, false);
       return;
     case 4:
       category_selected(c);

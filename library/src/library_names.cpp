@@ -40,11 +40,15 @@ bool has_forbidden_character(std::string_view name) {
   return false;
 }
 
-NameRefusal check_library_name(std::string_view name, const std::vector<LibraryEntry>& existing) {
+NameRefusal check_library_name(std::string_view name, const std::vector<LibraryEntry>& existing,
+                               std::string_view folder) {
   name = sysio::trim(name);
   if (name.empty()) return NameRefusal::blank;
   for (const LibraryEntry& e : existing)
     if (sysio::trim(e.name) == name) return NameRefusal::existing;
+  if (!folder.empty() && !has_forbidden_character(name))
+    for (const char* ext : {".mob", ".gen", ".MOB", ".GEN"})
+      if (sysio::exists(sysio::join(folder, std::string(name) + ext))) return NameRefusal::existing;
   if (has_forbidden_character(name)) return NameRefusal::forbidden;
   return NameRefusal::none;
 }

@@ -167,7 +167,7 @@ void rename_object(LibraryContext& c) {
     d.hide();
     return;
   }
-  const NameRefusal why = check_library_name(name, s.objects);
+  const NameRefusal why = check_library_name(name, s.objects, s.category_folder);
   if (why == NameRefusal::existing) return refuse(existing_object_text);
   if (why == NameRefusal::forbidden) return refuse(forbidden_text);
 

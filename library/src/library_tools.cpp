@@ -162,6 +162,9 @@ void save_scaling(LibraryContext& c) {
       case ScaleStatus::too_large:
         kit::message_box(kit::bb_ok, kit::bi_exclamation, too_many_nodes_text, scale_tool_title);
         return;
+      case ScaleStatus::outside_model_space:
+        kit::message_box(kit::bb_ok, kit::bi_exclamation, scaled_outside_model_space_text, scale_tool_title);
+        return;
       case ScaleStatus::write_failed:
         file_failure("The file could not be written:", r.file, scale_tool_title);
         return;
@@ -241,6 +244,16 @@ void save_mesh_tool(LibraryContext& c, const MeshTool& t) {
 }
 
 }  // namespace
+
+bool detail::repaint_tool_scene(LibraryContext& c) {
+  if (!kit::DialogRef{cooling_dialog}.shown()) return false;
+  const EditedLibraryObject& o = tools_of(c).cooling.object;
+  if (!o.complete) return false;
+  select_3d_view(c);
+  show_cooling_scene(o, c.program);
+  redraw(c, core::ViewMode::object_library);
+  return true;
+}
 
 void detail::run_tool_operation(LibraryContext& c, int operation) {
   switch (operation) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/building_block_set.hpp"
+#include "core/object_boxes.hpp"
 #include "library/object_tools.hpp"
 
 namespace library {
@@ -92,6 +93,11 @@ ScaleResult save(ScaleToolState& t, std::string_view path, const ScaleValues& v)
       float& origin = sb.block_points(a + 1, core::block_point_origin, k);
       origin = lo + g * (origin - lo);
     }
+  }
+  for (int a = 0; a < 3; ++a) {
+    const core::OneBased<float, 1>& c = axis_of(s, a);
+    for (std::int32_t k = 1; k <= s.node_count; ++k)
+      if (!core::in_model_space(c(k))) return {ScaleStatus::outside_model_space, std::string(path)};
   }
   std::string file;
   const formats::Outcome r = save_edited_library_object(path, s, {type1, true}, file);

@@ -1,5 +1,6 @@
 // "Save to library" of the ISO electrode and standard workpiece dialogs: the dimension checks of each
 // type in their order, the builders and the switching of pictures and fields when the type changes.
+#include <cstdio>
 #include <cmath>
 
 #include "kit/box.hpp"
@@ -27,6 +28,14 @@ constexpr const char* r2_small = "Geometric parameter R2 is too small compared t
 constexpr const char* sheet_r_small = "Geometric parameter R has to be greater than 2mm.";
 constexpr const char* sheet_l1_small = "Geometric parameter l1 has to be greater than 3mm.";
 constexpr const char* sheet_l1_near_r = "Geometric parameter l1 is too small compared to geometric parameter R.";
+
+std::string r2_big_text(float limit) {
+  char value[32];
+  std::snprintf(value, sizeof value, "%.3f", static_cast<double>(limit));
+  return std::string("Geometric parameter R2 is too big compared to geometric parameter d1: the cap's outline would "
+                     "leave its diameter. R2 can be at most d1/2 = ") +
+         value + "mm.";
+}
 
 struct Check {
   bool fails;
@@ -98,8 +107,8 @@ std::optional<std::string> check_iso_electrode(int type, const IsoElectrodeParam
     case iso_d0:
       return std::string(d0_not_available_text);
     case iso_f1:
-    case iso_g0:
-      return first_failure({{p.d1 < 4.0f, d1_small},
+    case iso_g0: {
+      auto failure = first_failure({{p.d1 < 4.0f, d1_small},
                             {p.d2 < 3.4999f, d2_small},
                             {p.l1 < 4.0f, l1_small},
                             {p.l2 < 0.05f, l2_small},
@@ -108,6 +117,11 @@ std::optional<std::string> check_iso_electrode(int type, const IsoElectrodeParam
                             {p.l2 > p.l1 - 1.0f - p.R2, l2_big_r2},
                             {p.R1 < p.d2, r1_small_d2},
                             {p.R2 < (p.d1 - p.d2) * 0.5f, r2_small}});
+      // The flank sphere ends at the outer diameter at the height of its centre: a radius beyond d1/2
+      // would bulge the outline past the cap's diameter.
+      if (!failure && p.R2 > p.d1 * 0.5f) failure = r2_big_text(p.d1 * 0.5f);
+      return failure;
+    }
     default:
       return std::nullopt;
   }

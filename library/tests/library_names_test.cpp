@@ -1,7 +1,7 @@
 // The library's name rules and the object file's head: the mesh type a head gives, the cleaning and
 // checks of a typed name, the sorted insertion into a list and the numbered names of copies.
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,6 +112,24 @@ TEST(LibraryNames, CleaningAndChecks) {
     EXPECT_EQ(stored, c.stored) << c.typed;
     EXPECT_EQ(library::check_library_name(stored, listed), c.refusal) << c.typed;
   }
+}
+
+// A name whose object or mesh file lies in the folder is taken, listed or not: an orphan mesh file is
+// never overwritten by a new object.
+TEST(LibraryNames, FilesInTheFolderTakeTheirNames) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("library_names_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* f : {"Orphan.gen", "Lone.MOB", "Other.txt"}) std::ofstream(folder / f) << "x";
+  const std::vector<LibraryEntry> listed = entries({"Listed"});
+  const std::string dir = folder.string();
+  EXPECT_EQ(library::check_library_name("Orphan", listed, dir), NameRefusal::existing);
+  EXPECT_EQ(library::check_library_name("Lone", listed, dir), NameRefusal::existing);
+  EXPECT_EQ(library::check_library_name("Listed", listed, dir), NameRefusal::existing);
+  EXPECT_EQ(library::check_library_name("Other", listed, dir), NameRefusal::none);
+  EXPECT_EQ(library::check_library_name("Fresh", listed, dir), NameRefusal::none);
+  EXPECT_EQ(library::check_library_name("Orphan", listed), NameRefusal::none);  // no folder given
+  std::filesystem::remove_all(folder);
 }
 
 TEST(LibraryNames, SortedInsertion) {

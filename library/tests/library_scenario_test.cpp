@@ -255,7 +255,8 @@ TEST(LibraryScenario, DuplicateRenameAndRemove) {
   EXPECT_FALSE(p.shown(1662));
   EXPECT_EQ(p.boxes().size(), boxes);
 
-  // A second rename that fails undoes the first: Cap_1 keeps both files under its name.
+  // A name an object file in the folder already has (here something in the way of the object file) is
+  // refused before anything is renamed: Cap_1 keeps both files under its name.
   const std::string cap1_gen = p.read_file(std::string(caps) + "/Cap_1.gen");
   p.select(1658, 6068, 2);
   p.click(1658, 6197);
@@ -263,8 +264,9 @@ TEST(LibraryScenario, DuplicateRenameAndRemove) {
   p.answer_box(1);
   p.click(1662, 6203);
   ASSERT_EQ(p.boxes().size(), boxes + 1);
-  EXPECT_EQ(p.boxes().back().text, "An operating system occured\n" + path_in(p, caps, "Cap_1.mob"));
-  EXPECT_EQ(p.boxes().back().title, "Rename object...");
+  EXPECT_EQ(p.boxes().back().text, "Please specify non-existing object name");
+  EXPECT_TRUE(p.shown(1662));
+  p.click(1662, 6202);
   EXPECT_EQ(p.read_file(std::string(caps) + "/Cap_1.gen"), cap1_gen);
   EXPECT_TRUE(p.exists(std::string(caps) + "/Cap_1.mob"));
   EXPECT_FALSE(p.exists(std::string(caps) + "/Zed.gen"));

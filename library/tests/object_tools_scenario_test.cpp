@@ -11,6 +11,7 @@
 #include "electrode_meshes.hpp"
 #include "formats/generated_mesh_file.hpp"
 #include "formats/library_object_file.hpp"
+#include "kit/headless.hpp"
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
 #include "library_fixture.hpp"
@@ -68,6 +69,12 @@ TEST(ObjectToolsScenario, CoolingFoundSavedAndPreviewed) {
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::object_library);
 
   EXPECT_EQ(state(p, 1667, 6391), kit::fs_disabled);  // the manual way is not offered
+
+  // A repaint before the marks are saved shows them as they stand.
+  kit::headless::expose();
+  p.run();
+  EXPECT_EQ(facets_of_material(p.scene(), 2), 16 + 32);
+  EXPECT_TRUE(p.shown(1667));
 
   p.click(1667, 6394);  // Save
   EXPECT_FALSE(p.shown(1667));

@@ -587,6 +587,27 @@ TEST(Scaling, TurnedBlocksScaleOnlyEvenly) {
   }
 }
 
+// Sizes that would take the object out of the model space (beyond 1e9 mm) are refused before anything
+// is written; the object held stays unscaled.
+TEST(Scaling, SizesBeyondTheModelSpaceAreRefused) {
+  Folder f;
+  const float lo[3] = {-5, 0, 0}, hi[3] = {5, 1, 1};
+  box_object(f, "B", lo, hi);
+  const std::string mob = slurp(f / "B.mob"), gen = slurp(f / "B.gen");
+  Scaling s;
+  s.mesh_type = 3;
+  ASSERT_TRUE(s.act(f / "B.mob", 1).ok());
+  s.v.sizes[0] = 3.0e9f;
+  s.act(f / "B.mob", 3);
+  const library::ScaleResult r = s.act(f / "B.mob", 9);
+  EXPECT_EQ(r.status, library::ScaleStatus::outside_model_space);
+  EXPECT_EQ(slurp(f / "B.mob"), mob);
+  EXPECT_EQ(slurp(f / "B.gen"), gen);
+  s.v.sizes[0] = 20.0f;  // a size within it still works on the unscaled object
+  s.act(f / "B.mob", 3);
+  EXPECT_TRUE(s.act(f / "B.mob", 9).ok());
+}
+
 TEST(Scaling, AFailedWriteLeavesBothFiles) {
   Folder f;
   const gm::GeneratedMesh g = em::make({6, 3, false, 8.0f, 10.0f, {}});

@@ -94,6 +94,17 @@ TEST(IsoElectrodeChecks, LimitsPassAndValuesPastThemFail) {
       {"l2 = l1 - 1 - R2", library::iso_f1, [](P& p) { p.l2 = 11; }, nullptr},
       {"l2 past l1 - 1 - R2", library::iso_f1, [](P& p) { p.l2 = 11.01f; }, l2_big_r2},
       {"a not checked for G0", library::iso_g0, [](P& p) { p.a = 500; }, nullptr},
+      {"R2 at d1/2", library::iso_f1, [](P& p) { p.R2 = 8; }, nullptr},
+      {"R2 past d1/2: the outline would leave d1", library::iso_f1,
+       [](P& p) {
+         p.d1 = 10;
+         p.d3 = 8;
+       },
+       "Geometric parameter R2 is too big compared to geometric parameter d1: the cap's outline would leave its "
+       "diameter. R2 can be at most d1/2 = 5.000mm."},
+      {"R2 past d1/2 on G0", library::iso_g0, [](P& p) { p.R2 = 8.01f; },
+       "Geometric parameter R2 is too big compared to geometric parameter d1: the cap's outline would leave its "
+       "diameter. R2 can be at most d1/2 = 8.000mm."},
       {"R1 below d2", library::iso_g0, [](P& p) { p.R1 = 5; }, r1_d2},
       {"d2 past 0.9 d1", library::iso_g0,
        [](P& p) {

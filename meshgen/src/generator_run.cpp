@@ -3,6 +3,7 @@
 
 #include "formats/generated_mesh_file.hpp"
 #include "kit/box.hpp"
+#include "kit/window.hpp"
 #include "generator_failure.hpp"
 #include "mesh_rollback.hpp"
 #include "meshgen/meshgen.hpp"
@@ -93,7 +94,13 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
   }
   saved.object_written = true;
 
-  const GeneratorRun run = run_block_mesh_generator(hook);
+  // The busy wait of the block editor: the windows repaint, the busy cursor shows, input is dropped.
+  kit::begin_busy_wait();
+  const GeneratorRun run = run_block_mesh_generator([&hook] {
+    kit::busy_wait_tick();
+    if (hook) hook();
+  });
+  kit::end_busy_wait();
   if (!run.ok()) {
     warn(detail::generator_failure_text(run), generate_title);
     return finish(GenerateStatus::generator_failed);

@@ -14,6 +14,7 @@
 #include "formats/generated_mesh_file.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
+#include "kit/model.hpp"
 #include "meshgen/meshgen.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fsutil.hpp"
@@ -203,6 +204,26 @@ TEST_F(GenerateBlockMesh, OldMeshThatCannotBeMovedAsideIsKept) {
   EXPECT_EQ(bytes(object), "old object");
   EXPECT_EQ(bytes(aside), "in the way");
   EXPECT_FALSE(sysio::exists(program.file("mesh3.txt")));
+}
+
+// The generator runs in the kit's busy wait: the windows repaint, input made meanwhile is dropped, and
+// the failure's box comes after the wait.
+TEST_F(GenerateBlockMesh, TheGeneratorRunsInTheBusyWait) {
+  install_generator("while [ ! -f go ]; do sleep 0.01; done");
+  int ticks_seen = 0;
+  bool busy = true;
+  const meshgen::GenerateStatus st = meshgen::generate_block_mesh(object, fixtures::cube_set(), [&] {
+    busy = busy && kit::model::main_window().busy;
+    kit::headless::key(104);  // a key pressed meanwhile
+    if (++ticks_seen == 1) ASSERT_TRUE(sysio::write_file_atomically(program.file("go"), ""));
+  });
+  EXPECT_GE(ticks_seen, 1);
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(kit::model::main_window().busy);
+  EXPECT_GE(kit::model::main_window().busy_ticks, ticks_seen);
+  EXPECT_TRUE(kit::model::queue().empty());
+  EXPECT_EQ(st, meshgen::GenerateStatus::no_mesh);  // it wrote nothing
+  EXPECT_EQ(kit::headless::boxes().size(), 1u);
 }
 
 }  // namespace

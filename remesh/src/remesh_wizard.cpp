@@ -138,10 +138,14 @@ void take_object_page(RemeshWizardState& s) {
   if (const auto t = p.get_radio(1514); t && *t != 0) s.control.transfer_method = *t;
 }
 
-void reset(RemeshWizardState& s) {
+void reset(RemeshWizardState& s, const std::array<std::int32_t, 3>& case_symmetry) {
   const std::string target = s.control.target_path;
   s.control = wizard_reset_control();
   s.control.target_path = target;
+  // The planes start as the case has them, so that the remeshed model keeps its symmetry.
+  s.control.symmetry_xy = case_symmetry[0] == 1 ? 1 : 0;
+  s.control.symmetry_yz = case_symmetry[1] == 1 ? 1 : 0;
+  s.control.symmetry_zx = case_symmetry[2] == 1 ? 1 : 0;
   s.shared_reserved = 0;
   s.display_choice = 1;
   s.box_choice = 1;
@@ -475,6 +479,9 @@ void contact(RemeshWizardContext& ctx) {
 
 void boundary(RemeshWizardContext& ctx) {
   RemeshWizardState& s = ctx.wizard;
+  // The planes the step is asked to code, as they stand before it runs.
+  const rc::Control& c = s.control;
+  const bool no_plane = c.symmetry_xy != 1 && c.symmetry_yz != 1 && c.symmetry_zx != 1 && c.angular_symmetry != 1;
   if (!run_step_on(s, {RemeshStep::boundary, true, true}, s.restart_path, [] {})) return;
   show_step_status(RemeshStep::boundary, s.control);
   const int status = s.control.status_boundary;
@@ -483,7 +490,8 @@ void boundary(RemeshWizardContext& ctx) {
   s.symmetry_assigned = status == 0 ? 1 : 0;
   object_page.put_check(1493, s.symmetry_assigned);
   object_page.put_check(1513, 1);
-  if (status == 0) object_page.set_field_state(1512, kit::fs_enabled);
+  // Status 5: no node got a code. A model without any symmetry plane has none to get, and can finish.
+  if (status == 0 || no_plane) object_page.set_field_state(1512, kit::fs_enabled);
 }
 
 void select_object(RemeshWizardState& s) {
@@ -597,7 +605,7 @@ void run_remesh_wizard(RemeshWizardContext& ctx, int action, int system_request)
     case Action::remesh_object:
       return remesh_object(ctx);
     case Action::reset:
-      return reset(s);
+      return reset(s, ctx.case_symmetry);
     case Action::load_restart:
       return load_restart(ctx);
     case Action::show_surface:

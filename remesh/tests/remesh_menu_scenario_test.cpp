@@ -3,6 +3,7 @@
 // matched exactly.
 #include <gtest/gtest.h>
 
+#include "formats/model_file.hpp"
 #include "kit/model.hpp"
 #include "sample_cases.hpp"
 #include "scenario/program.hpp"
@@ -21,6 +22,7 @@ void open_case(scenario::Program& p, const std::string& data) {
   p.menu(6150);
   ASSERT_EQ(p.app().loop.case_open, 1);
   ASSERT_EQ(p.app().paths.data_file, p.path(data));
+  if (p.shown(6001)) p.click(6001, 6014);  // a case without results opens in the wizard: closed again
 }
 
 TEST(RemeshMenuScenario, FollowsTheOpenCaseAndItsRestarts) {
@@ -58,6 +60,24 @@ TEST(RemeshMenuScenario, FollowsTheOpenCaseAndItsRestarts) {
   EXPECT_FALSE(remesh_enabled());
   open_case(p, "Work/weld.i3d");
   EXPECT_TRUE(remesh_enabled());
+
+  // A pass starts with the symmetry planes of the case's model, whatever the last pass ticked.
+  formats::ModelFileContent model;
+  formats::ModelFileReadInfo info;
+  ASSERT_TRUE(formats::model_file::read(p.path("Work/weld.dat"), model, info).ok());
+  model.symmetry_xy = 0;
+  model.symmetry_yz = 1;
+  model.symmetry_zx = 1;
+  ASSERT_TRUE(formats::model_file::write(p.path("Work/weld.dat"), model).ok());
+  p.app().remesh_wizard.control.symmetry_xy = 1;  // as a last pass might have left them
+  p.app().remesh_wizard.control.symmetry_yz = 0;
+  p.menu(40054);
+  ASSERT_TRUE(p.shown(113));
+  EXPECT_EQ(p.field(113, 1517).value, 0);
+  EXPECT_EQ(p.field(113, 1518).value, 1);
+  EXPECT_EQ(p.field(113, 1519).value, 1);
+  p.click(113, 1465);  // Cancel
+
   // The next start finds it again when the last case is opened at start-up; a fresh start without a
   // case greys it.
   p.restart();

@@ -460,21 +460,27 @@ TEST(RemeshWizardScenario, RenumberingAnswersThreeUntilRemeshStartsOver) {
   EXPECT_EQ(value(p, P2, 1533), 1);
 }
 
-// The boundary step's code 5 marks the boundary without symmetry and keeps Finish as it was.
+// The boundary step's code 5 marks the boundary without symmetry. A model without any symmetry plane
+// has nothing to code and can finish; with a plane named, Finish keeps its state.
 TEST(RemeshWizardScenario, BoundaryWithoutSymmetry) {
-  scenario::Program p;
-  extracted_model(p);
-  if (HasFatalFailure()) return;
-  wf::install_step(p, "ulmeta3", 5);
-  kit::DialogRef{P2}.set_field_state(1490, kit::fs_enabled);
-  kit::DialogRef{P2}.show();
-  p.click(P2, 1490);
-  EXPECT_EQ(boxes(p),
-            (std::vector<Box>{{"Assign symmetry conditions", "Boundary has been defined.", kit::bi_none},
-                              {"Assign symmetry conditions", "No symmetry conditions were assigned.", kit::bi_none}}));
-  EXPECT_EQ(value(p, P2, 1513), 1);
-  EXPECT_EQ(value(p, P2, 1493), 0);
-  EXPECT_EQ(state(P2, 1512), kit::fs_disabled);
+  for (const bool plane : {false, true}) {
+    SCOPED_TRACE(plane);
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(value(p, P1, 1517) + value(p, P1, 1518) + value(p, P1, 1519), 0);  // no case open: no plane
+    if (plane) p.app().remesh_wizard.control.symmetry_zx = 1;
+    wf::install_step(p, "ulmeta3", 5);
+    kit::DialogRef{P2}.set_field_state(1490, kit::fs_enabled);
+    kit::DialogRef{P2}.show();
+    p.click(P2, 1490);
+    EXPECT_EQ(boxes(p),
+              (std::vector<Box>{{"Assign symmetry conditions", "Boundary has been defined.", kit::bi_none},
+                                {"Assign symmetry conditions", "No symmetry conditions were assigned.", kit::bi_none}}));
+    EXPECT_EQ(value(p, P2, 1513), 1);
+    EXPECT_EQ(value(p, P2, 1493), 0);
+    EXPECT_EQ(state(P2, 1512), plane ? kit::fs_disabled : kit::fs_enabled);
+  }
 }
 
 }  // namespace

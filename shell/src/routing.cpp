@@ -124,6 +124,9 @@ void run_follow_ups(AppState& app) {
 }
 
 void route_menu_command(AppState& app, const kit::Message& m) {
+  // A command held greyed (the open wizard holds those that change the case) does nothing, also when
+  // it was queued before the hold.
+  if (kit::menu_held(m.id)) return;
   if (const MenuRoute* r = find_menu_route(m.id)) run_route(app, r->route, m);
   run_follow_ups(app);
 }

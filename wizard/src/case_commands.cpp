@@ -7,6 +7,7 @@
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
 #include "steps.hpp"
+#include "wizard/weld_programs.hpp"
 
 namespace wizard::detail {
 
@@ -57,6 +58,7 @@ void new_data_file(WizardContext& ctx) {
   restore_default_view(ctx);
   ctx.case_data.case_origin = 1;
   reload_databases(ctx);
+  match_pulse_levels(ctx);
   kit::select_dialog(step_1_dialog);
   exchange(ctx, step_1_dialog, dialog_case_defaults);
   exchange(ctx, step_1_dialog, dialog_fill);

@@ -147,6 +147,12 @@ int handle_wizard_action(WizardContext& ctx, int action, int sub_op) {
   return result;
 }
 
+bool wizard_open() {
+  for (int d : {step_1_dialog, step_2_dialog, step_3_dialog, step_4_dialog, step_5_dialog, step_6_dialog})
+    if (kit::DialogRef{d}.shown()) return true;
+  return false;
+}
+
 int case_count(const core::CaseData& c, const WizardState& s, int field) {
   auto at = [](const auto& a, int i) { return a.exists() && i >= 1 && a.extent() >= i ? a(i) : 0; };
   const int program = std::max(c.programs.active_program, 1);

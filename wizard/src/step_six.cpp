@@ -1,5 +1,6 @@
 // Step 6: the fill and read-back of the simulation parameter dialog and its field events.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,7 @@ void fill(WizardContext& ctx) {
   core::CaseData& c = ctx.case_data;
   core::SimulationParameters& s = c.simulation;
   d.put_string(6144, processors_label(ctx.program.processor_count));
+  d.set_edit_range(6142, 1.0, static_cast<double>(std::max(ctx.program.processor_count, 1)));
   if (s.start_mode == 1) {
     d.put_radio(6155);
     d.set_field_state(6141, kit::fs_disabled);

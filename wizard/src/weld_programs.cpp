@@ -175,6 +175,30 @@ void look_up_angle(Step& st, int k) {
                     st.c.pulses.conduction_angle(st.p, k));
 }
 
+// Keeps the current flowing into the next pulse when pulse q has neither down-slope nor cool time.
+bool carry_level(Step& st, int q) {
+  if (q >= st.pulses() || !st.pulse_ok(q + 1)) return false;
+  const float down = st.point_time(4, q) - st.point_time(3, q);
+  if (!(down < 0.001f) || !(st.c.pulses.cool_time(st.p, q) < 0.001f)) return false;
+  st.level(4, q) = st.level(3, q);
+  st.level(1, q + 1) = st.level(4, q);
+  return true;
+}
+
+// Every pulse's levels from its RMS value, as the machine of the programme turns it into current: its
+// peak on an AC machine, the value itself otherwise (a capacitor-discharge machine has no AC waveform).
+// A pulse without down-slope and cool time runs on into the next one at its level.
+void levels_from_rms(Step& st, int type) {
+  const core::WeldPulseTable& u = st.c.pulses;
+  const int pulses = std::min({st.pulses(), u.conduction_angle.exists() ? u.conduction_angle.extent(2) : 0,
+                               u.rms_value.exists() ? u.rms_value.extent(2) : 0});
+  for (int k = 1; k <= pulses; ++k) {
+    const float rms = u.rms_value(st.p, k);
+    set_pulse_levels(st, k, is_ac(type) ? ac_peak(rms, u.conduction_angle(st.p, k)) : rms);
+  }
+  for (int k = 1; k < pulses; ++k) carry_level(st, k);
+}
+
 // ---- Fill and read-back ----------------------------------------------------------------------------
 
 void fill(WizardContext& ctx) {
@@ -201,12 +225,15 @@ void fill(WizardContext& ctx) {
     for (int k = 1; k <= pulses; ++k) u.conduction_angle(st.p, k) = 100.0f;
   } else if (type == machine_cd) {
     refuse_cd_machine();
+    c.simulation.machine_kind = 2;
   } else if (is_ac(type)) {
     c.simulation.machine_kind = 1;
     if (g.frequency(st.p) < 0.001f) g.frequency(st.p) = st.preferred();
     dlg.set_field_state(6103, kit::fs_enabled);
     for (int k = 1; k <= pulses; ++k) look_up_angle(st, k);
   }
+  // The profile follows the RMS values shown, whatever levels the case came with.
+  if (type >= 0) levels_from_rms(st, type);
   dlg.put_real(6103, at(g.frequency, st.p));
   show_process_times(st);
 
@@ -422,16 +449,6 @@ void pulse_count_changed(WizardContext& ctx) {
   }
 }
 
-// Keeps the current flowing into the next pulse when pulse q has neither down-slope nor cool time.
-bool carry_level(Step& st, int q) {
-  if (q >= st.pulses() || !st.pulse_ok(q + 1)) return false;
-  const float down = st.point_time(4, q) - st.point_time(3, q);
-  if (!(down < 0.001f) || !(st.c.pulses.cool_time(st.p, q) < 0.001f)) return false;
-  st.level(4, q) = st.level(3, q);
-  st.level(1, q + 1) = st.level(4, q);
-  return true;
-}
-
 // Op 7: the RMS value of the active pulse.
 void rms_changed(WizardContext& ctx) {
   Step st(ctx);
@@ -471,10 +488,8 @@ void machine_changed(WizardContext& ctx) {
   const int q = u.active_pulse;
   if (type == machine_dc) {
     c.simulation.machine_kind = 2;
-    for (int j = 1; j <= pulses; ++j) {
-      u.conduction_angle(st.p, j) = 100.0f;
-      set_pulse_levels(st, j, u.rms_value(st.p, j));
-    }
+    for (int j = 1; j <= pulses; ++j) u.conduction_angle(st.p, j) = 100.0f;
+    levels_from_rms(st, type);
     if (st.pulse_ok(q)) dlg.put_real(6224, u.conduction_angle(st.p, q));
   } else if (is_ac(type)) {
     c.simulation.machine_kind = 1;
@@ -488,8 +503,7 @@ void machine_changed(WizardContext& ctx) {
     dlg.set_field_state(6103, kit::fs_enabled);
     for (int j = 1; j <= pulses; ++j) look_up_angle(st, j);
     if (st.pulse_ok(q)) dlg.put_real(6224, u.conduction_angle(st.p, q));
-    for (int j = 1; j <= pulses; ++j)
-      set_pulse_levels(st, j, ac_peak(u.rms_value(st.p, j), u.conduction_angle(st.p, j)));
+    levels_from_rms(st, type);
   } else if (type == machine_cd) {
     refuse_cd_machine();
   }
@@ -699,6 +713,19 @@ void delete_programme(WizardContext& ctx) {
 }
 
 }  // namespace
+
+void match_pulse_levels(WizardContext& ctx) {
+  Step st(ctx);
+  if (!st.programme_ok()) return;
+  core::WeldPulseTable& u = st.c.pulses;
+  const int type = machine_type(st.machines(), st.machine());
+  const int pulses = std::min(st.pulses(), u.conduction_angle.exists() ? u.conduction_angle.extent(2) : 0);
+  if (type == machine_dc)
+    for (int k = 1; k <= pulses; ++k) u.conduction_angle(st.p, k) = 100.0f;
+  else if (is_ac(type))
+    for (int k = 1; k <= pulses; ++k) look_up_angle(st, k);
+  if (type >= 0) levels_from_rms(st, type);
+}
 
 void weld_program_operation(WizardContext& ctx, int op) {
   CaseData& c = ctx.case_data;

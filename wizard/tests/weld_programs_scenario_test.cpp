@@ -13,7 +13,9 @@
 #include "kit/headless.hpp"
 #include "kit/headless_gfx.hpp"
 #include "scenario/program.hpp"
+#include "formats/machine_database.hpp"
 #include "synthetic_model.hpp"
+#include "wizard/interpolation.hpp"
 
 namespace {
 
@@ -175,6 +177,71 @@ TEST(WeldProgramsScenario, StepFourEditedSavedAndShownAgain) {
   edit_to_step_4(p, "four");
   EXPECT_EQ(step_4_fields(p), shown);
   EXPECT_EQ(p.unanswered(), 0);
+}
+
+// A new case on each kind of machine: the profile levels, the RMS value step 4 shows and the data file
+// agree from the start, before anyone retypes the current.
+TEST(WeldProgramsScenario, ANewCaseHasTheLevelsOfItsRmsValue) {
+  formats::MachineRecord dc;
+  dc.name = "DC machine";
+  dc.type = 0;
+  dc.angle_unit = 1;
+  dc.first_values = {170.0, 1000.0, 600.0, 11.5, 30.0};
+  dc.second_values = {50.0, 400.0, 3.0};
+  dc.rows = {{4.0, 20.0}, {12.0, 60.0}};
+  formats::MachineRecord ac = dc;
+  ac.name = "AC machine";
+  ac.type = 1;
+  ac.rows = {{4.0, 40.0}, {12.0, 90.0}};  // 8 kA at 65 %
+  formats::MachineRecord cd = dc;
+  cd.name = "CD machine";
+  cd.type = 2;
+  formats::MachineDatabaseContent machines;
+  machines.machines = {dc, ac, cd};
+
+  for (int machine = 1; machine <= 3; ++machine) {
+    SCOPED_TRACE(machine);
+    scenario::Program p;
+    p.start();
+    ASSERT_TRUE(formats::write_machine_database(p.path("Machine.dbs"), machines));
+    p.app().settings.preferences.machine = machine;
+    const std::string name = "Work/new" + std::to_string(machine) + ".i3d";
+    p.answer_file(p.path(name));
+    p.menu(6149);
+    ASSERT_TRUE(p.shown(6001));
+    const core::CaseData& c = p.app().case_data;
+    ASSERT_EQ(c.programs.machine_number(1), machine);
+    const float angle = machine == 2 ? 65.0f : machine == 1 ? 100.0f : c.pulses.conduction_angle(1, 1);
+    const float level = machine == 2 ? wizard::ac_peak(8.0f, angle) : 8.0f;
+    auto levels_agree = [&](const core::CaseData& k) {
+      EXPECT_EQ(k.pulses.rms_value(1, 1), 8.0f);
+      EXPECT_FLOAT_EQ(k.pulses.conduction_angle(1, 1), angle);
+      const float expected[] = {0.0f, level, level, 0.0f};
+      for (int j = 1; j <= 4; ++j) EXPECT_FLOAT_EQ(k.pulses.pulse_profile(1, 2, j, 1), expected[j - 1]) << j;
+    };
+    levels_agree(c);
+
+    // Up to step 4 (the empty model's Next buttons enabled as a first object and tool would).
+    p.click(6001, 6012);
+    kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);
+    p.click(111, 1585);
+    kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);
+    p.answer_box(1);
+    p.click(120, 1636);
+    ASSERT_TRUE(p.shown(6051));
+    EXPECT_EQ(p.text(6051, 6223), "8.000");
+    levels_agree(c);
+    EXPECT_EQ(c.simulation.machine_kind, machine == 2 ? 1 : 2);
+
+    // Next saves what step 4 showed.
+    p.click(6051, 6054);
+    ASSERT_TRUE(p.shown(1666));
+    core::CaseData read = c;
+    std::int32_t failure = 0;
+    casefiles::read_input_file(p.path(name), read, 3000.0f, failure);
+    ASSERT_EQ(failure, 0);
+    levels_agree(read);
+  }
 }
 
 }  // namespace

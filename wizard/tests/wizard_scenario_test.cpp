@@ -13,8 +13,11 @@
 #include "casefiles/casefiles.hpp"
 #include "formats/machine_database.hpp"
 #include "kit/dialog.hpp"
+#include "kit/headless.hpp"
+#include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
+#include "shell/routing.hpp"
 #include "sysio/atomic_file.hpp"
 #include "synthetic_model.hpp"
 
@@ -124,17 +127,20 @@ TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
   p.answer_file(p.path("Work/first.i3d"));
   p.menu(6149);
   p.type(6001, 6005, "First");
+  p.click(6001, 6012);  // step 1 written: the case has a data file
+  p.click(111, 6061);   // Cancel: the wizard closes (New is held greyed while it is open)
   const std::string title = kit::model::main_window().title;
+  const std::string first = p.read_file("Work/first.i3d");
 
-  // Cancel in the file dialog: the case, the title and the dialog stay.
+  // Cancel in the file dialog: the case and the title stay.
   p.answer_file(std::nullopt);
   p.menu(6149);
   EXPECT_EQ(p.app().loop.case_open, 0);
   EXPECT_FALSE(p.app().process_curves.panel_on);
   EXPECT_EQ(kit::model::main_window().title, title);
-  EXPECT_TRUE(p.shown(6001));
-  EXPECT_EQ(p.text(6001, 6005), "First");
+  EXPECT_FALSE(p.shown(6001));
   EXPECT_EQ(p.app().paths.data_file, p.path("Work/first.i3d"));
+  EXPECT_EQ(p.read_file("Work/first.i3d"), first);
 
   // A machine database of an unknown version: one message, then the one-machine table.
   formats::MachineDatabaseContent k;
@@ -148,6 +154,111 @@ TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
   ASSERT_EQ(p.app().case_machines.count, 1);
   EXPECT_EQ(p.app().case_machines.labels(1), "Missing machine database");
   EXPECT_EQ(p.text(6001, 6005), "Problem_ID_name");
+}
+
+// While the wizard is open, the commands that would change or replace the open case are greyed; a
+// stale wizard never writes another case. When it closes they show what the program asked for
+// meanwhile.
+TEST(WizardScenario, TheOpenWizardHoldsTheCaseCommands) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/spot.i3d"));
+  p.menu(6149);
+  p.click(6001, 6012);
+  p.click(111, 6061);  // a case on file, wizard closed
+  const std::string spot = p.read_file("Work/spot.i3d");
+  const int case_commands[] = {6149, 6150, 40019, 6013, 6463, 6464, 6465, 40021, 6466, 40060, 40002};
+  EXPECT_TRUE(kit::menu_enabled(6149));
+  EXPECT_TRUE(kit::menu_enabled(6150));
+  EXPECT_TRUE(kit::menu_enabled(40021));
+
+  p.answer_file(p.path("Work/fresh.i3d"));
+  p.menu(6149);
+  ASSERT_TRUE(p.shown(6001));
+  for (int id : case_commands) EXPECT_FALSE(kit::menu_enabled(id)) << id;
+  EXPECT_TRUE(kit::menu_held(40020));  // inside the held Simulation popup
+  EXPECT_TRUE(kit::menu_enabled(6717));  // Preferences stay
+  EXPECT_THROW(p.menu(6150), kit::headless::ScriptError);
+
+  // A command queued before the hold does nothing: no chooser, no other case.
+  const std::size_t choosers = p.choosers().size();
+  kit::Message open;
+  open.type = kit::msg_menu;
+  open.id = 6150;
+  shell::route_menu_command(p.app(), open);
+  EXPECT_EQ(p.choosers().size(), choosers);
+  EXPECT_EQ(p.app().paths.data_file, p.path("Work/fresh.i3d"));
+
+  // The wizard goes on with its own file only.
+  p.click(6001, 6012);
+  ASSERT_TRUE(p.shown(111));
+  EXPECT_TRUE(p.exists("Work/fresh.i3d"));
+  EXPECT_EQ(p.read_file("Work/spot.i3d"), spot);
+  for (int id : case_commands) EXPECT_FALSE(kit::menu_enabled(id)) << id;
+
+  // Cancel closes it: the items show the states asked for meanwhile (no object: Edit and Save as greyed).
+  p.click(111, 6061);
+  EXPECT_TRUE(kit::menu_enabled(6149));
+  EXPECT_TRUE(kit::menu_enabled(6150));
+  EXPECT_TRUE(kit::menu_enabled(40021));
+  EXPECT_TRUE(kit::menu_enabled(40060));
+  EXPECT_FALSE(kit::menu_enabled(6013));
+  EXPECT_FALSE(kit::menu_enabled(40019));
+  EXPECT_FALSE(kit::menu_held(40020));
+  EXPECT_EQ(p.read_file("Work/spot.i3d"), spot);
+}
+
+// Step 6 refuses values that cannot be physical: a temperature below absolute zero, a time step of 0,
+// more processors than the machine has. Each refusal says so once, names the range, and runs nothing:
+// the field keeps its value and Finish does not act on the old one.
+TEST(WizardScenario, StepSixRefusesValuesThatCannotBePhysical) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/cold.i3d"));
+  p.menu(6149);
+  p.click(6001, 6012);
+  leave_empty_step_2(p);
+  kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);
+  p.click(120, 1636);
+  p.click(6051, 6054);
+  p.click(1666, 6282);
+  ASSERT_TRUE(p.shown(6112));
+  const std::size_t boxes = p.boxes().size();
+  const std::string tail = "\nThe field keeps its previous value.";
+
+  p.type(6112, 6110, "-300");
+  p.leave(6112, 6110, 6111);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  EXPECT_EQ(p.boxes().back().title, "Value out of range");
+  EXPECT_EQ(p.boxes().back().text,
+            "The value typed for \"Room\" is out of range: enter a number from -273.15 to 99999." + tail);
+  EXPECT_EQ(p.text(6112, 6110), "20.0");
+  p.type(6112, 6111, "-273.15");  // absolute zero itself is taken
+  p.leave(6112, 6111, 6110);
+  EXPECT_EQ(p.boxes().size(), boxes + 1);
+
+  // A time step of 0 and then Finish: the message, and the wizard stays on step 6 with nothing written.
+  const std::string before = p.read_file("Work/cold.i3d");
+  p.type(6112, 6125, "0");
+  p.click(6112, 6115);
+  ASSERT_EQ(p.boxes().size(), boxes + 2);
+  EXPECT_EQ(p.boxes().back().text, "The value typed is out of range: enter a number from 0.001 to 999." + tail);
+  EXPECT_TRUE(p.shown(6112));
+  EXPECT_EQ(p.read_file("Work/cold.i3d"), before);
+
+  // Processors: up to the count shown beside the field.
+  const int count = std::max(p.app().program.processor_count, 1);
+  p.type(6112, 6142, std::to_string(count + 1));
+  p.leave(6112, 6142, 6110);
+  ASSERT_EQ(p.boxes().size(), boxes + 3);
+  EXPECT_EQ(p.boxes().back().text, "The value typed for \"No. of processors\" is out of range: enter a number from 1 to " +
+                                       std::to_string(count) + "." + tail);
+  p.type(6112, 6142, std::to_string(count));
+  p.leave(6112, 6142, 6110);
+  EXPECT_EQ(p.boxes().size(), boxes + 3);
+  p.click(6112, 6115);  // Finish with the values taken
+  EXPECT_FALSE(p.shown(6112));
+  EXPECT_EQ(p.unanswered(), 3);  // the three messages, OK by default
 }
 
 // A case of three objects on file: the shared full case's data file and a synthetic model file

@@ -16,6 +16,11 @@ namespace core {
 inline constexpr float empty_box_minimum = 1.0e9f;
 inline constexpr float empty_box_maximum = -1.0e9f;
 
+// The model space: every coordinate of the model and its tools lies within -1e9 to 1e9 mm, the range
+// the boxes above are built for. Edits that would take a point out of it are refused.
+inline constexpr float model_space_limit = 1.0e9f;
+inline bool in_model_space(float v) { return v >= -model_space_limit && v <= model_space_limit; }  // false for NaN
+
 // ObjectBoxes (3 x 2 x objects): minimum x, y, z, then maximum x, y, z of every object.
 void compute_object_boxes(std::int32_t element_count, std::int32_t case_object_count, std::int32_t node_count,
                           const OneBased<std::int32_t, 1>& element_object_ids,

@@ -8,6 +8,10 @@
 //   a track-bar change replaces the same (dialog, field) change at the tail. Nothing else is merged or reordered.
 // - Programmatic changes (puts, states, show/hide, menu edits) never produce messages.
 // - When next_message/poll_message returns a button or field message, its dialog becomes the current dialog.
+// - A value typed outside its field's range is refused: the field shows its last accepted text again, no
+//   leave message is queued, and the button messages of that dialog that follow in the same gesture (the
+//   click that left the field, Enter) are dropped. The next pull shows one message box naming
+//   the range ("Value out of range") before it returns; it returns msg_none when nothing else is queued.
 
 namespace kit {
 
@@ -51,7 +55,7 @@ struct Message {
   int width = 0, height = 0;  // pixel size of that window; for expose and resize the main client area
 };
 
-Message next_message();                   // blocks until a message is queued
+Message next_message();                   // blocks until a message is queued (see the refusal rule)
 Message poll_message();                   // never blocks; type msg_none when nothing is queued
 void enable_messages(int type, bool on);  // disabled types are dropped where they arise
 bool messages_enabled(int type);

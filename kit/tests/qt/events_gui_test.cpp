@@ -86,15 +86,28 @@ TEST_F(QtEvents, TypingGivesNothingUntilTheFocusLeaves) {
   EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9023)}));
 }
 
-TEST_F(QtEvents, OutOfRangeValueRevertsAndStillLeaves) {
+TEST_F(QtEvents, OutOfRangeValueIsRefusedWithOneMessageAndNoClick) {
   auto* count = w<QLineEdit>(9011);
   click(9011);
   count->selectAll();
   QTest::keyClicks(count, "50");
-  click(9022);
-  EXPECT_EQ(drain(), (std::vector<Message>{field(D, 9011, 9022), button(D, 9022)}));
+  auto shown = std::make_shared<QString>();
+  on_modal([shown](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) return false;
+    *shown = box->windowTitle() + "|" + box->text();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+  click(9022);  // leaves the refused value: neither the leave nor the click reaches the program
+  EXPECT_TRUE(drain().empty());
+  EXPECT_EQ(shown->toStdString(),
+            "Value out of range|The value typed for \"Count\" is out of range: enter a number from 1 to 10.\n"
+            "The field keeps its previous value.");
   EXPECT_EQ(count->text(), "5");
   EXPECT_EQ(kit::DialogRef{D}.get_integer(9011), 5);
+  click(9022);  // the button works again
+  EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9022)}));
 }
 
 TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
@@ -181,6 +194,7 @@ TEST_F(QtEvents, SpinArrowsStepInsideTheRangeTypingWaits) {
 TEST_F(QtEvents, EnterFiresTheDefaultButtonWithoutLeaveMessage) {
   auto* count = w<QLineEdit>(9011);
   click(9011);
+  count->selectAll();
   QTest::keyClicks(count, "3");
   QTest::keyClick(count, Qt::Key_Return);
   // The off-screen default button of this dialog.

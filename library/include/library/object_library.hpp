@@ -142,9 +142,12 @@ std::string clean_library_name(std::string_view typed);
 // A name that cannot name a library file: one of \ / : * ? " < > |, a control character, a leading
 // "." (listings skip such names; it also covers "." and ".."). The name is taken as stored.
 bool has_forbidden_character(std::string_view name);
-// The checks of a new name in their order: blank, equal to an entry's name (byte for byte), forbidden.
-// `name` is taken as clean_library_name gives it.
-NameRefusal check_library_name(std::string_view name, const std::vector<LibraryEntry>& existing);
+// The checks of a new name in their order: blank, equal to an entry's name (byte for byte) or, with a
+// `folder` given, to the name of an object or mesh file there (".mob", ".gen", in either letter case;
+// an orphan file the list does not show is never overwritten), forbidden. `name` is taken as
+// clean_library_name gives it.
+NameRefusal check_library_name(std::string_view name, const std::vector<LibraryEntry>& existing,
+                               std::string_view folder = {});
 
 // Inserts the entry at its byte-order place, scanning from the end as the list is kept; returns its
 // position from 1. The name is stored without leading or trailing blanks.

@@ -27,6 +27,9 @@ inline constexpr const char* scale_tool_title = "Scale object...";
 inline constexpr const char* damaged_object_file_text = "File is damaged or contain inappropriate data";
 inline constexpr const char* manual_cooling_text = "Under development";
 inline constexpr const char* manual_cooling_title = "Identify water cooling - manual...";
+inline constexpr const char* scaled_outside_model_space_text =
+    "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and these sizes would take the object beyond them.\r\n"
+    "The object stays as it is.";
 inline constexpr const char* turned_blocks_text =
     "Turned building blocks can only be scaled by the same factor in x, y and z.";
 inline constexpr const char* too_many_nodes_text = "The object has more than 99999 nodes or elements.";
@@ -124,7 +127,7 @@ struct ScaleToolState {
   std::array<float, 3> minimum{}, initial_extent{}, last_size{}, last_percent{};
 };
 
-enum class ScaleStatus { done, nothing_loaded, damaged, turned_blocks, too_large, write_failed };
+enum class ScaleStatus { done, nothing_loaded, damaged, turned_blocks, too_large, write_failed, outside_model_space };
 
 struct ScaleResult {
   ScaleStatus status = ScaleStatus::done;

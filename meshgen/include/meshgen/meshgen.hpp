@@ -76,8 +76,9 @@ GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook = {});
 
 enum class GenerateStatus { ok, refused, write_failed, generator_failed, no_mesh };
 
-// The builders' whole run: checks, mesh3.txt, the object file, the generator, a check that the new
-// mesh reads back; mesh3.txt is always deleted. Every failure shows one exclamation box and leaves
+// The builders' whole run: checks, mesh3.txt, the object file, the generator (in the kit's busy wait:
+// windows repaint, busy cursor, input dropped; `hook` runs at its ticks), a check that the new mesh
+// reads back; mesh3.txt is always deleted. Every failure shows one exclamation box and leaves
 // the object file and its mesh as they were before the call.
 GenerateStatus generate_block_mesh(std::string_view object_path, const core::BuildingBlockSet& set,
                                    const sysio::WaitHook& hook = {});

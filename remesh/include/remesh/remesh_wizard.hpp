@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/view_state.hpp"
@@ -72,6 +73,8 @@ struct RemeshWizardContext {
   bool& fit_view_request;
   core::ViewCamera& camera;
   int& scene_capacity;
+  // The symmetry planes (xy, yz, zx; 1 on) of the open case's model: a new pass starts with them.
+  std::array<std::int32_t, 3> case_symmetry{};
 };
 
 // One action of the wizard; any other code does nothing. With `system_request` remesh_repaint_request

@@ -2,6 +2,7 @@
 // and its state, the pages' buttons and fields, their handler slots (the argument is the system
 // request) and the repaints of their views.
 #include "../locals.hpp"
+#include "formats/model_file.hpp"
 #include "kit/dialog.hpp"
 #include "kit/menu.hpp"
 #include "remesh/cad_surface_dialog.hpp"
@@ -11,6 +12,7 @@
 #include "shell/wiring.hpp"
 #include "steps.hpp"
 #include "sysio/case_paths.hpp"
+#include "sysio/fields.hpp"
 #include "wiring.hpp"
 
 namespace shell {
@@ -52,6 +54,14 @@ int remesh_entry(AppState& app, int action, int system_request) {
                                   app.program.fit_view_request,
                                   app.camera,
                                   app.program.scene_capacity};
+  if (action == 7) {
+    // A new pass: the symmetry planes of the open case's model file (none when it cannot be read).
+    formats::ModelFileContent model;
+    formats::ModelFileReadInfo info;
+    const std::string path(sysio::trim_right(app.paths.model_file));
+    if (!path.empty() && formats::model_file::read(path, model, info).ok())
+      ctx.case_symmetry = {model.symmetry_xy, model.symmetry_yz, model.symmetry_zx};
+  }
   remesh::run_remesh_wizard(ctx, action, system_request);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "../locals.hpp"
 #include "casefiles/data_file_commands.hpp"
 #include "editor/conflicts.hpp"
+#include "kit/menu.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/routing.hpp"
@@ -85,6 +86,27 @@ int wizard_entry(AppState& app, int action, int sub_op) {
   const int result = wizard::handle_wizard_action(ctx, action, sub_op);
   take_words(app, w);
   return result;
+}
+
+// While the wizard is open, the commands that would change or replace the open case are held greyed:
+// the wizard writes only the case it was opened for.
+constexpr int case_commands[] = {
+    6149,   // New data file...
+    6150,   // Open data file...
+    40019,  // Save data file as...
+    6013,   // Edit data file...
+    6463,   // New batch file...
+    6464,   // Open batch file...
+    6465,   // Edit batch file...
+    40021,  // Simulation
+    6466,   // Batch Run
+    40060,  // Electrode library...
+    40002,  // Workpiece library...
+};
+
+void hold_case_commands(AppState&) {
+  const bool open = wizard::wizard_open();
+  for (int id : case_commands) kit::set_menu_held(id, open);
 }
 
 int case_count_entry(AppState& app, int field, int) { return wizard::case_count(app.case_data, app.wizard, field); }
@@ -275,6 +297,7 @@ void wire_wizard(AppState& app) {
   register_handler_if_free(app, Handler::case_count, &case_count_entry);
   add_repaint_hook(app, ViewMode::wizard_model, &repaint_wizard_model);
   add_repaint_hook(app, ViewMode::movement_preview, &repaint_movement_preview);
+  app.follow_ups.push_back(&hold_case_commands);
 }
 
 }  // namespace shell

@@ -29,6 +29,11 @@ int machine_type(const formats::MachineTable& m, int k);
 inline constexpr const char* cd_machine_text = "KALVEN 3D is not ready for capacitor discharge (CD) machines";
 inline constexpr const char* cd_machine_title = "Machine selection";
 
+// The active programme's conduction angles and pulse levels from its machine and RMS values, as the
+// first fill of step 4 sets them (no dialog, no message): a new case's profile then agrees with the RMS
+// value it shows and saves.
+void match_pulse_levels(WizardContext& ctx);
+
 // The operations of the dialog exchange on dialog 6051: 1 fill, 2 read back, and the field events
 // and programme list operations 3 to 7, 10, 23 to 34.
 void weld_program_operation(WizardContext& ctx, int op);

@@ -74,6 +74,9 @@ struct WizardContext {
 // kept and no simulation may start), else 0.
 int handle_wizard_action(WizardContext& ctx, int action, int sub_op);
 
+// Whether the wizard is open: one of its six step dialogs is shown.
+bool wizard_open();
+
 // The count behind a count field of the step dialogs (objects 1356, tools 1595, existing
 // connections 6574, programmes 6099 and 6318, pulses 6094, mechanical steps 6329, welds 6292,
 // movements 6298, tool connections 6445); -1 for any other field.
