@@ -222,8 +222,9 @@ void BM_StepLoad(benchmark::State& state) {
   const fs::path& path = step_file(int(state.range(0)));
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  // Two steps before: every array of the step, the content and its scratch then has its room.
-  for (int warm = 0; warm < 2; ++warm)
+  // Three loads before: the step, the content and its scratch hand their arrays round, a set each load,
+  // so only after three has each of the three sets its room (as when a user opens step after step).
+  for (int warm = 0; warm < 3; ++warm)
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
@@ -243,7 +244,8 @@ void BM_NeutralLoad(benchmark::State& state) {
   if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  for (int warm = 0; warm < 2; ++warm)
+  // Three loads before, as above.
+  for (int warm = 0; warm < 3; ++warm)
     if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok())
