@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
   rsf::Content c;
   if (rsf::read_bytes(bytes, c, {true}).ok()) {
+    // No count that sizes the loaded step is left unbacked: without the object block the objects are
+    // no more than the elements.
+    if (c.header.ints[54] == 0 && c.header.object_count() > c.header.element_count()) std::abort();
     std::vector<std::byte> again;
     if (!rsf::encode(c, again).ok()) std::abort();
     rsf::Content back;

@@ -1,7 +1,7 @@
 #include "casefiles/data_file_commands.hpp"
 
 #include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <system_error>
 
 #include "formats/input_data_file.hpp"
@@ -11,6 +11,7 @@
 #include "kit/menu.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 
@@ -96,13 +97,19 @@ bool delete_agreed_results(const std::string& data_file, int first_restart, cons
   return false;
 }
 
+// Whether the first three lines can be read; the last of them may end without a line end. A regular
+// file only (a pipe or a device is "cannot be opened"), and only its head is read: three lines that do
+// not fit into the first MiB are taken as missing.
 bool has_three_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  for (int i = 0; i < 3; ++i)
-    if (!std::getline(in, line)) return false;
-  return true;
+  std::string head;
+  if (!sysio::read_file_head(path, head, std::int64_t{1} << 20)) return false;
+  std::size_t at = 0;
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t end = head.find('\n', at);
+    if (end == std::string::npos) return false;
+    at = end + 1;
+  }
+  return at < head.size();
 }
 
 }  // namespace

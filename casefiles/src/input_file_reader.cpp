@@ -23,6 +23,13 @@ constexpr std::size_t table_width = core::simulation_table_width;
 // Re-created arrays larger than this many entries are taken for a damaged count.
 constexpr std::int64_t max_entries = std::int64_t{1} << 26;
 
+// A real that stands for an integer code must round to one before it is cast (NaN does not).
+bool rounds_to_int32(float x) { return x > -2147483648.5f && x < 2147483647.5f; }
+
+// The interface factor becomes a track-bar position; a factor that is not a number or lies far
+// beyond any position (about 0.1 to 10) is damage, never a cast out of range.
+bool interface_factor_fits(float x) { return x > -1.0e6f && x < 1.0e6f; }
+
 struct ProfilePoint {
   float time = 0.0f, kind = 0.0f, value = 0.0f;
 };
@@ -394,6 +401,7 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
                              o.squeeze_out_temperatures(2, i), o.interface_objects(i, 1), o.interface_objects(i, 2),
                              parent, o.layer_thickness(i)))
         return false;
+      if (!interface_factor_fits(factor)) return false;
       o.coating_parent(i) = parent == 0 ? o.interface_objects(i, 1) : parent;
     }
     for (int i = 2; i <= O; ++i)  // 16
@@ -448,7 +456,7 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
     if (!r.count(O)) return false;
     for (int i = 1; i <= O; ++i) {
       float mode = 0.0f;
-      if (!r.read(mode)) return false;
+      if (!r.read(mode) || !rounds_to_int32(mode)) return false;
       o.contact_mode(i) = static_cast<std::int32_t>(std::lround(mode));
     }
   }
@@ -513,7 +521,7 @@ bool read_groups(Reader& r, core::CaseData& c, Scratch& s, float preferred_test_
   if (rev::above(v, rev::object_groups))
     for (int i = 1; i <= O + 1; ++i) {
       float g = 0.0f;
-      if (!r.read(g)) return false;
+      if (!r.read(g) || !rounds_to_int32(g)) return false;
       o.object_groups(i) = static_cast<std::int32_t>(std::lround(g));
     }
   make(c.tool_electrical_connection, {core::case_tool_slots}, core::tool_insulated);  // 30

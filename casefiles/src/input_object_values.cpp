@@ -27,11 +27,15 @@ struct Walk {
     for (int i = 0; i < count && ok; ++i) skip(values);
     return ok;
   }
-  // A group of `values` whose `which`-th value (1-based) counts the groups of `each` that follow.
+  // A group of `values` whose `which`-th value (1-based) counts the groups of `each` that follow. The
+  // count is stored as a real: one that is not a count (negative, beyond an integer, not a number)
+  // ends the walk as damaged.
   bool counted(int values, int which, int each) {
     std::vector<float> v(static_cast<std::size_t>(values));
     if (!read(v)) return false;
-    return skip_groups(static_cast<int>(v[static_cast<std::size_t>(which - 1)]), each);
+    const float n = v[static_cast<std::size_t>(which - 1)];
+    if (!(n >= 0.0f && n < 2147483648.0f)) return ok = false;
+    return skip_groups(static_cast<int>(n), each);
   }
 };
 

@@ -2,6 +2,7 @@
 // copy, the questions, the words they hand back and the window title.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -177,11 +178,21 @@ TEST_F(Commands, ResultsThatCannotBeDeletedStopTheCommand) {
 }
 
 TEST_F(Commands, OpenGivesTheResultsState) {
+  // The .wst is read as a regular file only: a named pipe (which would hold the open for ever) and a
+  // link to an endless device count as a file that cannot be opened.
+  enum class Wst { as_written, pipe, endless_device };
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
     int state;
+    Wst wst = Wst::as_written;
   };
   const std::vector<Case> cases{
+      {{{"c.wst", "1\n2\n3"}}, 4},
+      {{{"c.wst", "1\r\n2\r\n\r\n"}}, 4},
+      {{{"c.wst", "1\n2"}}, 3},
+      {{{"c_fem0.r3d", "x"}}, 3, Wst::pipe},
+      {{{"c_fem0.r3d", "x"}, {"c.elc", "x"}}, 1, Wst::endless_device},
+      {{{"c_fem0.r3d", "x"}}, 3, Wst::endless_device},
       {{}, 2},
       {{{"c_2.tfc", "x"}, {"c_fem5.r3d", "x"}}, 2},
       {{{"c_fem0.r3d", "x"}}, 3},
@@ -198,6 +209,10 @@ TEST_F(Commands, OpenGivesTheResultsState) {
     fs::create_directories(dir / sub);
     touch(sub + "/c.i3d");
     for (const auto& [name, bytes] : c.files) touch(sub + "/" + name, bytes);
+    if (c.wst == Wst::pipe) {
+      ASSERT_EQ(::mkfifo((dir / sub / "c.wst").c_str(), 0600), 0);
+    }
+    if (c.wst == Wst::endless_device) fs::create_symlink("/dev/zero", dir / sub / "c.wst");
     CaseWords w = words();
     w.queued_action = 0;
     h::answer_file(path(sub + "/c.i3d"));

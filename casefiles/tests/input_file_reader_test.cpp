@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "case_fixture.hpp"
@@ -131,6 +132,27 @@ TEST_F(InputRead, DamagedFilesLeaveTheCaseAsItWas) {
   cases.push_back({"huge weld count", with_line(10, "     1 99999     1     2     2     2")});
   cases.push_back({"negative weld count", with_line(10, "     1    -2     1     2     2     2")});
   cases.push_back({"garbage temperature", with_line(8, "  0.1E+02  abc  0.2E+02  0.2E+02")});
+  // Reals that stand for integer codes, far beyond the integers: refused, never cast.
+  const auto index_of = [&](const std::string& start) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      if (lines[k].rfind(start, 0) == 0) return k;
+    ADD_FAILURE() << "no line begins with " << start;
+    return std::size_t(0);
+  };
+  const std::size_t note = index_of(" two sheets");
+  cases.push_back({"contact mode 5e11", with_line(note + 2, " 5e11")});
+  cases.push_back({"contact mode -3e9", with_line(note + 2, " -3e9")});
+  // Three objects and two tools: the four object group lines come before the last two.
+  cases.push_back({"object group 5e11", with_line(lines.size() - 2 - 4, " 5e11")});
+  {
+    // The interface object's record: its third value is the interface factor.
+    std::istringstream fields(lines[index_of("   -1 ")]);
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    f[2] = "5e11";
+    std::string text;
+    for (const std::string& x : f) text += " " + x;
+    cases.push_back({"interface factor 5e11", with_line(index_of("   -1 "), text)});
+  }
   for (const auto& [what, bytes] : cases) {
     put(dir / "bad.i3d", bytes);
     core::CaseData c = case_with_objects(3);

@@ -100,10 +100,20 @@ TEST_F(ObjectValues, StopsKeepTheCallersValues) {
   mode.case_mode = 1;
   std::string bad_base = good;
   bad_base.replace(bad_base.find(" -1 0 0.46 0 0 1 -2"), 19, " -1 0 0.46 0 0 9 -2");
+  // A table's row count, stored as a real, that is no count.
+  const auto with_rows = [&](const std::string& count) {
+    std::string b = good;
+    const std::size_t at = b.find(" 0 1450 2 3");
+    const std::size_t rows = b.find(" 2", at + 11);
+    return b.replace(rows, 2, " " + count);
+  };
   const Case cases[] = {
       {"other object count", good, 3, false},
       {"case mode 1", old_files::write("4.00", mode), 2, false},
       {"cut inside the material block", good.substr(0, good.find(" 0 1450 2 3") + 20), 2, true},
+      {"a row count of 5e11", with_rows("5e11"), 2, true},
+      {"a row count of -3", with_rows("-3"), 2, true},
+      {"a row count of 3e9", with_rows("3e9"), 2, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

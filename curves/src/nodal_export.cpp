@@ -21,9 +21,11 @@ std::string trimmed_right(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-// Whether the file can be opened for writing (created when missing), as the export's open would.
+// Whether an existing file can be opened for writing; nothing is created or cut here (the export
+// replaces the file whole), and a pipe without a reader does not hold the open.
 bool opens_for_writing(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (::access(path.c_str(), F_OK) != 0) return true;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -46,12 +46,8 @@ double modulus(float x, float y, float z) {
   return m <= double(std::numeric_limits<float>::max()) ? double(float(m)) : m;
 }
 
-// An output file for another program: written in place, straight from the text, with every write and
-// the close checked.
-Outcome write_one(const std::filesystem::path& path, const std::string& text) {
-  if (sysio::IoStatus st = sysio::write_file_atomically(path, text, sysio::WriteMode::InPlace); !st.ok())
-    return failed(Status::write_failed, path.string() + ": " + st.message());
-  return {};
+Outcome write_failed(const sysio::AtomicFile& f, const std::filesystem::path& path, const sysio::IoStatus& st) {
+  return failed(Status::write_failed, (f.target().empty() ? path : f.target()).string() + ": " + st.message());
 }
 
 }  // namespace
@@ -315,15 +311,25 @@ Outcome write(const std::filesystem::path& mesh, const std::filesystem::path& re
   if (!results_fit(c)) return failed(Status::too_large, "a value does not fit its field");
   std::string text;
   if (Outcome o = encode_mesh(c, text); !o) return o;
-  if (Outcome o = write_one(mesh, text); !o) return o;
+  // The pair is replaced together: both files are written and synced beside their targets first, and
+  // renamed only when both are whole.
+  sysio::AtomicFile m, r;
+  sysio::IoStatus st = sysio::AtomicFile::create(mesh, m);
+  if (st.ok()) st = m.write(text);
+  if (st.ok()) st = m.sync();
+  if (!st.ok()) return write_failed(m, mesh, st);
   text = std::string();
   // The result file goes out piece by piece as it is formatted.
-  sysio::AtomicFile f;
-  sysio::IoStatus st = sysio::AtomicFile::create(results, f, sysio::WriteMode::InPlace);
+  st = sysio::AtomicFile::create(results, r);
   ResultPieces pieces(c, std::move(step));
-  if (st.ok()) st = f.commit_chunks([&pieces] { return pieces.next(); });
-  if (!st.ok()) return failed(Status::write_failed, results.string() + ": " + st.message());
+  for (std::string_view piece = st.ok() ? pieces.next() : std::string_view(); st.ok() && !piece.empty();
+       piece = pieces.next())
+    st = r.write(piece);
+  if (st.ok()) st = r.sync();
+  if (!st.ok()) return write_failed(r, results, st);
   if (pieces.field_error()) return failed(Status::too_large, "a value does not fit its field");
+  if (st = m.commit(); !st.ok()) return write_failed(m, mesh, st);
+  if (st = r.commit(); !st.ok()) return write_failed(r, results, st);
   return {};
 }
 

@@ -77,7 +77,7 @@ std::string encode(const Content& c) {
 
 Outcome write(const std::filesystem::path& path, const Content& c) {
   const std::string bytes = encode(c);
-  const sysio::IoStatus st = sysio::write_file_atomically(path, bytes, sysio::WriteMode::InPlace);
+  const sysio::IoStatus st = sysio::write_file_atomically(path, bytes);  // a failed write keeps the old file
   if (!st.ok()) return failed(Status::write_failed, st.message());
   return {};
 }

@@ -88,8 +88,8 @@ Outcome encode(const ProcessCsvContent& c, std::string& out) {
 Outcome write(const std::filesystem::path& path, const ProcessCsvContent& c) {
   std::string text;
   if (Outcome o = encode(c, text); !o) return o;
-  // In place, straight from the text (not copied into the file's own buffer first).
-  if (sysio::IoStatus st = sysio::write_file_atomically(path, text, sysio::WriteMode::InPlace); !st.ok())
+  // Replaced whole: a failed write keeps the old file.
+  if (sysio::IoStatus st = sysio::write_file_atomically(path, text); !st.ok())
     return failed(Status::write_failed, st.message());
   return {};
 }

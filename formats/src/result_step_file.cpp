@@ -120,6 +120,9 @@ Outcome read_head(Source& src, Head& out, bool keep_extra) {
   if (f[34] > max_tools) return damaged("more than 9 tools", 34);
   for (int k : {42, 43, 53, 54})
     if (!is_flag(f[std::size_t(k)])) return damaged("a block flag of the step header is neither 0 nor 1", k);
+  // Without the object block nothing in the file backs the object count: a mesh has no more objects
+  // than elements. With it, the melting temperatures must lie within the file.
+  if (f[54] == 0 && f[57] > f[31]) return damaged("the object count is above the element count", 57);
 
   const core::ResultStepHeader ch = core_header(h);
   const core::ResultStepLayout first = core::result_step_layout(ch);
@@ -499,6 +502,9 @@ Outcome check(const Content& c) {
   if (f[34] > max_tools) return damaged("more than 9 tools", 34);
   for (int k : {42, 43, 53, 54})
     if (!is_flag(f[std::size_t(k)])) return damaged("a block flag of the step header is neither 0 nor 1", k);
+  // Without the object block nothing in the file backs the object count: a mesh has no more objects
+  // than elements. With it, the melting temperatures must lie within the file.
+  if (f[54] == 0 && f[57] > f[31]) return damaged("the object count is above the element count", 57);
   const float rev = static_cast<float>(c.header.revision);
   if (core::step_has_extension_header(rev) && !is_flag(c.extension.values[0]))
     return damaged("the metallurgy flag is neither 0 nor 1");

@@ -262,7 +262,8 @@ rsf::Content random_step(std::mt19937& g, const Shape& s) {
     c.node_positions.resize(n);
     for (auto& k : c.node_positions) k = ri(1, N);
   }
-  const int K = ri(0, 4);
+  // Without the object block a step has no more objects than elements.
+  const int K = std::min(ri(0, 4), s.flag54 ? 4 : E);
   f[57] = K;
   if (s.flag54) {
     c.object_head = reals(66);

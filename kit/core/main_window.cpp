@@ -62,6 +62,7 @@ void begin_busy_wait() {
   if (w.busy) return;
   w.busy = true;
   w.busy_ticks = 0;
+  w.busy_cancel = false;
   if (core::be()) core::be()->busy_changed();
 }
 
@@ -70,6 +71,11 @@ void busy_wait_tick() {
   if (!w.busy) return;
   ++w.busy_ticks;
   if (core::be()) core::be()->busy_tick();
+}
+
+bool busy_wait_cancelled() {
+  const MainWindowModel& w = core::st().window;
+  return w.busy && w.busy_cancel;
 }
 
 void end_busy_wait() {

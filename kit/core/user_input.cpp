@@ -76,6 +76,10 @@ void inside(int dialog, FieldModel& f) {
 
 void queue(const Message& m) { core::push(m); }
 
+void cancel_busy_wait() {
+  if (core::st().window.busy) core::st().window.busy_cancel = true;
+}
+
 void menu(int id) {
   Message m;
   m.type = msg_menu;

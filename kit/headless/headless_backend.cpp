@@ -336,6 +336,7 @@ void tab(int dialog, bool backwards) {
 void idle(int n) { hs().idle += n > 0 ? n : 0; }
 void then(std::function<void()> step) { hs().steps.push_back(std::move(step)); }
 void during_busy_wait(std::function<void()> step) { hs().busy_steps.push_back(std::move(step)); }
+void cancel_busy_wait() { kit::user::cancel_busy_wait(); }
 void answer_box(int answer) { hs().box_answers.push_back(answer); }
 void answer_file(std::optional<std::string> path) { hs().file_answers.push_back(std::move(path)); }
 void answer_folder(std::optional<std::string> path) { hs().folder_answers.push_back(std::move(path)); }

@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include <QStyle>
 #include <QSurfaceFormat>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -103,9 +106,30 @@ QString first_suffix(const std::string& filter, int index) {
 
 // Throws away the user's input while the program waits for an outside program; everything else
 // (paints, window-system resizes, exposes) goes through, so the windows stay drawn.
+// The small window of a long busy wait: one line and a Cancel that asks to end the program waited for.
+class CancelWindow : public QWidget {
+ public:
+  CancelWindow() : QWidget(state().window, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    setWindowTitle(QStringLiteral("Waiting"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Waiting for the outside program to end."), this));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    connect(cancel, &QPushButton::clicked, this, [] { user::cancel_busy_wait(); });
+  }
+};
+
 class InputEater : public QObject {
+ public:
+  QWidget* let_through = nullptr;  // input to this window (the cancel window) is served
+
  protected:
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (let_through && o->isWidgetType() && static_cast<QWidget*>(o)->window() == let_through) return false;
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+      user::cancel_busy_wait();
+      return true;
+    }
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -209,10 +233,17 @@ class QtBackend : public Backend {
     } else if (eater_) {
       qApp->removeEventFilter(eater_.get());
       eater_.reset();
+      cancel_window_.reset();
       QApplication::restoreOverrideCursor();
     }
   }
   void busy_tick() override {
+    // A wait of more than a second shows the small window with the Cancel.
+    if (eater_ && !cancel_window_ && model::main_window().busy_ticks >= 20) {
+      cancel_window_ = std::make_unique<CancelWindow>();
+      eater_->let_through = cancel_window_.get();
+      cancel_window_->show();
+    }
     // Input that arrives now reaches the eater and is gone; repaints and exposes are served.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -289,6 +320,7 @@ class QtBackend : public Backend {
 
  private:
   std::unique_ptr<InputEater> eater_;
+  std::unique_ptr<CancelWindow> cancel_window_;
 };
 
 Size2 hook_size(const Target& t) {

@@ -252,6 +252,27 @@ TEST_F(DialogEvents, InputDuringABusyWaitIsDiscardedNotReplayed) {
   EXPECT_EQ(strs(drain()), (V{"2:6149"}));
 }
 
+// The one input a busy wait listens for: its cancel, which only asks; it counts for that wait alone.
+TEST_F(DialogEvents, ABusyWaitListensForItsCancel) {
+  kit::open_main_window("T", 30001);
+  h::cancel_busy_wait();  // no wait: nothing to cancel
+  kit::begin_busy_wait();
+  EXPECT_FALSE(kit::busy_wait_cancelled());
+  h::during_busy_wait([] {
+    h::menu(6149);
+    h::cancel_busy_wait();
+  });
+  kit::busy_wait_tick();
+  EXPECT_TRUE(kit::busy_wait_cancelled());
+  EXPECT_TRUE(kit::model::main_window().busy);  // the caller ends the wait
+  kit::end_busy_wait();
+  EXPECT_FALSE(kit::busy_wait_cancelled());
+  EXPECT_TRUE(drain().empty());
+  kit::begin_busy_wait();
+  EXPECT_FALSE(kit::busy_wait_cancelled());
+  kit::end_busy_wait();
+}
+
 TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   kit::DialogRef{6051}.put_real(6104, 12.5);
   h::type_text(6051, 6104, "123456");  // range 0..99999

@@ -322,7 +322,8 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
   }
 
   kit::begin_busy_wait();
-  const GeneratorRun run = run_block_mesh_generator([] { kit::busy_wait_tick(); });
+  const GeneratorRun run =
+      run_block_mesh_generator([] { kit::busy_wait_tick(); }, [] { return kit::busy_wait_cancelled(); });
   kit::end_busy_wait();
   if (!run.ok()) {
     detail::roll_back(rollback);

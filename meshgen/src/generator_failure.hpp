@@ -13,6 +13,8 @@ inline const char* generator_failure_text(const GeneratorRun& run) {
       return "The block mesh generator grovik3 could not be started.";
     case GeneratorRun::Kind::abnormal_end:
       return "The block mesh generator grovik3 ended abnormally.";
+    case GeneratorRun::Kind::cancelled:
+      return "The block mesh generator grovik3 was cancelled.";
     default:
       return "";
   }

@@ -29,7 +29,7 @@ bool mesh_reads_back(const std::string& path, int block_count) {
 
 }  // namespace
 
-GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook) {
+GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook, const sysio::CancelCheck& cancel) {
   GeneratorRun run;
   const std::filesystem::path folder = sysio::program_folder();
   if (!sysio::set_current_folder(folder)) {
@@ -38,10 +38,13 @@ GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook) {
   }
   sysio::SpawnRequest req;
   req.program = sysio::join(folder.string(), generator_name);
-  const sysio::ProcessResult r = sysio::run_and_wait(req, hook);
+  const sysio::ProcessResult r = sysio::run_and_wait(req, hook, {}, cancel);
   switch (r.kind) {
     case sysio::ProcessResult::Kind::Exited:
       run.kind = GeneratorRun::Kind::ended;
+      break;
+    case sysio::ProcessResult::Kind::Cancelled:
+      run.kind = GeneratorRun::Kind::cancelled;
       break;
     case sysio::ProcessResult::Kind::StartFailed:
       run.kind = GeneratorRun::Kind::start_failed;

@@ -2,7 +2,12 @@
 // blocks, mirrored and folded blocks, damaged control files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "block_fixtures.hpp"
 #include "formats/block_mesh_control_file.hpp"
@@ -279,6 +284,35 @@ TEST(Grovik3, UnwritableMeshFileEndsWithCodeFour) {
   const sysio::ProcessResult r = sysio::run_and_wait(req);
   EXPECT_EQ(r.kind, sysio::ProcessResult::Kind::Exited);
   EXPECT_EQ(r.code, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Under a file-size limit (ulimit -f) the mesh file cannot be written: code 4 like any failed write,
+// no mesh file and no temporary file left, never an end by SIGXFSZ.
+TEST(Grovik3, AFileSizeLimitEndsWithCodeFourAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  sysio::set_program_folder(dir.path);
+  core::BuildingBlockSet s = fixtures::cube_set();
+  fixtures::set_divisions(s, 1, 10, 10, 10);
+  ASSERT_TRUE(meshgen::write_block_mesh_control_file(s, dir.file("obj.mob")));
+  const std::string program = fixtures::grovik3_path();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit r{16384, 16384};
+    if (::chdir(dir.path.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(126);
+    ::execl(program.c_str(), "grovik3", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("obj.gen")));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 }  // namespace

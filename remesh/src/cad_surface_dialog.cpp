@@ -309,7 +309,8 @@ void generate_mesh(CadSurfaceContext& ctx) {
   };
 
   kit::begin_busy_wait();
-  const ProgramRun run = run_remesh_program(remesher_name, [] { kit::busy_wait_tick(); });
+  const ProgramRun run =
+      run_remesh_program(remesher_name, [] { kit::busy_wait_tick(); }, [] { return kit::busy_wait_cancelled(); });
   kit::end_busy_wait();
   if (!run.ok()) {
     give_back();

@@ -283,7 +283,8 @@ bool run_step(RemeshWizardState& s, const StepPlan& plan, Prepare prepare) {
   s.control.target_path = *target;
 
   kit::begin_busy_wait();
-  const ProgramRun run = run_remesh_program(remesh_steps::program_name(program), [] { kit::busy_wait_tick(); });
+  const ProgramRun run = run_remesh_program(
+      remesh_steps::program_name(program), [] { kit::busy_wait_tick(); }, [] { return kit::busy_wait_cancelled(); });
   kit::end_busy_wait();
   if (!run.ok()) {
     const char* what = plan.step == RemeshStep::remesh ? "remesher" : "step program";

@@ -4,10 +4,10 @@
 
 namespace remesh {
 
-ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook) {
+ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook, const sysio::CancelCheck& cancel) {
   sysio::SpawnRequest req;
   req.program = sysio::join(sysio::program_folder().string(), name);
-  const sysio::ProcessResult r = sysio::run_and_wait(req, hook);
+  const sysio::ProcessResult r = sysio::run_and_wait(req, hook, {}, cancel);
   ProgramRun run;
   run.code = r.code;
   switch (r.kind) {
@@ -16,6 +16,9 @@ ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook
       break;
     case sysio::ProcessResult::Kind::StartFailed:
       run.kind = ProgramRun::Kind::start_failed;
+      break;
+    case sysio::ProcessResult::Kind::Cancelled:
+      run.kind = ProgramRun::Kind::cancelled;
       break;
     default:
       run.kind = ProgramRun::Kind::abnormal_end;
@@ -31,6 +34,8 @@ std::string remesh_program_failure_text(std::string_view what, std::string_view 
       return "The " + who + " could not be started.";
     case ProgramRun::Kind::abnormal_end:
       return "The " + who + " ended abnormally.";
+    case ProgramRun::Kind::cancelled:
+      return "The " + who + " was cancelled.";
     default:
       return "";
   }

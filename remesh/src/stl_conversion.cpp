@@ -234,9 +234,9 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   std::vector<std::int32_t> corners = merge_coincident_corners(facets.corners);
   for (std::size_t v = 0; v < corners.size(); ++v)
     if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
-  // An exchange file for the remesher: written in place, every write and the close checked.
+  // Replaced whole: a failed write keeps the surface file that was there.
   formats::tri_surface::Surface as_read;
-  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::InPlace,
+  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::Replace,
                                             keep ? &as_read : nullptr);
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,

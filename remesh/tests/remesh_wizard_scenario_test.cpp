@@ -3,6 +3,8 @@
 // the files left behind, and what a failed step leaves unchanged.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "remesh_wizard_fixture.hpp"
 #include "shell/handlers.hpp"
 
@@ -350,6 +352,18 @@ TEST(RemeshWizardScenario, StartFailuresAndAbnormalEnds) {
   wf::install_step(p, "pelimo3", 0, "kill -9 $$");
   wf::load_restart(p, restart);
   EXPECT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", "The step program pelimo3 ended abnormally."}}));
+  EXPECT_EQ(value(p, P1, 1458), 0);
+
+  // A step program that hangs: the wait's Cancel ends it once it runs, and it is reported like the others.
+  clear_boxes();
+  wf::install_step(p, "pelimo3", 0, "echo $$ > '" + p.path("hung.pid") + "'\nexec sleep 600");
+  std::function<void()> cancel_once_started = [&] {
+    if (!fs::exists(p.path("hung.pid"))) return kit::headless::during_busy_wait(cancel_once_started);
+    kit::headless::cancel_busy_wait();
+  };
+  kit::headless::during_busy_wait(cancel_once_started);
+  wf::load_restart(p, restart);
+  EXPECT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", "The step program pelimo3 was cancelled."}}));
   EXPECT_EQ(value(p, P1, 1458), 0);
 }
 

@@ -217,7 +217,8 @@ void open_result_file(MainViewContext& c, int ask) {
                                                        : read_result_step_file(path, c.step, progress_threshold, bar);
   if (status != 1) {
     if (progress.shown) kit::DialogRef{progress_dialog}.hide();
-    if (!loaded) c.result_view = -1;
+    // A read that ran out of memory while storing the step leaves none.
+    if (!loaded || !c.step.node_coords.exists()) c.result_view = -1;
     return;
   }
 

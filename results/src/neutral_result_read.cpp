@@ -1,6 +1,7 @@
 // The neutral result file into the loaded step: element quantities stay per element, the reference
 // coordinates and tool points are copies of the step's own, and there are no melting temperatures.
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "formats/neutral_result_file.hpp"
@@ -76,8 +77,18 @@ formats::Outcome load_neutral_result_file(const std::string& result_path, core::
   while (!path.empty() && path.back() == ' ') path.pop_back();
   nrf::Content local;
   nrf::Content& c = buffers ? buffers->neutral : local;
-  if (formats::Outcome o = buffers ? nrf::read(path, c, buffers->neutral_scratch) : nrf::read(path, c); !o) return o;
-  fill_from_neutral(c, out, progress);
+  try {
+    if (formats::Outcome o = buffers ? nrf::read(path, c, buffers->neutral_scratch) : nrf::read(path, c); !o)
+      return o;
+  } catch (const std::bad_alloc&) {
+    return formats::failed(formats::Status::damaged, "not enough memory for the step");
+  }
+  try {
+    fill_from_neutral(c, out, progress);
+  } catch (const std::bad_alloc&) {
+    clear_step(out);
+    return formats::failed(formats::Status::damaged, "not enough memory for the step");
+  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 // boundary faces, the progress bar, the menu items and the damaged-file box.
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -122,6 +123,13 @@ void node_tables(core::ResultStepFields& s) {
   s.node_code.refill({nn});
 }
 
+void clear_step(core::ResultStepFields& s) {
+  // Half a step is worse than none: the views then see no step at all.
+  const int slots = s.tool_slots;
+  s = core::ResultStepFields{};
+  s.tool_slots = slots;
+}
+
 void object_tables(core::ResultStepFields& s, int objects) {
   s.object_kinds.refill({objects}, core::result_object_workpiece);
   s.object_view_values.refill({objects});
@@ -194,9 +202,15 @@ void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::R
   }
   s.melting_point_max = highest;
 
-  // Tools: none for a step of kind 6 or more, whatever the counts say.
+  // Tools: none for a step of kind 6 or more, whatever the counts say. The tables are as large as the
+  // tools' own counts need; records 35 and 36 only bound them.
   const int T = h.kind() >= 6 ? 0 : h.tool_count();
-  tool_tables(s, T, h.ints[36], h.ints[35]);
+  int point_extent = 0, facet_extent = 0;
+  for (int t = 0; t < T; ++t) {
+    point_extent = std::max(point_extent, c.tools[std::size_t(t)].point_count);
+    facet_extent = std::max(facet_extent, c.tools[std::size_t(t)].facet_count);
+  }
+  tool_tables(s, T, point_extent, facet_extent);
   for (int t = 1; t <= T; ++t) put_tool(s, t, c.tools[std::size_t(t - 1)]);
 
   s.room_temperature = core::step_has_room_temperature(revision) ? c.room_temperature : 20.0f;
@@ -251,8 +265,10 @@ void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::R
 
 }  // namespace
 
-formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
-                                       int progress_threshold, StepProgress* progress, StepReadBuffers* buffers) {
+namespace {
+
+formats::Outcome load_step(const std::string& result_path, core::ResultStepFields& out, int progress_threshold,
+                           StepProgress* progress, StepReadBuffers* buffers) {
   const std::string file = step_file_of(result_path);
   rsf::Content local;
   rsf::Content& c = buffers ? buffers->content : local;
@@ -266,8 +282,26 @@ formats::Outcome load_result_step_file(const std::string& result_path, core::Res
     const std::int64_t first = open.layout.start_of(core::StepBlock::relative_density);
     if (formats::Outcome o = rsf::read_doubles(open, first, density); !o) return o;
   }
-  fill_from_step(c, density, out, progress_threshold, progress);
+  try {
+    fill_from_step(c, density, out, progress_threshold, progress);
+  } catch (const std::bad_alloc&) {
+    clear_step(out);
+    throw;
+  }
   return {};
+}
+
+}  // namespace
+
+formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
+                                       int progress_threshold, StepProgress* progress, StepReadBuffers* buffers) {
+  // A step too large for the memory left is refused like a damaged one. Everything is read before the
+  // step on show changes, so only running out while the read step is stored loses it.
+  try {
+    return load_step(result_path, out, progress_threshold, progress, buffers);
+  } catch (const std::bad_alloc&) {
+    return formats::failed(formats::Status::damaged, "not enough memory for the step");
+  }
 }
 
 int read_result_step_file(const std::string& result_path, core::ResultStepFields& out, int progress_threshold,

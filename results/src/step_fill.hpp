@@ -40,5 +40,7 @@ void put_tool(core::ResultStepFields& s, int t, const Tool& tool) {
 void node_tables(core::ResultStepFields& s);
 // Kinds (all workpieces), view values and melting points of `objects` objects.
 void object_tables(core::ResultStepFields& s, int objects);
+// An empty step, for a fill that ran out of memory halfway.
+void clear_step(core::ResultStepFields& s);
 
 }  // namespace results::detail

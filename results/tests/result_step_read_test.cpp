@@ -434,4 +434,49 @@ TEST(ResultStepRead, ADamagedFileLeavesTheLoadedStepAsItWas) {
   EXPECT_EQ(results::load_result_step_file(dir.file("missing_fem1.r3d"), none).status, formats::Status::missing);
 }
 
+// The header's largest tool counts and, without the object block, its object count are only numbers: a
+// step whose records 35 and 36 are the largest integer loads with tables as large as its tools, and an
+// object count beyond the elements is a damaged file that leaves the loaded step as it was.
+TEST(ResultStepRead, HeaderCountsDoNotSizeTheStep) {
+  format_fixtures::ProgramFolder dir("step_read_header_counts");
+  StepSpec spec;
+  spec.nx = 2, spec.ny = 2, spec.nz = 2;
+  spec.object_block = false;
+  const rsf::Content plain = bench_gen::make_result_step(spec);
+
+  rsf::Content wide = plain;
+  wide.header.ints[35] = std::numeric_limits<std::int32_t>::max();
+  wide.header.ints[36] = std::numeric_limits<std::int32_t>::max();
+  ResultStepFields s;
+  const formats::Outcome wide_read = results::load_result_step_file(write_step(dir, "wide_fem1.r3d", wide), s);
+  ASSERT_TRUE(wide_read.ok()) << wide_read.detail;
+  ResultStepFields as_counted;
+  ASSERT_TRUE(results::load_result_step_file(write_step(dir, "plain_fem1.r3d", plain), as_counted).ok());
+  EXPECT_EQ(s.tool_point_capacity, 9);
+  EXPECT_EQ(s.tool_facet_capacity, 8);
+  EXPECT_EQ(s.tool_points.storage(), as_counted.tool_points.storage());
+  EXPECT_EQ(s.tool_facets.storage(), as_counted.tool_facets.storage());
+  EXPECT_EQ(s.reference_tool_points.storage(), as_counted.reference_tool_points.storage());
+
+  std::vector<std::byte> bytes;
+  ASSERT_TRUE(rsf::encode(plain, bytes).ok());
+  const ResultStepFields before = s;
+  for (std::int32_t k : {plain.header.element_count() + 1, 400000000, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(k);
+    std::vector<std::byte> b = bytes;
+    sysio::store_i32(b.data() + 8 * (57 - 1), k);
+    const std::string path = dir.file("objects_fem1.r3d");
+    format_fixtures::write_bytes(path, std::string(reinterpret_cast<const char*>(b.data()), b.size()));
+    EXPECT_EQ(results::load_result_step_file(path, s).status, formats::Status::damaged);
+    EXPECT_EQ(s.object_count, before.object_count);
+    EXPECT_EQ(s.melting_point.storage(), before.melting_point.storage());
+    EXPECT_EQ(s.node_coords.storage(), before.node_coords.storage());
+  }
+  // As many objects as elements still reads.
+  sysio::store_i32(bytes.data() + 8 * (57 - 1), plain.header.element_count());
+  const std::string path = dir.file("objects_fem1.r3d");
+  format_fixtures::write_bytes(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(results::load_result_step_file(path, s).ok());
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // the clean-up question, so a refused run deletes and writes nothing; then the clean-up, the solver
 // input files and data files of every entry, the batch file with its run mode, and one launch.
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "runs/calculation_input.hpp"
 #include "runs/data_file_preparation.hpp"
 #include "runs/family_orders.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
@@ -61,11 +61,8 @@ bool drive_letter(const std::string& entry) {
 // the restart step, the second value of the first count line.
 bool read_head(const std::string& path, float& revision, Entry& e) {
   // The head lies within the first lines; the rest of a large data file is not read here.
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string text(head_bytes, '\0');
-  file.read(text.data(), std::streamsize(text.size()));
-  text.resize(std::size_t(file.gcount()));
+  std::string text;
+  if (!sysio::read_file_head(path, text, head_bytes)) return false;
   sysio::ListReader in{std::move(text)};
   if (!in.read(revision)) return false;
   e.type = 1;

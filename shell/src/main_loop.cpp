@@ -2,6 +2,7 @@
 // and resize by view mode, the close request, the double-click pick and the queued follow-up command.
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <string>
 
 #include "kit/box.hpp"
@@ -20,6 +21,9 @@
 namespace shell {
 
 namespace {
+
+constexpr int progress_dialog_id = 102;  // "Loading data..."
+constexpr const char* damaged_file_text = "File is damaged or contain inappropriate data";
 
 // Keys and mouse buttons act only in the views that take them, and in the splash and main views only
 // while a scene is shown.
@@ -278,7 +282,15 @@ bool loop_once(AppState& app) {
   else
     m = kit::next_message();
   ++L.event_serial;
-  dispatch_message(app, m);
+  // The readers check every count against the file before they allocate, and fill the program's state
+  // only once a file has been read whole; what is left, a file too large for the memory at hand, is
+  // refused like a damaged file instead of ending the program.
+  try {
+    dispatch_message(app, m);
+  } catch (const std::bad_alloc&) {
+    kit::DialogRef{progress_dialog_id}.hide();
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, damaged_file_text, "Open...");
+  }
   return app.window.running;
 }
 

@@ -27,13 +27,15 @@ int run_program(int wait_ms, const std::string& program, const std::vector<std::
   // clicks or types meanwhile is thrown away rather than acted on after the program ends.
   kit::begin_busy_wait();
   const sysio::ProcessResult r = sysio::run_and_wait(
-      req, [] { kit::busy_wait_tick(); }, limit);
+      req, [] { kit::busy_wait_tick(); }, limit, [] { return kit::busy_wait_cancelled(); });
   kit::end_busy_wait();
   switch (r.kind) {
     case sysio::ProcessResult::Kind::Exited:
       return 1;
     case sysio::ProcessResult::Kind::TimedOut:
       return 2;
+    case sysio::ProcessResult::Kind::Cancelled:
+      return 3;
     case sysio::ProcessResult::Kind::StartFailed:
       return -1;
     case sysio::ProcessResult::Kind::Signalled:
@@ -55,10 +57,11 @@ int start_database_editor(AppState& app, int kind) {
   sysio::set_current_folder(dir);
   const std::string program = sysio::join(dir, database_editor_name);
   const int status = run_program(-1, program, database_editor_arguments(dir, kind));
-  if (status == -1 || status == 4) {
+  if (status == -1 || status == 3 || status == 4) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation,
-                     status == -1 ? "The database editor could not be started:\r\n" + program
-                                  : "The database editor ended abnormally:\r\n" + program,
+                     status == -1  ? "The database editor could not be started:\r\n" + program
+                     : status == 3 ? "The database editor was cancelled:\r\n" + program
+                                   : "The database editor ended abnormally:\r\n" + program,
                      kind == 1 ? "Material database..." : "Machine database...");
   }
   return status;

@@ -2,9 +2,12 @@
 // with its argument vector, recorded by a stand-in program that writes what it was given.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "settings_test_support.hpp"
 #include "shell/outside_program.hpp"
@@ -95,6 +98,34 @@ TEST_F(DatabaseEditor, ClicksMadeWhileTheEditorRunsAreNotActedOnAfterwards) {
   EXPECT_GT(kit::model::main_window().busy_ticks, 0);
   EXPECT_TRUE(kit::model::queue().empty());
   EXPECT_EQ(argv(), "dummy\n1\n" + folder.dir() + "/Material.dbs\n");
+}
+
+// An editor that hangs: the wait's Cancel ends it by its pid, the run is reported as cancelled, and
+// the input made meanwhile is still thrown away.
+TEST_F(DatabaseEditor, AHungEditorCanBeCancelled) {
+  write_program(folder.path / "vestorin",
+                "d=$(dirname \"$0\")\necho $$ > \"$d/pid.part\"\nmv \"$d/pid.part\" \"$d/pid.txt\"\nexec sleep 600\n");
+  const fs::path pid_file = folder.path / "pid.txt";
+  std::function<void()> cancel_once_started = [&] {
+    if (!fs::exists(pid_file)) return hl::during_busy_wait(cancel_once_started);
+    hl::menu(40011);
+    hl::cancel_busy_wait();
+  };
+  hl::during_busy_wait(cancel_once_started);
+  menu(40059);
+  ASSERT_EQ(hl::boxes().size(), 1u);
+  EXPECT_EQ(hl::boxes()[0].title, "Material database...");
+  EXPECT_EQ(hl::boxes()[0].text.find("The database editor was cancelled:"), 0u);
+  EXPECT_NE(hl::boxes()[0].text.find(folder.dir() + "/vestorin"), std::string::npos);
+  const pid_t pid = std::stoi(settings_test::read_bytes(pid_file));
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_FALSE(kit::model::main_window().busy);
+  EXPECT_TRUE(kit::model::queue().empty());
+  // The next run is not cancelled by the last one's request.
+  write_program(folder.path / "vestorin", recorder);
+  menu(40011);
+  EXPECT_EQ(argv(), "dummy\n2\n" + folder.dir() + "/Machine.dbs\n");
+  EXPECT_EQ(hl::boxes().size(), 1u);
 }
 
 TEST(RunProgram, Statuses) {

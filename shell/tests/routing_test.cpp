@@ -2,10 +2,12 @@
 // headless kit with the program's own dialogs.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "kit/backend.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
 #include "recording.hpp"
@@ -385,6 +387,21 @@ TEST_F(Routing, NodalDialogButtons) {
   EXPECT_EQ(calls(), (std::vector<Call>{C(DIST, 3), C(Handler::rebuild_main_view, 0)}));
   EXPECT_EQ(app.loop.scene_content, 0);
   EXPECT_EQ(app.loop.redraw_request, 1);
+}
+
+// A command that runs out of memory (a file too large for what is left) gives the damaged-file box and
+// the program goes on.
+TEST_F(Routing, RunningOutOfMemoryInACommandIsADamagedFile) {
+  shell::register_handler(app, WIZ, [](shell::AppState&, int, int) -> int { throw std::bad_alloc(); });
+  app.window.running = true;
+  kit::Message m;
+  m.type = kit::msg_menu;
+  m.id = 6013;
+  kit::user::queue(m);
+  EXPECT_TRUE(shell::loop_once(app));
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(kit::headless::boxes()[0].text, "File is damaged or contain inappropriate data");
+  EXPECT_EQ(kit::headless::boxes()[0].title, "Open...");
 }
 
 TEST_F(Routing, MenuCommands) {

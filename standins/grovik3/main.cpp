@@ -5,8 +5,12 @@
 #include <cstdio>
 
 #include "block_mesher.hpp"
+#include "sysio/process.hpp"
 
 int main() {
+  // Under a file-size limit a write fails and is reported (exit 4, no temporary file left) instead of
+  // ending the run by a signal.
+  sysio::ignore_file_size_signal();
   namespace bmc = formats::block_mesh_control;
   bmc::BlockMeshControl control;
   formats::Outcome read = bmc::read("mesh3.txt", control);

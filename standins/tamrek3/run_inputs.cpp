@@ -120,6 +120,9 @@ InputResult read_case_inputs(const FamilyNames& names, RunInputs& out, int resta
                                 "; the calculation module reads revision 4.00 only");
   if (formats::Outcome o = formats::solver_input::read_mesh(names.mesh_input(), out.mesh); !o)
     return fail(exit_input, describe(o, names.mesh_input()));
+  // A mesh without nodes or elements is no model to calculate.
+  if (out.mesh.node_count < 1 || out.mesh.element_count < 1)
+    return fail(exit_input, names.mesh_input().filename().string() + " holds no nodes or no elements");
   if (formats::Outcome o = formats::solver_input::read_tools(names.tool_input(), out.tools); !o)
     return fail(exit_input, describe(o, names.tool_input()));
   if (InputResult r = check_counts(out.data, out.mesh.element_objects, out.tools, "the mesh input"); r.code) return r;

@@ -48,5 +48,5 @@ int main(int argc, char** argv) {
     vestorin::print_table(table);
     return table.ok ? 0 : 1;
   }
-  return vestorin::show_table(argc, argv, table, kind, path);
+  return vestorin::show_table(argv[0], table, kind, path);
 }

@@ -19,7 +19,8 @@ Table read_table(int kind, const std::filesystem::path& path);
 void print_table(const Table& t);
 bool display_available();
 // The table window; returns the program's exit code. A missing database can be replaced by the
-// sample from the window.
-int show_table(int& argc, char** argv, Table& t, int kind, const std::filesystem::path& path);
+// sample from the window. Qt is handed the program name alone: the database path is the user's and
+// must never be read as an option of Qt's (a path such as "-style=...").
+int show_table(const char* program_name, Table& t, int kind, const std::filesystem::path& path);
 
 }  // namespace vestorin

@@ -5,7 +5,7 @@ namespace vestorin {
 
 bool display_available() { return false; }
 
-int show_table(int&, char**, Table& t, int, const std::filesystem::path&) {
+int show_table(const char*, Table& t, int, const std::filesystem::path&) {
   print_table(t);
   return t.ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdlib>
+#include <string>
 
 #include "sample_databases.hpp"
 #include "table_view.hpp"
@@ -40,7 +41,10 @@ bool display_available() {
   return (d && *d) || (w && *w) || (p && *p);
 }
 
-int show_table(int& argc, char** argv, Table& t, int kind, const std::filesystem::path& path) {
+int show_table(const char* program_name, Table& t, int kind, const std::filesystem::path& path) {
+  std::string name = program_name ? program_name : "vestorin";
+  int argc = 1;
+  char* argv[] = {name.data(), nullptr};
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(q("vestorin - " + t.title));

@@ -79,10 +79,33 @@ bool reap(pid_t pid, bool block, ProcessResult& r) {
   }
 }
 
+// Ends a child not yet reaped (so its pid cannot have been given to another process): SIGTERM, then
+// SIGKILL when it has not ended within the grace time; the hook keeps running meanwhile. Reaped.
+void end_child(pid_t pid, int pfd, const WaitHook& hook) {
+  ::kill(pid, SIGTERM);
+  ProcessResult ignored;
+  const std::int64_t until = now_ms() + 2000;
+  while (now_ms() < until) {
+    if (pfd >= 0) {
+      pollfd p{pfd, POLLIN, 0};
+      if (::poll(&p, 1, kPollMs) > 0) break;
+    } else {
+      if (reap(pid, false, ignored)) return;
+      timespec ts{0, long(kPollMs) * 1000000L};
+      ::nanosleep(&ts, nullptr);
+    }
+    if (hook) hook();
+  }
+  if (!reap(pid, false, ignored)) {
+    ::kill(pid, SIGKILL);
+    reap(pid, true, ignored);
+  }
+}
+
 }  // namespace
 
 ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
-                           std::optional<std::chrono::milliseconds> limit) {
+                           std::optional<std::chrono::milliseconds> limit, const CancelCheck& cancel) {
   if (!req.program.is_absolute()) return failed(ProcessResult::Kind::StartFailed, ENOENT);
   Argv argv(req);
   posix_spawn_file_actions_t fa;
@@ -108,7 +131,7 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
   ProcessResult r;
   const std::int64_t start = now_ms();
   const bool timed = limit.has_value();
-  if (!hook && !timed) {
+  if (!hook && !timed && !cancel) {
     reap(pid, true, r);
     return r;
   }
@@ -148,6 +171,13 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
       if (reap(pid, false, r)) break;
     }
     if (hook) hook();
+    if (cancel && cancel()) {
+      end_child(pid, pfd, hook);
+      r = ProcessResult{};
+      r.kind = ProcessResult::Kind::Cancelled;
+      r.pid = pid;
+      break;
+    }
   }
   if (pfd >= 0) ::close(pfd);
   return r;

@@ -194,6 +194,23 @@ TEST_F(AtomicFileTest, WholeFileReadsStopAtTheCallersCap) {
   EXPECT_EQ(unf.bytes_left(), 0u);
 }
 
+// A look at the head: the first bytes of a longer file, all of a shorter one, and the refusals of the
+// whole-file read (a pipe, a device, a missing file) without blocking or growing.
+TEST_F(AtomicFileTest, HeadReadsTakeTheFirstBytesOfRegularFilesOnly) {
+  const std::string_view old(kOld);
+  std::string s;
+  EXPECT_TRUE(sysio::read_file_head(target, s, 5).ok());
+  EXPECT_EQ(s, old.substr(0, 5));
+  EXPECT_TRUE(sysio::read_file_head(target, s, 1 << 20).ok());
+  EXPECT_EQ(s, old);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(sysio::read_file_head(dir / "pipe", s, 100).kind, IoKind::NotAFile);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  EXPECT_EQ(sysio::read_file_head(dir / "zero", s, 100).kind, IoKind::NotAFile);
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(sysio::read_file_head(dir / "missing", s, 100).kind, IoKind::NotFound);
+}
+
 TEST_F(AtomicFileTest, RefusalsBeforeAnythingIsWritten) {
   ::chmod(target.c_str(), 0444);
   EXPECT_EQ(sysio::write_file_atomically(target, std::string_view("x")).kind, IoKind::PermissionDenied);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -90,6 +91,33 @@ TEST_F(ProcessTest, ExitCodesSignalsAndStartFailures) {
   req.cwd = dir / "missing";
   r = sysio::run_and_wait(req);
   EXPECT_EQ(r.kind, Kind::StartFailed);
+}
+
+// A hung child is ended by its own pid when the caller cancels: SIGTERM, and SIGKILL for one that
+// ignores it. It is reaped either way (the pid names no process afterwards).
+TEST_F(ProcessTest, CancelEndsAHungChild) {
+  for (const bool ignores_term : {false, true}) {
+    SCOPED_TRACE(ignores_term);
+    const fs::path script = dir / "hang.sh", pid_file = dir / "pid.txt";
+    fs::remove(pid_file);
+    std::string body = "#!/bin/sh\n";
+    if (ignores_term) body += "trap '' TERM\n";
+    body += "echo $$ > \"" + pid_file.string() + ".part\"\nmv \"" + pid_file.string() + ".part\" \"" + pid_file.string() +
+            "\"\nexec sleep 600\n";
+    ASSERT_TRUE(sysio::write_file_atomically(script, body).ok());
+    fs::permissions(script, fs::perms::owner_all);
+    sysio::SpawnRequest req;
+    req.program = script;
+    int ticks = 0;
+    const sysio::ProcessResult r = sysio::run_and_wait(
+        req, [&] { ++ticks; }, {}, [&] { return fs::exists(pid_file); });
+    EXPECT_EQ(r.kind, Kind::Cancelled);
+    ASSERT_GT(r.pid, 0);
+    EXPECT_EQ(report(pid_file), std::to_string(r.pid) + "\n");
+    EXPECT_EQ(::kill(r.pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_GT(ticks, 0);
+  }
 }
 
 TEST_F(ProcessTest, HookRunsWhileWaitingAndLimitLeavesChildRunning) {

@@ -107,15 +107,19 @@ std::optional<TableDamage> read_table_rows(const std::string& text, std::vector<
     const int row = static_cast<int>(found.size()) + 1;
     std::int32_t ints[4] = {0, 0, 0, 0};
     float reals[2] = {0.0f, 0.0f};
+    std::string code_fields;
     for (int k = 0; k < 6; ++k) {
       if (cur.done()) return TableDamage{row, ""};  // the row ends before its sixth field
       const std::string f = cur.field(k == 5);
       const bool ok = k < 4 ? whole_integer(f, ints[k]) : whole_real(f, reals[k - 4]);
       if (!ok) return TableDamage{row, f};
+      if (k >= 1 && k <= 3) code_fields += (k > 1 ? " " : "") + f;
     }
     Row r;
     r.number = ints[0];
+    // The code must fit the integer it is kept in.
     const double code = 100.0 * ints[1] + 10.0 * ints[2] + static_cast<double>(ints[3]);
+    if (!(code >= -2147483648.0 && code <= 2147483647.0)) return TableDamage{row, code_fields};
     r.code = static_cast<std::int32_t>(code);
     r.value_1 = reals[0];
     r.value_2 = reals[1];

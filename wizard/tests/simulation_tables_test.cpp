@@ -68,6 +68,12 @@ TEST(SimulationTables, RowsOfTheFirstTable) {
   ASSERT_FALSE(wizard::read_table_rows(full, rows));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].value_2, 2.0f);
+
+  // The codes at the ends of the integer range are kept.
+  ASSERT_FALSE(wizard::read_table_rows("1 21474836 4 7 0 0; 2 -21474836 -4 -8 0 0", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].code, 2147483647);
+  EXPECT_EQ(rows[1].code, -2147483647 - 1);
 }
 
 TEST(SimulationTables, DamagedTextsAreRefusedWithTheirRowAndField) {
@@ -83,6 +89,8 @@ TEST(SimulationTables, DamagedTextsAreRefusedWithTheirRowAndField) {
       {"a real in an integer field", "1 1.5 0 1 0.5 2.5;", 1, "1.5"},
       {"five fields", "1 0 0 1 0.5 2.5;\r\n2 0 0 1 0.5", 2, ""},
       {"5001 characters", std::string(4990, ' ') + "1 0 0 1 0.5 2.5", 0, "the text holds 5005 characters"},
+      {"a code above the integers", "1 0 0 1 0.5 2.5;\r\n2 30000000 0 0 0.5 2.5;", 2, "30000000 0 0"},
+      {"a code below the integers", "1 -21474837 -10 0 0.5 2.5;", 1, "-21474837 -10 0"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

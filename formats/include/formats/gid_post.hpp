@@ -60,8 +60,9 @@ std::int32_t step_number_of(std::string_view result_path);
 Outcome check(const GidContent& c);
 Outcome encode_mesh(const GidContent& c, std::string& out);
 Outcome encode_results(const GidContent& c, std::string& out);
-// Checks first, then the mesh file, closed before the result file is written; a failed mesh file leaves
-// the result file alone. Status::write_failed names the file in its message.
+// Checks first, then both files written beside their targets and made durable, and only then both
+// renamed over the old pair: a failed write of either keeps the old pair. Status::write_failed names
+// the file in its message.
 Outcome write(const std::filesystem::path& mesh, const std::filesystem::path& results, const GidContent& c);
 
 // The remeshing chain's assembled model: `xyz` holds x, y, z of node n at 3 (n - 1); `connectivity`

@@ -30,8 +30,8 @@ struct Content {
 // The exact bytes; the point count is the shortest of the three columns.
 std::string encode(const Content& c);
 
-// Written in place (an exchange file): every write and the close checked. Status::write_failed with the
-// reason in the detail.
+// Replaced atomically: a failed write keeps the old file. Status::write_failed with the reason in the
+// detail.
 Outcome write(const std::filesystem::path& path, const Content& c);
 
 }  // namespace formats::nodal_curve_csv

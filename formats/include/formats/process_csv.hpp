@@ -45,8 +45,7 @@ std::string column_name_row(const ProcessCsvLayout& l);
 
 // The whole text. Status::damaged when the values do not match rows x column count.
 Outcome encode(const ProcessCsvContent& c, std::string& out);
-// Written in place (the user chose the file; another program may hold it): every write and the close are
-// checked; Status::write_failed names the failure.
+// Replaced atomically: a failed write keeps the old file. Status::write_failed names the failure.
 Outcome write(const std::filesystem::path& path, const ProcessCsvContent& c);
 
 }  // namespace formats::process_csv

@@ -135,7 +135,7 @@ struct ReadOptions {
 // checked against the file length before anything is allocated, and every stored number against its
 // range (T <= 9, P_t <= record 36, F_t <= record 35, record 56 holding the tool block, connectivity
 // and contact nodes in 1..N, object numbers >= 1, facet points in 1..P_t, flags 42, 43, 53, 54 of 0
-// or 1). Status::missing for no file, Status::damaged otherwise; `offset` names the byte of the fault
+// or 1, and without the object block K <= E). Status::missing for no file, Status::damaged otherwise; `offset` names the byte of the fault
 // when known. Every block is read with few large preads and decoded in bulk.
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options = {});
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options = {});

@@ -26,9 +26,12 @@ void set_cursor(int shape);  // 0 arrow, 11 up-arrow (pending pick)
 
 // Waiting for an outside program: between begin and end the windows keep repainting (call busy_wait_tick
 // every few tens of milliseconds) and show the busy cursor, the program's own logic does not run, and
-// keyboard and mouse input made meanwhile is discarded, not delivered afterwards.
+// keyboard and mouse input made meanwhile is discarded, not delivered afterwards. The one input the wait
+// listens for is a cancel (the Cancel of the small window the wait shows, or Escape): the caller ends
+// the program it waits for when busy_wait_cancelled() turns true.
 void begin_busy_wait();
 void busy_wait_tick();
+bool busy_wait_cancelled();
 void end_busy_wait();
 
 }  // namespace kit

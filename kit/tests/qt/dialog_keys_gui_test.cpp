@@ -183,4 +183,40 @@ TEST_F(QtKeys, InputDuringABusyWaitIsDiscardedWhileTheWindowsRepaint) {
   EXPECT_EQ(drain().back(), button(901, 9023));
 }
 
+// A long wait shows its small window; its Cancel (or Escape anywhere) asks to end the program waited
+// for, while every other input is still thrown away.
+TEST_F(QtKeys, ALongBusyWaitOffersACancel) {
+  QWidget* win = show(901);
+  kit::begin_busy_wait();
+  kit::busy_wait_tick();
+  auto cancel_button = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible())
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+          if (b->text() == "Cancel" && w->windowTitle() == "Waiting") return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  EXPECT_EQ(cancel_button(), nullptr);  // not for a short wait
+  for (int k = 0; k < 25; ++k) kit::busy_wait_tick();
+  QPushButton* cancel = cancel_button();
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(field_widget(901, 9023), Qt::LeftButton);
+  kit::busy_wait_tick();
+  EXPECT_FALSE(kit::busy_wait_cancelled());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  kit::busy_wait_tick();
+  EXPECT_TRUE(kit::busy_wait_cancelled());
+  kit::end_busy_wait();
+  EXPECT_EQ(cancel_button(), nullptr);
+  EXPECT_TRUE(drain().empty());
+
+  kit::begin_busy_wait();
+  EXPECT_FALSE(kit::busy_wait_cancelled());
+  QTest::keyClick(win, Qt::Key_Escape);
+  kit::busy_wait_tick();
+  EXPECT_TRUE(kit::busy_wait_cancelled());
+  kit::end_busy_wait();
+  EXPECT_TRUE(drain().empty());
+}
+
 }  // namespace

@@ -65,14 +65,14 @@ std::optional<std::string> check_block_set_for_generator(const core::BuildingBlo
 formats::Outcome write_block_mesh_control_file(const core::BuildingBlockSet& set, std::string_view object_path);
 
 struct GeneratorRun {
-  enum class Kind { ended, folder_failed, start_failed, abnormal_end } kind = Kind::ended;
+  enum class Kind { ended, folder_failed, start_failed, abnormal_end, cancelled } kind = Kind::ended;
   int code = 0;  // exit code of a normal end (not used), signal of an abnormal one
   bool ok() const { return kind == Kind::ended; }
 };
 
 // Makes the program folder current (checked) and runs <program folder>/grovik3 with no arguments,
-// waiting without a time limit; `hook` runs every ~50 ms meanwhile.
-GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook = {});
+// waiting without a time limit; `hook` runs every ~50 ms meanwhile, and `cancel` true ends the run.
+GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook = {}, const sysio::CancelCheck& cancel = {});
 
 enum class GenerateStatus { ok, refused, write_failed, generator_failed, no_mesh };
 

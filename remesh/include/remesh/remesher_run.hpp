@@ -12,14 +12,16 @@ namespace remesh {
 inline constexpr const char* remesher_name = "dorvax3";
 
 struct ProgramRun {
-  enum class Kind { ended, start_failed, abnormal_end } kind = Kind::ended;
+  enum class Kind { ended, start_failed, abnormal_end, cancelled } kind = Kind::ended;
   int code = 0;  // exit status (not used) or the signal number
   bool ok() const { return kind == Kind::ended; }
 };
 
 // Starts <program folder>/<name> with an empty argument vector in the current folder and waits for
-// its end; `hook` runs while waiting. The exit code of a normal end is not looked at.
-ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook = {});
+// its end; `hook` runs while waiting, and `cancel` true ends the program. The exit code of a normal end
+// is not looked at.
+ProgramRun run_remesh_program(std::string_view name, const sysio::WaitHook& hook = {},
+                              const sysio::CancelCheck& cancel = {});
 
 // The box text for a run that did not end normally, naming the program ("" for a normal end).
 std::string remesh_program_failure_text(std::string_view what, std::string_view name, const ProgramRun& run);

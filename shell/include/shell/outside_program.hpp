@@ -13,8 +13,9 @@ struct AppState;
 // wait_ms 0 does not wait, -1 waits without limit, otherwise at most wait_ms milliseconds. No shell is
 // involved, so blanks and quotes in the arguments reach the program as they are.
 // Status: 0 started and not waited for, 1 the program ended, 2 the time limit passed (the child goes
-// on running), 4 the wait failed or the program ended abnormally (by a signal), -1 the start failed.
-// While it waits the windows repaint under the busy cursor and the user's input is discarded.
+// on running), 3 the user cancelled the wait (the child was ended), 4 the wait failed or the program
+// ended abnormally (by a signal), -1 the start failed. While it waits the windows repaint under the busy
+// cursor and the user's input is discarded, except the wait's own cancel.
 int run_program(int wait_ms, const std::string& program, const std::vector<std::string>& args);
 
 // The program name and the arguments of the database editor for "Material database..." (kind 1) or

@@ -1,6 +1,7 @@
 #pragma once
 // A program folder per test with the sample case in Work/, and the real program started in it.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +42,16 @@ inline std::string slurp(const fs::path& p) {
 }
 inline void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-// Runs the program in `folder` with TAMREK3_TEST = `test`; returns its exit code, or 128 + signal.
-inline int run_program(const fs::path& folder, const std::string& test = "") {
+// Runs the program in `folder` with TAMREK3_TEST = `test`, under a file-size limit of `file_limit`
+// bytes when it is not 0; returns its exit code, or 128 + signal.
+inline int run_program(const fs::path& folder, const std::string& test = "", rlim_t file_limit = 0) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (file_limit > 0) {
+      const rlimit r{file_limit, file_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(125);
+    }
     if (test.empty())
       ::unsetenv("TAMREK3_TEST");
     else

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <functional>
 
+#include "formats/model_file.hpp"
 #include "formats/process_files.hpp"
 #include "formats/result_step_file.hpp"
 #include "formats/run_data_file.hpp"
+#include "formats/solver_input.hpp"
 #include "run.hpp"
 #include "tamrek3_fixture.hpp"
 
@@ -24,7 +26,7 @@ struct Case {
     data = tamrek3_testing::write_sample_case(f.dir / "Work", "weld 1", spec);
     tamrek3_testing::write_start_file(f.dir, data);
   }
-  int run(const std::string& test = "") const { return run_program(f.dir, test); }
+  int run(const std::string& test = "", rlim_t file_limit = 0) const { return run_program(f.dir, test, file_limit); }
   fs::path file(const std::string& suffix) const { return f.work("weld 1" + suffix); }
 };
 
@@ -176,6 +178,24 @@ TEST(Tamrek3Run, DamagedInputsGiveTheirCodeAndNoResult) {
          s.replace(at + 10, 5, "    7");
          spit(c.file("_fem.dat"), s);
        }},
+      {"mesh input without nodes or elements", 2,
+       [](const Case& c) {
+         // The case's model as the solver input holds it, less every node and element.
+         formats::ModelFileContent m;
+         formats::ModelFileReadInfo info;
+         ASSERT_TRUE(formats::model_file::read(c.file(".dat"), m, info));
+         m.node_count = m.element_count = m.surface_node_count = m.coded_node_count = 0;
+         m.coordinates = {};
+         m.element_objects = {};
+         m.connectivity = {};
+         m.surface_nodes = {};
+         m.surface_codes = {};
+         m.node_kinds = {};
+         m.node_connections = {};
+         std::string mesh;
+         ASSERT_TRUE(formats::solver_input::encode_mesh(m, mesh));
+         spit(c.file("_fem.dat"), mesh);
+       }},
       {"restart state missing", 2,
        [](const Case& c) {
          formats::run_data_file::Content d;
@@ -204,6 +224,21 @@ TEST(Tamrek3Run, DamagedInputsGiveTheirCodeAndNoResult) {
   EXPECT_EQ(c.run(), 2);
   EXPECT_NE(slurp(c.file(".log")).find("reads revision 4.00 only"), std::string::npos);
   EXPECT_FALSE(fs::exists(c.file("_fem0.r3d")));
+}
+
+// Under a file-size limit (ulimit -f) a write fails like any other: code 3, no temporary file beside
+// the family, and the steps before it whole.
+TEST(Tamrek3Run, AFileSizeLimitGivesCodeThreeAndLeavesNoTemporaryFile) {
+  SampleSpec spec;
+  spec.save_interval = 1;
+  Case c("file_limit", spec);
+  EXPECT_EQ(c.run("", 64 * 1024), 3);
+  std::vector<std::string> temporary;
+  for (const auto& e : fs::directory_iterator(c.f.dir / "Work"))
+    if (e.path().extension() == ".tmp") temporary.push_back(e.path().filename().string());
+  EXPECT_TRUE(temporary.empty()) << temporary.front();
+  EXPECT_FALSE(fs::exists(c.file("_last.r3d")));
+  EXPECT_NE(slurp(c.file(".log")).find("tamrek3: error 3: "), std::string::npos);
 }
 
 TEST(Tamrek3Run, AFileThatCannotBeWrittenGivesCodeThree) {

@@ -21,15 +21,18 @@ struct SpawnRequest {
 };
 
 struct ProcessResult {
-  enum class Kind { Exited, Signalled, StartFailed, WaitFailed, TimedOut } kind = Kind::Exited;
+  enum class Kind { Exited, Signalled, StartFailed, WaitFailed, TimedOut, Cancelled } kind = Kind::Exited;
   int code = 0;       // exit status or signal number
   int sys_errno = 0;  // StartFailed, WaitFailed
   int pid = 0;        // TimedOut: the child still running
 };
 
 using WaitHook = std::function<void()>;  // called every ~50 ms while waiting
+// Asked after each call of the hook: true ends the child, by its own pid: SIGTERM, and SIGKILL when it
+// has not ended within two seconds. It is reaped, and the result is Cancelled.
+using CancelCheck = std::function<bool()>;
 ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook = {},
-                           std::optional<std::chrono::milliseconds> limit = {});
+                           std::optional<std::chrono::milliseconds> limit = {}, const CancelCheck& cancel = {});
 // The child outlives us: new session, stdin from /dev/null. An exec failure is still reported.
 IoStatus start_detached(const SpawnRequest& req);
 int processor_count();  // >= 1; respects the affinity mask

@@ -151,6 +151,9 @@ void press_escape(int dialog);
 // Tab (Shift+Tab: backwards): the focus moves to the next control that takes a tab stop, round the dialog.
 void tab(int dialog, bool backwards = false);
 // During a busy wait every function of this namespace does nothing: the input is discarded.
+// The one exception: the cancel of a busy wait (its small window's Cancel, or Escape), which asks the
+// caller to end the program it waits for. Outside a busy wait it does nothing.
+void cancel_busy_wait();
 
 }  // namespace user
 

@@ -85,6 +85,7 @@ struct MainWindowModel {
   int cursor = cursor_arrow;
   bool busy = false;   // waiting for an outside program: busy cursor, input discarded
   int busy_ticks = 0;  // ticks of the current or last busy wait
+  bool busy_cancel = false;  // the user asked to end the program waited for
   bool split = false;
   std::array<int, 2> panes{0, 0};
   int share_percent = 0;

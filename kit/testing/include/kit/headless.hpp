@@ -59,6 +59,7 @@ void tab(int dialog, bool backwards = false);       // focus to the next tab sto
 void idle(int n);                                   // the next n polls on an empty queue return msg_none
 void then(std::function<void()> step);              // run when the program next waits on an empty queue
 void during_busy_wait(std::function<void()> step);  // run at the next tick of a busy wait
+void cancel_busy_wait();                            // the Cancel of the busy wait's window
 void answer_box(int answer);                        // next message box
 void answer_file(std::optional<std::string>);       // next file chooser (open or save); nullopt cancels
 void answer_folder(std::optional<std::string>);     // next folder chooser
