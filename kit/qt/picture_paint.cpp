@@ -195,7 +195,7 @@ std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const Scene
     colours[m] = entries[m] & 0xFFFFFF;
     defined[m] = (entries[m] & material_defined_bit) != 0;
   }
-  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined};
+  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined, s.both_sides};
   auto arrays = std::make_shared<const RenderArrays>(build_render_arrays(v, ds));
   c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
   while (c.size() > 3) c.pop_back();

@@ -108,6 +108,58 @@ TEST_F(QtRender, CubeInAPaneCapturedSavedAndReversed) {
   kit::save_target_image((shots_folder() / "cube_reversed.png").string(), kit::ImageFormat::png);
 }
 
+// Two plates above and below the view's centre line, each facing away from the eye (as a tool plate laid
+// against the model faces the model): culled as any facet, unless their material is seen from both sides.
+void plate_scene(bool both_sides) {
+  kit::open_scene(8, 4, 2);
+  kit::define_material(1, kit::rgb(255, 238, 0));
+  kit::define_material(2, kit::rgb(0, 0, 200));
+  if (both_sides) kit::show_both_sides(1);
+  const std::vector<float> x{-2, 2, 2, -2, -2, 2, 2, -2}, y{0.2f, 0.2f, 2, 2, -2, -2, -0.2f, -0.2f},
+      z(8, 0.0f);
+  kit::add_vertices(x, y, z);
+  kit::use_material(1);
+  kit::add_facet(std::vector<int>{1, 4, 3, 2});  // clockwise as seen from +z
+  kit::use_material(2);
+  kit::add_facet(std::vector<int>{5, 6, 7, 8});  // counter-clockwise: the control
+  kit::close_scene();
+  kit::set_camera({0, 0, 20}, {0, 0, 0}, {0, 1, 0});
+  kit::set_lights({0, 0, 21}, {0, 0, 21});
+}
+
+TEST_F(QtRender, AnOpenPlateSeenFromBehindIsDrawnInEveryStyle) {
+  const kit::Target main{kit::Target::main_area, 0, 0};
+  kit::select_gl_target(main);
+  const kit::Size2 s = kit::client_size();
+  for (int style : {kit::rs_wire, kit::rs_unlit, kit::rs_flat, kit::rs_gouraud}) {
+    SCOPED_TRACE(style);
+    for (bool both : {false, true}) {
+      plate_scene(both);
+      kit::draw_scene(style);
+      kit::qt::process_pending_events();
+      const kit::Raster r = pixels_of(main);
+      const std::uint32_t upper = kit::pixel_at(r, s.w / 2, s.h / 2 - s.h / 8);
+      const std::uint32_t lower = kit::pixel_at(r, s.w / 2, s.h / 2 + s.h / 8);
+      if (style == kit::rs_wire) {  // outlines only: the inside stays white
+        EXPECT_EQ(upper, white);
+        continue;
+      }
+      EXPECT_NE(lower, white);  // the plate facing the eye is drawn either way
+      if (both) {
+        EXPECT_GT(kit::red_of(upper), 150) << std::hex << upper;
+        EXPECT_GT(kit::green_of(upper), 140) << std::hex << upper;
+        EXPECT_LT(kit::blue_of(upper), 60) << std::hex << upper;
+      } else {
+        EXPECT_EQ(upper, white);
+      }
+      if (both && style == kit::rs_flat) {
+        kit::select_target(main);
+        kit::save_target_image((shots_folder() / "open_plate_flat.png").string(), kit::ImageFormat::png);
+      }
+    }
+  }
+}
+
 TEST_F(QtRender, EachNewSceneOfTheSameShapeShowsItsOwnColours) {
   // Animation frames rebuild a scene of the same size with new colours: every frame must show
   // its own, even when the new scene takes the old one's memory.
