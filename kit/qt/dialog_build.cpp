@@ -1,6 +1,7 @@
 // Dialog windows built from their resource by the automatic layout, mirrored from the field
 // models, and the translators that turn the user's actions on controls into kit::user calls.
 
+#include "qt_access.hpp"
 #include "qt_backend.hpp"
 #include "sysio/fields.hpp"
 
@@ -73,6 +74,18 @@ class DialogKeys : public QObject {
     }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
     auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
+                                          k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+      if (QVariant f = o->property("kit_field"); f.isValid() && qobject_cast<QRadioButton*>(o)) {
+        // An arrow in a radio group selects the next button as it moves there.
+        const int d = dialog_, id = f.toInt();
+        const bool forward = k->key() == Qt::Key_Down || k->key() == Qt::Key_Right;
+        feed([d, id, forward] { user::radio_arrow(d, id, forward); });
+        if (const DialogModel* dm = model::find_dialog(d))
+          if (QWidget* now = field_widget(d, dm->focus); now && now != o) now->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+    }
     if (k->key() == Qt::Key_Escape) {
       if (e->type() == QEvent::KeyPress) {
         const int d = dialog_;
@@ -726,22 +739,36 @@ void dialog_changed(int id, DialogChange c) {
   if (!dw || !dm) return;
   switch (c) {
     case DialogChange::shown: {
-      if (!dw->window->isVisible()) {
+      const bool opening = !dw->window->isVisible();
+      if (opening) {
         dw->window->setWindowModality(dm->mode == ShowMode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
+        const QWidget* active = QApplication::activeWindow();
+        const QVariant from = active ? active->property("kit_dialog") : QVariant();
+        dw->opener = from.isValid() && from.toInt() != id ? from.toInt() : 0;
       }
       fit_window(id);
       dw->window->move(dialog_position(*dm, dw->window));
       dw->window->show();
       dw->window->raise();
       dw->window->activateWindow();
+      // A dialog that opens starts where the kit puts its focus (its first control that takes it).
+      if (QWidget* w = opening ? field_widget(id, dm->focus) : nullptr) w->setFocus(Qt::TabFocusReason);
       // Map and paint it now: the program may go on working before it waits for a message.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       break;
     }
-    case DialogChange::hidden:
+    case DialogChange::hidden: {
+      const bool had_focus = dw->window->isActiveWindow() || QApplication::activeWindow() == nullptr;
       dw->window->hide();
       dw->window->setWindowModality(Qt::NonModal);
+      // The dialog that opened this one gets the focus back, where it had it.
+      if (DialogWidgets* back = find(dw->opener); had_focus && back && back->window->isVisible()) {
+        back->window->raise();
+        back->window->activateWindow();
+        if (QWidget* w = back->window->focusWidget()) w->setFocus(Qt::OtherFocusReason);
+      }
       break;
+    }
     case DialogChange::width:
       fit_window(id);
       break;

@@ -13,6 +13,7 @@
 #include "casefiles/casefiles.hpp"
 #include "formats/machine_database.hpp"
 #include "kit/dialog.hpp"
+#include "kit/headless.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
 #include "sysio/atomic_file.hpp"
@@ -148,6 +149,35 @@ TEST(WizardScenario, NewCancelledAndAMachineDatabaseOfAWrongVersion) {
   ASSERT_EQ(p.app().case_machines.count, 1);
   EXPECT_EQ(p.app().case_machines.labels(1), "Missing machine database");
   EXPECT_EQ(p.text(6001, 6005), "Problem_ID_name");
+}
+
+// A new wizard starts step 1 on its first field, also after the last one was cancelled from its Cancel
+// button; Escape in a step is its Cancel.
+TEST(WizardScenario, StepOneStartsOnItsFirstFieldAndEscapeCancels) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  ASSERT_TRUE(p.shown(6001));
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6005);  // "Problem ID name:", past the greyed path
+  p.click(6001, 6014);                                     // Cancel
+  EXPECT_FALSE(p.shown(6001));
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  ASSERT_TRUE(p.shown(6001));
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6005);
+  kit::headless::press_escape(6001);
+  p.run();
+  EXPECT_FALSE(p.shown(6001));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
+  // Arrows in the simulation-type group choose as they move.
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  kit::headless::radio_arrow(6001, 6600, true);
+  p.run();
+  EXPECT_EQ(kit::DialogRef{6001}.get_radio(6600), 2);
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6601);
+  EXPECT_EQ(p.unanswered(), 0);
 }
 
 // A case of three objects on file: the shared full case's data file and a synthetic model file
