@@ -15,6 +15,7 @@
 #include "kit/dialog.hpp"
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
+#include "kit/scene.hpp"
 #include "scenario/program.hpp"
 #include "sysio/atomic_file.hpp"
 #include "synthetic_model.hpp"
@@ -207,6 +208,26 @@ void write_case(scenario::Program& p, const std::string& stem, bool damaged_mode
   const formats::Outcome o = casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values);
   ASSERT_TRUE(o.ok()) << o.detail;
   if (damaged_model) p.write_file("Work/" + stem + ".dat", "not a model file\r\n");
+}
+
+// Cancel (and Finish) give the window back to the ordinary view: without a result on show the model the
+// wizard drew does not stay behind as a picture the mouse cannot move.
+TEST(WizardScenario, CancelFromTheModelStepLeavesNoStaleModel) {
+  scenario::Program p;
+  p.start();
+  write_case(p, "spot", false);
+  p.answer_file(p.path("Work/spot.i3d"));
+  p.menu(6150);
+  ASSERT_TRUE(p.shown(6001));
+  p.click(6001, 6012);  // Next >
+  ASSERT_TRUE(p.shown(111));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::wizard_model);
+  EXPECT_GT(kit::facet_count(p.scene()), 0);
+  p.click(111, 6061);  // Cancel
+  EXPECT_FALSE(p.shown(111));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
+  EXPECT_EQ(kit::facet_count(p.scene()), 0);
+  EXPECT_EQ(p.unanswered(), 0);
 }
 
 TEST(WizardScenario, EditNamesObjectsByKindAndRefusesADamagedModelFile) {
