@@ -27,6 +27,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -105,6 +107,25 @@ class DialogKeys : public QObject {
  private:
   int dialog_;
 };
+
+// A combo is at least as wide as its longest entry needs (the closed box shows it whole).
+bool widen_combo(QComboBox* b, const std::vector<std::string>& items) {
+  const QFontMetrics fm(state().dialog_font);
+  int longest = 0;
+  for (const std::string& s : items) longest = std::max(longest, fm.horizontalAdvance(trimmed_item(s)));
+  if (longest == 0) return false;
+  QStyleOptionComboBox o;
+  o.initFrom(b);
+  const int need = b->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(longest, fm.height()), b).width() + 4;
+  if (b->minimumWidth() == b->maximumWidth()) {  // a fixed width from the resource
+    if (b->width() >= need && b->minimumWidth() >= need) return false;
+    b->setFixedWidth(std::max(b->minimumWidth(), need));
+    return true;
+  }
+  if (b->minimumWidth() >= need) return false;
+  b->setMinimumWidth(need);
+  return true;
+}
 
 struct Builder {
   int dialog;
@@ -210,6 +231,7 @@ struct Builder {
         b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         b->setMinimumContentsLength(c.width > 0 ? 0 : 16);
         if (c.width > 0) b->setFixedWidth(px_x(c.width));
+        widen_combo(b, c.items);
         QObject::connect(b, &QComboBox::activated, b,
                          [d, id](int index) { feed([&] { user::select(d, id, index + 1); }); });
         w = b;
@@ -459,6 +481,14 @@ void fit_window(int id) {
   dw->canvas->resize(natural);
   // Content beyond the visible width is clipped, not squeezed.
   int w = dm->width > 0 ? px_x(dm->width) : natural.width();
+  // A dialog without columns clipped on purpose is wide enough for its title and its content (a combo as
+  // wide as its longest entry makes the content wider).
+  bool clipped = false;
+  for (const FieldModel& f : dm->fields) clipped = clipped || (dm->width > 0 && f.column_x >= dm->width);
+  if (!clipped) {
+    const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dw->window->windowTitle()) + 96;
+    w = std::max({w, natural.width(), title});
+  }
   // A dialog taller than the screen's free height scrolls vertically instead of losing its lower controls.
   int room = natural.height();
   if (QScreen* screen = dw->window->screen() ? dw->window->screen() : QGuiApplication::primaryScreen()) {
@@ -478,6 +508,8 @@ void set_list_items(QWidget* w, const FieldModel& f) {
     c->clear();
     for (const auto& s : f.items) c->addItem(trimmed_item(s));
     c->setCurrentIndex(f.value - 1);
+    if (widen_combo(c, f.items))
+      if (const QVariant d = c->property("kit_dialog"); d.isValid()) fit_window(d.toInt());
   } else if (auto* l = qobject_cast<QListWidget*>(w)) {
     QSignalBlocker block(l);
     l->clear();

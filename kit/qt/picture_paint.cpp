@@ -121,8 +121,15 @@ void paint_item(QPainter& g, const Item2d& it, Size2 size) {
     case ItemKind::text: {
       if (it.x.empty() || it.y.empty()) break;
       QFont f = font_for(it, size);
-      QFontMetricsF fm(f);
       QString s = QString::fromUtf8(it.text.data(), qsizetype(it.text.size()));
+      // A text never takes more room than its characters' share (width of the area each): the program
+      // lays texts out by that share, and wide glyphs would otherwise run into what lies beside them.
+      const double share = it.font.width * area_rect(it.area, size).width() * double(s.size());
+      if (const double drawn = QFontMetricsF(f).horizontalAdvance(s); share > 0 && drawn > share) {
+        const int stretch = f.stretch() > 0 ? f.stretch() : 100;
+        f.setStretch(std::clamp(int(std::floor(stretch * share / drawn)), 1, 4000));
+      }
+      QFontMetricsF fm(f);
       double w = fm.horizontalAdvance(s);
       double dx = it.just == Justify::left ? 0 : it.just == Justify::centre ? -w / 2 : -w;
       double baseline = (fm.ascent() - fm.descent()) / 2;

@@ -7,6 +7,7 @@
 #include "kit/dialog.hpp"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ class QtKeys : public ::testing::Test {
     start("tests/qt/data");
     kit::open_main_window("Test window", 30001);
     kit::enable_messages(kit::msg_field, true);
-    for (int id : {901, 904, 905, 906}) kit::load_dialog(id);
+    for (int id : {901, 904, 905, 906, 907}) kit::load_dialog(id);
     drain();
   }
   void TearDown() override { kit::stop(); }
@@ -126,6 +127,24 @@ TEST_F(QtKeys, FocusOnOpeningOnClosingAndInARadioGroup) {
   drain();
   EXPECT_EQ(kit::DialogRef{906}.get_radio(9073), 2);
   EXPECT_EQ(focus(906), 9074);
+}
+
+// A dialog is wide enough for its title, and a combo for its longest entry, also for entries put later.
+TEST_F(QtKeys, DialogsAreWideEnoughForTitleAndCombos) {
+  QWidget* win = show(907);
+  auto* combo = qobject_cast<QComboBox*>(field_widget(907, 9081));
+  ASSERT_NE(combo, nullptr);
+  const QFontMetrics title(QApplication::font());
+  EXPECT_GE(win->width(), title.horizontalAdvance(win->windowTitle()));
+  const QFontMetrics fm(combo->font());
+  EXPECT_GT(combo->width(), fm.horizontalAdvance("Power [kW] of the whole programme"));
+  EXPECT_LE(combo->mapTo(win, QPoint(combo->width(), 0)).x(), win->width());
+  const std::vector<std::string> later{"A", "An entry put later that is longer than every other one"};
+  kit::DialogRef{907}.put_list(9081, later, 1);
+  kit::qt::process_pending_events();
+  EXPECT_GT(combo->width(), fm.horizontalAdvance("An entry put later that is longer than every other one"));
+  EXPECT_LE(combo->mapTo(win, QPoint(combo->width(), 0)).x(), win->width());
+  win->grab().save(QString::fromStdString((kit_qt_test::shots_folder() / "dialog_widths.png").string()), "PNG");
 }
 
 TEST_F(QtKeys, ReadOnlyFieldsLookReadOnlyAndTakeNoTabStop) {

@@ -227,6 +227,40 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
   EXPECT_EQ(kit::pixel_at(l, int(0.9 * ls.w), ls.h / 2), white);
 }
 
+// A text takes no more room than its characters' share of the area, whatever the font's glyphs: the
+// curve diagram's note in a narrow pane and the colour legend's labels beside its bar.
+TEST_F(QtRender, TextsStayWithinTheirCharactersShare) {
+  auto panes = kit::split_main_window(80);
+  kit::qt::process_pending_events();
+  struct Case {
+    int pane;
+    double x, width, height;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 0.5, 0.022, 0.05, "Process curve not available"},
+                        Case{1, 0.6156, 0.0496, 0.01, " 0.1234E+04"}, Case{1, 0.6156, 0.0496, 0.01, "-0.8888E-08"}}) {
+    SCOPED_TRACE(c.text);
+    const kit::Target t{kit::Target::pane, panes[std::size_t(c.pane)], 0};
+    kit::select_target(t);
+    kit::clear_area();
+    kit::set_units(0, 0, 1, 1);
+    kit::set_colour(0);
+    kit::set_font(101, c.width, c.height);
+    kit::draw_text(c.x, 0.5, c.text, kit::Justify::centre);
+    const kit::Raster r = pixels_of(t);
+    const double half = 0.5 * c.width * double(std::string_view(c.text).size()) * r.w;
+    int lo = r.w, hi = -1;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        if (kit::pixel_at(r, x, y) != white) lo = std::min(lo, x), hi = std::max(hi, x);
+    ASSERT_LE(lo, hi);
+    EXPECT_GE(lo, int(std::floor(c.x * r.w - half)) - 1);
+    EXPECT_LE(hi, int(std::ceil(c.x * r.w + half)) + 1);
+  }
+  kit::select_target({kit::Target::pane, panes[1], 0});
+  kit::save_target_image((shots_folder() / "legend_label_share.png").string(), kit::ImageFormat::png);
+}
+
 TEST_F(QtRender, HighDefinitionFrameIntoABitmapThenIntoTheWindow) {
   kit::select_gl_target({kit::Target::main_area, 0, 0});
   cube_scene(false);
