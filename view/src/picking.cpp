@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -56,7 +57,16 @@ struct PickMemory {
   std::vector<float> samples;  // coordinates at evenly spaced places, as the box was taken
   bool box_known = false;
   std::array<double, 3> lo{}, hi{};
+  // Boxes of the nodes of each block of consecutive faces, for the same coordinates and these faces.
+  const std::int32_t* faces = nullptr;
+  std::size_t faces_size = 0;
+  int face_count = 0, node_count = 0;
+  std::uint64_t blocks_for = 0;      // the box's generation the blocks were taken for (0: none)
+  std::uint64_t generation = 0;      // grows with every box taken
+  std::vector<float> block_boxes;    // 6 per block: lo x, y, z, hi x, y, z; lo x NaN: no node
 };
+
+constexpr int faces_per_block = 256;
 
 // Up to 16 nodes' coordinates spread over the array: a changed array is nearly always told by them.
 void sample_coords(std::span<const float> coords, std::vector<float>& out) {
@@ -114,7 +124,105 @@ bool node_box(PickMemory& mem, std::span<const float> coords) {
   }
   mem.lo = lo;
   mem.hi = hi;
+  ++mem.generation;
   return mem.box_known;
+}
+
+// The boxes of the blocks of faces, taken with the node box (and anew for other faces).
+void block_boxes(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::size_t coords_nodes) {
+  if (mem.blocks_for == mem.generation && mem.faces == m.boundary_faces.data() &&
+      mem.faces_size == m.boundary_faces.size() && mem.face_count == faces && mem.node_count == nodes)
+    return;
+  mem.blocks_for = mem.generation;
+  mem.faces = m.boundary_faces.data();
+  mem.faces_size = m.boundary_faces.size();
+  mem.face_count = faces;
+  mem.node_count = nodes;
+  const std::size_t blocks = (static_cast<std::size_t>(faces) + faces_per_block - 1) / faces_per_block;
+  mem.block_boxes.assign(6 * blocks, 0.0f);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    const std::size_t end = std::min(static_cast<std::size_t>(faces), (b + 1) * faces_per_block);
+    for (std::size_t j = b * faces_per_block; j < end; ++j)
+      for (int k = 0; k < 4; ++k) {
+        const std::int32_t n = m.boundary_faces[4 * j + static_cast<std::size_t>(k)];
+        if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) continue;
+        const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = any ? std::min(lo[c], x[c]) : x[c];
+          hi[c] = any ? std::max(hi[c], x[c]) : x[c];
+        }
+        any = true;
+      }
+    float* out = &mem.block_boxes[6 * b];
+    for (int c = 0; c < 3; ++c) out[c] = lo[c], out[3 + c] = hi[c];
+    if (!any) out[0] = std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+// The view frame and cursor of one pick.
+struct Frame {
+  V3 d, r, v;
+  double ex, ey, ez, min_depth, sx, sy, aspect, tolerance;
+};
+
+// True when no point of the box can project within the tolerance of the cursor: the box lies wholly in
+// front of the eye (so every point of it projects into the convex hull of its projected corners) and that
+// hull keeps away from the cursor's square: the rectangle round it does, or one of its edges has the whole
+// square outside. The square is taken a little larger, so rounding stays on the side of looking.
+bool box_misses(const Frame& f, const double lo[3], const double hi[3]) {
+  std::array<std::array<double, 2>, 8> pt;
+  double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+  for (int k = 0; k < 8; ++k) {
+    const V3 p{(k & 1 ? hi[0] : lo[0]) - f.ex, (k & 2 ? hi[1] : lo[1]) - f.ey, (k & 4 ? hi[2] : lo[2]) - f.ez};
+    const double depth = dot(f.d, p);
+    if (!(depth > f.min_depth)) return false;
+    const V3 q{p[0] - depth * f.d[0], p[1] - depth * f.d[1], p[2] - depth * f.d[2]};
+    const double px = 3.0 * dot(f.r, q) / depth, py = (3.0 * dot(f.v, q) / depth) / f.aspect;
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    pt[static_cast<std::size_t>(k)] = {px, py};
+    lo_x = k == 0 ? px : std::min(lo_x, px);
+    hi_x = k == 0 ? px : std::max(hi_x, px);
+    lo_y = k == 0 ? py : std::min(lo_y, py);
+    hi_y = k == 0 ? py : std::max(hi_y, py);
+  }
+  const double reach = f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+  const double x0 = f.sx - reach, x1 = f.sx + reach, y0 = f.sy - reach, y1 = f.sy + reach;
+  if (x1 < lo_x || x0 > hi_x || y1 < lo_y || y0 > hi_y) return true;
+  // The hull, counter-clockwise (monotone chain), then its edges against the square's corners.
+  std::sort(pt.begin(), pt.end());
+  std::array<std::array<double, 2>, 16> h;
+  int n = 0;
+  auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (int i = 0; i < 8; ++i) {
+    while (n >= 2 && turn(h[std::size_t(n - 2)], h[std::size_t(n - 1)], pt[std::size_t(i)]) <= 0) --n;
+    h[std::size_t(n++)] = pt[std::size_t(i)];
+  }
+  for (int i = 6, lower = n + 1; i >= 0; --i) {
+    while (n >= lower && turn(h[std::size_t(n - 2)], h[std::size_t(n - 1)], pt[std::size_t(i)]) <= 0) --n;
+    h[std::size_t(n++)] = pt[std::size_t(i)];
+  }
+  --n;  // the first point closes the chain
+  if (n < 3) return false;
+  const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (int i = 0; i < n; ++i) {
+    const auto& a = h[std::size_t(i)];
+    const auto& b = h[std::size_t(i + 1)];
+    const double ex = b[0] - a[0], ey = b[1] - a[1];
+    const double scale = 1e-12 * (std::abs(ex) + std::abs(ey)) * (1.0 + std::abs(a[0]) + std::abs(a[1]) + reach);
+    bool all_outside = true;
+    for (const auto& c : corners)
+      if (ex * (c[1] - a[1]) - ey * (c[0] - a[0]) >= -scale) {
+        all_outside = false;
+        break;
+      }
+    if (all_outside) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -134,33 +242,14 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
   const double min_depth = 1e-6 * eye_distance;
   const double ex = c.eye[0], ey = c.eye[1], ez = c.eye[2];
 
-  // A cursor off the projection of the nodes' bounding box (wholly in front of the eye) finds nothing:
-  // every node projects into the rectangle round the projected corners. A small margin keeps rounding on
-  // the side of the full pass.
+  // A cursor off the projection of the nodes' bounding box finds nothing (every node projects into the
+  // rectangle round the box's projected corners); nor does a block of faces whose box is off it: its nodes
+  // cannot be candidates, so passing over the block changes neither the candidates nor their order.
+  const Frame fr{d, r, v, ex, ey, ez, min_depth, sx, sy, aspect, tolerance};
   PickMemory& mem = memory();
   if (node_box(mem, m.node_coords)) {
-    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
-    bool in_front = true;
-    for (int k = 0; k < 8 && in_front; ++k) {
-      const V3 p{(k & 1 ? mem.hi[0] : mem.lo[0]) - ex, (k & 2 ? mem.hi[1] : mem.lo[1]) - ey,
-                 (k & 4 ? mem.hi[2] : mem.lo[2]) - ez};
-      const double depth = dot(d, p);
-      if (!(depth > min_depth)) {
-        in_front = false;
-        break;
-      }
-      const V3 q{p[0] - depth * d[0], p[1] - depth * d[1], p[2] - depth * d[2]};
-      const double px = 3.0 * dot(r, q) / depth, py = (3.0 * dot(v, q) / depth) / aspect;
-      lo_x = k == 0 ? px : std::min(lo_x, px);
-      hi_x = k == 0 ? px : std::max(hi_x, px);
-      lo_y = k == 0 ? py : std::min(lo_y, py);
-      hi_y = k == 0 ? py : std::max(hi_y, py);
-    }
-    const double margin = 1e-9 * (1.0 + std::abs(sx) + std::abs(sy) + tolerance);
-    if (in_front && std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_y) && std::isfinite(hi_y) &&
-        (sx + tolerance < lo_x - margin || sx - tolerance > hi_x + margin || sy + tolerance < lo_y - margin ||
-         sy - tolerance > hi_y + margin))
-      return 0;
+    const double lo[3] = {mem.lo[0], mem.lo[1], mem.lo[2]}, hi[3] = {mem.hi[0], mem.hi[1], mem.hi[2]};
+    if (box_misses(fr, lo, hi)) return 0;
   }
 
   const int nodes = m.node_count < 0 ? 0 : m.node_count;
@@ -172,10 +261,19 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
   if (faces < 0) faces = 0;
   if (static_cast<std::size_t>(faces) > m.boundary_faces.size() / 4)
     faces = static_cast<int>(m.boundary_faces.size() / 4);
+  block_boxes(mem, m, faces, nodes, coords_nodes);
 
   int best = 0;
   double best_depth = 0.0;
   for (int j = 0; j < faces; ++j) {
+    if (j % faces_per_block == 0) {
+      const float* box = &mem.block_boxes[6 * static_cast<std::size_t>(j / faces_per_block)];
+      const double lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+      if (std::isnan(box[0]) || box_misses(fr, lo, hi)) {
+        j += faces_per_block - 1;
+        continue;
+      }
+    }
     if (m.object_filter != 0) {
       if (static_cast<std::size_t>(j) >= m.face_elements.size()) continue;
       const std::int64_t e = m.face_elements[static_cast<std::size_t>(j)];
