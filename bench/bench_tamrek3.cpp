@@ -50,9 +50,9 @@ void BM_SavedStepWithAllFiles(benchmark::State& state) {
   int n = 20;
   tamrek3::WeldRows rows;
   for (auto _ : state) {
-    tamrek3::compute_step(s.g, s.timeline, s.h, n, n - 1, f);
+    tamrek3::compute_step(s.g, s.timeline, s.h, n, f);
     tamrek3::step_content(s.in, s.g, f, c);
-    if (!tamrek3::write_saved_step(s.in, s.g, f, c, rows).ok) state.SkipWithError("write failed");
+    if (!tamrek3::write_saved_step(s.in, s.g, {}, f, c, rows).ok) state.SkipWithError("write failed");
     n = n < 27 ? n + 1 : 20;
   }
   state.counters["elements"] = s.g.elements;
@@ -63,7 +63,7 @@ void BM_StepFileWrite(benchmark::State& state) {
   Setup& s = setup();
   tamrek3::StepFields f;
   formats::result_step_file::Content c;
-  tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+  tamrek3::compute_step(s.g, s.timeline, s.h, 20, f);
   tamrek3::step_content(s.in, s.g, f, c);
   const fs::path p = s.in.names.step(20);
   std::int64_t bytes = 0;
@@ -78,7 +78,7 @@ BENCHMARK(BM_StepFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_NeutralFileWrite(benchmark::State& state) {
   Setup& s = setup();
   tamrek3::StepFields f;
-  tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+  tamrek3::compute_step(s.g, s.timeline, s.h, 20, f);
   formats::neutral_result_file::Content c;
   tamrek3::neutral_content(s.in, s.g, f, c);
   const fs::path p = s.in.names.neutral(20);
@@ -95,7 +95,7 @@ BENCHMARK(BM_NeutralFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_NeutralFileEncode(benchmark::State& state) {
   Setup& s = setup();
   tamrek3::StepFields f;
-  tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+  tamrek3::compute_step(s.g, s.timeline, s.h, 20, f);
   formats::neutral_result_file::Content c;
   tamrek3::neutral_content(s.in, s.g, f, c);
   std::string text;
@@ -113,7 +113,7 @@ void BM_ComputeStep(benchmark::State& state) {
   tamrek3::StepFields f;
   formats::result_step_file::Content c;
   for (auto _ : state) {
-    tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+    tamrek3::compute_step(s.g, s.timeline, s.h, 20, f);
     tamrek3::step_content(s.in, s.g, f, c);
     benchmark::DoNotOptimize(c.coordinates.data());
   }
@@ -123,7 +123,7 @@ BENCHMARK(BM_ComputeStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RestartPairWrite(benchmark::State& state) {
   Setup& s = setup();
   tamrek3::StepFields f;
-  tamrek3::compute_step(s.g, s.timeline, s.h, 20, 19, f);
+  tamrek3::compute_step(s.g, s.timeline, s.h, 20, f);
   formats::restart_file::Workpiece w;
   formats::restart_file::ToolSet t;
   tamrek3::restart_content(s.in, s.g, f, w, t);

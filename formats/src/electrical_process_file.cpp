@@ -81,9 +81,14 @@ Outcome write_electrical(const std::filesystem::path& path, const ElectricalFile
 }
 
 Outcome append_electrical(const std::filesystem::path& path, const ElectricalRecord& r) {
-  std::string record;
-  if (Outcome o = encode_electrical_record(r, record); !o) return o;
-  return append_text(path, {}, record);
+  return append_electrical(path, std::span<const ElectricalRecord>(&r, 1));
+}
+
+Outcome append_electrical(const std::filesystem::path& path, std::span<const ElectricalRecord> records) {
+  std::string text;
+  for (const ElectricalRecord& r : records)
+    if (Outcome o = encode_electrical_record(r, text); !o) return o;
+  return append_text(path, {}, text);
 }
 
 }  // namespace formats::process_files

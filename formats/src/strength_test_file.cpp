@@ -125,10 +125,16 @@ Outcome write_strength_test(const std::filesystem::path& path, const StrengthTes
 
 Outcome append_strength_test(const std::filesystem::path& path, const StrengthTestHeader& h,
                              const StrengthTestRecord& r) {
-  std::string head, record;
+  return append_strength_test(path, h, std::span<const StrengthTestRecord>(&r, 1));
+}
+
+Outcome append_strength_test(const std::filesystem::path& path, const StrengthTestHeader& h,
+                             std::span<const StrengthTestRecord> records) {
+  std::string head, text;
   if (Outcome o = encode_strength_test_header(h, head); !o) return o;
-  if (Outcome o = encode_strength_test_record(h, r, record); !o) return o;
-  return append_text(path, head, record);
+  for (const StrengthTestRecord& r : records)
+    if (Outcome o = encode_strength_test_record(h, r, text); !o) return o;
+  return append_text(path, head, text);
 }
 
 }  // namespace formats::process_files

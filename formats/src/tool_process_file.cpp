@@ -120,10 +120,15 @@ Outcome write_tool(const std::filesystem::path& path, const ToolFile& f) {
 }
 
 Outcome append_tool(const std::filesystem::path& path, const ToolRecord& r) {
-  std::string head, record;
+  return append_tool(path, std::span<const ToolRecord>(&r, 1));
+}
+
+Outcome append_tool(const std::filesystem::path& path, std::span<const ToolRecord> records) {
+  std::string head, text;
   if (Outcome o = encode_tool(ToolFile{}, head); !o) return o;
-  if (Outcome o = encode_tool_record(r, current_version, record); !o) return o;
-  return append_text(path, head, record);
+  for (const ToolRecord& r : records)
+    if (Outcome o = encode_tool_record(r, current_version, text); !o) return o;
+  return append_text(path, head, text);
 }
 
 }  // namespace formats::process_files

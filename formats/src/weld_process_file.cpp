@@ -187,10 +187,15 @@ Outcome write_weld(const std::filesystem::path& path, const WeldFile& f) {
 }
 
 Outcome append_weld(const std::filesystem::path& path, const WeldHeader& h, const WeldStep& s) {
-  std::string head, record;
+  return append_weld(path, h, std::span<const WeldStep>(&s, 1));
+}
+
+Outcome append_weld(const std::filesystem::path& path, const WeldHeader& h, std::span<const WeldStep> steps) {
+  std::string head, text;
   if (Outcome o = encode_weld_header(h, head); !o) return o;
-  if (Outcome o = encode_weld_step(h, s, record); !o) return o;
-  return append_text(path, head, record);
+  for (const WeldStep& s : steps)
+    if (Outcome o = encode_weld_step(h, s, text); !o) return o;
+  return append_text(path, head, text);
 }
 
 }  // namespace formats::process_files

@@ -146,6 +146,30 @@ TEST(ProcessFiles, AppendingStepByStepBuildsTheSameFiles) {
   EXPECT_EQ(format_fixtures::read_bytes(wld), data("two_steps.wld"));
   EXPECT_EQ(format_fixtures::read_bytes(wst), data("two_steps.wst"));
 
+  // The records of several steps appended at once: the same bytes; a record that does not fit refuses
+  // them all and leaves the file as it was.
+  {
+    const std::string tfc2 = dir.file("d_1.tfc"), elc2 = dir.file("d.elc"), wld2 = dir.file("d.wld"),
+                      wst2 = dir.file("d.wst");
+    const pf::ToolFile t = tool();
+    ASSERT_TRUE(pf::append_tool(tfc2, std::span<const pf::ToolRecord>(t.records.data(), 1)).ok());
+    ASSERT_TRUE(pf::append_tool(tfc2, std::span<const pf::ToolRecord>(t.records).subspan(1)).ok());
+    ASSERT_TRUE(pf::append_electrical(elc2, std::span<const pf::ElectricalRecord>(electrical().records)).ok());
+    ASSERT_TRUE(pf::append_weld(wld2, weld().header, std::span<const pf::WeldStep>(weld().steps)).ok());
+    ASSERT_TRUE(pf::append_strength_test(wst2, strength_test().header,
+                                         std::span<const pf::StrengthTestRecord>(strength_test().records))
+                    .ok());
+    EXPECT_EQ(format_fixtures::read_bytes(tfc2), data("two_steps_1.tfc"));
+    EXPECT_EQ(format_fixtures::read_bytes(elc2), data("two_steps.elc"));
+    EXPECT_EQ(format_fixtures::read_bytes(wld2), data("two_steps.wld"));
+    EXPECT_EQ(format_fixtures::read_bytes(wst2), data("two_steps.wst"));
+    std::vector<pf::ElectricalRecord> two = electrical().records;
+    two[1].voltage = std::nanf("");
+    EXPECT_EQ(pf::append_electrical(elc2, std::span<const pf::ElectricalRecord>(two)).status,
+              formats::Status::too_large);
+    EXPECT_EQ(format_fixtures::read_bytes(elc2), data("two_steps.elc"));
+  }
+
   // A record that cannot be written leaves the file as it was; one that does not fit is refused.
   const std::string old = format_fixtures::read_bytes(elc);
   sysio::test_hooks::set_write_faults({10, false, 28});

@@ -206,6 +206,17 @@ void DialogRef::show(int x, int y, ShowMode mode) const {
     core::log_miss("show_dialog", id, 0);
     return;
   }
+  // A dialog that opens starts on its first control that takes the focus, not where it was left (a
+  // field left dirty keeps it, so its leave message still comes).
+  const FieldModel* held = nullptr;
+  for (const auto& f : d->fields)
+    if (f.id == d->focus) held = &f;
+  if (!d->shown && !(held && held->dirty))
+    for (const auto& f : d->fields)
+      if (takes_tab_stop(*d, f)) {
+        d->focus = f.id;
+        break;
+      }
   d->shown = true;
   d->x = x;
   d->y = y;

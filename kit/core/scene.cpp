@@ -220,6 +220,7 @@ std::shared_ptr<SceneData> next_scene() {
   s.material_palette.clear();
   s.wide_materials.clear();
   s.wide = false;
+  s.both_sides.clear();
   s.palette_lookup.fill(0);
   s.current_material = 1;
   s.dropped_facets = 0;
@@ -313,6 +314,14 @@ void define_materials(int first, std::span<const std::uint32_t> colours) {
 }
 
 void use_material(int n) { building().current_material = n; }
+
+void show_both_sides(int n) {
+  if (n < 1) return;
+  SceneData& s = building();
+  if (s.both_sides.size() < static_cast<std::size_t>(n)) s.both_sides.resize(static_cast<std::size_t>(n), 0);
+  s.both_sides[static_cast<std::size_t>(n) - 1] = 1;
+  changed(s);
+}
 
 int material_count() {
   const SceneData& s = building();
@@ -536,6 +545,11 @@ std::vector<int> facet_starts(const SceneData& s) {
   return out;
 }
 
+bool material_shows_both_sides(const SceneData& s, int material) {
+  return material >= 1 && static_cast<std::size_t>(material) <= s.both_sides.size() &&
+         s.both_sides[static_cast<std::size_t>(material) - 1] != 0;
+}
+
 std::vector<std::uint32_t> material_entries(const SceneData& s) {
   const int n = material_table_size(s);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(n), 0);
@@ -549,7 +563,7 @@ std::int64_t scene_table_bytes(const SceneData& s, bool with_vertices) {
   std::int64_t b = std::int64_t(s.corners.size() + s.facet_material.size()) * 4 +
                    std::int64_t(s.facet_runs.size() * sizeof(FacetRun)) + std::int64_t(s.material_slot.size()) +
                    std::int64_t(s.material_palette.size() + s.wide_materials.size()) * 4 +
-                   std::int64_t(sizeof s.palette_lookup);
+                   std::int64_t(s.both_sides.size()) + std::int64_t(sizeof s.palette_lookup);
   if (with_vertices) b += std::int64_t(s.x.size() + s.y.size() + s.z.size()) * 4;
   return b;
 }

@@ -237,6 +237,28 @@ void press_escape(int dialog) {
   if (cancel && !cancel->offscreen && pressable(*d, *cancel)) core::push(button_msg(dialog, cancel->id));
 }
 
+void radio_arrow(int dialog, int button, bool forward) {
+  if (discarding()) return;
+  DialogModel* d = core::dialog(dialog);
+  const FieldModel* from = find(dialog, button);
+  if (!d || !from || from->kind != ControlKind::radio) return;
+  std::vector<const FieldModel*> group;
+  int at = -1;
+  for (const auto& f : d->fields) {
+    if (f.kind != ControlKind::radio || f.group_first != from->group_first) continue;
+    if (f.id == button) at = static_cast<int>(group.size());
+    group.push_back(&f);
+  }
+  const int n = static_cast<int>(group.size());
+  for (int step = 1; step < n; ++step) {
+    const FieldModel* next = group[static_cast<std::size_t>(((at + (forward ? step : -step)) % n + n) % n)];
+    if (takes_tab_stop(*d, *next)) {
+      set_radio(dialog, next->id);
+      return;
+    }
+  }
+}
+
 void tab(int dialog, bool backwards) {
   if (discarding()) return;
   DialogModel* d = core::dialog(dialog);

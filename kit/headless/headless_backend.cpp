@@ -333,6 +333,11 @@ void tab(int dialog, bool backwards) {
   user::tab(dialog, backwards);
 }
 
+void radio_arrow(int dialog, int button, bool forward) {
+  shown_dialog(dialog);
+  user::radio_arrow(dialog, button, forward);
+}
+
 void idle(int n) { hs().idle += n > 0 ? n : 0; }
 void then(std::function<void()> step) { hs().steps.push_back(std::move(step)); }
 void during_busy_wait(std::function<void()> step) { hs().busy_steps.push_back(std::move(step)); }

@@ -1,6 +1,7 @@
 // Dialog windows built from their resource by the automatic layout, mirrored from the field
 // models, and the translators that turn the user's actions on controls into kit::user calls.
 
+#include "qt_access.hpp"
 #include "qt_backend.hpp"
 #include "sysio/fields.hpp"
 
@@ -26,6 +27,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -73,6 +76,18 @@ class DialogKeys : public QObject {
     }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
     auto* k = static_cast<QKeyEvent*>(e);
+    if (e->type() == QEvent::KeyPress && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
+                                          k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+      if (QVariant f = o->property("kit_field"); f.isValid() && qobject_cast<QRadioButton*>(o)) {
+        // An arrow in a radio group selects the next button as it moves there.
+        const int d = dialog_, id = f.toInt();
+        const bool forward = k->key() == Qt::Key_Down || k->key() == Qt::Key_Right;
+        feed([d, id, forward] { user::radio_arrow(d, id, forward); });
+        if (const DialogModel* dm = model::find_dialog(d))
+          if (QWidget* now = field_widget(d, dm->focus); now && now != o) now->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+    }
     if (k->key() == Qt::Key_Escape) {
       if (e->type() == QEvent::KeyPress) {
         const int d = dialog_;
@@ -92,6 +107,25 @@ class DialogKeys : public QObject {
  private:
   int dialog_;
 };
+
+// A combo is at least as wide as its longest entry needs (the closed box shows it whole).
+bool widen_combo(QComboBox* b, const std::vector<std::string>& items) {
+  const QFontMetrics fm(state().dialog_font);
+  int longest = 0;
+  for (const std::string& s : items) longest = std::max(longest, fm.horizontalAdvance(trimmed_item(s)));
+  if (longest == 0) return false;
+  QStyleOptionComboBox o;
+  o.initFrom(b);
+  const int need = b->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(longest, fm.height()), b).width() + 4;
+  if (b->minimumWidth() == b->maximumWidth()) {  // a fixed width from the resource
+    if (b->width() >= need && b->minimumWidth() >= need) return false;
+    b->setFixedWidth(std::max(b->minimumWidth(), need));
+    return true;
+  }
+  if (b->minimumWidth() >= need) return false;
+  b->setMinimumWidth(need);
+  return true;
+}
 
 struct Builder {
   int dialog;
@@ -197,6 +231,7 @@ struct Builder {
         b->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         b->setMinimumContentsLength(c.width > 0 ? 0 : 16);
         if (c.width > 0) b->setFixedWidth(px_x(c.width));
+        widen_combo(b, c.items);
         QObject::connect(b, &QComboBox::activated, b,
                          [d, id](int index) { feed([&] { user::select(d, id, index + 1); }); });
         w = b;
@@ -446,6 +481,14 @@ void fit_window(int id) {
   dw->canvas->resize(natural);
   // Content beyond the visible width is clipped, not squeezed.
   int w = dm->width > 0 ? px_x(dm->width) : natural.width();
+  // A dialog without columns clipped on purpose is wide enough for its title and its content (a combo as
+  // wide as its longest entry makes the content wider).
+  bool clipped = false;
+  for (const FieldModel& f : dm->fields) clipped = clipped || (dm->width > 0 && f.column_x >= dm->width);
+  if (!clipped) {
+    const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dw->window->windowTitle()) + 96;
+    w = std::max({w, natural.width(), title});
+  }
   // A dialog taller than the screen's free height scrolls vertically instead of losing its lower controls.
   int room = natural.height();
   if (QScreen* screen = dw->window->screen() ? dw->window->screen() : QGuiApplication::primaryScreen()) {
@@ -465,6 +508,8 @@ void set_list_items(QWidget* w, const FieldModel& f) {
     c->clear();
     for (const auto& s : f.items) c->addItem(trimmed_item(s));
     c->setCurrentIndex(f.value - 1);
+    if (widen_combo(c, f.items))
+      if (const QVariant d = c->property("kit_dialog"); d.isValid()) fit_window(d.toInt());
   } else if (auto* l = qobject_cast<QListWidget*>(w)) {
     QSignalBlocker block(l);
     l->clear();
@@ -726,22 +771,36 @@ void dialog_changed(int id, DialogChange c) {
   if (!dw || !dm) return;
   switch (c) {
     case DialogChange::shown: {
-      if (!dw->window->isVisible()) {
+      const bool opening = !dw->window->isVisible();
+      if (opening) {
         dw->window->setWindowModality(dm->mode == ShowMode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
+        const QWidget* active = QApplication::activeWindow();
+        const QVariant from = active ? active->property("kit_dialog") : QVariant();
+        dw->opener = from.isValid() && from.toInt() != id ? from.toInt() : 0;
       }
       fit_window(id);
       dw->window->move(dialog_position(*dm, dw->window));
       dw->window->show();
       dw->window->raise();
       dw->window->activateWindow();
+      // A dialog that opens starts where the kit puts its focus (its first control that takes it).
+      if (QWidget* w = opening ? field_widget(id, dm->focus) : nullptr) w->setFocus(Qt::TabFocusReason);
       // Map and paint it now: the program may go on working before it waits for a message.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       break;
     }
-    case DialogChange::hidden:
+    case DialogChange::hidden: {
+      const bool had_focus = dw->window->isActiveWindow() || QApplication::activeWindow() == nullptr;
       dw->window->hide();
       dw->window->setWindowModality(Qt::NonModal);
+      // The dialog that opened this one gets the focus back, where it had it.
+      if (DialogWidgets* back = find(dw->opener); had_focus && back && back->window->isVisible()) {
+        back->window->raise();
+        back->window->activateWindow();
+        if (QWidget* w = back->window->focusWidget()) w->setFocus(Qt::OtherFocusReason);
+      }
       break;
+    }
     case DialogChange::width:
       fit_window(id);
       break;

@@ -24,6 +24,12 @@ std::uint32_t facet_colour(const SceneView& s, std::size_t f) {
   return s.colours[m - 1];
 }
 
+bool facet_both_sides(const SceneView& s, std::size_t f) {
+  if (f >= s.material.size()) return false;
+  const int m = s.material[f];
+  return m >= 1 && std::size_t(m) <= s.both_sides.size() && s.both_sides[std::size_t(m) - 1] != 0;
+}
+
 bool facet_valid(const SceneView& s, std::size_t f, std::size_t nv) {
   int a = s.start[f], b = s.start[f + 1];
   if (b - a < 3) return false;
@@ -148,7 +154,8 @@ RenderArrays build_render_arrays(const SceneView& s, DrawStyle style) {
 
   std::size_t triangles = 0;
   for (std::size_t f = 0; f < nf; ++f)
-    if (s.start[f + 1] - s.start[f] >= 3) triangles += std::size_t(s.start[f + 1] - s.start[f] - 2);
+    if (s.start[f + 1] - s.start[f] >= 3)
+      triangles += std::size_t(s.start[f + 1] - s.start[f] - 2) * (facet_both_sides(s, f) ? 2 : 1);
   out.pos.reserve(9 * triangles);
   out.nrm.reserve(9 * triangles);
   out.rgba.reserve(12 * triangles);
@@ -164,6 +171,15 @@ RenderArrays build_render_arrays(const SceneView& s, DrawStyle style) {
         std::array<float, 3> n = fn[f];
         if (style == DrawStyle::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
         push3(out.nrm, n[0], n[1], n[2]);
+        push_colour(out.rgba, c);
+      }
+      // An open surface seen from behind: the same triangle turned round, its normals negated.
+      if (!facet_both_sides(s, f)) continue;
+      for (int i : {tri[0], tri[2], tri[1]}) {
+        push3(out.pos, s.x[i], s.y[i], s.z[i]);
+        std::array<float, 3> n = fn[f];
+        if (style == DrawStyle::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
+        push3(out.nrm, -n[0], -n[1], -n[2]);
         push_colour(out.rgba, c);
       }
     }

@@ -12,7 +12,8 @@ namespace kit::qt {
 
 // A read-only view of a scene: vertex i (from 1) is x[i-1], y[i-1], z[i-1]; facet f (from 1) has
 // the corners corners[start[f-1] .. start[f]-1] (vertex numbers from 1) and material material[f-1];
-// material m (from 1) has the colour colours[m-1] when defined[m-1] is set.
+// material m (from 1) has the colour colours[m-1] when defined[m-1] is set, and its facets are drawn from
+// both sides when both_sides[m-1] is set (may be shorter: not set).
 struct SceneView {
   std::span<const float> x, y, z;
   std::span<const int> start;  // size facets + 1
@@ -20,6 +21,7 @@ struct SceneView {
   std::span<const int> material;
   std::span<const std::uint32_t> colours;
   std::span<const std::uint8_t> defined;
+  std::span<const std::uint8_t> both_sides = {};
 };
 
 enum class DrawStyle { wire, unlit, flat, gouraud };

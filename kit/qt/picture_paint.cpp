@@ -121,8 +121,15 @@ void paint_item(QPainter& g, const Item2d& it, Size2 size) {
     case ItemKind::text: {
       if (it.x.empty() || it.y.empty()) break;
       QFont f = font_for(it, size);
-      QFontMetricsF fm(f);
       QString s = QString::fromUtf8(it.text.data(), qsizetype(it.text.size()));
+      // A text never takes more room than its characters' share (width of the area each): the program
+      // lays texts out by that share, and wide glyphs would otherwise run into what lies beside them.
+      const double share = it.font.width * area_rect(it.area, size).width() * double(s.size());
+      if (const double drawn = QFontMetricsF(f).horizontalAdvance(s); share > 0 && drawn > share) {
+        const int stretch = f.stretch() > 0 ? f.stretch() : 100;
+        f.setStretch(std::clamp(int(std::floor(stretch * share / drawn)), 1, 4000));
+      }
+      QFontMetricsF fm(f);
       double w = fm.horizontalAdvance(s);
       double dx = it.just == Justify::left ? 0 : it.just == Justify::centre ? -w / 2 : -w;
       double baseline = (fm.ascent() - fm.descent()) / 2;
@@ -195,7 +202,7 @@ std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const Scene
     colours[m] = entries[m] & 0xFFFFFF;
     defined[m] = (entries[m] & material_defined_bit) != 0;
   }
-  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined};
+  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined, s.both_sides};
   auto arrays = std::make_shared<const RenderArrays>(build_render_arrays(v, ds));
   c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
   while (c.size() > 3) c.pop_back();

@@ -132,6 +132,7 @@ struct DialogWidgets {
   QScrollArea* scroll = nullptr;  // between window and canvas: scrolls a dialog taller than the screen
   QWidget* canvas = nullptr;      // the laid-out content at its natural size
   std::map<int, FieldWidgets> fields;
+  int opener = 0;  // the dialog that was active when this one was shown: it gets the focus back
 };
 
 struct QtState {

@@ -13,9 +13,12 @@
 #include <QEventLoop>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -188,6 +191,40 @@ void fit_chooser_columns(QFileDialog& dlg) {
   dlg.resize(want.expandedTo(dlg.minimumSizeHint()));
 }
 
+// The stock dialog reads a typed text holding quotes as a list of quoted names ("spot "2".i3d" would
+// become "2.i3d"); this chooser takes such a text as the one name it is, in the folder on show.
+class NameChooser : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  QString typed;  // the chosen path when the typed name was taken as it stands
+
+  void accept() override {
+    typed.clear();
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = edit ? edit->text() : QString();
+    if (fileMode() == QFileDialog::Directory || !text.contains(QLatin1Char('"'))) {
+      QFileDialog::accept();
+      return;
+    }
+    QString path = QDir(directory()).absoluteFilePath(text);
+    if (QFileInfo(path).isDir()) {
+      setDirectory(path);
+      edit->clear();
+      return;
+    }
+    if (acceptMode() == QFileDialog::AcceptSave && !defaultSuffix().isEmpty() && QFileInfo(path).suffix().isEmpty())
+      path += QLatin1Char('.') + defaultSuffix();
+    if (fileMode() == QFileDialog::ExistingFile && !QFileInfo(path).isFile()) {
+      QMessageBox::warning(this, windowTitle(),
+                           QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                               .arg(QFileInfo(path).fileName()));
+      return;
+    }
+    typed = path;
+    QDialog::accept();
+  }
+};
+
 class QtBackend : public Backend {
  public:
   ~QtBackend() override {
@@ -274,7 +311,7 @@ class QtBackend : public Backend {
   std::optional<std::string> choose(const ChooserRequest& r) override {
     namespace fs = std::filesystem;
     auto& st = state();
-    QFileDialog dlg(st.window, qs(r.title));
+    NameChooser dlg(st.window, qs(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     std::error_code ec;
     fs::path initial = r.initial.empty() ? fs::current_path(ec) : fs::path(r.initial);
@@ -312,7 +349,7 @@ class QtBackend : public Backend {
     }
     fit_chooser_columns(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    QStringList files = dlg.selectedFiles();
+    QStringList files = dlg.typed.isEmpty() ? dlg.selectedFiles() : QStringList{dlg.typed};
     if (files.isEmpty()) return std::nullopt;
     fs::path chosen = fs::absolute(fs::path(ss(files.first())), ec);
     return chosen.lexically_normal().string();

@@ -156,17 +156,18 @@ TEST_F(DialogEvents, EnterNeverHandsTheProgramAValueOutsideTheRange) {
 
 TEST_F(DialogEvents, TabStopsOnlyWhereTheUserCanChangeSomething) {
   use_keyboard_dialog();
+  EXPECT_EQ(kit::model::find_dialog(510)->focus, 511);  // a dialog opens on its first tab stop
   std::vector<int> forward, backward;
   for (int i = 0; i < 5; ++i) {
     h::tab(510);
     forward.push_back(kit::model::find_dialog(510)->focus);
   }
-  EXPECT_EQ(forward, (std::vector<int>{511, 513, 514, 515, 511}));  // round the dialog
-  for (int i = 0; i < 2; ++i) {
+  EXPECT_EQ(forward, (std::vector<int>{513, 514, 515, 511, 513}));  // round the dialog
+  for (int i = 0; i < 3; ++i) {
     h::tab(510, true);
     backward.push_back(kit::model::find_dialog(510)->focus);
   }
-  EXPECT_EQ(backward, (std::vector<int>{515, 514}));
+  EXPECT_EQ(backward, (std::vector<int>{511, 515, 514}));
   // States the program sets count as the resource's do.
   kit::DialogRef{510}.set_field_state(512, kit::fs_enabled);
   kit::DialogRef{510}.set_field_state(511, kit::fs_read_only);

@@ -206,6 +206,13 @@ TEST_F(Scene, MaterialsResolvedAtDrawTimeAndCountIsTheHighestDefined) {
   // A pick marker takes the next number above the count.
   kit::define_material(kit::material_count() + 1, kit::rgb(255, 0, 185));
   EXPECT_EQ(kit::material_count(), 4);
+  // Materials seen from both sides: those marked, also before they are defined; numbers below 1 are passed over.
+  const std::uint64_t before = s->revision;
+  kit::show_both_sides(3);
+  kit::show_both_sides(7);
+  kit::show_both_sides(0);
+  EXPECT_GT(s->revision, before);
+  for (int m = 0; m <= 8; ++m) EXPECT_EQ(kit::material_shows_both_sides(*s, m), m == 3 || m == 7) << m;
 }
 
 TEST_F(Scene, CapacitiesAreHintsAndTheSceneGrowsPastThem) {
@@ -288,6 +295,7 @@ void build_small_scene(float shift) {
   for (int i = 0; i < 4; ++i) add_point(shift + float(i), float(i % 2), 0);
   kit::define_material(2, kit::rgb(10, 20, 30));
   kit::use_material(2);
+  kit::show_both_sides(2);  // a reused scene must not keep it
   kit::add_facet(std::vector<int>{1, 2, 3});
   kit::add_facet(std::vector<int>{1, 2, 9});  // dropped
   kit::close_scene();
@@ -314,6 +322,7 @@ TEST_F(Scene, RebuildsReuseScenesNoFrameOrCallerHolds) {
     EXPECT_EQ(kit::facet_starts(*s), std::vector<int>{0});
     EXPECT_TRUE(s->material_slot.empty() && s->material_palette.empty() && s->wide_materials.empty());
     EXPECT_FALSE(s->wide);
+    EXPECT_TRUE(s->both_sides.empty());
     EXPECT_EQ(s->palette_lookup, fresh.palette_lookup);
     EXPECT_EQ(s->current_material, 1);
     EXPECT_EQ(s->dropped_facets, 0);

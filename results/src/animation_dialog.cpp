@@ -75,11 +75,17 @@ void fill_component_combo(AnimationContext& ctx, AnimationState& st) {
   dlg.set_field_state(anim_component, kit::fs_enabled);
 }
 
-void enable_pass_controls(AnimationContext&, AnimationState& st) {
+// "Weld strength testing" is offered only when the case has strength-test steps (or shows them).
+bool strength_test_offered(const AnimationContext& ctx, const AnimationState& st) {
+  return ctx.result_kind == 2 || st.first_test_step != 0;
+}
+
+void enable_pass_controls(AnimationContext& ctx, AnimationState& st) {
   const kit::DialogRef dlg{animation_dialog};
-  for (int id : {anim_welding, anim_strength_test, anim_quantity, anim_scale_min, anim_scale_max, anim_speed, anim_play,
-                 anim_first, anim_close, anim_last, anim_reset, anim_previous, anim_next, anim_save})
+  for (int id : {anim_welding, anim_quantity, anim_scale_min, anim_scale_max, anim_speed, anim_play, anim_first,
+                 anim_close, anim_last, anim_reset, anim_previous, anim_next, anim_save})
     dlg.set_field_state(id, kit::fs_enabled);
+  dlg.set_field_state(anim_strength_test, strength_test_offered(ctx, st) ? kit::fs_enabled : kit::fs_disabled);
   dlg.set_field_state(anim_component, st.component_count > 0 ? kit::fs_enabled : kit::fs_disabled);
 }
 
@@ -248,6 +254,10 @@ void change_result_kind(AnimationContext& ctx, AnimationState& st) {
   const kit::DialogRef dlg{animation_dialog};
   const int chosen = dlg.get_radio(anim_welding).value_or(ctx.result_kind) == 2 ? 2 : 1;
   if (chosen == ctx.result_kind) return;
+  if (chosen == 2 && st.first_test_step == 0) {  // no strength-test step to show
+    dlg.put_radio(anim_welding);
+    return;
+  }
   ctx.result_kind = chosen;
   const std::vector<std::string> list = quantity_list(chosen);
   st.quantity_count = int(list.size());

@@ -514,6 +514,8 @@ void draw_tools(Build& b) {
     }
   }
   kit::define_materials(first_material + 1, greys);
+  // Tool surfaces are open plates: seen from either side.
+  for (int m = first_material + 1; m <= b.material; ++m) kit::show_both_sides(m);
   if (!materials.empty()) kit::add_facets(corners, 3, materials);
 }
 

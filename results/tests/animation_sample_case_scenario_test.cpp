@@ -17,6 +17,7 @@
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/headless.hpp"
+#include "kit/message.hpp"
 #include "kit/image.hpp"
 #include "results/animation.hpp"
 #include "sample_cases.hpp"
@@ -162,8 +163,34 @@ TEST_F(AnimationSampleCase, PlaysStepsSavesImagesAndGivesTheStepBack) {
   });
   hl::then([&] {
     EXPECT_EQ(p.field(D, anim_close).state, kit::fs_enabled);
+    EXPECT_EQ(p.field(D, anim_strength_test).state, kit::fs_disabled);  // the case has no strength test
     hl::click(D, anim_save);
     hl::idle(int(steps.size()));
+  });
+  // A pass stopped half-way enables the controls again, but not "Weld strength testing" of a case
+  // without a strength test; choosing it anyway keeps the welding steps.
+  hl::then([&] {
+    hl::click(D, anim_save);
+    hl::idle(1);
+  });
+  hl::then([&] {
+    hl::click(D, anim_stop);
+    hl::idle(1);
+  });
+  hl::then([&] {
+    EXPECT_EQ(p.field(D, anim_close).state, kit::fs_enabled);
+    EXPECT_EQ(p.field(D, anim_strength_test).state, kit::fs_disabled);
+    kit::DialogRef{D}.put_radio(anim_strength_test);
+    kit::Message m;
+    m.type = kit::msg_field;  // a radio's change, as a stale click would queue it
+    m.dialog = D;
+    m.id = m.entered = anim_strength_test;
+    kit::model::queue().push_back(m);
+    hl::idle(1);
+  });
+  hl::then([&] {
+    EXPECT_EQ(kit::DialogRef{D}.get_radio(anim_welding), 1);
+    EXPECT_EQ(p.field(D, anim_quantity).items.size(), 8u);  // the welding list
   });
   hl::then([&] { hl::click(D, anim_close); });
   const core::Mat4 orientation = a.camera.orientation;

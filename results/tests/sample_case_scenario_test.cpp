@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,38 @@ TEST_F(SampleCaseScenario, TheTypeOneSampleCaseShowsItsSteps) {
   EXPECT_EQ(a.result_step.file_kind, core::result_file_neutral);
   EXPECT_EQ(a.paths.result_file, step(second, ".neu"));
   EXPECT_EQ(progress(), (std::vector<std::string>{"0", "25", "50", "65", "85", "95", "100"}));
+}
+
+// The process files hold every calculated step while the step files are saved every fifth: the
+// process-curve export writes one row per welding step, and the curve's result buttons find the saved steps.
+TEST_F(SampleCaseScenario, ProcessCurvesOfARunSavedEveryFifthStepAreExported) {
+  tamrek3_testing::SampleSpec spec;
+  spec.save_interval = 5;
+  const std::vector<int> steps = run_case(spec);
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps[1], 5);
+  const std::string data = p.path("Work/weld.i3d");
+  p.answer_file(data);
+  p.menu(6150);  // "Open data file...": the process-curve view opens with the current
+  ASSERT_TRUE(p.shown(103));
+  EXPECT_EQ(p.boxes().size(), 0u);
+
+  const std::string csv = p.path("Work/weld.csv");
+  p.answer_file(csv);
+  p.menu(6479);  // File > Export > "Process curves..."
+  ASSERT_EQ(p.boxes().size(), 0u) << p.boxes()[0].text;
+  std::ifstream in(csv, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Squeeze 4, weld 20 and hold 4 steps: three header rows and a row for each of the 28 steps.
+  ASSERT_EQ(lines.size(), 3u + 28u);
+  EXPECT_EQ(lines[2].rfind("Step,Time [ms],Voltage [V],Current [kA],", 0), 0u);
+  for (int k = 1; k <= 28; ++k) {
+    char step[8];
+    std::snprintf(step, sizeof step, "%7d,", k);
+    EXPECT_EQ(lines[std::size_t(2 + k)].rfind(step, 0), 0u) << k;
+  }
 }
 
 TEST_F(SampleCaseScenario, ACaseAboveFiveThousandNodesShowsItsProgress) {

@@ -261,76 +261,59 @@ WeldRows weld_rows_from_file(const RunInputs& in) {
   return rows;
 }
 
-WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f, const rsf::Content& step,
-                             WeldRows& rows) {
-  const FamilyNames& n = in.names;
-  const int k = f.number;
-  if (WriteResult r = write_step_file(n.step(k), step); !r.ok) return r;
-  if (k == 0) return {};
-  // Undoes this step's result files when a later file of the step cannot be written.
-  auto undo = [&](WriteResult r) {
-    for (const fs::path& p : {n.step(k), n.neutral(k), n.restart(k), n.tool_restart(k)}) remove_quietly(p);
-    return r;
-  };
-  neu::Content nc;
-  neutral_content(in, g, f, nc);
-  if (formats::Outcome o = neu::write(n.neutral(k), nc); !o) return undo(failure(n.neutral(k), o));
-  rf::Workpiece w;
-  rf::ToolSet t;
-  restart_content(in, g, f, w, t);
-  if (formats::Outcome o = rf::write_workpiece(n.restart(k), w, rf::Profile::rewriter); !o)
-    return undo(failure(n.restart(k), o));
-  if (formats::Outcome o = rf::write_tools(n.tool_restart(k), t); !o) return undo(failure(n.tool_restart(k), o));
+namespace {
 
-  if (f.kind == 6) {
-    pf::StrengthTestHeader h;
-    h.intermediate_lines = 1;
-    pf::StrengthTestRecord r;
-    r.step = k;
-    r.time = static_cast<float>(f.time);
-    r.time_increment = static_cast<float>(f.record_dt);
-    const double densest_loss = f.relative_density.empty()
-                                    ? 0.0
-                                    : 1.0 - *std::min_element(f.relative_density.begin(), f.relative_density.end());
-    r.middle = {static_cast<float>(f.tool_displacement), static_cast<float>(densest_loss), 0.0f, 0.0f, 0.0f, 0.0f};
-    r.last = {0.0f, static_cast<float>(f.test_speed), static_cast<float>(f.test_load)};
-    if (formats::Outcome o = pf::append_strength_test(n.beside("wst"), h, r); !o)
-      return undo(failure(n.beside("wst"), o));
-    return {};
-  }
-  for (int tool = 1; tool <= static_cast<int>(g.tools.tools.size()) && tool <= 9; ++tool) {
-    pf::ToolRecord r;
-    const bool moving = tool == g.moving_tool;
-    r.f1 = moving ? static_cast<float>(f.tool_displacement) : 0.0f;
-    r.force = static_cast<float>(f.tool_force);
-    r.velocity = moving ? static_cast<float>(f.tool_velocity) : 0.0f;
-    r.time_increment = static_cast<float>(f.record_dt);
-    r.process_time = static_cast<float>(f.time);
-    r.step = k;
-    r.weld = f.weld;
-    if (formats::Outcome o = pf::append_tool(n.tool_process(tool), r); !o)
-      return undo(failure(n.tool_process(tool), o));
-  }
+pf::StrengthTestRecord strength_test_record(const StepFields& f) {
+  pf::StrengthTestRecord r;
+  r.step = f.number;
+  r.time = static_cast<float>(f.time);
+  r.time_increment = static_cast<float>(f.record_dt);
+  r.middle = {static_cast<float>(f.tool_displacement), static_cast<float>(f.largest_damage), 0.0f, 0.0f, 0.0f, 0.0f};
+  r.last = {0.0f, static_cast<float>(f.test_speed), static_cast<float>(f.test_load)};
+  return r;
+}
+
+pf::ToolRecord tool_record(const Geometry& g, const StepFields& f, int tool) {
+  pf::ToolRecord r;
+  const bool moving = tool == g.moving_tool;
+  r.f1 = moving ? static_cast<float>(f.tool_displacement) : 0.0f;
+  r.force = static_cast<float>(f.tool_force);
+  r.velocity = moving ? static_cast<float>(f.tool_velocity) : 0.0f;
+  r.time_increment = static_cast<float>(f.record_dt);
+  r.process_time = static_cast<float>(f.time);
+  r.step = f.number;
+  r.weld = f.weld;
+  return r;
+}
+
+pf::ElectricalRecord electrical_record(const StepFields& f) {
   pf::ElectricalRecord e;
   e.time = static_cast<float>(f.time);
   e.voltage = static_cast<float>(f.voltage);
   e.current = static_cast<float>(f.current);
   e.resistance = static_cast<float>(f.resistance * 1e6);
   e.power = static_cast<float>(f.power);
-  e.step = k;
-  if (formats::Outcome o = pf::append_electrical(n.beside("elc"), e); !o) return undo(failure(n.beside("elc"), o));
+  e.step = f.number;
+  return e;
+}
+
+pf::WeldHeader weld_header(const RunInputs& in, const Geometry& g) {
   pf::WeldHeader wh;
   wh.welds = std::max(1, static_cast<int>(in.data.welds.size()));
   wh.objects = g.objects;
-  const std::vector<int> faces = interface_objects(g);
-  wh.interfaces = static_cast<std::int32_t>(faces.size());
+  wh.interfaces = static_cast<std::int32_t>(interface_objects(g).size());
   for (int r = 0; r < wh.welds; ++r)
     for (int o = 0; o < g.objects; ++o) wh.rows.push_back(g.object_kind[static_cast<std::size_t>(o)] == 1 ? 0 : 1);
+  return wh;
+}
+
+// The weld file's step block of a step: this weld's nuggets now, the welds before it keep theirs, the
+// welds after it have none yet. `rows` becomes the step's rows.
+pf::WeldStep weld_step(const pf::WeldHeader& wh, const StepFields& f, WeldRows& rows) {
   pf::WeldStep ws;
-  ws.step = k;
+  ws.step = f.number;
   ws.time = static_cast<float>(f.time);
   ws.current = static_cast<float>(f.current);
-  // This weld's nuggets now; the welds before it keep theirs, the welds after it have none yet.
   const std::size_t weld = static_cast<std::size_t>(std::clamp(f.weld, 1, wh.welds) - 1);
   const std::size_t per = static_cast<std::size_t>(pf::nugget_values(wh));
   WeldRows next;
@@ -351,7 +334,68 @@ WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepF
   }
   ws.nugget_counts = next.counts;
   for (const std::vector<float>& l : next.lines) ws.nuggets.insert(ws.nuggets.end(), l.begin(), l.end());
-  if (formats::Outcome o = pf::append_weld(n.beside("wld"), wh, ws); !o) return undo(failure(n.beside("wld"), o));
+  rows = std::move(next);
+  return ws;
+}
+
+}  // namespace
+
+WriteResult write_saved_step(const RunInputs& in, const Geometry& g, std::span<const StepFields> before,
+                             const StepFields& f, const rsf::Content& step, WeldRows& rows) {
+  const FamilyNames& n = in.names;
+  const int k = f.number;
+  if (WriteResult r = write_step_file(n.step(k), step); !r.ok) return r;
+  if (k == 0) return {};
+  // Undoes this step's result files when a later file of the step cannot be written.
+  auto undo = [&](WriteResult r) {
+    for (const fs::path& p : {n.step(k), n.neutral(k), n.restart(k), n.tool_restart(k)}) remove_quietly(p);
+    return r;
+  };
+  neu::Content nc;
+  neutral_content(in, g, f, nc);
+  if (formats::Outcome o = neu::write(n.neutral(k), nc); !o) return undo(failure(n.neutral(k), o));
+  rf::Workpiece w;
+  rf::ToolSet t;
+  restart_content(in, g, f, w, t);
+  if (formats::Outcome o = rf::write_workpiece(n.restart(k), w, rf::Profile::rewriter); !o)
+    return undo(failure(n.restart(k), o));
+  if (formats::Outcome o = rf::write_tools(n.tool_restart(k), t); !o) return undo(failure(n.tool_restart(k), o));
+
+  // One process record per calculated step since the last saved one: the steps between and this one.
+  std::vector<const StepFields*> steps;
+  for (const StepFields& b : before) steps.push_back(&b);
+  steps.push_back(&f);
+  std::vector<pf::StrengthTestRecord> test;
+  std::vector<pf::ElectricalRecord> electrical;
+  std::vector<pf::WeldStep> welds;
+  const int tools = std::min(static_cast<int>(g.tools.tools.size()), 9);
+  std::vector<std::vector<pf::ToolRecord>> tool(static_cast<std::size_t>(tools));
+  const pf::WeldHeader wh = weld_header(in, g);
+  WeldRows next = rows;
+  for (const StepFields* s : steps) {
+    if (s->kind == 6) {
+      test.push_back(strength_test_record(*s));
+      continue;
+    }
+    for (int tt = 1; tt <= tools; ++tt) tool[static_cast<std::size_t>(tt - 1)].push_back(tool_record(g, *s, tt));
+    // The electrical file starts at step 2: step 1 is the zero row of its readers.
+    if (s->number >= 2) electrical.push_back(electrical_record(*s));
+    welds.push_back(weld_step(wh, *s, next));
+  }
+  if (!test.empty()) {
+    pf::StrengthTestHeader h;
+    h.intermediate_lines = 1;
+    if (formats::Outcome o = pf::append_strength_test(n.beside("wst"), h, test); !o)
+      return undo(failure(n.beside("wst"), o));
+  }
+  if (welds.empty()) return {};
+  for (int tt = 1; tt <= tools; ++tt)
+    if (formats::Outcome o = pf::append_tool(n.tool_process(tt), tool[static_cast<std::size_t>(tt - 1)]); !o)
+      return undo(failure(n.tool_process(tt), o));
+  if (!electrical.empty())
+    if (formats::Outcome o = pf::append_electrical(n.beside("elc"), electrical); !o)
+      return undo(failure(n.beside("elc"), o));
+  if (formats::Outcome o = pf::append_weld(n.beside("wld"), wh, welds); !o) return undo(failure(n.beside("wld"), o));
   rows = std::move(next);
   return {};
 }

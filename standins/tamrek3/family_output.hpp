@@ -1,7 +1,9 @@
-// Writing one saved step of a run: the step file, the neutral file, the restart pair and one record
-// in each process file, in that order, each file whole (written aside and renamed into place).
+// Writing one saved step of a run: the step file, the neutral file, the restart pair and the process
+// records of the steps up to it (one per calculated step), in that order, each file whole (written aside
+// and renamed into place).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "formats/neutral_result_file.hpp"
@@ -38,9 +40,11 @@ struct WeldRows {
 WeldRows weld_rows_from_file(const RunInputs& in);
 
 WriteResult write_step_file(const std::filesystem::path& path, const formats::result_step_file::Content& c);
-// Step 0 writes only its step file; a later step its neutral file, restart pair and process records too.
-WriteResult write_saved_step(const RunInputs& in, const Geometry& g, const StepFields& f,
-                             const formats::result_step_file::Content& step, WeldRows& rows);
+// Step 0 writes only its step file; a later step its neutral file, restart pair and the process records
+// of every calculated step since the last saved one too: `before` holds the steps between (their process
+// values only), `f` the saved step.
+WriteResult write_saved_step(const RunInputs& in, const Geometry& g, std::span<const StepFields> before,
+                             const StepFields& f, const formats::result_step_file::Content& step, WeldRows& rows);
 
 // A continued run drops the process records of steps after its restart step, which it writes anew.
 WriteResult trim_process_files(const RunInputs& in, int step);

@@ -125,15 +125,22 @@ int run_case(const FamilyNames& names, int restart, const TestOptions& test, std
   formats::result_step_file::Content content;
   int previous = start;
   if (start == 0) {
-    compute_step(g, timeline, h, 0, 0, f);
+    compute_step(g, timeline, h, 0, f);
     step_content(in, g, f, content);
-    if (WriteResult w = write_saved_step(in, g, f, content, rows); !w.ok) return log.fail(exit_write, w.message);
+    if (WriteResult w = write_saved_step(in, g, {}, f, content, rows); !w.ok) return log.fail(exit_write, w.message);
     log.line("tamrek3: step 0 saved");
   }
   bool wrote = start == 0;
+  std::vector<StepFields> between;  // the steps since the last saved one: their process records
   for (int n : saved) {
     if (n <= start) continue;
-    compute_step(g, timeline, h, n, previous, f);
+    between.resize(static_cast<std::size_t>(n - previous - 1));
+    for (int m = previous + 1; m < n; ++m) {
+      StepFields& b = between[static_cast<std::size_t>(m - previous - 1)];
+      process_values(g, timeline, h, m, b);
+      b.melted = {};
+    }
+    compute_step(g, timeline, h, n, f);
     step_content(in, g, f, content);
     if (test.damage >= 0 && n >= test.damage) {
       (void)write_step_file(in.names.step(n), content);
@@ -142,7 +149,8 @@ int run_case(const FamilyNames& names, int restart, const TestOptions& test, std
       if (!ec) fs::resize_file(in.names.step(n), size / 2, ec);
       die();
     }
-    if (WriteResult w = write_saved_step(in, g, f, content, rows); !w.ok) return log.fail(exit_write, w.message);
+    if (WriteResult w = write_saved_step(in, g, between, f, content, rows); !w.ok)
+      return log.fail(exit_write, w.message);
     wrote = true;
     previous = n;
     log.line("tamrek3: step " + std::to_string(n) + " of " + std::to_string(last) + " saved, time " + ms(f.time) +

@@ -319,12 +319,32 @@ Histories make_histories(const Geometry& g, const std::vector<TimeStep>& tl) {
   return h;
 }
 
-void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Histories& h, int n, int previous_saved,
-                  StepFields& f) {
+namespace {
+
+// Temperature and peak temperature of node i at step sn [K].
+double node_temperature(const Geometry& g, const Histories& h, std::size_t sn, std::size_t i) {
+  return std::max(g.initial_k + h.amplitude[sn] * g.spot_weight[i], g.room_c + 273.0);
+}
+double node_peak(const Geometry& g, const Histories& h, std::size_t sn, std::size_t i) {
+  const double floor_k = g.room_c + 273.0;
+  return std::max({g.initial_k + h.peak[sn] * g.spot_weight[i], node_temperature(g, h, sn, i), floor_k});
+}
+
+// The loss of density of node i at step sn: a ring around the nugget torn by the strength test.
+double node_damage(const Geometry& g, const Histories& h, std::size_t sn, std::size_t i, double rn) {
+  if (!(g.node_weight[i] > 0 && g.spot_weight[i] > 0.01 && h.damage[sn] > 0)) return 0.0;
+  const Spot& sp = g.spots[static_cast<std::size_t>(g.node_spot[i])];
+  const double zeta = (g.reference[3 * i + 2] - sp.centre[2]) / sp.half_gap;
+  const double ring = std::exp(-sq((g.radial[i] - rn) / (0.25 * sp.radius)) - sq(zeta));
+  return h.damage[sn] * ring;
+}
+
+}  // namespace
+
+void process_values(const Geometry& g, const std::vector<TimeStep>& tl, const Histories& h, int n, StepFields& f) {
   const std::size_t N = static_cast<std::size_t>(g.nodes);
   const std::size_t E = static_cast<std::size_t>(g.elements);
   const std::size_t sn = static_cast<std::size_t>(n);
-  const std::size_t S = static_cast<std::size_t>(std::clamp(g.start_step, 0, static_cast<int>(tl.size()) - 1));
   const std::size_t prev = sn > 0 ? sn - 1 : 0;
   const TimeStep& t = tl[sn];
   f.number = n;
@@ -332,19 +352,95 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
   f.weld = std::max(t.weld, 1);
   f.time = t.time;
   f.dt = t.dt;
-  // A record follows the previous saved one within its weld (or within the test); the first record of
-  // a weld counts from the weld's start, the first of the test from the end of the welding.
+  // Every calculated step has its record: a record follows the step before it.
+  f.record_dt = t.time - tl[prev].time;
+  f.current = h.current[sn];
+  f.resistance = h.resistance[sn];
+  f.voltage = f.resistance * f.current;
+  f.power = f.voltage * f.current;
+  f.tool_force = h.force[sn];
+  f.tool_velocity = f.record_dt > 0 ? (h.tool_z[sn] - h.tool_z[prev]) / f.record_dt : 0.0;
+  // Since the start of the weld (the test: since the end of the welding).
   auto same_group = [&](std::size_t i) {
     return tl[i].phase != Phase::initial && (tl[i].phase == Phase::test) == (t.phase == Phase::test) &&
            (t.phase == Phase::test || tl[i].weld == t.weld);
   };
-  std::size_t base = static_cast<std::size_t>(std::clamp(previous_saved, 0, n));
-  if (!same_group(base)) {
-    base = sn;
-    while (base > 0 && same_group(base - 1)) --base;
-    base = base > 0 ? base - 1 : 0;
+  std::size_t group_start = sn;
+  while (group_start > 0 && same_group(group_start - 1)) --group_start;
+  f.tool_displacement = h.tool_z[sn] - h.tool_z[group_start > 0 ? group_start - 1 : 0];
+  f.test_speed = t.phase == Phase::test ? t.test_speed : 0.0;
+  f.test_load = h.load[sn];
+  const double rn = nugget_radius(g, g.spots.front(), h.peak[sn]);
+  f.largest_damage = 0.0;
+  if (h.damage[sn] > 0)
+    for (std::size_t i = 0; i < N; ++i) f.largest_damage = std::max(f.largest_damage, node_damage(g, h, sn, i, rn));
+
+  // The nugget: elements whose nodes' mean peak temperature reaches the melting temperature, away
+  // from the electrodes, grouped by shared nodes.
+  std::vector<double> peak(N);
+  for (std::size_t i = 0; i < N; ++i) peak[i] = node_peak(g, h, sn, i);
+  f.melted.assign(E, 0);
+  std::vector<int> parent(N);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&](int x) {
+    while (parent[static_cast<std::size_t>(x)] != x) {
+      parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+      x = parent[static_cast<std::size_t>(x)];
+    }
+    return x;
+  };
+  for (std::size_t e = 0; e < E; ++e) {
+    if (is_electrode(g, g.element_objects[e])) continue;
+    double mean = 0;
+    for (int k = 0; k < 8; ++k) mean += peak[static_cast<std::size_t>(g.connectivity[8 * e + k] - 1)];
+    if (mean / 8.0 < g.workpiece_melting_k) continue;
+    f.melted[e] = 1;
+    const int a = find(g.connectivity[8 * e] - 1);
+    for (int k = 1; k < 8; ++k) {
+      const int b = find(g.connectivity[8 * e + k] - 1);
+      if (a != b) parent[static_cast<std::size_t>(b)] = a;
+    }
   }
-  f.record_dt = t.time - tl[base].time;
+  const std::vector<int> faces = interface_objects(g);
+  std::vector<int> roots;
+  f.nuggets.clear();
+  for (std::size_t e = 0; e < E; ++e) {
+    if (!f.melted[e]) continue;
+    const int root = find(g.connectivity[8 * e] - 1);
+    auto it = std::find(roots.begin(), roots.end(), root);
+    std::size_t k = static_cast<std::size_t>(it - roots.begin());
+    if (it == roots.end()) {
+      roots.push_back(root);
+      StepFields::Nugget nu;
+      nu.interface_current.assign(faces.size(), 0.0);
+      nu.interface_area.assign(faces.size(), 0.0);
+      nu.object_volume.assign(static_cast<std::size_t>(std::max(g.objects, 0)), 0.0);
+      f.nuggets.push_back(nu);
+    }
+    StepFields::Nugget& nu = f.nuggets[k];
+    const int obj = g.element_objects[e];
+    nu.volume += g.element_volume[e];
+    if (obj >= 1 && obj <= g.objects) nu.object_volume[static_cast<std::size_t>(obj - 1)] += g.element_volume[e];
+    for (std::size_t j = 0; j < faces.size(); ++j)
+      if (faces[j] == obj) nu.interface_area[j] += g.element_volume[e] / g.element_height[e];
+  }
+  // The current through each interface is shared among the nuggets by their melted areas.
+  for (std::size_t j = 0; j < faces.size(); ++j) {
+    double total = 0;
+    for (const auto& nu : f.nuggets) total += nu.interface_area[j];
+    for (auto& nu : f.nuggets) nu.interface_current[j] = total > 0 ? f.current * nu.interface_area[j] / total : 0.0;
+  }
+  if (f.nuggets.size() > static_cast<std::size_t>(std::max(g.objects, 0)))
+    f.nuggets.resize(static_cast<std::size_t>(std::max(g.objects, 0)));
+}
+
+void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Histories& h, int n, StepFields& f) {
+  process_values(g, tl, h, n, f);
+  const std::size_t N = static_cast<std::size_t>(g.nodes);
+  const std::size_t sn = static_cast<std::size_t>(n);
+  const std::size_t S = static_cast<std::size_t>(std::clamp(g.start_step, 0, static_cast<int>(tl.size()) - 1));
+  const std::size_t prev = sn > 0 ? sn - 1 : 0;
+  const TimeStep& t = tl[sn];
   const Spot& s0 = g.spots.front();
   const double spots = static_cast<double>(g.spots.size());
   const double rn = nugget_radius(g, s0, h.peak[sn]);
@@ -363,7 +459,6 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
   f.contact_nodes.clear();
   const double dz = h.tool_z[sn] - h.tool_z[S];
   const double dz_prev = h.tool_z[prev] - h.tool_z[S];
-  const double floor_k = g.room_c + 273.0;
   int top_contacts = 0, bottom_contacts = 0;
   for (std::size_t i = 0; i < N; ++i) {
     if (g.node_contact[i] > 0) ++top_contacts;
@@ -387,19 +482,15 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
     for (int a = 0; a < 3; ++a) f.coordinates[3 * i + a] = g.start[3 * i + a];
     f.coordinates[3 * i + 2] += w * dz;
     f.velocity[3 * i + 2] = t.dt > 0 ? w * (dz - dz_prev) / t.dt : 0.0;
-    const double temp = std::max(g.initial_k + h.amplitude[sn] * g.spot_weight[i], floor_k);
-    const double peak = std::max({g.initial_k + h.peak[sn] * g.spot_weight[i], temp, floor_k});
+    const double temp = node_temperature(g, h, sn, i);
+    const double peak = node_peak(g, h, sn, i);
     f.temperature[i] = temp;
     f.peak_temperature[i] = peak;
     f.current_density[i] = (h.current[sn] / spots) / (pi * sq(sp.radius)) * std::exp(-sq(g.radial[i] / sp.radius));
     if (g.node_contact[i] > 0) f.force[3 * i + 2] = -h.force[sn] / std::max(top_contacts, 1);
     if (g.node_contact[i] < 0) f.force[3 * i + 2] = h.force[sn] / std::max(bottom_contacts, 1);
     if (g.node_contact[i] != 0 && h.force[sn] > 0) f.contact_nodes.push_back(static_cast<std::int32_t>(i + 1));
-    if (g.node_weight[i] > 0 && g.spot_weight[i] > 0.01 && h.damage[sn] > 0) {
-      const double zeta = (g.reference[3 * i + 2] - sp.centre[2]) / sp.half_gap;
-      const double ring = std::exp(-sq((g.radial[i] - rn) / (0.25 * sp.radius)) - sq(zeta));
-      f.relative_density[i] = 1.0 - h.damage[sn] * ring;
-    }
+    if (const double d = node_damage(g, h, sn, i, rn); d > 0) f.relative_density[i] = 1.0 - d;
     std::array<double, 7> e{}, ep{};
     strains(sn, i, e);
     strains(prev, i, ep);
@@ -470,76 +561,6 @@ void compute_step(const Geometry& g, const std::vector<TimeStep>& tl, const Hist
   for (int c = 0; c < 7; ++c) range(16 + c, f.strain.data() + static_cast<std::size_t>(c) * N, N);
   for (int c = 0; c < 8; ++c) range(23 + c, f.strain_rate.data() + static_cast<std::size_t>(c) * N, N);
   for (int c = 0; c < 3; ++c) range(31 + c, f.force.data() + c, N, 3);
-
-  // Process values.
-  f.current = h.current[sn];
-  f.resistance = h.resistance[sn];
-  f.voltage = f.resistance * f.current;
-  f.power = f.voltage * f.current;
-  f.tool_force = h.force[sn];
-  f.tool_velocity = f.record_dt > 0 ? (h.tool_z[sn] - h.tool_z[base]) / f.record_dt : 0.0;
-  // Since the start of the weld (the test: since the end of the welding).
-  std::size_t group_start = sn;
-  while (group_start > 0 && same_group(group_start - 1)) --group_start;
-  f.tool_displacement = h.tool_z[sn] - h.tool_z[group_start > 0 ? group_start - 1 : 0];
-  f.test_speed = t.phase == Phase::test ? t.test_speed : 0.0;
-  f.test_load = h.load[sn];
-
-  // The nugget: elements whose nodes' mean peak temperature reaches the melting temperature, away
-  // from the electrodes, grouped by shared nodes.
-  f.melted.assign(E, 0);
-  std::vector<int> parent(N);
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int x) {
-    while (parent[static_cast<std::size_t>(x)] != x) {
-      parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
-      x = parent[static_cast<std::size_t>(x)];
-    }
-    return x;
-  };
-  for (std::size_t e = 0; e < E; ++e) {
-    if (is_electrode(g, g.element_objects[e])) continue;
-    double mean = 0;
-    for (int k = 0; k < 8; ++k) mean += f.peak_temperature[static_cast<std::size_t>(g.connectivity[8 * e + k] - 1)];
-    if (mean / 8.0 < g.workpiece_melting_k) continue;
-    f.melted[e] = 1;
-    const int a = find(g.connectivity[8 * e] - 1);
-    for (int k = 1; k < 8; ++k) {
-      const int b = find(g.connectivity[8 * e + k] - 1);
-      if (a != b) parent[static_cast<std::size_t>(b)] = a;
-    }
-  }
-  const std::vector<int> faces = interface_objects(g);
-  std::vector<int> roots;
-  f.nuggets.clear();
-  for (std::size_t e = 0; e < E; ++e) {
-    if (!f.melted[e]) continue;
-    const int root = find(g.connectivity[8 * e] - 1);
-    auto it = std::find(roots.begin(), roots.end(), root);
-    std::size_t k = static_cast<std::size_t>(it - roots.begin());
-    if (it == roots.end()) {
-      roots.push_back(root);
-      StepFields::Nugget nu;
-      nu.interface_current.assign(faces.size(), 0.0);
-      nu.interface_area.assign(faces.size(), 0.0);
-      nu.object_volume.assign(static_cast<std::size_t>(std::max(g.objects, 0)), 0.0);
-      f.nuggets.push_back(nu);
-    }
-    StepFields::Nugget& nu = f.nuggets[k];
-    const int obj = g.element_objects[e];
-    nu.volume += g.element_volume[e];
-    if (obj >= 1 && obj <= g.objects) nu.object_volume[static_cast<std::size_t>(obj - 1)] += g.element_volume[e];
-    for (std::size_t j = 0; j < faces.size(); ++j)
-      if (faces[j] == obj) nu.interface_area[j] += g.element_volume[e] / g.element_height[e];
-  }
-  // The current through each interface is shared among the nuggets by their melted areas.
-  for (std::size_t j = 0; j < faces.size(); ++j) {
-    double total = 0;
-    for (const auto& nu : f.nuggets) total += nu.interface_area[j];
-    for (auto& nu : f.nuggets) nu.interface_current[j] = total > 0 ? f.current * nu.interface_area[j] / total : 0.0;
-  }
-  if (f.nuggets.size() > static_cast<std::size_t>(std::max(g.objects, 0)))
-    f.nuggets.resize(static_cast<std::size_t>(std::max(g.objects, 0)));
 }
 
 }  // namespace tamrek3

@@ -61,10 +61,10 @@ struct Histories {
   std::vector<double> damage;      // largest damage in the ring
 };
 
-// Everything one saved step writes.
+// Everything a step writes: a saved step all of it, a step between saved ones its process values.
 struct StepFields {
   int number = 0, kind = 1, weld = 1;
-  double time = 0, dt = 0, record_dt = 0;
+  double time = 0, dt = 0, record_dt = 0;  // record_dt: the time since the step before
   std::vector<double> coordinates, velocity, force;   // 3 per node
   std::vector<double> relative_density;               // per node
   std::vector<double> strain_rate, strain, stress;    // 8, 7, 8 per node, component-major
@@ -78,6 +78,7 @@ struct StepFields {
   double current = 0, resistance = 0, voltage = 0, power = 0;
   double tool_force = 0, tool_velocity = 0, tool_displacement = 0;  // since the weld's start
   double test_speed = 0, test_load = 0;
+  double largest_damage = 0;  // the largest loss of density over the nodes
   struct Nugget {
     std::vector<double> interface_current, interface_area;  // per interface object
     std::vector<double> object_volume;                      // per object
@@ -95,8 +96,13 @@ Histories make_histories(const Geometry& g, const std::vector<TimeStep>& timelin
 // The interface objects of the case in object order (1-based numbers).
 std::vector<int> interface_objects(const Geometry& g);
 
-// The fields of step n of the time line.
+// The process values of step n of the time line (what its process records hold): the scalars, the
+// nuggets and the melted elements; the nodal fields are left as they are.
+void process_values(const Geometry& g, const std::vector<TimeStep>& timeline, const Histories& h, int n,
+                    StepFields& out);
+
+// Everything step n of the time line writes: its process values and its nodal fields.
 void compute_step(const Geometry& g, const std::vector<TimeStep>& timeline, const Histories& h, int n,
-                  int previous_saved, StepFields& out);
+                  StepFields& out);
 
 }  // namespace tamrek3

@@ -329,6 +329,7 @@ void build_model_mesh_display(const core::ResultStepFields& r, const core::Displ
     for (int k = 1; k <= facets; ++k) {
       kit::use_material(B + t);
       kit::define_material(B + t, grey);
+      kit::show_both_sides(B + t);  // an open plate: seen from either side
       const int v[3] = {base + r.tool_facets(t, k, 1), base + r.tool_facets(t, k, 2), base + r.tool_facets(t, k, 3)};
       b.facet_in_blocks(v, 3, b.blocks);
     }

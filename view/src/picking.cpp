@@ -1,9 +1,16 @@
-// Node picking: one linear pass over the boundary faces.
+// Node picking: a cursor off the model is rejected by the projected bounding box of the nodes; otherwise
+// one linear pass over the boundary faces.
 #include "view/picking.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "kit/gfx_types.hpp"
@@ -36,6 +43,190 @@ constexpr std::uint32_t marker_colour = kit::rgb(255, 0, 185);
 
 }  // namespace
 
+namespace {
+
+// What picks keep from one to the next: the visited marks (a node is marked when its stamp is the
+// pick's), and the bounding box of the node coordinates with the scene it was taken under.
+struct PickMemory {
+  std::vector<std::uint32_t> stamps;
+  std::uint32_t stamp = 0;
+  const float* coords = nullptr;
+  std::size_t coords_size = 0;
+  std::weak_ptr<const kit::SceneData> scene;
+  std::uint64_t revision = 0;
+  std::vector<float> samples;  // coordinates at evenly spaced places, as the box was taken
+  bool box_known = false;
+  std::array<double, 3> lo{}, hi{};
+  // Boxes of the nodes of each block of consecutive faces, for the same coordinates and these faces.
+  const std::int32_t* faces = nullptr;
+  std::size_t faces_size = 0;
+  int face_count = 0, node_count = 0;
+  std::uint64_t blocks_for = 0;      // the box's generation the blocks were taken for (0: none)
+  std::uint64_t generation = 0;      // grows with every box taken
+  std::vector<float> block_boxes;    // 6 per block: lo x, y, z, hi x, y, z; lo x NaN: no node
+};
+
+constexpr int faces_per_block = 256;
+
+// Up to 16 nodes' coordinates spread over the array: a changed array is nearly always told by them.
+void sample_coords(std::span<const float> coords, std::vector<float>& out) {
+  out.clear();
+  const std::size_t nodes = coords.size() / 3, step = nodes / 16 + 1;
+  for (std::size_t n = 0; n < nodes; n += step) out.insert(out.end(), &coords[3 * n], &coords[3 * n] + 3);
+}
+
+bool same_samples(std::span<const float> coords, const std::vector<float>& kept) {
+  const std::size_t nodes = coords.size() / 3, step = nodes / 16 + 1;
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < nodes; n += step, at += 3)
+    if (at + 3 > kept.size() || std::memcmp(&coords[3 * n], &kept[at], 3 * sizeof(float)) != 0) return false;
+  return at == kept.size();
+}
+
+PickMemory& memory() {
+  static PickMemory m;
+  return m;
+}
+
+// Marks start afresh for each pick; the array is cleared only when the stamps wrap.
+void next_stamp(PickMemory& mem, std::size_t nodes) {
+  if (mem.stamps.size() < nodes) mem.stamps.resize(nodes, 0);
+  if (++mem.stamp == 0) {
+    std::fill(mem.stamps.begin(), mem.stamps.end(), 0u);
+    mem.stamp = 1;
+  }
+}
+
+// The box of the finite node coordinates, taken anew when the coordinates or the scene they are shown
+// in have changed (a view that changes its mesh builds its scene again; a few sampled coordinates tell a
+// reused array as well). False when there is none.
+bool node_box(PickMemory& mem, std::span<const float> coords) {
+  const std::shared_ptr<const kit::SceneData> scene = kit::current_scene();
+  const bool same_scene = !mem.scene.expired() && !mem.scene.owner_before(scene) && !scene.owner_before(mem.scene);
+  if (same_scene && mem.revision == scene->revision && mem.coords == coords.data() &&
+      mem.coords_size == coords.size() && same_samples(coords, mem.samples))
+    return mem.box_known;
+  mem.scene = scene;
+  sample_coords(coords, mem.samples);
+  mem.revision = scene->revision;
+  mem.coords = coords.data();
+  mem.coords_size = coords.size();
+  mem.box_known = false;
+  std::array<double, 3> lo{}, hi{};
+  for (std::size_t i = 0; i + 2 < coords.size(); i += 3) {
+    const double p[3] = {coords[i], coords[i + 1], coords[i + 2]};
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = mem.box_known ? std::min(lo[k], p[k]) : p[k];
+      hi[k] = mem.box_known ? std::max(hi[k], p[k]) : p[k];
+    }
+    mem.box_known = true;
+  }
+  mem.lo = lo;
+  mem.hi = hi;
+  ++mem.generation;
+  return mem.box_known;
+}
+
+// The boxes of the blocks of faces, taken with the node box (and anew for other faces).
+void block_boxes(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::size_t coords_nodes) {
+  if (mem.blocks_for == mem.generation && mem.faces == m.boundary_faces.data() &&
+      mem.faces_size == m.boundary_faces.size() && mem.face_count == faces && mem.node_count == nodes)
+    return;
+  mem.blocks_for = mem.generation;
+  mem.faces = m.boundary_faces.data();
+  mem.faces_size = m.boundary_faces.size();
+  mem.face_count = faces;
+  mem.node_count = nodes;
+  const std::size_t blocks = (static_cast<std::size_t>(faces) + faces_per_block - 1) / faces_per_block;
+  mem.block_boxes.assign(6 * blocks, 0.0f);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    const std::size_t end = std::min(static_cast<std::size_t>(faces), (b + 1) * faces_per_block);
+    for (std::size_t j = b * faces_per_block; j < end; ++j)
+      for (int k = 0; k < 4; ++k) {
+        const std::int32_t n = m.boundary_faces[4 * j + static_cast<std::size_t>(k)];
+        if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) continue;
+        const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = any ? std::min(lo[c], x[c]) : x[c];
+          hi[c] = any ? std::max(hi[c], x[c]) : x[c];
+        }
+        any = true;
+      }
+    float* out = &mem.block_boxes[6 * b];
+    for (int c = 0; c < 3; ++c) out[c] = lo[c], out[3 + c] = hi[c];
+    if (!any) out[0] = std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+// The view frame and cursor of one pick.
+struct Frame {
+  V3 d, r, v;
+  double ex, ey, ez, min_depth, sx, sy, aspect, tolerance;
+};
+
+// True when no point of the box can project within the tolerance of the cursor: the box lies wholly in
+// front of the eye (so every point of it projects into the convex hull of its projected corners) and that
+// hull keeps away from the cursor's square: the rectangle round it does, or one of its edges has the whole
+// square outside. The square is taken a little larger, so rounding stays on the side of looking.
+bool box_misses(const Frame& f, const double lo[3], const double hi[3]) {
+  std::array<std::array<double, 2>, 8> pt;
+  double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+  for (int k = 0; k < 8; ++k) {
+    const V3 p{(k & 1 ? hi[0] : lo[0]) - f.ex, (k & 2 ? hi[1] : lo[1]) - f.ey, (k & 4 ? hi[2] : lo[2]) - f.ez};
+    const double depth = dot(f.d, p);
+    if (!(depth > f.min_depth)) return false;
+    const V3 q{p[0] - depth * f.d[0], p[1] - depth * f.d[1], p[2] - depth * f.d[2]};
+    const double px = 3.0 * dot(f.r, q) / depth, py = (3.0 * dot(f.v, q) / depth) / f.aspect;
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    pt[static_cast<std::size_t>(k)] = {px, py};
+    lo_x = k == 0 ? px : std::min(lo_x, px);
+    hi_x = k == 0 ? px : std::max(hi_x, px);
+    lo_y = k == 0 ? py : std::min(lo_y, py);
+    hi_y = k == 0 ? py : std::max(hi_y, py);
+  }
+  const double reach = f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+  const double x0 = f.sx - reach, x1 = f.sx + reach, y0 = f.sy - reach, y1 = f.sy + reach;
+  if (x1 < lo_x || x0 > hi_x || y1 < lo_y || y0 > hi_y) return true;
+  // The hull, counter-clockwise (monotone chain), then its edges against the square's corners.
+  std::sort(pt.begin(), pt.end());
+  std::array<std::array<double, 2>, 16> h;
+  int n = 0;
+  auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (int i = 0; i < 8; ++i) {
+    while (n >= 2 && turn(h[std::size_t(n - 2)], h[std::size_t(n - 1)], pt[std::size_t(i)]) <= 0) --n;
+    h[std::size_t(n++)] = pt[std::size_t(i)];
+  }
+  for (int i = 6, lower = n + 1; i >= 0; --i) {
+    while (n >= lower && turn(h[std::size_t(n - 2)], h[std::size_t(n - 1)], pt[std::size_t(i)]) <= 0) --n;
+    h[std::size_t(n++)] = pt[std::size_t(i)];
+  }
+  --n;  // the first point closes the chain
+  if (n < 3) return false;
+  const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (int i = 0; i < n; ++i) {
+    const auto& a = h[std::size_t(i)];
+    const auto& b = h[std::size_t(i + 1)];
+    const double ex = b[0] - a[0], ey = b[1] - a[1];
+    const double scale = 1e-12 * (std::abs(ex) + std::abs(ey)) * (1.0 + std::abs(a[0]) + std::abs(a[1]) + reach);
+    bool all_outside = true;
+    for (const auto& c : corners)
+      if (ex * (c[1] - a[1]) - ey * (c[0] - a[0]) >= -scale) {
+        all_outside = false;
+        break;
+      }
+    if (all_outside) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, double sx, double sy, double aspect,
                               double tolerance) {
   V3 d = sub(c.target, c.eye);
@@ -49,19 +240,40 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
   if (!(aspect > 0.0)) return 0;
   // Depths at or below this count as at the eye: such nodes project nowhere sensible.
   const double min_depth = 1e-6 * eye_distance;
+  const double ex = c.eye[0], ey = c.eye[1], ez = c.eye[2];
+
+  // A cursor off the projection of the nodes' bounding box finds nothing (every node projects into the
+  // rectangle round the box's projected corners); nor does a block of faces whose box is off it: its nodes
+  // cannot be candidates, so passing over the block changes neither the candidates nor their order.
+  const Frame fr{d, r, v, ex, ey, ez, min_depth, sx, sy, aspect, tolerance};
+  PickMemory& mem = memory();
+  if (node_box(mem, m.node_coords)) {
+    const double lo[3] = {mem.lo[0], mem.lo[1], mem.lo[2]}, hi[3] = {mem.hi[0], mem.hi[1], mem.hi[2]};
+    if (box_misses(fr, lo, hi)) return 0;
+  }
 
   const int nodes = m.node_count < 0 ? 0 : m.node_count;
   const std::size_t coords_nodes = m.node_coords.size() / 3;
-  std::vector<std::uint8_t> visited(static_cast<std::size_t>(nodes), 0);
+  next_stamp(mem, static_cast<std::size_t>(nodes));
+  std::uint32_t* const stamps = mem.stamps.data();
+  const std::uint32_t stamp = mem.stamp;
   int faces = m.face_count;
   if (faces < 0) faces = 0;
   if (static_cast<std::size_t>(faces) > m.boundary_faces.size() / 4)
     faces = static_cast<int>(m.boundary_faces.size() / 4);
+  block_boxes(mem, m, faces, nodes, coords_nodes);
 
   int best = 0;
   double best_depth = 0.0;
-  const double ex = c.eye[0], ey = c.eye[1], ez = c.eye[2];
   for (int j = 0; j < faces; ++j) {
+    if (j % faces_per_block == 0) {
+      const float* box = &mem.block_boxes[6 * static_cast<std::size_t>(j / faces_per_block)];
+      const double lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+      if (std::isnan(box[0]) || box_misses(fr, lo, hi)) {
+        j += faces_per_block - 1;
+        continue;
+      }
+    }
     if (m.object_filter != 0) {
       if (static_cast<std::size_t>(j) >= m.face_elements.size()) continue;
       const std::int64_t e = m.face_elements[static_cast<std::size_t>(j)];
@@ -71,9 +283,9 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
     for (int k = 0; k < 4; ++k) {
       const std::int32_t n = m.boundary_faces[static_cast<std::size_t>(4 * j + k)];
       if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) continue;
-      std::uint8_t& seen = visited[static_cast<std::size_t>(n - 1)];
-      if (seen) continue;
-      seen = 1;
+      std::uint32_t& seen = stamps[n - 1];
+      if (seen == stamp) continue;
+      seen = stamp;
       const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
       const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
       const double depth = dot(d, p);

@@ -241,6 +241,7 @@ void add_tool_facets(const ModelSceneTools& tools, const ModelSceneVertices& ver
     const std::int32_t first = vertices.tool_first[static_cast<std::size_t>(t - 1)];
     const unsigned points = static_cast<unsigned>(vertices.tool_first[static_cast<std::size_t>(t)] - first);
     kit::define_material(material_base + t, colours[static_cast<std::size_t>(t - 1)]);
+    kit::show_both_sides(material_base + t);  // a tool plate is open: seen from either side
     kit::use_material(material_base + t);
     for (int j = 0; j < count; ++j) {
       const std::size_t o =

@@ -170,7 +170,9 @@ TEST_F(MeshDisplay, ToolGreysHidingAndTheirOffsets) {
     }
     EXPECT_EQ(kit::material_colour(*s, B + t), kit::rgb(greys[t - 1], greys[t - 1], greys[t - 1])) << t;
     EXPECT_EQ(facets_in(*s, B + t), 8) << t;
+    EXPECT_TRUE(kit::material_shows_both_sides(*s, B + t)) << t;  // an open plate, seen from either side
   }
+  for (int m = 1; m <= B; ++m) EXPECT_FALSE(kit::material_shows_both_sides(*s, m)) << m;
   // Tool 3's points still start after tool 2's nine.
   int first3 = 0;
   for (int f = 1; f <= kit::facet_count(*s) && !first3; ++f)

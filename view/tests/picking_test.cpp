@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/headless_gfx.hpp"
+#include "kit/scene.hpp"
 #include "pick_mesh.hpp"
 #include "view/camera.hpp"
 #include "view/picking.hpp"
@@ -106,6 +107,32 @@ TEST(Picking, RulesOfThePick) {
     m.node_coords = xyz;
     EXPECT_EQ(view::nearest_node_under_cursor(m, c, k.sx, k.sy, 1.0, k.t), k.want) << k.what;
   }
+}
+
+// Picks keep the nodes' bounding box from one to the next; a mesh that moves (in the same array, with a
+// new scene or without one) is picked where it now is, off-model cursors find nothing, and every pick
+// agrees with the literal loop.
+TEST(Picking, TheKeptBoxFollowsAMeshThatMoves) {
+  pick_mesh::Mesh m = box(6, 4, 4);
+  const core::ViewCamera c = looking({15, -12, 11}, {3, 2, 2}, {0, 0, 1});
+  auto agree = [&](const char* what) {
+    int picked = 0;
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 40; ++j) {
+        const double sx = -0.5 + i / 40.0, sy = -0.5 + j / 40.0;
+        const int want = pick_mesh::literal_pick(m.view(), c, sx, sy, 0.75, 0.01);
+        ASSERT_EQ(view::nearest_node_under_cursor(m.view(), c, sx, sy, 0.75, 0.01), want) << what << " " << sx << ", " << sy;
+        picked += want != 0;
+      }
+    EXPECT_GT(picked, 20) << what;
+  };
+  agree("as built");
+  agree("again");
+  for (std::size_t i = 0; i < m.xyz.size(); i += 3) m.xyz[i] -= 4.0f;  // the same array, moved
+  agree("moved, same scene");
+  kit::open_scene(1, 1, 1);
+  for (std::size_t i = 0; i < m.xyz.size(); i += 3) m.xyz[i + 1] += 3.0f;
+  agree("moved, new scene");
 }
 
 TEST(Picking, NoViewDirectionOrUpPicksNothing) {

@@ -334,6 +334,12 @@ TEST_F(WizardScene, MaterialsFacetsAndVerticesOfTheWizardScene) {
     EXPECT_EQ(kit::material_count(), k.material_count);
     EXPECT_TRUE(s.closed);
     expect_scene(k.facets, model_vertices, k.cylinders);
+    // The tool plates are open: their materials (and only theirs) are seen from both sides.
+    for (int f = 1; f <= kit::facet_count(s); ++f) {
+      const std::span<const int> c = kit::facet_corners(s, f);
+      const bool tool = std::all_of(c.begin(), c.end(), [](int v) { return v >= 13 && v <= 20; });  // tool points
+      EXPECT_EQ(kit::material_shows_both_sides(s, s.facet_material[std::size_t(f - 1)]), tool) << f;
+    }
     // One call lists the nodes and the tool points in order.
     expect_near3(kit::vertex_at(s, 12), {12, 6, -12});
     expect_near3(kit::vertex_at(s, 13), {111, 112, 113});

@@ -16,6 +16,7 @@
 #include "kit/headless.hpp"
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
+#include "kit/scene.hpp"
 #include "scenario/program.hpp"
 #include "shell/routing.hpp"
 #include "sysio/atomic_file.hpp"
@@ -261,6 +262,35 @@ TEST(WizardScenario, StepSixRefusesValuesThatCannotBePhysical) {
   EXPECT_EQ(p.unanswered(), 3);  // the three messages, OK by default
 }
 
+// A new wizard starts step 1 on its first field, also after the last one was cancelled from its Cancel
+// button; Escape in a step is its Cancel.
+TEST(WizardScenario, StepOneStartsOnItsFirstFieldAndEscapeCancels) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  ASSERT_TRUE(p.shown(6001));
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6005);  // "Problem ID name:", past the greyed path
+  p.click(6001, 6014);                                     // Cancel
+  EXPECT_FALSE(p.shown(6001));
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  ASSERT_TRUE(p.shown(6001));
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6005);
+  kit::headless::press_escape(6001);
+  p.run();
+  EXPECT_FALSE(p.shown(6001));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
+  // Arrows in the simulation-type group choose as they move.
+  p.answer_file(p.path("Work/keys.i3d"));
+  p.menu(6149);
+  kit::headless::radio_arrow(6001, 6600, true);
+  p.run();
+  EXPECT_EQ(kit::DialogRef{6001}.get_radio(6600), 2);
+  EXPECT_EQ(kit::model::find_dialog(6001)->focus, 6601);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 // A case of three objects on file: the shared full case's data file and a synthetic model file
 // whose objects carry no naming codes.
 void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
@@ -288,6 +318,26 @@ void write_case(scenario::Program& p, const std::string& stem, bool damaged_mode
   const formats::Outcome o = casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values);
   ASSERT_TRUE(o.ok()) << o.detail;
   if (damaged_model) p.write_file("Work/" + stem + ".dat", "not a model file\r\n");
+}
+
+// Cancel (and Finish) give the window back to the ordinary view: without a result on show the model the
+// wizard drew does not stay behind as a picture the mouse cannot move.
+TEST(WizardScenario, CancelFromTheModelStepLeavesNoStaleModel) {
+  scenario::Program p;
+  p.start();
+  write_case(p, "spot", false);
+  p.answer_file(p.path("Work/spot.i3d"));
+  p.menu(6150);
+  ASSERT_TRUE(p.shown(6001));
+  p.click(6001, 6012);  // Next >
+  ASSERT_TRUE(p.shown(111));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::wizard_model);
+  EXPECT_GT(kit::facet_count(p.scene()), 0);
+  p.click(111, 6061);  // Cancel
+  EXPECT_FALSE(p.shown(111));
+  EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
+  EXPECT_EQ(kit::facet_count(p.scene()), 0);
+  EXPECT_EQ(p.unanswered(), 0);
 }
 
 TEST(WizardScenario, EditNamesObjectsByKindAndRefusesADamagedModelFile) {

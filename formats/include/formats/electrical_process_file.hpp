@@ -39,5 +39,6 @@ Outcome encode_electrical_record(const ElectricalRecord& r, std::string& out);
 Outcome encode_electrical(const ElectricalFile& f, std::string& out);
 Outcome write_electrical(const std::filesystem::path& path, const ElectricalFile& f);
 Outcome append_electrical(const std::filesystem::path& path, const ElectricalRecord& r);
+Outcome append_electrical(const std::filesystem::path& path, std::span<const ElectricalRecord> records);
 
 }  // namespace formats::process_files

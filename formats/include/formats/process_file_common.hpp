@@ -1,15 +1,16 @@
 // Shared pieces of the process-file modules (tool, electrical, weld and strength-test files): the version
 // the writers use, where a read stopped, and the lines a streaming cursor reads.
 //
-// The process files of a run have one record per saved step and are read list-directed; reading stops at
-// the end of the file or at the first record that cannot be read, and everything read before stays. Files
-// are written with CR LF line ends; a step's records are appended by replacing the file atomically, so a
-// crash leaves whole records only.
+// The process files of a run have one record per calculated step (step files exist only for the saved
+// ones) and are read list-directed; reading stops at the end of the file or at the first record that
+// cannot be read, and everything read before stays. Files are written with CR LF line ends; records are
+// appended by replacing the file atomically, so a crash leaves whole records only.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 

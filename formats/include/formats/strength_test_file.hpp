@@ -48,5 +48,7 @@ Outcome encode_strength_test(const StrengthTestFile& f, std::string& out);
 Outcome write_strength_test(const std::filesystem::path& path, const StrengthTestFile& f);
 Outcome append_strength_test(const std::filesystem::path& path, const StrengthTestHeader& h,
                              const StrengthTestRecord& r);
+Outcome append_strength_test(const std::filesystem::path& path, const StrengthTestHeader& h,
+                             std::span<const StrengthTestRecord> records);
 
 }  // namespace formats::process_files

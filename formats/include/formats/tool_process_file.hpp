@@ -49,5 +49,6 @@ Outcome encode_tool_record(const ToolRecord& r, double version, std::string& out
 Outcome encode_tool(const ToolFile& f, std::string& out);
 Outcome write_tool(const std::filesystem::path& path, const ToolFile& f);
 Outcome append_tool(const std::filesystem::path& path, const ToolRecord& r);  // version line on a new file
+Outcome append_tool(const std::filesystem::path& path, std::span<const ToolRecord> records);
 
 }  // namespace formats::process_files

@@ -61,5 +61,6 @@ Outcome encode_weld_step(const WeldHeader& h, const WeldStep& s, std::string& ou
 Outcome encode_weld(const WeldFile& f, std::string& out);
 Outcome write_weld(const std::filesystem::path& path, const WeldFile& f);
 Outcome append_weld(const std::filesystem::path& path, const WeldHeader& h, const WeldStep& s);
+Outcome append_weld(const std::filesystem::path& path, const WeldHeader& h, std::span<const WeldStep> steps);
 
 }  // namespace formats::process_files

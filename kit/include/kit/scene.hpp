@@ -29,6 +29,9 @@ void define_material(int n, std::uint32_t colour);  // define or redefine at any
 // below 1 are passed over).
 void define_materials(int first, std::span<const std::uint32_t> colours);
 void use_material(int n);                      // current material for the facets that follow; may be defined later
+// The facets of material n are seen from both sides in the filled styles, where other facets show only
+// their front: for open surfaces such as tool plates, which have no inside to hide.
+void show_both_sides(int n);
 int material_count();                          // highest material number defined in the current scene (0: none)
 void add_facet(std::span<const int> corners);  // vertex numbers from 1; fewer than 3 or unknown: dropped
 // Room for this many more vertices, facets and facet corners in the current scene, for a caller that
@@ -90,6 +93,7 @@ struct SceneData {
   std::vector<std::uint32_t> material_palette;
   std::vector<std::uint32_t> wide_materials;
   bool wide = false;
+  std::vector<std::uint8_t> both_sides;  // material m (from 1) at [m-1]: 1 = seen from both sides; may be shorter
   std::array<std::uint8_t, 1024> palette_lookup{};  // colour hash -> palette number (a hint, checked)
   int current_material = 1;
   // Hints as requested, and what the building really used.
@@ -104,6 +108,7 @@ inline int facet_count(const SceneData& s) { return static_cast<int>(s.facet_mat
 std::span<const int> facet_corners(const SceneData&, int facet);  // facet from 1
 int material_table_size(const SceneData&);                        // materials numbered so far, defined or not
 bool material_is_defined(const SceneData&, int material);
+bool material_shows_both_sides(const SceneData&, int material);
 std::uint32_t material_colour(const SceneData&, int material);  // undefined: light grey
 Vec3 vertex_at(const SceneData&, int v);                        // v from 1
 Vec3 facet_normal(const SceneData&, int facet);                 // Newell's method, unit length (0 when degenerate)

@@ -5,7 +5,10 @@
 #include "qt_test_support.hpp"
 #include "sysio/test_paths.hpp"
 
+#include "kit/dialog.hpp"
+
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -29,7 +32,7 @@ class QtKeys : public ::testing::Test {
     start(test_paths::source("kit/tests/qt/data"));
     kit::open_main_window("Test window", 30001);
     kit::enable_messages(kit::msg_field, true);
-    for (int id : {901, 904, 905}) kit::load_dialog(id);
+    for (int id : {901, 904, 905, 906, 907}) kit::load_dialog(id);
     drain();
   }
   void TearDown() override { kit::stop(); }
@@ -75,6 +78,74 @@ TEST_F(QtKeys, EnterPressesTheFocusedButtonEscapeTheCancelButton) {
   QTest::keyClick(field_widget(905, 9062), Qt::Key_Escape);
   EXPECT_TRUE(drain().empty());
   EXPECT_TRUE(tall->isVisible());
+}
+
+// A dialog that opens starts on its first field, also when it was left on its Cancel button; a dialog it
+// opens gives the focus back to it when it closes; arrows in a radio group check as they move.
+TEST_F(QtKeys, FocusOnOpeningOnClosingAndInARadioGroup) {
+  // Without a window manager the display may not make a shown window active again; the window's own
+  // focus widget is what it gets the focus on whenever it is active.
+  QWidget* win = show(906);
+  EXPECT_EQ(win->focusWidget(), field_widget(906, 9071));
+  QTest::mouseClick(field_widget(906, 9076), Qt::LeftButton);  // Cancel
+  drain();
+  EXPECT_EQ(focus(906), 9076);
+  EXPECT_EQ(win->focusWidget(), field_widget(906, 9076));
+  kit::DialogRef{906}.hide();
+  win = show(906);
+  EXPECT_EQ(win->focusWidget(), field_widget(906, 9071)) << "not on the first field";
+  EXPECT_EQ(focus(906), 9071);
+
+  // "More..." opens another dialog; when that one closes, the first one is made active again, its focus
+  // where it was.
+  QTest::mouseClick(field_widget(906, 9077), Qt::LeftButton);
+  drain();
+  activate(win);
+  QWidget* sub = show(904);
+  EXPECT_EQ(sub->focusWidget(), field_widget(904, 9051));
+  const bool sub_active = QApplication::activeWindow() == sub;
+  kit::DialogRef{904}.hide();
+  kit::qt::process_pending_events();
+  EXPECT_FALSE(sub->isVisible());
+  if (sub_active) QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), win, 5000);
+  EXPECT_EQ(win->focusWidget(), field_widget(906, 9077));
+  drain();
+
+  // Down and Up in the radio group: the next button is checked and has the focus; the greyed one is passed.
+  QTest::mouseClick(field_widget(906, 9073), Qt::LeftButton, {}, QPoint(6, 6));
+  drain();
+  QTest::keyClick(field_widget(906, 9073), Qt::Key_Down);
+  std::vector<Message> got = drain();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().id, 9074);
+  EXPECT_EQ(got.back().entered, 9074);
+  EXPECT_EQ(kit::DialogRef{906}.get_radio(9073), 2);
+  EXPECT_EQ(win->focusWidget(), field_widget(906, 9074));
+  QTest::keyClick(field_widget(906, 9074), Qt::Key_Down);  // past the greyed third, round to the first
+  drain();
+  EXPECT_EQ(kit::DialogRef{906}.get_radio(9073), 1);
+  QTest::keyClick(field_widget(906, 9073), Qt::Key_Up);
+  drain();
+  EXPECT_EQ(kit::DialogRef{906}.get_radio(9073), 2);
+  EXPECT_EQ(focus(906), 9074);
+}
+
+// A dialog is wide enough for its title, and a combo for its longest entry, also for entries put later.
+TEST_F(QtKeys, DialogsAreWideEnoughForTitleAndCombos) {
+  QWidget* win = show(907);
+  auto* combo = qobject_cast<QComboBox*>(field_widget(907, 9081));
+  ASSERT_NE(combo, nullptr);
+  const QFontMetrics title(QApplication::font());
+  EXPECT_GE(win->width(), title.horizontalAdvance(win->windowTitle()));
+  const QFontMetrics fm(combo->font());
+  EXPECT_GT(combo->width(), fm.horizontalAdvance("Power [kW] of the whole programme"));
+  EXPECT_LE(combo->mapTo(win, QPoint(combo->width(), 0)).x(), win->width());
+  const std::vector<std::string> later{"A", "An entry put later that is longer than every other one"};
+  kit::DialogRef{907}.put_list(9081, later, 1);
+  kit::qt::process_pending_events();
+  EXPECT_GT(combo->width(), fm.horizontalAdvance("An entry put later that is longer than every other one"));
+  EXPECT_LE(combo->mapTo(win, QPoint(combo->width(), 0)).x(), win->width());
+  win->grab().save(QString::fromStdString((kit_qt_test::shots_folder() / "dialog_widths.png").string()), "PNG");
 }
 
 TEST_F(QtKeys, ReadOnlyFieldsLookReadOnlyAndTakeNoTabStop) {

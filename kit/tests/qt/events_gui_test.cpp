@@ -555,6 +555,22 @@ TEST_F(QtEvents, MessageBoxesAndChoosers) {
   EXPECT_EQ(fs::path(*saved), dir / "sub" / "new.png");
   EXPECT_EQ(fs::current_path(), dir);
 
+  // A typed name with quotes is the one name it is, in both kinds of chooser; a missing suffix is added.
+  pick(dir / "sub" / "spot \"2\".i3d");
+  saved = kit::choose_save_file("Data files|*.i3d|", "Save data file as", "sub/old.i3d", 1);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(fs::path(*saved), dir / "sub" / "spot \"2\".i3d");
+  pick(dir / "sub" / "spot \"3\"");
+  saved = kit::choose_save_file("Data files|*.i3d|", "Save data file as", "sub/old.i3d", 1);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(fs::path(*saved), dir / "sub" / "spot \"3\".i3d");
+  std::ofstream(dir / "sub" / "spot \"2\".i3d") << "x";
+  pick(dir / "sub" / "spot \"2\".i3d");
+  chosen = kit::choose_open_file("Data files|*.i3d|", "Open data file", "", 1);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(fs::path(*chosen), dir / "sub" / "spot \"2\".i3d");
+  fs::current_path(dir);
+
   // The folder chooser returns the folder and keeps the current one.
   on_modal([dir](QWidget* w) {
     auto* dlg = qobject_cast<QFileDialog*>(w);

@@ -109,6 +109,58 @@ TEST_F(QtRender, CubeInAPaneCapturedSavedAndReversed) {
   kit::save_target_image((shots_folder() / "cube_reversed.png").string(), kit::ImageFormat::png);
 }
 
+// Two plates above and below the view's centre line, each facing away from the eye (as a tool plate laid
+// against the model faces the model): culled as any facet, unless their material is seen from both sides.
+void plate_scene(bool both_sides) {
+  kit::open_scene(8, 4, 2);
+  kit::define_material(1, kit::rgb(255, 238, 0));
+  kit::define_material(2, kit::rgb(0, 0, 200));
+  if (both_sides) kit::show_both_sides(1);
+  const std::vector<float> x{-2, 2, 2, -2, -2, 2, 2, -2}, y{0.2f, 0.2f, 2, 2, -2, -2, -0.2f, -0.2f},
+      z(8, 0.0f);
+  kit::add_vertices(x, y, z);
+  kit::use_material(1);
+  kit::add_facet(std::vector<int>{1, 4, 3, 2});  // clockwise as seen from +z
+  kit::use_material(2);
+  kit::add_facet(std::vector<int>{5, 6, 7, 8});  // counter-clockwise: the control
+  kit::close_scene();
+  kit::set_camera({0, 0, 20}, {0, 0, 0}, {0, 1, 0});
+  kit::set_lights({0, 0, 21}, {0, 0, 21});
+}
+
+TEST_F(QtRender, AnOpenPlateSeenFromBehindIsDrawnInEveryStyle) {
+  const kit::Target main{kit::Target::main_area, 0, 0};
+  kit::select_gl_target(main);
+  const kit::Size2 s = kit::client_size();
+  for (int style : {kit::rs_wire, kit::rs_unlit, kit::rs_flat, kit::rs_gouraud}) {
+    SCOPED_TRACE(style);
+    for (bool both : {false, true}) {
+      plate_scene(both);
+      kit::draw_scene(style);
+      kit::qt::process_pending_events();
+      const kit::Raster r = pixels_of(main);
+      const std::uint32_t upper = kit::pixel_at(r, s.w / 2, s.h / 2 - s.h / 8);
+      const std::uint32_t lower = kit::pixel_at(r, s.w / 2, s.h / 2 + s.h / 8);
+      if (style == kit::rs_wire) {  // outlines only: the inside stays white
+        EXPECT_EQ(upper, white);
+        continue;
+      }
+      EXPECT_NE(lower, white);  // the plate facing the eye is drawn either way
+      if (both) {
+        EXPECT_GT(kit::red_of(upper), 150) << std::hex << upper;
+        EXPECT_GT(kit::green_of(upper), 140) << std::hex << upper;
+        EXPECT_LT(kit::blue_of(upper), 60) << std::hex << upper;
+      } else {
+        EXPECT_EQ(upper, white);
+      }
+      if (both && style == kit::rs_flat) {
+        kit::select_target(main);
+        kit::save_target_image((shots_folder() / "open_plate_flat.png").string(), kit::ImageFormat::png);
+      }
+    }
+  }
+}
+
 TEST_F(QtRender, EachNewSceneOfTheSameShapeShowsItsOwnColours) {
   // Animation frames rebuild a scene of the same size with new colours: every frame must show
   // its own, even when the new scene takes the old one's memory.
@@ -174,6 +226,40 @@ TEST_F(QtRender, TwoDimensionalDrawingOverAndBesideTheView) {
   EXPECT_EQ(kit::pixel_at(l, int(0.4 * ls.w), int(0.95 * ls.h)), kit::rgb(0, 0, 255));
   EXPECT_EQ(kit::pixel_at(l, int(0.4 * ls.w), int(0.05 * ls.h)), kit::rgb(225, 0, 30));
   EXPECT_EQ(kit::pixel_at(l, int(0.9 * ls.w), ls.h / 2), white);
+}
+
+// A text takes no more room than its characters' share of the area, whatever the font's glyphs: the
+// curve diagram's note in a narrow pane and the colour legend's labels beside its bar.
+TEST_F(QtRender, TextsStayWithinTheirCharactersShare) {
+  auto panes = kit::split_main_window(80);
+  kit::qt::process_pending_events();
+  struct Case {
+    int pane;
+    double x, width, height;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 0.5, 0.022, 0.05, "Process curve not available"},
+                        Case{1, 0.6156, 0.0496, 0.01, " 0.1234E+04"}, Case{1, 0.6156, 0.0496, 0.01, "-0.8888E-08"}}) {
+    SCOPED_TRACE(c.text);
+    const kit::Target t{kit::Target::pane, panes[std::size_t(c.pane)], 0};
+    kit::select_target(t);
+    kit::clear_area();
+    kit::set_units(0, 0, 1, 1);
+    kit::set_colour(0);
+    kit::set_font(101, c.width, c.height);
+    kit::draw_text(c.x, 0.5, c.text, kit::Justify::centre);
+    const kit::Raster r = pixels_of(t);
+    const double half = 0.5 * c.width * double(std::string_view(c.text).size()) * r.w;
+    int lo = r.w, hi = -1;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        if (kit::pixel_at(r, x, y) != white) lo = std::min(lo, x), hi = std::max(hi, x);
+    ASSERT_LE(lo, hi);
+    EXPECT_GE(lo, int(std::floor(c.x * r.w - half)) - 1);
+    EXPECT_LE(hi, int(std::ceil(c.x * r.w + half)) + 1);
+  }
+  kit::select_target({kit::Target::pane, panes[1], 0});
+  kit::save_target_image((shots_folder() / "legend_label_share.png").string(), kit::ImageFormat::png);
 }
 
 TEST_F(QtRender, HighDefinitionFrameIntoABitmapThenIntoTheWindow) {

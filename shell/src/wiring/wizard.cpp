@@ -7,6 +7,7 @@
 #include "casefiles/data_file_commands.hpp"
 #include "editor/conflicts.hpp"
 #include "kit/menu.hpp"
+#include "kit/scene.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/routing.hpp"
@@ -53,6 +54,23 @@ void take_words(AppState& app, const casefiles::CaseWords& w) {
   app.process_curves.first_placement = w.curve_first_placement;
 }
 
+// When the wizard gives the window back to the ordinary view (Finish, Cancel, New, Edit, Save as), that view
+// shows the loaded result again, or nothing: the model the wizard drew does not stay behind as a picture
+// that neither the mouse nor a repaint would answer.
+void leave_wizard_view(AppState& app, ViewMode before) {
+  if (before != ViewMode::wizard_model && before != ViewMode::movement_preview) return;
+  if (app.loop.view_mode != ViewMode::main_view) return;
+  if (app.loop.scene_active == 1) {
+    repaint(app, false);
+    return;
+  }
+  const int pane = app.window.graphics_windows[0];
+  kit::select_gl_target(pane != 0 ? kit::Target{kit::Target::pane, pane, 0} : kit::Target{});
+  kit::open_scene(0, 0, 0);
+  kit::close_scene();
+  kit::draw_scene(static_cast<int>(app.display.render_style));
+}
+
 int wizard_entry(AppState& app, int action, int sub_op) {
   casefiles::CaseWords w = words_of(app);
   wizard::WizardServices services;
@@ -83,8 +101,10 @@ int wizard_entry(AppState& app, int action, int sub_op) {
     ctx.words = words_of(app);
     return status;
   };
+  const ViewMode before = app.loop.view_mode;
   const int result = wizard::handle_wizard_action(ctx, action, sub_op);
   take_words(app, w);
+  leave_wizard_view(app, before);
   return result;
 }
 

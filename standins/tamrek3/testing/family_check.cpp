@@ -176,9 +176,18 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
       fault("_last.r3d differs from the last step file");
   }
 
-  // Process files: their steps are the saved steps.
+  // Process files: one record for every calculated step, so their steps run without a gap up to the
+  // last saved step of their kind (the electrical file from step 2 on).
+  auto consecutive = [](const std::vector<int>& s, int first, int last) {
+    if (s.empty() || s.front() != first || s.back() != last) return false;
+    for (std::size_t i = 1; i < s.size(); ++i)
+      if (s[i] != s[i - 1] + 1) return false;
+    return true;
+  };
+  int last_welding_record = 0;
   pf::ElectricalFile elc;
   if (!welding_steps.empty()) {
+    const int last = welding_steps.back();
     if (!pf::read_electrical(beside + "elc", elc)) fault(".elc cannot be read");
     std::vector<int> s;
     for (const pf::ElectricalRecord& r : elc.records) {
@@ -186,7 +195,7 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
       if (!close(r.voltage, r.resistance * 1e-6 * r.current, 2e-3, 1e-5))
         fault(".elc: U is not R I at step " + std::to_string(r.step));
     }
-    if (s != welding_steps) fault(".elc: its steps are not the saved welding steps");
+    if (last >= 2 && !consecutive(s, 2, last)) fault(".elc: its steps are not every welding step from 2 on");
     pf::WeldFile wld;
     if (!pf::read_weld(beside + "wld", wld)) {
       fault(".wld cannot be read");
@@ -207,7 +216,7 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
           volume[static_cast<int>(r)] = v;
         }
       }
-      if (ws != welding_steps) fault(".wld: its steps are not the saved welding steps");
+      if (!consecutive(ws, 1, last)) fault(".wld: its steps are not every welding step");
     }
     for (int t = 1; t <= static_cast<int>(tool_z.begin()->second.size()) && t <= 9; ++t) {
       std::string tfc("_");
@@ -220,19 +229,24 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
       }
       if (tf.version != 4.0) fault(tfc + ": the version is not 4.00");
       std::vector<int> s;
-      const pf::ToolRecord* before = nullptr;
+      // The displacement the records add between two saved steps is the tool's own movement.
+      int saved = -1;
+      double moved = 0;
       for (const pf::ToolRecord& r : tf.records) {
+        if (saved < 0 && s.empty() && tool_z.count(r.step - 1)) saved = r.step - 1;
         s.push_back(r.step);
-        // The displacement added by a record is the tool's own movement since the record before.
-        if (before && before->weld == r.weld && tool_z.count(r.step) && tool_z.count(before->step)) {
-          const double moved =
-              tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[before->step][static_cast<std::size_t>(t - 1)];
-          if (!close(static_cast<double>(r.time_increment) * r.velocity, moved, 2e-3, 2e-5))
+        moved += static_cast<double>(r.time_increment) * r.velocity;
+        if (!tool_z.count(r.step)) continue;
+        if (saved >= 0) {
+          const double z = tool_z[r.step][static_cast<std::size_t>(t - 1)] - tool_z[saved][static_cast<std::size_t>(t - 1)];
+          if (!close(moved, z, 2e-3, 2e-5))
             fault(tfc + ": the displacement differs from the tool's at step " + std::to_string(r.step));
         }
-        before = &r;
+        saved = r.step;
+        moved = 0;
       }
-      if (s != welding_steps) fault(tfc + ": its steps are not the saved welding steps");
+      if (!consecutive(s, 1, last)) fault(tfc + ": its steps are not every welding step");
+      if (!s.empty()) last_welding_record = std::max(last_welding_record, s.back());
     }
   }
   if (!test_steps.empty()) {
@@ -242,7 +256,9 @@ FamilyReport check_family(const fs::path& data_file, const FamilyCheckOptions& o
     } else {
       std::vector<int> s;
       for (const pf::StrengthTestRecord& r : wst.records) s.push_back(r.step);
-      if (s != test_steps) fault(".wst: its steps are not the saved test steps");
+      const int first = welding_steps.empty() ? (s.empty() ? 0 : s.front()) : last_welding_record + 1;
+      if (!consecutive(s, first, test_steps.back()) || first > test_steps.front())
+        fault(".wst: its steps are not every test step");
       if (wst.header.version != 4.0) fault(".wst: the version is not 4.00");
     }
   }

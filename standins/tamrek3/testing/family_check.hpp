@@ -1,6 +1,6 @@
 // Checks the result family a calculation run wrote for one data file: the names, the step files'
 // lengths and counts, the physics the fields must agree on, the neutral files, the restart versions,
-// `_last.r3d`, and that the process files hold exactly the saved steps.
+// `_last.r3d`, and that the process files hold every calculated step up to the last saved one.
 #pragma once
 
 #include <filesystem>

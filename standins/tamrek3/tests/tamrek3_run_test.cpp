@@ -58,7 +58,7 @@ TEST(Tamrek3Run, StrengthTestStepsFollowTheWelding) {
   // The load rises to its top and falls again; the testing tool keeps the data file's speed.
   formats::process_files::StrengthTestFile wst;
   ASSERT_TRUE(formats::process_files::read_strength_test(c.file(".wst"), wst));
-  ASSERT_EQ(wst.records.size(), 5u);
+  ASSERT_EQ(wst.records.size(), 10u);  // every test step, saved or not
   std::vector<float> load;
   for (const auto& r : wst.records) {
     load.push_back(r.last[2]);
@@ -84,15 +84,16 @@ TEST(Tamrek3Run, TwoWeldsNumberTheirToolRecords) {
   EXPECT_EQ(report.steps.back(), 56);
   formats::process_files::ToolFile tfc;
   ASSERT_TRUE(formats::process_files::read_tool(c.file("_1.tfc"), tfc));
-  ASSERT_EQ(tfc.records.size(), 28u);
-  EXPECT_EQ(tfc.records[13].weld, 1);
-  EXPECT_EQ(tfc.records[14].weld, 2);
+  // One record per calculated step: 28 steps per weld.
+  ASSERT_EQ(tfc.records.size(), 56u);
+  EXPECT_EQ(tfc.records[27].weld, 1);
+  EXPECT_EQ(tfc.records[28].weld, 2);
   formats::process_files::WeldFile wld;
   ASSERT_TRUE(formats::process_files::read_weld(c.file(".wld"), wld));
   EXPECT_EQ(wld.header.welds, 2);
   // The first weld keeps its nugget in the records of the second.
   EXPECT_EQ(wld.steps.back().nugget_counts, (std::vector<std::int32_t>{1, 1}));
-  EXPECT_EQ(wld.steps[13].nugget_counts, (std::vector<std::int32_t>{1, 0}));
+  EXPECT_EQ(wld.steps[27].nugget_counts, (std::vector<std::int32_t>{1, 0}));
 }
 
 // A programme driven by voltage or by power: the pulse holds that quantity, the current follows from the
@@ -119,7 +120,7 @@ TEST(Tamrek3Run, VoltageAndPowerInputsHoldTheirQuantity) {
         EXPECT_NEAR(r.power, level * 1000.0, 0.5) << r.step;
       }
     }
-    EXPECT_EQ(pulses, 10);
+    EXPECT_EQ(pulses, 20);  // every step of the 100 ms pulse
   }
 }
 

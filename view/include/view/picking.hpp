@@ -29,6 +29,9 @@ struct PickMesh {
 // camera's eye, target and up are those of the last redraw; `aspect` is the view's height over its
 // width. Each node is tried once, from the first face that reaches it; the first of equal depths wins.
 // Nodes at or behind the eye are no candidates. Returns 0 when nothing qualifies.
+// The bounding box of the node coordinates is kept from one pick to the next while the coordinates'
+// array and the kit's current scene (and its revision) stay the same: a view that changes its mesh builds
+// its scene again before the next pick.
 int nearest_node_under_cursor(const PickMesh&, const core::ViewCamera&, double sx, double sy, double aspect,
                               double tolerance);
 

@@ -3,6 +3,8 @@
 // tree for a person to look at; the test checks the marker's pixels and the dialog's values.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <array>
@@ -14,6 +16,11 @@
 #include "../pick_mesh.hpp"
 #include "kit/kit.hpp"
 #include "kit/qt_screen.hpp"
+#include "kit/message.hpp"
+#include "kit/scene.hpp"
+#include "kit/target_backend.hpp"
+#include "kit/window.hpp"
+#include "view/primitives.hpp"
 #include "view/camera.hpp"
 #include "view/distance_tool.hpp"
 #include "view/picking.hpp"
@@ -170,6 +177,79 @@ TEST_F(PickGui, APickedNodeShowsItsMarkerAndTheDistanceDialogItsValues) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->grab().save(QString::fromStdString((shots() / "distance_dialog.png").string()), "PNG"));
   view::run_node_distance_dialog(tool, 2);
+}
+
+// In a window split into the view and a legend pane, each node marked with the pink sphere is found by a
+// double click on the sphere's pixels as OpenGL drew them: the real event, its window's size for the aspect
+// and the kit's conversion, as the main loop hands them to the pick.
+TEST_F(PickGui, ADoubleClickOnANodeAsDrawnInASplitWindowPicksIt) {
+  const std::array<int, 2> panes = kit::split_main_window(75);
+  settle();
+  const kit::Target pane{kit::Target::pane, panes[0], 0};
+  QWidget* view = kit::qt::view_widget(panes[0]);
+  ASSERT_NE(view, nullptr);
+  kit::enable_messages(kit::msg_double_click, true);
+  int found = 0, tried = 0;
+  for (int n = 1; n <= mesh.node_count; n += 5) {
+    // The scene with one marker at node n, drawn into the pane.
+    kit::select_gl_target(pane);
+    kit::open_scene(mesh.node_count + 64, static_cast<int>(mesh.face_elements.size()) + 64, 2);
+    kit::define_material(1, kit::rgb(70, 130, 180));
+    kit::use_material(1);
+    std::vector<float> x, y, z;
+    for (int k = 0; k < mesh.node_count; ++k) {
+      x.push_back(mesh.xyz[3 * k]);
+      y.push_back(mesh.xyz[3 * k + 1]);
+      z.push_back(mesh.xyz[3 * k + 2]);
+    }
+    kit::add_vertices(x, y, z);
+    for (std::size_t f = 0; f < mesh.face_elements.size(); ++f)
+      kit::add_facet(std::vector<int>(mesh.faces.begin() + 4 * f, mesh.faces.begin() + 4 * f + 4));
+    kit::define_material(2, kit::rgb(255, 0, 185));
+    kit::use_material(2);
+    const float* p = &mesh.xyz[3 * (n - 1)];
+    kit::translate(p[0], p[1], p[2]);
+    view::draw_sphere_marker(0.12f, 8);
+    kit::translate(-p[0], -p[1], -p[2]);
+    kit::set_lights(display.light_1, display.light_2);
+    view::redraw_view(camera, display);
+    settle();
+    const kit::Raster r = kit::get_target_hooks().render(pane);
+    long sx = 0, sy = 0, count = 0;
+    for (int yy = 0; yy < r.h; ++yy)
+      for (int xx = 0; xx < r.w; ++xx) {
+        const std::uint32_t c = kit::pixel_at(r, xx, yy);
+        if (kit::red_of(c) > 200 && kit::green_of(c) < 80 && kit::blue_of(c) > 120) sx += xx, sy += yy, ++count;
+      }
+    if (count < 4) continue;  // hidden behind the block
+    ++tried;
+    const QPoint at(int(sx / count), int(sy / count));
+    while (kit::poll_message().type != kit::msg_none) {}
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &click);
+    kit::qt::process_pending_events();
+    kit::Message m;
+    for (kit::Message k = kit::poll_message(); k.type != kit::msg_none; k = kit::poll_message())
+      if (k.type == kit::msg_double_click) m = k;
+    ASSERT_EQ(m.type, kit::msg_double_click) << n;
+    EXPECT_EQ(m.window, panes[0]);
+    camera.pick_x = m.x;
+    camera.pick_y = m.y;
+    camera.pick_aspect = static_cast<float>(m.height) / static_cast<float>(m.width);
+    const int picked = view::pick_node_at_cursor(pick_mesh(), camera, display, 1.0f, core::PickState::distance_node);
+    EXPECT_EQ(picked, n) << "at the marker of node " << n << ", pixel " << at.x() << ", " << at.y();
+    found += picked == n;
+  }
+  EXPECT_GT(tried, 5);
+  EXPECT_EQ(found, tried);
+  settle();
+  kit::select_target(pane);
+  const int b = kit::capture_bitmap();
+  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+  kit::save_target_image((shots() / "pick_split_window.png").string(), kit::ImageFormat::png);
+  kit::select_target(kit::Target{});
+  kit::destroy_bitmap(b);
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ void press_enter(int dialog);
 void press_escape(int dialog);
 // Tab (Shift+Tab: backwards): the focus moves to the next control that takes a tab stop, round the dialog.
 void tab(int dialog, bool backwards = false);
+// An arrow key on a radio button (down or right: forward): the next button of its group that the user can
+// press, round the group, is checked as a click would check it (focus, inside message).
+void radio_arrow(int dialog, int button, bool forward);
 // During a busy wait every function of this namespace does nothing: the input is discarded.
 // The one exception: the cancel of a busy wait (its small window's Cancel, or Escape), which asks the
 // caller to end the program it waits for. Outside a busy wait it does nothing.

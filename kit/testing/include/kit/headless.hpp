@@ -56,6 +56,7 @@ void move_trackbar(int dialog, int field, int pos);
 void press_enter(int dialog);
 void press_escape(int dialog);
 void tab(int dialog, bool backwards = false);       // focus to the next tab stop (leave rule)
+void radio_arrow(int dialog, int button, bool forward);  // arrow key on a radio: the next one is checked
 void idle(int n);                                   // the next n polls on an empty queue return msg_none
 void then(std::function<void()> step);              // run when the program next waits on an empty queue
 void during_busy_wait(std::function<void()> step);  // run at the next tick of a busy wait
