@@ -132,10 +132,10 @@ std::vector<sysio::MemberRun> result_order(int first_restart) {
           {Member::wst},
           {Member::log},
           {Member::process, 1, 9},
-          {Member::step, 0, 10000},
-          {Member::neutral, 0, 10000},
-          {Member::fem_restart, first_restart, 10000},
-          {Member::tool_restart, first_restart, 10000},
+          {Member::step, 0, sysio::any_number},
+          {Member::neutral, 0, sysio::any_number},
+          {Member::fem_restart, first_restart, sysio::any_number},
+          {Member::tool_restart, first_restart, sysio::any_number},
           {Member::fem_input},
           {Member::tool_input}};
 }
@@ -149,19 +149,6 @@ sysio::ResultFileFamily family_of(const std::string& data_file) {
 }
 
 }  // namespace
-
-std::vector<std::string> result_family(const std::string& data_file, int first_restart) {
-  const sysio::ResultFileFamily f{sysio::name_of(family_of(data_file).stem)};
-  std::vector<std::string> names;
-  for (const sysio::MemberRun& run : result_order(first_restart)) {
-    if (run.kind < sysio::Member::process) {
-      names.push_back(sysio::member_name(f, run.kind));
-      continue;
-    }
-    for (int n = run.first; n <= run.last; ++n) names.push_back(sysio::member_name(f, run.kind, n));
-  }
-  return names;
-}
 
 bool results_exist(const std::string& data_file, int first_restart) {
   const sysio::FamilyFolder ff = sysio::list_family_folder(family_of(data_file));

@@ -115,13 +115,47 @@ TEST_F(StartScenario, NewRunAsksBeforeDeleting) {
   EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
   expect_nothing_written();
 
+  // Members of any step the module can reach go with the rest, one listing of the folder.
+  for (const char* n : {"Work/weld 1_fem99999.r3d", "Work/weld 1_fem12345.neu", "Work/weld 1_tool_54321.rst",
+                        "Work/weld 1_fem_10001.rst"})
+    p.write_file(n, "old");
   p.answer_box(1);
   start(40020, data);
   EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
   EXPECT_FALSE(p.exists("Work/weld 1.wst"));
   EXPECT_FALSE(p.exists("Work/weld 1_tool_4.rst"));
+  for (const char* n : {"Work/weld 1_fem99999.r3d", "Work/weld 1_fem12345.neu", "Work/weld 1_tool_54321.rst",
+                        "Work/weld 1_fem_10001.rst"})
+    EXPECT_FALSE(p.exists(n)) << n;
   EXPECT_TRUE(p.exists("Work/weld 1_initial.r3d"));
   EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// Results only beyond step 10000 are found and, with Yes, deleted; a continued run from step 12
+// deletes the later ones whatever their number.
+TEST_F(StartScenario, ResultsOfHighStepsAreFoundAndDeleted) {
+  p.write_file("Work/weld 1_fem20000.r3d", "old");
+  p.answer_box(1);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "New simulation...");
+  EXPECT_FALSE(p.exists("Work/weld 1_fem20000.r3d"));
+  ASSERT_EQ(launcher.started.size(), 1u);
+
+  p.restart();
+  p.app().calculation_launcher = &launcher;
+  p.answer_file(data);
+  p.menu(6150);
+  kit::headless::clear_records();
+  write_step_file(p.path("Work/weld 1_fem12.r3d"), 12);
+  p.write_file("Work/weld 1_fem_99999.rst", "old");
+  p.app().loop.selected_step = 12;
+  p.answer_box(1);
+  start(40025, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Continue simulation...");
+  EXPECT_TRUE(p.exists("Work/weld 1_fem12.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld 1_fem_99999.rst"));
 }
 
 TEST_F(StartScenario, OnlyTheLastStepFileAsksNothing) {

@@ -46,10 +46,9 @@ std::string model_file_of(const std::string& data_file);
 // "KALVEN(R) 3D - " and the path without leading or trailing blanks.
 std::string window_title(const std::string& data_file);
 // The order in which New and Save as look for and delete the result family of a data file. The
-// numbered restart files start at `first_restart` (1 for New, 0 for Save as).
+// numbered restart files start at `first_restart` (1 for New, 0 for Save as); every numbered kind
+// runs to the highest step a member can carry.
 std::vector<sysio::MemberRun> result_order(int first_restart);
-// The names of that order (without folder), for a look at what it covers.
-std::vector<std::string> result_family(const std::string& data_file, int first_restart);
 // Whether a member of the family exists, from one listing of the folder.
 bool results_exist(const std::string& data_file, int first_restart);
 // Deletes every existing member in family order; returns the names that could not be deleted.
