@@ -61,6 +61,7 @@ class StartScenario : public ::testing::Test {
     ::setenv(runs::terminal_variable, "", 1);
     p.start();
     p.app().calculation_launcher = &launcher;
+    runs_test::put_module(p.folder());
     data = p.path("Work/weld 1.i3d");
     p.write_file("Work/weld 1.i3d", data_file_bytes(data));
     p.write_file("Work/weld 1.dat", runs_test::small_model());
@@ -344,6 +345,72 @@ TEST_F(StartScenario, RefusedRunsChangeNothing) {
   }
 }
 
+// Whatever can still refuse the run is checked before the clean-up question: results stay, nothing
+// is written or started, and the one box says why.
+TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
+  namespace fs = std::filesystem;
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string text, title;
+  };
+  const std::string start_file = (p.folder() / formats::start_file::file_name).string();
+  const std::vector<Case> cases = {
+      {"no module", [&] { fs::remove(p.folder() / "tamrek3"); }, "Error detected in calculation module",
+       "KALVEN(R) 3D"},
+      {"a module that cannot be executed",
+       [&] { fs::permissions(p.folder() / "tamrek3", fs::perms::owner_read | fs::perms::owner_write); },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a module that is a folder",
+       [&] {
+         fs::remove(p.folder() / "tamrek3");
+         fs::create_directories(p.folder() / "tamrek3");
+       },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a terminal that is not there",
+       [&] { ::setenv(runs::terminal_variable, (p.folder() / "no-terminal").c_str(), 1); },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a start file that cannot be written",
+       [&] {
+         p.write_file(formats::start_file::file_name, "old");
+         fs::permissions(start_file, fs::perms::owner_read);
+       },
+       "The file could not be written:\n" + start_file, "KALVEN(R) 3D"},
+      {"a solver input file that cannot be written",
+       [&] {
+         p.write_file("Work/weld 1_tool.dat", "old");
+         fs::permissions(p.path("Work/weld 1_tool.dat"), fs::perms::owner_read);
+       },
+       "The file could not be written:\n" + p.path("Work/weld 1_tool.dat"), "Run input file..."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::clear_records();
+    k.arrange();
+    start(40020, data);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, k.text);
+    EXPECT_EQ(p.boxes()[0].title, k.title);
+    EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+    EXPECT_FALSE(p.exists("Work/weld 1_fem.dat"));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+    // Back to a program folder that can run.
+    ::setenv(runs::terminal_variable, "", 1);
+    fs::remove_all(p.folder() / "tamrek3");
+    runs_test::put_module(p.folder());
+    if (fs::exists(start_file)) fs::permissions(start_file, fs::perms::owner_all);
+    fs::remove(start_file);
+    if (fs::exists(p.path("Work/weld 1_tool.dat"))) fs::permissions(p.path("Work/weld 1_tool.dat"), fs::perms::owner_all);
+    fs::remove(p.path("Work/weld 1_tool.dat"));
+  }
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
 TEST_F(StartScenario, AnUndeletableResultStopsTheRun) {
   p.write_file("Work/weld 1_fem0.r3d", "old");
   std::filesystem::create_directories(p.path("Work/weld 1_fem5.r3d/inside"));
@@ -396,7 +463,8 @@ TEST(StartPieces, ConsoleTitleAndLaunch) {
   ::setenv(runs::terminal_variable, "/usr/bin/some-terminal", 1);
   runs::Launch boxed = runs::module_launch("/opt/kalven", "KALVEN(R) 3D - a b.i3d");
   EXPECT_EQ(boxed.program, "/usr/bin/some-terminal");
-  EXPECT_EQ(boxed.args, (std::vector<std::string>{"-T", "KALVEN(R) 3D - a b.i3d", "-e", "/opt/kalven/tamrek3"}));
+  EXPECT_EQ(boxed.args, (std::vector<std::string>{"-T", "KALVEN(R) 3D - a b.i3d", "-e", "/bin/sh", "-c", "exec \"$0\"",
+                                                  "/opt/kalven/tamrek3"}));
   EXPECT_EQ(boxed.folder, "/opt/kalven");
   ::unsetenv(runs::terminal_variable);
 }

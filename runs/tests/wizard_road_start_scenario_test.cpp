@@ -43,6 +43,7 @@ class WizardRoadStart : public ::testing::Test {
     write_object(libraries / "Workpieces" / "Sheets", "Plate", mob_text(3), box_mesh(4, 4, 1, 0, 0, 0));
     p.start();
     p.app().calculation_launcher = &launcher;
+    runs_test::put_module(p.folder());
     data = p.path("Work/road.i3d");
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }

@@ -49,6 +49,7 @@ class Road : public ::testing::Test {
     else
       p->start();
     p->app().calculation_launcher = &launcher;
+    install_module(p->folder());
     p->answer_file(data.string());
     p->menu(6150);
     kit::headless::clear_records();
@@ -129,6 +130,7 @@ TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
   scenario::Program p;
   p.start();
   p.app().calculation_launcher = &launcher;
+  install_module(p.folder());
   const std::string data = p.path("Work/test.i3d");
   p.answer_file(data);
   p.menu(6149);

@@ -180,7 +180,8 @@ TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) {
   ::unsetenv("TAMREK3_TEST");
   ::unsetenv(runs::terminal_variable);
   ASSERT_TRUE(started.ok());
-  EXPECT_EQ(l.args, (std::vector<std::string>{"-T", title, "-e", (f.dir / runs::module_name).string()}));
+  EXPECT_EQ(l.args, (std::vector<std::string>{"-T", title, "-e", "/bin/sh", "-c", "exec \"$0\"",
+                                              (f.dir / runs::module_name).string()}));
 
   Window window = 0;
   auto end = clock_type::now() + std::chrono::seconds(30);
