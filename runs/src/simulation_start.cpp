@@ -18,6 +18,7 @@
 #include "runs/family_orders.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/direct_file.hpp"
+#include "sysio/file_head.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "sysio/list_reader.hpp"
@@ -81,6 +82,22 @@ int step_of_last_file(const sysio::ResultFileFamily& f) {
   return s;
 }
 
+// The file of another case at the name of a solver input file, or "" when there is none: that case's
+// data file exists, or the file's first line names the file itself, as a model file's path line does
+// (a mesh input's first line names its own case's model file, a tool input's holds a count).
+std::string other_case_file(const std::string& target) {
+  const std::string stem = target.substr(0, target.size() - 4);
+  for (const char* ext : {".i3d", ".I3D"})
+    if (sysio::exists(stem + ext)) return sysio::exists(target) ? target : stem + ext;
+  std::string head;
+  if (!sysio::read_file_head(target, head, 1024).ok()) return {};
+  const std::string_view line =
+      sysio::trim_left(sysio::trim_right(std::string_view(head).substr(0, head.find_first_of("\r\n"))));
+  const std::size_t slash = line.rfind('/');
+  const std::string_view named = slash == std::string_view::npos ? line : line.substr(slash + 1);
+  return named == sysio::name_of(target) ? target : std::string();
+}
+
 bool executable_file(const std::filesystem::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
@@ -108,6 +125,10 @@ bool run_can_start(const std::string& program_folder, const std::vector<std::str
   for (const std::string& path : data_files) {
     const sysio::ResultFileFamily family{path.substr(0, path.size() - 4)};
     for (const std::string& f : {sysio::fem_input_file(family), sysio::tool_input_file(family)}) {
+      if (const std::string other = other_case_file(f); !other.empty()) {
+        error_box("The calculation input would overwrite a file of another case:\r\n" + other, title);
+        return false;
+      }
       if (!writable(f)) {
         error_box("The file could not be written:\r\n" + f, title);
         return false;

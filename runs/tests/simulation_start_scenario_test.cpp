@@ -411,6 +411,49 @@ TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
   EXPECT_EQ(launcher.started.size(), 1u);
 }
 
+// Case "weld 1" writes "weld 1_fem.dat" and "weld 1_tool.dat": a case named "weld 1_fem" (its data
+// file beside its model file), or a model file under the other name (its path line names it), is
+// another case's file. The run is refused before anything is deleted, and that file stays.
+TEST_F(StartScenario, AnotherCasesFilesAreNeverOverwritten) {
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  std::string own_model = runs_test::small_model();
+  own_model.replace(0, own_model.find("\r\n"), " " + p.path("Work/weld 1_tool.dat"));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"a case named weld 1_fem",
+       {{"Work/weld 1_fem.i3d", data_file_bytes(p.path("Work/weld 1_fem.i3d"))},
+        {"Work/weld 1_fem.dat", runs_test::small_model()}},
+       p.path("Work/weld 1_fem.dat")},
+      {"its data file alone", {{"Work/weld 1_tool.I3D", data_file_bytes(p.path("Work/weld 1_tool.I3D"))}},
+       p.path("Work/weld 1_tool.I3D")},
+      {"a model file under the tool input's name", {{"Work/weld 1_tool.dat", own_model}},
+       p.path("Work/weld 1_tool.dat")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::clear_records();
+    for (const auto& [name, bytes] : k.files) p.write_file(name, bytes);
+    start(40020, data);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "The calculation input would overwrite a file of another case:\n" + k.named);
+    EXPECT_EQ(p.boxes()[0].title, "Run input file...");
+    for (const auto& [name, bytes] : k.files) EXPECT_EQ(p.read_file(name), bytes) << name;
+    EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+    EXPECT_TRUE(launcher.started.empty());
+    for (const auto& [name, bytes] : k.files) std::filesystem::remove(p.path(name));
+  }
+  // The case's own solver input of an earlier run is replaced.
+  p.write_file("Work/weld 1_tool.dat", p.read_file("Work/weld 1.dat"));
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(p.read_file("Work/weld 1_tool.dat").substr(0, 8), "     1\r\n");
+}
+
 TEST_F(StartScenario, AnUndeletableResultStopsTheRun) {
   p.write_file("Work/weld 1_fem0.r3d", "old");
   std::filesystem::create_directories(p.path("Work/weld 1_fem5.r3d/inside"));
