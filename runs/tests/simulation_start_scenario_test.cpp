@@ -71,9 +71,16 @@ class StartScenario : public ::testing::Test {
     kit::headless::clear_records();
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }
+  // A Simulation command: with the case open it runs the case; with none, `file` is chosen.
   void start(int command, const std::string& file) {
-    p.answer_file(file);
+    if (p.app().loop.case_open != 1) p.answer_file(file);
     p.menu(command);
+  }
+  // File > Open, cancelled: no case is open, the Simulation commands stay offered.
+  void no_case_open() {
+    p.answer_file(std::nullopt);
+    p.menu(6150);
+    ASSERT_EQ(p.app().loop.case_open, 0);
   }
   // Nothing of a run happened: no solver files, no start file, nothing started, the program runs.
   void expect_nothing_written() {
@@ -103,6 +110,46 @@ TEST_F(StartScenario, NewRunOnACleanCase) {
   record.resize(256, '*');
   EXPECT_EQ(p.read_file(formats::start_file::file_name), record + "\r\n");
   EXPECT_FALSE(p.running());  // ended through the close path
+}
+
+// With a case open, each Simulation command runs it without a chooser. With none open the chooser
+// comes; cancelled, it starts nothing and says nothing; a chosen file runs.
+TEST_F(StartScenario, TheOpenCaseRunsWithoutAChooser) {
+  for (int command : {40020, 40012, 40025}) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(p.app().loop.case_open, 1);
+    p.menu(command);
+    EXPECT_TRUE(p.choosers().empty());
+    EXPECT_TRUE(p.boxes().empty());
+    ASSERT_EQ(launcher.started.size(), 1u);
+    std::string named = data;
+    std::replace(named.begin(), named.end(), ' ', '*');
+    EXPECT_EQ(p.read_file(formats::start_file::file_name).substr(0, named.size() + 1), named + "*");
+    EXPECT_FALSE(p.running());
+    p.restart();
+    p.app().calculation_launcher = &launcher;
+    launcher.started.clear();
+    p.answer_file(data);
+    p.menu(6150);
+    kit::headless::clear_records();
+  }
+  no_case_open();
+  for (int command : {40020, 40012, 40025}) {
+    SCOPED_TRACE(command);
+    kit::headless::clear_records();
+    p.answer_file(std::nullopt);
+    p.menu(command);
+    ASSERT_EQ(p.choosers().size(), 1u);
+    EXPECT_EQ(p.choosers()[0].title, "Run input file");
+    EXPECT_TRUE(p.boxes().empty());
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+  }
+  kit::headless::clear_records();
+  p.answer_file(data);
+  p.menu(40020);
+  EXPECT_EQ(p.choosers().size(), 1u);
+  EXPECT_EQ(launcher.started.size(), 1u);
 }
 
 TEST_F(StartScenario, NewRunAsksBeforeDeleting) {
@@ -328,6 +375,7 @@ TEST_F(StartScenario, RefusedRunsChangeNothing) {
       {"wrong extension", [&] { p.write_file("Work/weld 1.txt", case_bytes); }, p.path("Work/weld 1.txt"),
        "File type must be *.i3d", "Run input file..."},
   };
+  no_case_open();  // the chooser gives the other files
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     p.write_file("Work/weld 1.i3d", case_bytes);

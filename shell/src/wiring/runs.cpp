@@ -14,13 +14,15 @@ namespace shell {
 
 namespace {
 
-// action: the run mode; arg 1: run the current data file without asking (the wizard's start).
+// action: the run mode. With a case open (or arg 1) the current data file runs without a chooser: the
+// Simulation commands and the wizard's "Start simulation..." run the case the user works on; only with
+// no case open does the user choose a data file.
 int simulation_entry(AppState& app, int action, int arg) {
   runs::DetachedLauncher detached;
   int curve_panel = app.process_curves.panel_on ? 1 : 0;
   int view_mode = static_cast<int>(app.loop.view_mode);
   runs::RunContext c{app.paths.data_file,
-                     arg == 1 ? 1 : 0,
+                     arg == 1 || app.loop.case_open == 1 ? 1 : 0,
                      app.paths.run_data_file,
                      app.window.graphics_windows,
                      curve_panel,

@@ -333,10 +333,9 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
                          std::chrono::seconds(30)))
       << "the data file was not opened: " << window_title(display, main_window);
 
-  // Simulation > New simulation...: it asks for the data file and starts the run.
+  // Simulation > New simulation...: the open case runs without a chooser.
   ASSERT_TRUE(xdotool({"windowfocus", "--sync", wid}));
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+s", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, main_window, data)) << "no run started";
 
   // The program ends once the run is on its way; the terminal titled with the data file shows it.
   int status = 0;

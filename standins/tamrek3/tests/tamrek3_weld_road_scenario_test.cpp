@@ -88,7 +88,6 @@ TEST(WeldRoad, SpotWeldWithToolsWritesGoldenFilesAndRunsToACheckedFamily) {
   ASSERT_TRUE(p.shown(6112)) << last_box(p);
 
   kit::headless::clear_records();
-  p.answer_file(data);
   p.click(6112, 6199);
   ::unsetenv(runs::terminal_variable);
   ASSERT_EQ(launcher.started.size(), 1u) << last_box(p);
