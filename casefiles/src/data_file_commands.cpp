@@ -11,7 +11,9 @@
 #include "kit/menu.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/paired_commit.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace casefiles {
@@ -103,6 +105,20 @@ bool has_three_lines(const std::string& path) {
   for (int i = 0; i < 3; ++i)
     if (!std::getline(in, line)) return false;
   return true;
+}
+
+// The whole of `from` into a temporary file for `to`; false when it cannot be read or written.
+bool stage_copy(const std::string& from, const std::string& to, sysio::AtomicFile& f) {
+  std::string bytes;
+  if (!sysio::read_file(from, bytes, std::int64_t{1} << 34).ok()) return false;
+  return sysio::AtomicFile::create(to, f).ok() && f.write(bytes).ok();
+}
+
+// Copies of two files that replace their targets together or not at all.
+bool copy_pair(const std::string& from_1, const std::string& to_1, const std::string& from_2, const std::string& to_2) {
+  sysio::AtomicFile first, second;
+  if (!stage_copy(from_1, to_1, first) || !stage_copy(from_2, to_2, second)) return false;
+  return sysio::commit_together(first, second).ok();
 }
 
 }  // namespace
@@ -249,7 +265,8 @@ void open_data_file(CaseWords& w, const std::string& program_folder) {
   w.case_open = 1;
 }
 
-int save_data_file_as(CaseWords& w) {
+int save_data_file_as(CaseWords& w, bool& delete_results) {
+  delete_results = false;
   const std::optional<std::string> chosen =
       kit::choose_save_file(data_file_filter, save_as_title, trimmed(w.data_file));
   if (!chosen) return 1;
@@ -277,7 +294,7 @@ int save_data_file_as(CaseWords& w) {
                "replace the data file and delete the exising result files?",
                save_as_title))
         return 1;
-      if (!delete_agreed_results(path, 0, save_as_title)) return 1;
+      delete_results = true;
     } else if (!ask("Data file with selected name already exists\r\n\r\nDo you want to replace it?", save_as_title)) {
       return 1;
     }
@@ -293,21 +310,20 @@ void save_case_as(CaseWords& w, const std::string& program_folder) {
     w.data_file = old_data;
     w.model_file = old_model;
   };
-  if (save_data_file_as(w) != 0) return restore();
-  const sysio::CopyResult first = sysio::copy_file(old_data, w.data_file);
-  if (first == sysio::CopyResult::SameFile) {
+  bool delete_results = false;
+  if (save_data_file_as(w, delete_results) != 0) return restore();
+  if (same_file(old_data, w.data_file)) {
     box(coincide_text, save_as_title);
     return restore();
   }
-  if (first != sysio::CopyResult::Ok) {
+  // Both copies go to temporary files beside their targets and replace them together, so that a
+  // failure leaves the target case whole; its results go only once the copies stand.
+  if (!copy_pair(old_data, w.data_file, old_model, w.model_file)) {
     box(os_error_text, save_as_title);
     return restore();
   }
-  if (sysio::copy_file(old_model, w.model_file) != sysio::CopyResult::Ok) {
-    box(os_error_text, save_as_title);
-    sysio::remove_file(w.data_file);
-    return restore();
-  }
+  // The case is saved: results that could not be deleted are named, and the new case is current.
+  if (delete_results) delete_agreed_results(w.data_file, 0, save_as_title);
   record_latest_file(program_folder, w.data_file);
   kit::select_target(kit::Target{});
   set_title(w);

@@ -63,12 +63,14 @@ int start_new_data_file(CaseWords& w);
 // a cancel or refusal case_open is 0 and the data file path is as it was.
 void open_data_file(CaseWords& w, const std::string& program_folder);
 // Save as, the choice alone: returns the cancelled flag (0 accepted). The chosen data file and its
-// model file are checked against the current ones, replace questions asked and results deleted; on
-// 0 the words hold the new names.
-int save_data_file_as(CaseWords& w);
-// Save as, the whole command: the choice, then copies of the current data file and model file to
-// the new names, the last-file record, the title, the menus and the panes. On failure or cancel
-// both names stay as they were. `program_folder` holds latestfilepath.lfp.
+// model file are checked against the current ones and the replace questions asked; on 0 the words
+// hold the new names and `delete_results` tells whether the user agreed to delete the target's
+// results (nothing is deleted here).
+int save_data_file_as(CaseWords& w, bool& delete_results);
+// Save as, the whole command: the choice, then copies of the current data file and model file that
+// replace the targets together (a failure leaves the target case as it was), then the target's
+// results deleted when the user agreed, the last-file record, the title, the menus and the panes. On
+// failure or cancel both names stay as they were. `program_folder` holds latestfilepath.lfp.
 void save_case_as(CaseWords& w, const std::string& program_folder);
 // Edit's first part: the model file, the words, the title, the menus and the panes.
 void enter_input_state(CaseWords& w);
