@@ -1,6 +1,7 @@
-// The CAD surface page (dialog 112) and the remesh wizard (dialogs 113 and 116): their handler slots
-// (the argument is the system request), the repaints of their views, and the state of "Remesh...".
-// Their buttons and fields are routed by the shell's own tables.
+// The CAD surface page (dialog 112) and the remesh wizard (dialogs 113 and 116): Remesh > "Remesh..."
+// and its state, the pages' buttons and fields, their handler slots (the argument is the system
+// request) and the repaints of their views.
+#include "../locals.hpp"
 #include "kit/dialog.hpp"
 #include "kit/menu.hpp"
 #include "remesh/cad_surface_dialog.hpp"
@@ -8,6 +9,7 @@
 #include "shell/handlers.hpp"
 #include "shell/routing.hpp"
 #include "shell/wiring.hpp"
+#include "steps.hpp"
 #include "sysio/case_paths.hpp"
 #include "wiring.hpp"
 
@@ -74,9 +76,56 @@ void update_remesh_menu(AppState& app) {
   kit::set_menu_enabled(remesh_menu_item, available);
 }
 
+using namespace steps;
+
+void add_routes(RouteTable& t) {
+  t.menus = {
+      {remesh_menu_item, {RUN(remesh)}},
+  };
+  // The buttons of the surface page 112 and of the remesh pages 113 and 116
+  t.buttons = {
+      {1371, {FIT_ON, SRF(2), SRF(9), FIT_OFF}},
+      {1372, {SRF(2), SRF(4)}},
+      {1452, {FIT_ON, RMS(2), RMS(9), FIT_OFF}},
+      {1456, {RMS(2), RMS(4)}},
+      {1529, {RMS(2), RMS(23)}},
+      {1466, {RUN(remesh_to_object_page)}},
+      {1465, {HIDE_SENDER}},
+      {1457, {RMS(14), RMS(21), RMS(15)}},
+      {1532, {RMS(14), RMS(17)}},
+      {1486, {RMS(14), RMS(18)}},
+      {1491, {RMS(14), RMS(20)}},
+      {1490, {RMS(14), RMS(19)}},
+      {1510, {RUN(remesh_to_model_page)}},
+      {1511, {HIDE_SENDER}},
+      {1512, {HIDE_SENDER}},
+  };
+  const Route none{};
+  // Surface page 112
+  field_rows(t, {1388}, {SRF(2), SRF(10)});
+  field_rows(t, {1389}, {SRF(2), SRF(11)});
+  field_rows(t, {1545, 1546, 1547, 6084}, {SRF(10)});
+  field_rows(t, {1504, 1505}, {SEL(112), RUN(cad_symmetry), SRF(10)});
+  field_rows(t, {6085, 1391, 1390, 6637, 6638, 6639}, none, {SEL(112), RUN(cad_box_field), SRF(10)});
+  field_rows(t, {6511}, {SEL(112), RUN(cad_refine_box), SRF(10)});
+  field_rows(t, {6512, 6513}, {SRF(10)});
+  field_range_rows(t, 6520, 6526, {SRF(10)}, {SRF(10)});
+  // Remesh pages 113 and 116
+  field_rows(t, {1480}, {RMS(2), RMS(10)});
+  field_rows(t, {1481}, {RMS(2), RMS(11)});
+  field_rows(t, {1531}, {RMS(2), RMS(22), RMS(10)});
+  field_rows(t, {1520}, {RUN(remesh_angular_symmetry)});
+  field_rows(t, {1508}, {RMS(14), RMS(16)});
+  field_rows(t, {1509}, {RMS(14), RMS(15)});
+}
+
 }  // namespace
 
-RouteTable remesh_routes() { return {}; }  // the routes of dialogs 112, 113 and 116 are in the shell's table
+RouteTable remesh_routes() {
+  RouteTable t;
+  add_routes(t);
+  return t;
+}
 
 void wire_remesh(AppState& app) {
   register_handler_if_free(app, Handler::cad_surface, &cad_surface_entry);

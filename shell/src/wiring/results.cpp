@@ -1,14 +1,15 @@
 // The result files and the main view of a result: open_result_file (File > "Open result file..." 40000
 // with the file chooser, removed from the menu at start-up but still routed; "Show result" of the
-// process curves and of the nodal curves reach it through the shell's routes with ask 2 or 3),
-// show_mesh_view ("Deformation only" and before the nodal curves), show_result_field_view (the 40
-// distribution commands, routed by the shell, and the re-show after "Show result") and
-// rebuild_main_view (expose, resize, Options and the other rebuilds of the main view), and the
-// animation of the saved steps ("Animations..." 6266, routed by the shell).
+// process curves and of the nodal curves reach it with ask 2 or 3), show_mesh_view ("Deformation only"
+// 40030 and before the nodal curves), show_result_field_view (the 40 distribution commands and the
+// re-show after "Show result") and rebuild_main_view (expose, resize, Options and the other rebuilds of
+// the main view), and the animation of the saved steps ("Animations..." 6266).
+#include "../locals.hpp"
 #include "results/animation.hpp"
 #include "results/main_view.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
+#include "steps.hpp"
 #include "wiring.hpp"
 
 namespace shell {
@@ -84,10 +85,20 @@ int rebuild_main_view_entry(AppState& app, int, int) {
 }  // namespace
 
 RouteTable results_routes() {
+  using namespace steps;
   RouteTable t;
   t.menus = {
-      {40000, {call_step(Handler::open_result_file, 1)}},
+      {40000, {call(Handler::open_result_file, 1)}},
+      // Results
+      {6266, {RUN(animations)}},
+      {40030, {RUN(deformation_only), call(Handler::mesh_view, 0)}},
   };
+  std::vector<int> dist = {40003, 40084, 40069, 40068, 6638, 6639, 6640, 6641, 6642, 6643, 6644};
+  for (int id = 40070; id <= 40075; ++id) dist.push_back(id);  // velocity, force
+  for (int id = 40031; id <= 40038; ++id) dist.push_back(id);  // stress
+  for (int id = 40061; id <= 40067; ++id) dist.push_back(id);  // strain
+  for (int id = 40076; id <= 40083; ++id) dist.push_back(id);  // strain rate
+  for (int id : dist) t.menus.push_back({id, {RUN(result_distribution)}});
   return t;
 }
 

@@ -1,13 +1,14 @@
 // The simulation runs: Simulation > "New simulation..." (40020), "Continue..." (40012) and "Continue
-// from selected step..." (40025) reach the simulation slot with run modes 1 to 3 (the routes are in
-// the shell's table). A start that handed the case to the calculation module ends the program through
-// the close path, which asks nothing and saves nothing. The batch commands (New, Open and Edit batch
+// from selected step..." (40025) reach the simulation slot with run modes 1 to 3. A start that handed
+// the case to the calculation module ends the program through the close path, which asks nothing and
+// saves nothing. The batch commands (New, Open and Edit batch
 // file, the Batch Run menu) and the buttons and list of dialog 1669 reach the batch slot with their
 // action codes; a batch run that started the module ends the program the same way.
 #include "runs/simulation_start.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
 #include "../locals.hpp"
+#include "steps.hpp"
 #include "wiring.hpp"
 
 namespace shell {
@@ -67,9 +68,41 @@ int batch_entry(AppState& app, int action, int) {
   return 0;
 }
 
+using namespace steps;
+
+void add_routes(RouteTable& t) {
+  t.menus = {
+      // File
+      {6463, {BAT(1)}},
+      {6464, {BAT(2)}},
+      // Input
+      {6465, {BAT(3)}},
+      // Simulation
+      {40020, {SIM(1)}},
+      {40012, {SIM(2)}},
+      {40025, {SIM(3)}},
+      // Batch Run
+      {6467, {BAT(9)}},
+      {6468, {BAT(10)}},
+      {6469, {BAT(11)}},
+  };
+  // The batch file dialog 1669
+  t.buttons = {
+      {6474, {BAT(4)}},
+      {6475, {BAT(5)}},
+      {6476, {BAT(6)}},
+      {6477, {BAT(7)}},
+  };
+  field_rows(t, {6472}, {BAT(8)});
+}
+
 }  // namespace
 
-RouteTable runs_routes() { return {}; }  // 40020, 40012 and 40025 are in the shell's table
+RouteTable runs_routes() {
+  RouteTable t;
+  add_routes(t);
+  return t;
+}
 
 void wire_runs(AppState& app) {
   register_handler_if_free(app, Handler::simulation, &simulation_entry);

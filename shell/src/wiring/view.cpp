@@ -1,9 +1,13 @@
 // The views: the camera's redraw and default view, the view frame commands (6378 save, 6379 read), the
-// node pick of a double click, the node distance tool and the Options dialog.
-#include "shell/handlers.hpp"
-#include "shell/wiring.hpp"
+// node pick of a double click, the node distance tool (menu 6801 and its dialog), the Options dialog
+// (menu 40004 and dialog 101) and the floating menu's render styles, view presets and high-definition
+// redraw.
 #include <vector>
 
+#include "../locals.hpp"
+#include "shell/handlers.hpp"
+#include "shell/wiring.hpp"
+#include "steps.hpp"
 #include "view/camera.hpp"
 #include "view/distance_tool.hpp"
 #include "view/picking.hpp"
@@ -81,14 +85,53 @@ int options_entry(AppState& app, int action, int dialog) {
 
 constexpr Step VF(int mode) { return call_step(Handler::view_frame, mode); }
 
+using namespace steps;
+
 }  // namespace
 
 RouteTable view_routes() {
   RouteTable t;
   t.menus = {
+      // View
       {6378, {VF(1)}},
       {6379, {VF(2)}},
+      {40004, {RUN(options_menu)}},
+      {6801, {DIST(1)}},
+      // Floating menu 30002
+      {40055, {RUN(high_definition_command)}},
+      {40040, {RUN(render_style)}},
+      {40042, {RUN(render_style)}},
+      {40043, {RUN(render_style)}},
+      {40044, {RUN(render_style)}},
+      {40047, {RUN(view_preset)}},
+      {40048, {RUN(view_preset)}},
+      {40049, {RUN(view_preset)}},
+      {40050, {RUN(view_preset)}},
   };
+  t.buttons = {
+      // Options 101
+      {1037, {OPT(2), RUN(options_ok)}},
+      {1038, {RUN(options_cancel)}},
+      {1041, {RUN(light_reset)}},
+      {1036, {RUN(colour_range_reset)}},
+      {1032, {RUN(cut_plane_flip)}},
+      {6564, {OPT(3)}},
+      {6565, {OPT(4)}},
+      {6566, {OPT(5)}},
+      {6567, {OPT(6)}},
+      {6568, {OPT(7)}},
+      // Distance tool
+      {6847, {DIST(3), RUN(main_view_rebuild)}},
+      {6848, {DIST(2), RUN(main_view_rebuild)}},
+  };
+  const Route none{};
+  // Options 101
+  field_rows(t, {1035}, {RUN(options_cut)});
+  field_rows(t, {1060, 1061, 1062}, {RUN(options_mirror)});
+  field_rows(t, {1655}, {RUN(options_max_melting)});
+  field_rows(t, {6321}, {RUN(options_contact_points)});
+  // Distance tool
+  field_rows(t, {6846}, none, {DIST(5), RUN(main_view_rebuild)});
   return t;
 }
 
