@@ -15,9 +15,9 @@ namespace shell {
 
 namespace {
 
-// action: the run mode. With a case open (or arg 1) the current data file runs without a chooser: the
-// Simulation commands and the wizard's "Start simulation..." run the case the user works on; only with
-// no case open does the user choose a data file.
+// action: the run mode; arg 1 (the wizard's "Start simulation...") runs the case just finished. With
+// a case open the Simulation commands too run the current data file without a chooser; only with no
+// case open does the user choose a data file.
 int simulation_entry(AppState& app, int action, int arg) {
   runs::DetachedLauncher detached;
   int curve_panel = app.process_curves.panel_on ? 1 : 0;
