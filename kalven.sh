@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and start KALVEN3D, or run all its tests, on Debian 12.
 #   ./kalven.sh run    install what is missing, build, assemble build/program, start the program
-#   ./kalven.sh test   install what is missing, build, run every test (GUI tests under Xvfb)
+#   ./kalven.sh test   install what is missing, build (the benchmarks too), run every test (GUI tests under Xvfb)
 #   ./kalven.sh bench  build and run the benchmarks (Release)
 #   ./kalven.sh fuzz [seconds]  build the fuzz targets with clang and libFuzzer, run each for the given
 #                      time (60 s by default); new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes
@@ -55,7 +55,8 @@ case "$mode" in
     cd build/program && exec ./KALVEN3D
     ;;
   test)
-    build build-test RelWithDebInfo -DKALVEN_BOUNDS_CHECK=ON
+    # The benchmarks are built beside the tests (not run), so that one which no longer builds shows here.
+    build build-test RelWithDebInfo -DKALVEN_BOUNDS_CHECK=ON -DKALVEN_BENCH=ON
     cd build-test
     export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
     xvfb-run -a -s "-screen 0 1600x1200x24" \
@@ -63,49 +64,96 @@ case "$mode" in
     ;;
   bench)
     build build-bench Release -DKALVEN_BOUNDS_CHECK=OFF -DKALVEN_BENCH=ON
-    for b in build-bench/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    # Every benchmark and anchor runs; one that fails is named at the end, and only then does this
+    # command fail. Single-thread work runs pinned to one core (KALVEN_BENCH_CORE, 3 by default), with
+    # the allocator as the program has it: the figures are the ones a user gets, fresh memory included.
+    failed=()
+    step() {  # step <name> <command...>
+      echo
+      echo "== $1"
+      local name=$1
+      shift
+      "$@" || failed+=("$name")
+    }
+    pin=(taskset -c "${KALVEN_BENCH_CORE:-3}")
+    gui=(env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24")
+    scratch=$(mktemp -d)
+    for b in build-bench/bench/bench_*; do
+      [ -x "$b" ] || continue
+      if [ "${b##*/}" = bench_assembly_contact ]; then
+        # Also leaves the projection's candidates and triangles for its anchor.
+        mkdir -p "$scratch/contact"
+        step "${b##*/}" env KALVEN_BENCH_EXPORT="$scratch/contact" "${pin[@]}" "$b"
+      else
+        step "${b##*/}" "${pin[@]}" "$b"
+      fi
+    done
     # Node merging beside vtkStaticCleanPolyData on the same points, one core (Debian's python).
-    /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
+    step vtk_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
-    /usr/bin/python3 bench/casefiles_anchor.py
+    step casefiles_anchor "${pin[@]}" /usr/bin/python3 bench/casefiles_anchor.py
     # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
-    /usr/bin/python3 bench/anchors/result_step_anchor.py
+    step result_step_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/result_step_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
-    /usr/bin/python3 bench/vtk_surface_anchor.py
+    step vtk_surface_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.
-    /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
+    step mesh_tools_anchor "${pin[@]}" /usr/bin/python3 bench/mesh_tools_anchor.py build-bench/bench/bench_mesh_tools
     # The STL readers beside meshio and vtkSTLReader on the files bench_surfaces left behind.
-    /usr/bin/python3 bench/stl_anchor.py
-    # The triangulated surfaces again with freed memory kept by the allocator: on a virtual machine
-    # the first touch of fresh pages can cost more than the work itself, and this shows the rest.
-    GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
-      build-bench/bench/bench_surfaces
+    step stl_anchor "${pin[@]}" /usr/bin/python3 bench/stl_anchor.py build-bench/bench/bench_surfaces
     # The surface preview's frame time through the Qt backend, then VTK drawing the same triangles,
     # both under Xvfb on the same software rasterizer.
     if [ -x build-bench/bench/surface_frames ]; then
-      LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" \
-        build-bench/bench/surface_frames
-      LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 bench/surface_frames_anchor.py
+      step surface_frames "${gui[@]}" build-bench/bench/surface_frames
+      step surface_frames_anchor "${gui[@]}" /usr/bin/python3 bench/surface_frames_anchor.py
     fi
     # Contour colours beside vtkLookupTable, subdivided sections beside vtkCutter and
     # vtkBandedPolyDataContourFilter.
-    /usr/bin/python3 bench/anchors/contour_anchor.py build-bench/bench/bench_contour
+    step contour_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/contour_anchor.py build-bench/bench/bench_contour
     # The result mesh scene's cut mode and its frame times beside VTK's, under Xvfb on the same rasterizer.
-    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
+    step mesh_scene_anchor "${gui[@]}" \
       /usr/bin/python3 bench/anchors/mesh_scene_anchor.py build-bench/bench/bench_view_mesh_scene
-    # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view. It exits
-    # non-zero when a pick of ours is slower than the faster VTK picker: that is a figure to report, not a
-    # reason to stop the other benchmarks.
-    xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
-      build-bench/bench/bench_view_pick || echo "pick anchor: a pick of ours was slower than VTK's (see above)"
-    # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time).
-    /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering build-bench/renumbering ||
-      echo "renumbering anchor: a bandwidth of ours was larger than RCM's (see above)"
+    # The result scene of a distribution (cut mode and frames) beside VTK's, the same way.
+    step result_scene_anchor "${gui[@]}" \
+      /usr/bin/python3 bench/anchors/result_scene_anchor.py build-bench/bench/bench_result_scene
+    # Node picks beside vtkPointPicker and vtkCellPicker in an offscreen window of the same view; it
+    # fails when a pick of ours is slower than the faster VTK picker.
+    step pick_anchor xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
+      build-bench/bench/bench_view_pick
+    # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time);
+    # it fails when a bandwidth of ours is larger than RCM's.
+    step renumbering_anchor /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering \
+      "$scratch/renumbering"
     # Bulk-data reading beside meshio.read, the result step's mesh beside numpy.fromfile, on the same files.
-    /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library build-bench/library_anchor
-    # The extrusion again with freed memory kept by the allocator (fresh pages dominate it on a virtual machine).
-    GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=17179869184 \
-      build-bench/bench/bench_library --benchmark_filter=Extrude
+    step library_anchor /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library \
+      "$scratch/library"
+    # Animation frames beside numpy.fromfile and VTK's lookup table on the same step family.
+    if build-bench/bench/bench_animation --export "$scratch/animation" >/dev/null; then
+      step animation_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/animation_anchor.py "$scratch/animation"
+    else
+      failed+=("bench_animation --export")
+    fi
+    # The writers beside numpy and meshio on the files bench_exports, bench_process_curves and
+    # bench_tamrek3 left behind; the nodal curves, the run folder scans, the layers, the field transfer,
+    # joins and gaps, and the tool contact beside their anchors.
+    step exports_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/exports_anchor.py
+    step process_curves_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/process_curves_anchor.py
+    step tamrek3_anchor "${pin[@]}" /usr/bin/python3 bench/tamrek3_anchor.py
+    step nodal_curves_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/nodal_curves_anchor.py
+    step runs_anchor "${pin[@]}" /usr/bin/python3 bench/runs_anchor.py
+    step layers_anchor "${pin[@]}" /usr/bin/python3 bench/layers_anchor.py
+    step field_transfer_anchor "${pin[@]}" /usr/bin/python3 bench/field_transfer_anchor.py
+    step join_gaps_anchor "${pin[@]}" /usr/bin/python3 bench/join_gaps_anchor.py build-bench/bench/bench_join_gaps
+    step contact_vtk_anchor "${pin[@]}" /usr/bin/python3 bench/contact_vtk_anchor.py "$scratch/contact"
+    # The step programs as processes on a case at the 100k level.
+    step run_procs bash bench/procs/run_procs.sh build-bench/program build-bench/bench/procs_case "$scratch/procs"
+    rm -rf "$scratch"
+    echo
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "Benchmarks or anchors that failed (${#failed[@]}):"
+      printf '  %s\n' "${failed[@]}"
+      exit 1
+    fi
+    echo "Every benchmark and anchor ran to its end."
     ;;
   fuzz)
     seconds=${2:-60}

@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#if defined(KALVEN_RESOURCES_DIR)
+#if defined(KALVEN_BENCH_QT)
 #include "qt_main_view.hpp"
 #include "kit/draw2d.hpp"
 #include "view/camera.hpp"
@@ -259,7 +259,7 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-#if defined(KALVEN_RESOURCES_DIR)
+#if defined(KALVEN_BENCH_QT)
 int run_qt(int model) {
   QOpenGLWidget* w = bench_qt::open_main_view("bench_animation");
   if (!w) return 1;

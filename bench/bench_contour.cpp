@@ -1,7 +1,8 @@
 // Contour colours and subdivided sections, one core.
 //   colours:  10M float values spread over the scale +-10 % plus every band edge and its neighbours,
 //             40 bands (colour scheme) and 10 bands (grey); goal <= 6 ns per value. The long-hand rule
-//             (every band tested in order) runs beside it on the same values for the ratio.
+//             (every band tested in order) runs beside it on the same values for the ratio, and
+//             colours_table colours them as the result scene does (a bucket table, values in runs).
 //   sections: the cube n = 100 cut by an oblique plane through its middle: node distances, the crossed
 //             elements, a scene opened for them, the section walk of each, its corners added to the
 //             scene and the section subdivided and coloured, at resolutions 4 and 16; goal <= 150 ns per
@@ -138,6 +139,34 @@ void colours(benchmark::State& state) {
       benchmark::Counter(double(v.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(colours)->Arg(40)->Arg(10)->ArgNames({"bands"})->Unit(benchmark::kMillisecond);
+
+// The way the result scene colours its values: the scale and its bucket table made, then the values
+// in runs through the table (the full rule for what the table leaves open). Checked value by value
+// against contour_rgb.
+void colours_table(benchmark::State& state) {
+  const int bands = int(state.range(0)), scheme = bands == 40 ? 1 : 3;
+  const float step = (scale_max - scale_min) / float(bands);
+  const auto& v = values();
+  std::vector<std::uint32_t> out(v.size());
+  const std::vector<float> no_marks;
+  for (auto _ : state) {
+    const auto scale = view::make_contour_scale(tables(), scheme, 0, 0, bands, step, scale_max, scale_min, no_marks);
+    const view::ContourLookup lookup = view::make_contour_lookup(scale);
+    view::contour_rgb_many(scale, lookup, 1, v.data(), v.size(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const auto scale = view::make_contour_scale(tables(), scheme, 0, 0, bands, step, scale_max, scale_min, no_marks);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (out[i] != view::contour_rgb(scale, 1, v[i])) {
+      state.SkipWithError("the table differs from contour_rgb");
+      break;
+    }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(v.size()));
+  state.counters["ns_per_value"] =
+      benchmark::Counter(double(v.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(colours_table)->Arg(40)->Arg(10)->ArgNames({"bands"})->Unit(benchmark::kMillisecond);
 
 void colours_long_hand(benchmark::State& state) {
   const int bands = int(state.range(0)), scheme = bands == 40 ? 1 : 3;

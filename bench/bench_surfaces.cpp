@@ -1,7 +1,9 @@
 // Triangulated surfaces at 1M facets (a closed torus of 1000 x 500 quads, each cut in two; corners
 // shared exactly as CAD exports list them), one core:
 //   ASCII STL parse (goal >= 300 MB/s), binary STL parse (>= 1 GB/s), the whole STL to surface file
-//   conversion with the merge (<= 1.5 s), the surface file read (>= 300 MB/s), the bounding volume
+//   conversion with the merge (<= 1.5 s), the merge alone at 1M facets and with 80,000 facets in a
+//   0.1 mm cube (time proportional to the facets), the import as the program does it (conversion,
+//   then loading the surface the conversion holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
 //   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported).
 //   taskset -c 3 bench_surfaces --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The STL files are left in $TMPDIR/kalven_bench_surfaces for bench/stl_anchor.py (meshio, VTK).
@@ -91,6 +93,40 @@ void stl_merge(benchmark::State& state) {
 }
 BENCHMARK(stl_merge)->Unit(benchmark::kMillisecond);
 
+// About 80,000 facets crowded into one 0.1 mm cube: seven parallel sheets 0.012 apart, each a grid of
+// 77 x 77 squares of 0.0012 cut in two, so that no two grid points lie within the tolerance (about
+// 41,500 vertices). The merge's time per corner must not grow with how many corners share a region.
+formats::stl::Facets crowded_sheets() {
+  formats::stl::Facets f;
+  constexpr int sheets = 7, squares = 77;
+  constexpr float spacing = 0.0012f, gap = 0.012f, origin = 0.004f;
+  auto point = [&](int k, int i, int j, float* out) {
+    out[0] = origin + float(i) * spacing;
+    out[1] = origin + float(j) * spacing;
+    out[2] = origin + float(k) * gap;
+  };
+  for (int k = 0; k < sheets; ++k)
+    for (int i = 0; i < squares; ++i)
+      for (int j = 0; j < squares; ++j) {
+        float a[3], b[3], c[3], d[3];
+        point(k, i, j, a), point(k, i + 1, j, b), point(k, i + 1, j + 1, c), point(k, i, j + 1, d);
+        for (const float* p : {a, b, c, a, c, d}) f.corners.insert(f.corners.end(), p, p + 3);
+      }
+  return f;
+}
+
+void stl_merge_crowded(benchmark::State& state) {
+  const formats::stl::Facets in = crowded_sheets();
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    const std::vector<std::int32_t> t = remesh::merge_coincident_corners(in.corners);
+    roots = std::size_t(std::count(t.begin(), t.end(), 0));
+  }
+  state.counters["facets"] = double(in.facet_count());
+  state.counters["merged_vertices"] = double(roots);
+}
+BENCHMARK(stl_merge_crowded)->Unit(benchmark::kMillisecond);
+
 void stl_to_surface_file(benchmark::State& state) {
   const Files& f = files();
   const fs::path out = work_folder() / "converted.tri.msh";
@@ -99,6 +135,34 @@ void stl_to_surface_file(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.ascii.size()));
 }
 BENCHMARK(stl_to_surface_file)->Unit(benchmark::kMillisecond);
+
+// The import as the CAD surface dialog does it: the STL file converted into the surface file (which
+// is kept), then loaded for display (bounding volume, preview scene into the headless kit) from the
+// surface the conversion holds. Argument 0: the ASCII file, 1: the binary one. Beside vtkSTLReader's
+// read of the same file (bench/stl_anchor.py); goal: no slower.
+void stl_import(benchmark::State& state) {
+  const Files& f = files();
+  const fs::path& stl = state.range(0) == 0 ? f.ascii_path : f.binary_path;
+  const fs::path out = work_folder() / "imported.tri.msh";
+  kit::start_headless();
+  remesh::ConvertedSurface held;
+  int loaded = 0;
+  for (auto _ : state) {
+    if (remesh::convert_stl_to_surface_mesh(stl.string(), out.string(), &held) != 0) state.SkipWithError("failed");
+    remesh::LoadSurfaceRequest r;
+    r.surface_path = out.string();
+    r.caller = 2;
+    r.action = 9;
+    r.converted = &held;
+    remesh::load_triangle_surface(r);
+    loaded = r.loaded;
+  }
+  kit::stop();
+  if (loaded != 1) state.SkipWithError("not loaded");
+  state.counters["held"] = held.held ? 1 : 0;
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(stl)));
+}
+BENCHMARK(stl_import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void surface_file_read(benchmark::State& state) {
   const Files& f = files();

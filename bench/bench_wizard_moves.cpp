@@ -32,9 +32,12 @@ enum Move { leave_step_2, step_4_to_5, step_5_to_6, finish };
 // 45^3 = 91,125 elements on 46^3 = 97,336 nodes: the largest cube the model file holds.
 constexpr int cube_edge = 45;
 
-// The program with the case written into its folder, made once for all benchmarks.
+// The program with the case written into its folder, made once for all benchmarks and ended by main
+// while the kit's own state still stands.
+std::unique_ptr<scenario::Program> the_program;
+
 scenario::Program& program() {
-  static std::unique_ptr<scenario::Program> p;
+  std::unique_ptr<scenario::Program>& p = the_program;
   if (p) return *p;
   p = std::make_unique<scenario::Program>();
   p->start();
@@ -118,4 +121,11 @@ BENCHMARK(wizard_move)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  the_program.reset();
+  return 0;
+}

@@ -1,28 +1,22 @@
 #pragma once
-// For the benches that time drawing on the Qt backend (built with KALVEN_RESOURCES_DIR, run under a
-// display): the program's main window with its resources, and the end of a drawing timed to the GPU.
+// For the benches that time drawing on the Qt backend (built with KALVEN_BENCH_QT, run under a display):
+// the program's main window with its resources, and the end of a drawing timed to the GPU.
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <cstdio>
 
 #include "../kit/qt/qt_access.hpp"
-#include "kit/kit.hpp"
 #include "kit/message.hpp"
-#include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace bench_qt {
 
 // Starts Qt as `program`, opens the main window and returns its 3D view; null (with a line on stderr)
 // when there is none.
 inline QOpenGLWidget* open_main_view(const char* program) {
-  static int argc = 1;
-  static char name[64];
-  static char* argv[] = {name, nullptr};
-  std::snprintf(name, sizeof name, "%s", program);
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCES_DIR));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window(program);
   for (int i = 0; i < 20; ++i) kit::poll_message();
   auto* w = dynamic_cast<QOpenGLWidget*>(kit::qt::view_widget(0));
   if (!w) std::fprintf(stderr, "no GL view\n");
@@ -35,6 +29,18 @@ inline void finish_drawing(QOpenGLWidget* w) {
   w->makeCurrent();
   w->context()->functions()->glFinish();
   w->doneCurrent();
+}
+
+// Whether the view's picture holds anything but its background (the colour of its corner pixel): a
+// frame timed on an empty view measured nothing.
+inline bool drew_something(QOpenGLWidget* w) {
+  const QImage img = w->grabFramebuffer();
+  if (img.isNull()) return false;
+  const QRgb background = img.pixel(0, 0);
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2)
+      if (img.pixel(x, y) != background) return true;
+  return false;
 }
 
 }  // namespace bench_qt

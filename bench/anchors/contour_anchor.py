@@ -2,7 +2,7 @@
 """VTK beside bench_contour.
 
 Colours: vtkLookupTable with the 40 colours of the colour scheme over the same range, the below- and
-above-range colours of the scheme, MapScalars on the same 10M float32 values. Goal: ours within 1.5x.
+above-range colours of the scheme, MapScalars on the same 10M float32 values. Goal: ours no slower (ratio <= 1.0).
 
 Sections: vtkCutter (triangles off) on the hexahedra of the cube n = 100 with the nodal field as point
 scalars and the same oblique plane, followed by vtkBandedPolyDataContourFilter with 40 bands, against our
@@ -23,6 +23,9 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdict import closing_line, ratio_within, word  # noqa: E402
+
 
 def median_time(fn, runs=5):
     fn()  # warm-up
@@ -35,8 +38,9 @@ def median_time(fn, runs=5):
 
 
 def ours(bench, env=None):
-    out = subprocess.run([bench, "--benchmark_filter=colours/|sections/resolution:4", "--benchmark_repetitions=5",
-                          "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+    out = subprocess.run([bench, "--benchmark_filter=colours/|colours_table/|sections/resolution:4",
+                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                          "--benchmark_format=json"],
                          check=True, capture_output=True, text=True, env=env).stdout
     result = {}
     for b in json.loads(out)["benchmarks"]:
@@ -109,22 +113,30 @@ def main():
     bands = banded.GetOutput().GetNumberOfCells()
 
     mine = ours(bench)
-    kept = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295")
-    mine_kept = ours(bench, kept)
     n = len(values)
     print(f"VTK {vtk.vtkVersion.GetVTKVersion()}, numpy {np.__version__}")
-    print("| operation | ours | VTK | ratio ours/VTK |")
-    print("|---|---|---|---|")
+    print("| operation | ours | VTK | ratio ours/VTK | goal |")
+    print("|---|---|---|---|---|")
+    ok = True
     for bands_n in (40, 10):
-        t = mine[f"colours/bands:{bands_n}"]
-        print(f"| colours of {n} values, {bands_n} bands | {t * 1e9 / n:.2f} ns/value | "
-              f"{t_lut * 1e9 / n:.2f} ns/value (lookup table, 40 colours) | {t / t_lut:.2f} |")
-    t4 = mine["sections/resolution:4/iterations:3"]
-    t4k = mine_kept["sections/resolution:4/iterations:3"]
-    print(f"| cube 100 cut, resolution 4 (fresh memory) | {t4 * 1e3:.1f} ms | {t_cut * 1e3:.1f} ms "
-          f"(cutter {polygons} polygons + banded filter {bands} cells) | {t4 / t_cut:.2f} |")
-    print(f"| cube 100 cut, resolution 4 (memory kept) | {t4k * 1e3:.1f} ms | {t_cut * 1e3:.1f} ms | {t4k / t_cut:.2f} |")
+        # One value at a time (contour_rgb), and as the result scene colours them (the bucket table).
+        t = mine.get(f"colours/bands:{bands_n}", float("nan"))
+        print(f"| colours of {n} values, {bands_n} bands, one at a time | {t * 1e9 / n:.2f} ns/value | "
+              f"{t_lut * 1e9 / n:.2f} ns/value (lookup table, 40 colours) | {t / t_lut:.2f} | |")
+        t = mine.get(f"colours_table/bands:{bands_n}", float("nan"))
+        good = ratio_within(t, t_lut, 1.0)
+        ok = ok and good
+        print(f"| colours of {n} values, {bands_n} bands, as the scene does | {t * 1e9 / n:.2f} ns/value | "
+              f"{t_lut * 1e9 / n:.2f} ns/value (lookup table, 40 colours) | {t / t_lut:.2f} | <= 1.0 {word(good)} |")
+    t4 = mine.get("sections/resolution:4/iterations:3", float("nan"))
+    good = ratio_within(t4, t_cut, 1.0)
+    ok = ok and good
+    print(f"| cube 100 cut, resolution 4 | {t4 * 1e3:.1f} ms | {t_cut * 1e3:.1f} ms "
+          f"(cutter {polygons} polygons + banded filter {bands} cells) | {t4 / t_cut:.2f} | <= 1.0 {word(good)} |")
+    print()
+    print(closing_line(ok))
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -21,6 +21,9 @@ import time
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdict import at_least, closing_line, ratio_within, word  # noqa: E402
+
 
 def median_time(f, runs):
     f()
@@ -54,11 +57,16 @@ def main():
     except ImportError:
         meshio = None
         print("meshio is not installed: the bulk-data rows show ours alone")
-    print(f"{'file':<16}{'MB':>8}{'ours s':>9}{'ours MB/s':>11}{'anchor s':>10}{'anchor MB/s':>13}{'ours/anchor':>13}")
+    print(f"{'file':<16}{'MB':>8}{'ours s':>9}{'ours MB/s':>11}{'anchor s':>10}{'anchor MB/s':>13}{'ours/anchor':>13}"
+          "  goal")
+    ok = True
     for name, (seconds, nodes, elements) in ours.items():
         path = folder / name
         mb = path.stat().st_size / 1e6
         if name.endswith(".bdf"):
+            good = at_least(mb / seconds if seconds > 0 else float("nan"), 200.0)
+            ok = ok and good
+            goal = f"  >= 200 MB/s {word(good)}"
             anchor = "not run"
             if meshio is not None:
                 found = {}
@@ -71,12 +79,12 @@ def main():
                 t = median_time(read, runs)
                 if found["points"] != nodes or found["cells"] != elements:
                     anchor = f"not comparable ({found['points']} points, {found['cells']} hexahedra)"
-                    print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}")
+                    print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}{goal}")
                     continue
                 print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}{t:>10.3f}{mb / t:>13.1f}"
-                      f"{seconds / t:>13.3f}")
+                      f"{seconds / t:>13.3f}{goal}")
                 continue
-            print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  {anchor}")
+            print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  {anchor}{goal}")
         else:
             records = 3 * nodes + 9 * elements
             block_mb = 8 * records / 1e6
@@ -88,9 +96,13 @@ def main():
                 return xyz, ints
 
             t = median_time(read_blocks, runs)
+            good = ratio_within(seconds, t, 1.5)
+            ok = ok and good
             print(f"{name:<16}{block_mb:>8.1f}{seconds:>9.3f}{block_mb / seconds:>11.1f}{t:>10.3f}"
-                  f"{block_mb / t:>13.1f}{seconds / t:>13.3f}")
-    return 0
+                  f"{block_mb / t:>13.1f}{seconds / t:>13.3f}  <= 1.5 {word(good)}")
+    print()
+    print(closing_line(ok))
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

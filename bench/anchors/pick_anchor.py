@@ -19,6 +19,9 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from verdict import ratio_within, word  # noqa: E402
+
 
 def load(folder, name):
     with open(os.path.join(folder, name + ".json")) as f:
@@ -116,12 +119,12 @@ def main():
                 point_node = point.GetPointId() + 1 if point.GetPointId() >= 0 else 0
                 cell_node = cell.GetPointId() + 1 if cell.GetPointId() >= 0 else 0
                 t = ours.get("pick/%s/%d" % (name, i), float("nan"))
-                good = t <= min(tp, tc)
+                good = ratio_within(t, min(tp, tc), 1.0)
                 ok = ok and good
                 print("%-12s cursor %4d,%4d  ours %8.3f ms node %8d | vtkPointPicker %8.3f ms node %8d | "
                       "vtkCellPicker %8.3f ms node %8d | %s" %
                       (name, p["x"], p["y"], 1e3 * t, p["node"], 1e3 * tp, point_node, 1e3 * tc, cell_node,
-                       "goal met" if good else "GOAL MISSED"))
+                       word(good)))
             window.Finalize()
     return 0 if ok else 1
 

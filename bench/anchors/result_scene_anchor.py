@@ -15,18 +15,16 @@ Medians of 5 after a warm-up, one thread. Needs python3-vtk9 and python3-numpy, 
 Mesa's software renderer, for example:
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24" /usr/bin/python3 result_scene_anchor.py \\
       <bench_result_scene>"""
-import json
 import os
-import subprocess
 import sys
-import tempfile
 
 import numpy as np
 import vtk
 from vtk.util import numpy_support
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mesh_scene_anchor import cells_of, frame_rows, load, median_time, our_cut_times, points_of  # noqa: E402
+from verdict import ratio_within, word  # noqa: E402
+from scene_harness import cells_of, load, median_time, points_of, run  # noqa: E402
 
 
 def banded(source, low, high):
@@ -76,10 +74,11 @@ def cut_rows(folder, ours):
         mine = ours.get(n, float("nan"))
         ratio = mine / (t_cut + t_clip)
         same = polygons == header["sections"]
-        ok = ok and same and ratio <= 1.0
-        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f |" % (
+        good = same and ratio_within(mine, t_cut + t_clip, 1.0)
+        ok = ok and good
+        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
             n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
-            1000 * t_cut, 1000 * t_clip, ratio))
+            1000 * t_cut, 1000 * t_clip, ratio, word(good)))
     return ok
 
 
@@ -87,19 +86,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    bench = sys.argv[1]
-    print("VTK %s, numpy %s" % (vtk.vtkVersion.GetVTKVersion(), np.__version__))
-    with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([bench, "--export", folder], check=True)
-        ok = cut_rows(folder, our_cut_times(bench))
-        out = os.path.join(folder, "frames.json")
-        subprocess.run([bench, "--frames", out], check=True, capture_output=True)
-        with open(out) as f:
-            frames = json.load(f)
-        ok = frame_rows(folder, frames) and ok
-    print()
-    print("goals met" if ok else "some goals not met")
-    return 0 if ok else 1
+    return run(sys.argv[1], cut_rows)
 
 
 if __name__ == "__main__":

@@ -93,6 +93,11 @@ SyntheticModel make_model(const ModelSpec& spec) {
     t.join_partner(o) = o < no ? o + 1 : 0;
     for (int j = 1; j <= 8; ++j) m.layer_settings(j, o) = j == 8 ? 0.05f : float(j) * 1.25f - float(o);
   }
+  // The other per-object arrays with a new object's values; the kinds follow the category names.
+  core::OneBased<std::int32_t, 3> moved_object_flags;
+  core::resize_all_object_arrays(t, 1, 1, moved_object_flags);
+  for (int o = 1; o <= no; ++o) t.object_kind(o) = o % 2 ? core::object_kind_workpiece : core::object_kind_electrode;
+  m.position_step.create(6, 0.0f);
   std::vector<double> sum(3 * std::size_t(slots), 0.0);
   std::vector<int> count(std::size_t(slots), 0);
   for (int o = 1; o <= no; ++o)

@@ -2,7 +2,8 @@
 // Synthetic full models for the model-file tests and benchmarks: a generated mesh with everything
 // the model file carries filled in (object names and links, layer settings, naming codes, join
 // partners, centroids and boxes, surface nodes and codes, node kinds, tool connections, and tool
-// plates with their connection codes and widths).
+// plates with their connection codes and widths), and the rest of the object table (kinds and every
+// other per-object array with a new object's values) and the placement step sized as a case has them.
 
 #include <cstdint>
 

@@ -692,7 +692,11 @@ std::string table_one_text(const std::vector<TableOneRow>& rows, bool& left_out)
     digits[1] = word > 9.0f ? (word -= 10.0f, "1") : "0";
     digits[2] = word > 0.0f ? "1" : "0";
     for (const char* d : digits) t += std::string(" ") + d;
-    t += " " + fixed(r.value_1, 9, 2) + " " + fixed(r.value_2, 9, 2);
+    // Appended piece by piece: " " + fixed(...) trips a false -Wrestrict in GCC 12 at -O3.
+    t += ' ';
+    t += fixed(r.value_1, 9, 2);
+    t += ' ';
+    t += fixed(r.value_2, 9, 2);
     texts.push_back(std::move(t));
   }
   return join_rows(texts, left_out);

@@ -41,7 +41,6 @@ void load_some_model(ModelMesh& m) {
   m.nugget_transparency = 0;
   m.boundary_faces_valid = 1;
   m.highlight_partner = 2;
-  m.library_choice = 1;
   m.tool_add_direction = 5;
 }
 
@@ -128,7 +127,6 @@ TEST(ModelMesh, InitTwiceGivesTheSameStateAndLeavesOtherCaseValues) {
   EXPECT_EQ(m.active_tool, 0);
   EXPECT_EQ(m.nugget_transparency, 1);
   EXPECT_EQ(m.highlight_partner, 0);
-  EXPECT_EQ(m.library_choice, 2);
   EXPECT_EQ(m.tool_add_direction, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "editor/gap_closing.hpp"
 #include "editor/surface_codes.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 
@@ -83,14 +84,7 @@ bool close_gaps_or_keep_model(EditorContext& cx) {
   core::CaseData& c = cx.case_data;
   core::ObjectTable& o = c.objects;
   core::ModelMesh& m = cx.state.mesh;
-  if (c.model_changed == 1) {
-    const int n = std::max(m.node_count, 1);
-    m.surface_node_list = core::OneBased<std::int32_t, 1>(n);
-    m.node_symmetry_codes = core::OneBased<float, 1>(n);
-    compute_surface_codes(m.element_count, m.surface_node_count, m.node_count, o.symmetry_xy, o.symmetry_yz,
-                          o.symmetry_zx, m.symmetry_coded_node_count, m.ElementConnectivity, m.surface_node_list,
-                          m.node_symmetry_codes, m.NodeCoordinates);
-  }
+  if (c.model_changed == 1) recompute_surface_codes(m, o);
   const std::int32_t objects = o.case_object_count;
   o.object_groups = core::OneBased<std::int32_t, 1>(objects + 1);
   core::number_object_groups(objects, o.interface_objects, o.object_kind, o.join_partner, o.object_groups,

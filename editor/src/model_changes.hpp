@@ -1,14 +1,17 @@
 #pragma once
 // List edits of the operations that remove an object: the removal of one entry from a numbered
-// per-object list, and of one slot of the movement assignment; and the boundary-face list that
-// edits leave stale.
+// per-object list, and of one slot of the movement assignment; and the boundary-face list and surface
+// codes that edits leave stale.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/boundary_faces.hpp"
 #include "core/model_mesh.hpp"
+#include "core/object_table.hpp"
 #include "core/one_based.hpp"
+#include "editor/surface_codes.hpp"
 
 namespace editor {
 
@@ -39,6 +42,16 @@ inline void rebuild_boundary_faces(core::ModelMesh& m) {
 // A list left from before an edit would name elements and nodes that are gone or moved.
 inline void ensure_boundary_faces(core::ModelMesh& m) {
   if (m.boundary_faces_valid == 0) rebuild_boundary_faces(m);
+}
+
+// The surface node list and the symmetry codes made again, in fresh lists, after a change of the model.
+inline void recompute_surface_codes(core::ModelMesh& m, const core::ObjectTable& o) {
+  const int n = std::max(m.node_count, 1);
+  m.surface_node_list = core::OneBased<std::int32_t, 1>(n);
+  m.node_symmetry_codes = core::OneBased<float, 1>(n);
+  compute_surface_codes(m.element_count, m.surface_node_count, m.node_count, o.symmetry_xy, o.symmetry_yz,
+                        o.symmetry_zx, m.symmetry_coded_node_count, m.ElementConnectivity, m.surface_node_list,
+                        m.node_symmetry_codes, m.NodeCoordinates);
 }
 
 }  // namespace editor

@@ -24,6 +24,7 @@
 #include "editor/tool_connections.hpp"
 #include "editor/surface_layers.hpp"
 #include "editor_texts.hpp"
+#include "model_changes.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/draw2d.hpp"
@@ -137,14 +138,7 @@ void leave_step_2(EditorContext& cx) {
                                o.electrode_centres);
   core::measure_object_diameters(objects, m.node_count, cx.words.centre_count, o.cooling_kind, m.NodeKindPairs,
                                  m.NodeCoordinates, o.electrode_centres, o.cooling_settings);
-  if (c.model_changed == 1) {
-    const int n = std::max(m.node_count, 1);
-    m.surface_node_list = core::OneBased<std::int32_t, 1>(n);
-    m.node_symmetry_codes = core::OneBased<float, 1>(n);
-    compute_surface_codes(m.element_count, m.surface_node_count, m.node_count, o.symmetry_xy, o.symmetry_yz,
-                          o.symmetry_zx, m.symmetry_coded_node_count, m.ElementConnectivity, m.surface_node_list,
-                          m.node_symmetry_codes, m.NodeCoordinates);
-  }
+  if (c.model_changed == 1) recompute_surface_codes(m, o);
   o.object_groups = core::OneBased<std::int32_t, 1>(objects + 1);
   core::number_object_groups(objects, o.interface_objects, o.object_kind, o.join_partner, o.object_groups,
                              o.coating_parent);

@@ -42,12 +42,6 @@ const char* const no_object_node_found = "No object node was found";
 const char* const pick_object_title = "Pick object";
 const char* const not_a_solid = "Picked object must be a workpiece or an electrode";
 
-std::uint32_t display_colour(int object) {
-  std::int32_t blue = 0, green = 0, red = 0;
-  core::get_object_display_colour(object, blue, green, red);
-  return kit::rgb(red, green, blue);
-}
-
 std::vector<float> coordinate_row(const core::ModelMesh& m, int axis, int nodes) {
   std::vector<float> r(static_cast<std::size_t>(nodes));
   for (int v = 1; v <= nodes; ++v) r[static_cast<std::size_t>(v - 1)] = m.NodeCoordinates(axis, v);
@@ -126,17 +120,12 @@ void build_movement_preview_scene(EditorContext& cx, std::int32_t weld, std::int
   kit::open_scene(size.vertices + ball_vertices, size.facets + ball_facets, size.capacity);
   const view::ModelSceneVertices vertices = view::add_model_vertices(mesh, plates);
 
+  std::vector<std::uint32_t> object_colours(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k)
-    kit::define_material(k, moves(flags, weld, movement, k) ? view::highlight_colour : display_colour(k));
-  const std::int32_t base = n + tools;
-  kit::define_material(base + 1, view::cooled_face_colour);
-  kit::define_material(base + 2, view::tool_connection_colour);
-  kit::define_material(base + 3, view::connection_colour);
-  view::FaceMaterialRule rule;
-  rule.cooled_material = base + 1;
-  rule.shared_code_material = base + 2;
-  rule.by_node_codes = c.include_strength_testing == 1;
-  view::add_boundary_face_facets(mesh, vertices, rule);
+    object_colours[static_cast<std::size_t>(k - 1)] =
+        moves(flags, weld, movement, k) ? view::highlight_colour : view::object_display_colour(k);
+  const std::int32_t connection =
+      view::add_element_faces(mesh, vertices, object_colours, tools, c.include_strength_testing == 1);
 
   std::array<std::uint32_t, 9> colours{};
   for (int t = 1; t <= core::tool_slots; ++t) {
@@ -148,7 +137,7 @@ void build_movement_preview_scene(EditorContext& cx, std::int32_t weld, std::int
 
   if (c.include_existing_connections == 1) {
     int count = vertices.count;
-    view::add_connection_cylinders(connections, count, base + 3, base + 3, 0, m.nugget_transparency == 1);
+    view::add_connection_cylinders(connections, count, connection, connection, 0, m.nugget_transparency == 1);
   }
   if (reference.number != 0) {
     const int ball = kit::material_count() + 1;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/object_colours.hpp"
 #include "editor/machine_tools.hpp"
 #include "kit/scene.hpp"
 #include "model_changes.hpp"
+#include "view/mesh_display.hpp"
 #include "view/wizard_scene.hpp"
 
 namespace editor {
@@ -62,12 +64,6 @@ void ensure_plate_room(core::ModelMesh& m) {
 void ensure_tool_settings(core::CaseData& c) {
   c.tool_mechanical_action.resize({core::case_tool_slots}, core::tool_stationary);
   c.tool_electrical_connection.resize({core::case_tool_slots}, core::tool_insulated);
-}
-
-std::uint32_t display_colour(int object) {
-  std::int32_t blue = 0, green = 0, red = 0;
-  core::get_object_display_colour(object, blue, green, red);
-  return kit::rgb(red, green, blue);
 }
 
 }  // namespace
@@ -254,20 +250,14 @@ void build_tool_step_scene(EditorContext& cx, std::int32_t tools, const std::arr
   cx.scene_capacity = view::scene_capacity_value(capacity);
   kit::open_scene(size.vertices, size.facets, size.capacity);
   const view::ModelSceneVertices vertices = view::add_model_vertices(mesh, plates);
-  for (int k = 1; k <= n; ++k) kit::define_material(k, display_colour(k));
-  const std::int32_t base = n + std::clamp(tools, 0, core::tool_slots);
-  kit::define_material(base + 1, view::cooled_face_colour);
-  kit::define_material(base + 2, view::tool_connection_colour);
-  kit::define_material(base + 3, view::connection_colour);
-  view::FaceMaterialRule rule;
-  rule.cooled_material = base + 1;
-  rule.shared_code_material = base + 2;
-  rule.by_node_codes = c.include_strength_testing == 1;
-  view::add_boundary_face_facets(mesh, vertices, rule);
+  std::vector<std::uint32_t> object_colours(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) object_colours[static_cast<std::size_t>(k - 1)] = view::object_display_colour(k);
+  const std::int32_t connection =
+      view::add_element_faces(mesh, vertices, object_colours, tools, c.include_strength_testing == 1);
   view::add_tool_facets(plates, vertices, n, tool_colours);
   if (c.include_existing_connections == 1) {
     int count = vertices.count;
-    view::add_connection_cylinders(connections, count, base + 3, base + 3, 0, m.nugget_transparency == 1);
+    view::add_connection_cylinders(connections, count, connection, connection, 0, m.nugget_transparency == 1);
   }
   kit::close_scene();
 }

@@ -355,30 +355,45 @@ struct E12Cache {
   static constexpr int bits = 12;
   std::uint32_t value[1 << bits];
   char text[1 << bits][12];
+  double as_read[1 << bits];  // the coordinate read() takes from the text
   E12Cache() { std::fill(std::begin(value), std::end(value), 0x7fc00000u); }  // a NaN: never asked for
 };
 
-void put_coordinate(std::string& text, float v, E12Cache& cache) {
+// The coordinate read() makes of the field text: read as a single-precision real, below 0.001 in
+// magnitude taken as 0.
+double coordinate_as_read(std::string_view field) {
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  float c = 0;
+  if (!fast::parse_real(field, c)) return std::numeric_limits<double>::quiet_NaN();
+  return std::fabs(c) < 0.001f ? 0.0 : double(c);
+}
+
+// Puts the E12.4 text of v; with `as_read`, also the coordinate read() will take from that text.
+void put_coordinate(std::string& text, float v, E12Cache& cache, double* as_read) {
   const auto b = std::bit_cast<std::uint32_t>(v);
   const std::size_t i = std::uint32_t(b * 0x9E3779B1u) >> (32 - E12Cache::bits);
   if (cache.value[i] == b) {
     text.append(cache.text[i], 12);
+    if (as_read) *as_read = cache.as_read[i];
     return;
   }
   const std::size_t at = text.size();
   fast::put_e12_4(text, double(v));
+  const double r = as_read ? coordinate_as_read(std::string_view(text).substr(at)) : 0.0;
+  if (as_read) *as_read = r;
   if (text.size() - at == 12) {
     std::memcpy(cache.text[i], text.data() + at, 12);
+    cache.as_read[i] = r;  // one cache serves one file: always with read-back values, or never
     cache.value[i] = b;
   }
 }
 
 // The vertex line for finite single-precision coordinates (which always fit E12.4).
-void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache) {
+void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache, double* as_read) {
   sysio::put_i(text, k, 7);
   for (int a = 0; a < 3; ++a) {
     text += ' ';
-    put_coordinate(text, xyz[a], cache);
+    put_coordinate(text, xyz[a], cache, as_read ? as_read + a : nullptr);
   }
   text += "\r\n";
 }
@@ -393,6 +408,7 @@ struct ConvertedChunks {
   std::size_t next = 0;  // 0-based vertex or triangle of the current stage
   std::string text;
   std::unique_ptr<E12Cache> cache;
+  double* as_read = nullptr;  // when set: 3 per vertex, the coordinates read() takes from the text
 
   std::string_view operator()() {
     text.clear();
@@ -406,7 +422,7 @@ struct ConvertedChunks {
         case 1:
           if (!cache) cache = std::make_unique<E12Cache>();
           for (; next < N && text.size() < chunk_bytes; ++next)
-            put_vertex_line(text, int(next + 1), &vertices[3 * next], *cache);
+            put_vertex_line(text, int(next + 1), &vertices[3 * next], *cache, as_read ? as_read + 3 * next : nullptr);
           if (next == N) ++stage, next = 0;
           break;
         case 2:
@@ -441,16 +457,35 @@ Outcome encode_converted(std::span<const float> vertices, std::span<const std::i
 }
 
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
-                        std::span<const std::int32_t> triangles, sysio::WriteMode mode) {
+                        std::span<const std::int32_t> triangles, sysio::WriteMode mode, Surface* as_read) {
   if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+  // read() refuses a file of fewer than 4 triangles: such a surface is not given back.
+  const bool read_back = as_read && T >= 4;
+  std::vector<double> xyz;
+  if (read_back) sysio::resize_preferring_huge_pages(xyz, 3 * N);
   sysio::AtomicFile f;
   sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
   if (st.ok()) {
     ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}, {}};
+    chunks.as_read = read_back ? xyz.data() : nullptr;
     chunks.text.reserve(chunks.chunk_bytes + 256);
     st = f.commit_chunks(std::ref(chunks));
   }
   if (!st.ok()) return failed(Status::write_failed, st.message());
+  if (read_back) {
+    Surface& s = *as_read;
+    s.vertices.create({3, 0}, 0.0);
+    s.vertices.storage() = std::move(xyz);
+    s.vertices.resize({3, int(N)});
+    std::vector<int> corners;
+    sysio::resize_preferring_huge_pages(corners, 3 * T);
+    std::copy(triangles.begin(), triangles.end(), corners.begin());
+    s.triangles.create({3, 0}, 0);
+    s.triangles.storage() = std::move(corners);
+    s.triangles.resize({3, int(T)});
+    s.objects.create({int(T)}, 1);
+  }
   return {};
 }
 

@@ -2,17 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "formats/block_mesh_control_file.hpp"
-#include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
 namespace bmc = formats::block_mesh_control;
-
-std::string slurp(const std::string& p) {
-  std::string s;
-  EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok()) << p;
-  return s;
-}
 
 bmc::BlockMeshControl default_cube() {
   bmc::BlockMeshControl c;
@@ -40,9 +34,9 @@ bmc::BlockMeshControl default_cube() {
 TEST(BlockMeshControlFile, OneDefaultCubeByteForByteAndBack) {
   std::string text;
   ASSERT_TRUE(bmc::encode(default_cube(), text));
-  EXPECT_EQ(text, slurp("tests/data/default_cube_mesh3.txt"));
+  EXPECT_EQ(text, format_fixtures::data_bytes("default_cube_mesh3.txt"));
   bmc::BlockMeshControl back;
-  ASSERT_TRUE(bmc::read("tests/data/default_cube_mesh3.txt", back));
+  ASSERT_TRUE(bmc::read(format_fixtures::data_path("default_cube_mesh3.txt"), back));
   EXPECT_EQ(back.mesh_path, "/lib/cube.gen");
   EXPECT_EQ(back.counts, default_cube().counts);
   EXPECT_EQ(back.blocks, default_cube().blocks);
@@ -93,7 +87,7 @@ TEST(BlockMeshControlFile, FieldLimitsAreRefused) {
 }
 
 TEST(BlockMeshControlFile, ShortOrBadFilesAreDamaged) {
-  const std::string good = slurp("tests/data/default_cube_mesh3.txt");
+  const std::string good = format_fixtures::data_bytes("default_cube_mesh3.txt");
   const struct {
     const char* what;
     std::string text;

@@ -2,17 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "formats/building_block_object_file.hpp"
-#include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
 namespace bbo = formats::building_block_object;
-
-std::string slurp(const std::string& p) {
-  std::string s;
-  EXPECT_TRUE(sysio::read_file(p, s, std::int64_t{1} << 30).ok()) << p;
-  return s;
-}
 
 // The set the fixture holds: a unit cube and a cylindrical block.
 core::BuildingBlockSet two_blocks() {
@@ -55,16 +49,16 @@ void expect_same(const core::BuildingBlockSet& a, const core::BuildingBlockSet& 
 TEST(BuildingBlockObjectFile, EncodesTheFixtureAndReadsItBack) {
   std::string text;
   ASSERT_TRUE(bbo::encode(two_blocks(), text));
-  EXPECT_EQ(text, slurp("tests/data/two_blocks.mob"));
+  EXPECT_EQ(text, format_fixtures::data_bytes("two_blocks.mob"));
   core::BuildingBlockSet back;
   back.mesh_top_z = 7.5f;
-  ASSERT_TRUE(bbo::read("tests/data/two_blocks.mob", back));
+  ASSERT_TRUE(bbo::read(format_fixtures::data_path("two_blocks.mob"), back));
   expect_same(back, two_blocks());
   EXPECT_EQ(back.mesh_top_z, 7.5f);  // not stored in the body
 }
 
 TEST(BuildingBlockObjectFile, RevisionLineIsRecognisedByItsLength) {
-  const std::string body = slurp("tests/data/two_blocks.mob");
+  const std::string body = format_fixtures::data_bytes("two_blocks.mob");
   for (const std::string revision : {" 4.00\r\n", "   2.55   \n", "4.50\r\n"}) {
     core::BuildingBlockSet back;
     ASSERT_TRUE(bbo::parse(revision + body, back)) << revision;
@@ -79,7 +73,7 @@ TEST(BuildingBlockObjectFile, RevisionLineIsRecognisedByItsLength) {
 }
 
 TEST(BuildingBlockObjectFile, SelectedBlockIsClampedIntoTheSet) {
-  const std::string body = slurp("tests/data/two_blocks.mob");
+  const std::string body = format_fixtures::data_bytes("two_blocks.mob");
   for (const auto& [line, want] : {std::pair{"   2   9", 2}, std::pair{"   2   0", 1}, std::pair{"   2  -4", 1}}) {
     std::string text = body;
     text.replace(text.find("   2   2"), 8, line);
@@ -90,7 +84,7 @@ TEST(BuildingBlockObjectFile, SelectedBlockIsClampedIntoTheSet) {
 }
 
 TEST(BuildingBlockObjectFile, DamageLeavesTheSetAsItWas) {
-  const std::string body = slurp("tests/data/two_blocks.mob");
+  const std::string body = format_fixtures::data_bytes("two_blocks.mob");
   const std::size_t control = body.rfind("      5     5     5");
   auto with = [&](std::size_t at, std::size_t n, const std::string& s) {
     std::string t = body;

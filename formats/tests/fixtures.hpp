@@ -10,6 +10,7 @@
 
 #include "formats/machine_database.hpp"
 #include "formats/material_database.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace format_fixtures {
 
@@ -36,6 +37,12 @@ inline std::string read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A fixture of tests/data: its path, and its bytes (a missing fixture fails the test that reads it).
+inline std::string data_path(const std::string& name) {
+  return test_paths::source("formats/tests/data/" + name).string();
+}
+inline std::string data_bytes(const std::string& name) { return test_paths::fixture_bytes("formats/tests/data/" + name); }
 
 inline void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 
 #include "formats/generated_mesh_file.hpp"
 #include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -37,15 +38,15 @@ gm::GeneratedMesh two_hexahedra() {
 TEST(GeneratedMeshFile, EncodesTheFixtureByteForByteInBothLayouts) {
   std::string text;
   ASSERT_TRUE(gm::encode(two_hexahedra(), text));
-  EXPECT_EQ(text, slurp("tests/data/two_hexahedra.gen"));
+  EXPECT_EQ(text, format_fixtures::data_bytes("two_hexahedra.gen"));
   ASSERT_TRUE(gm::encode(two_hexahedra(), text, gm::Layout::step_programs));
-  EXPECT_EQ(text, slurp("tests/data/two_hexahedra_steps.gen"));
+  EXPECT_EQ(text, format_fixtures::data_bytes("two_hexahedra_steps.gen"));
 }
 
 TEST(GeneratedMeshFile, BothLayoutsReadToTheSameMesh) {
   gm::GeneratedMesh a, b;
-  ASSERT_TRUE(gm::read("tests/data/two_hexahedra.gen", a));
-  ASSERT_TRUE(gm::read("tests/data/two_hexahedra_steps.gen", b));
+  ASSERT_TRUE(gm::read(format_fixtures::data_path("two_hexahedra.gen"), a));
+  ASSERT_TRUE(gm::read(format_fixtures::data_path("two_hexahedra_steps.gen"), b));
   const gm::GeneratedMesh want = two_hexahedra();
   EXPECT_EQ(a.title, want.title);
   EXPECT_EQ(b.title, "  " + want.title);  // the step layout's title only gains its two blanks
@@ -131,7 +132,7 @@ TEST(GeneratedMeshFile, DamageIsReportedAndLeavesTheCallersMeshAlone) {
     EXPECT_EQ(m.node_count(), 12) << c.what;
   }
   gm::GeneratedMesh m;
-  EXPECT_EQ(gm::read("tests/data/no_such_file.gen", m).status, formats::Status::missing);
+  EXPECT_EQ(gm::read(format_fixtures::data_path("no_such_file.gen"), m).status, formats::Status::missing);
 }
 
 TEST(GeneratedMeshFile, FiveDigitLimitIsCheckedBeforeTheFileIsTouched) {

@@ -6,6 +6,7 @@
 
 #include "formats/library_object_file.hpp"
 #include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ void expect_same(const lob::LibraryObject& a, const lob::LibraryObject& b) {
 
 TEST(LibraryObjectFile, EncodesEachBodyAndReadsItBack) {
   struct Case {
-    const char* fixture;
+    std::string fixture;
     lob::LibraryObject object;
   };
   lob::LibraryObject plain = surface_object();
@@ -88,9 +89,9 @@ TEST(LibraryObjectFile, EncodesEachBodyAndReadsItBack) {
   plain.cooling_nodes.create(0, 0);
   plain.cooling_size = 0;
   plain.short_cooling_count = true;  // as refinement and element deletion write it
-  const Case cases[] = {{"tests/data/cooled_block.mob", cooled_block()},
-                        {"tests/data/cad_surface.mob", surface_object()},
-                        {"tests/data/saved_mesh.mob", plain}};
+  const Case cases[] = {{format_fixtures::data_path("cooled_block.mob"), cooled_block()},
+                        {format_fixtures::data_path("cad_surface.mob"), surface_object()},
+                        {format_fixtures::data_path("saved_mesh.mob"), plain}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     std::string text;
@@ -119,7 +120,7 @@ TEST(LibraryObjectFile, RevisionLineIsFoundByTheLengthOfLineOne) {
   EXPECT_FALSE(lob::mesh_in_object_file(0.0f));
 
   // Revision 2.549 and a file without a revision line stop after the block body; 2.55 reads on.
-  std::string text = slurp("tests/data/cooled_block.mob");
+  std::string text = format_fixtures::data_bytes("cooled_block.mob");
   const std::string body = text.substr(text.find('\n') + 1);
   const std::string blocks_only = body.substr(0, body.find("       8       1       4"));
   for (const std::string& t :
@@ -166,8 +167,8 @@ TEST(LibraryObjectFile, NoBlocksAboveTheRevisionReadsTheMeshAlone) {
 
 // Each damage names the record it spoils; the caller's record stays as it was.
 TEST(LibraryObjectFile, DamageLeavesTheRecordAsItWas) {
-  const std::string good = slurp("tests/data/cooled_block.mob");
-  const std::string surface = slurp("tests/data/cad_surface.mob");
+  const std::string good = format_fixtures::data_bytes("cooled_block.mob");
+  const std::string surface = format_fixtures::data_bytes("cad_surface.mob");
   auto replace = [](std::string t, const std::string& from, const std::string& to) {
     const std::size_t at = t.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -205,7 +206,7 @@ TEST(LibraryObjectFile, DamageLeavesTheRecordAsItWas) {
     expect_same(o, surface_object());
   }
   lob::LibraryObject o;
-  EXPECT_EQ(lob::read("tests/data/no_such_object.mob", o).status, formats::Status::missing);
+  EXPECT_EQ(lob::read(format_fixtures::data_path("no_such_object.mob"), o).status, formats::Status::missing);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ nrf::Content one_element() {
   return c;
 }
 
-std::string fixture() { return format_fixtures::read_bytes("tests/data/one_element.neu"); }
+std::string fixture() { return format_fixtures::data_bytes("one_element.neu"); }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;

@@ -69,7 +69,7 @@ pf::StrengthTestFile strength_test() {
   return f;
 }
 
-std::string data(const char* name) { return format_fixtures::read_bytes(std::string("tests/data/") + name); }
+std::string data(const char* name) { return format_fixtures::data_bytes(name); }
 
 void expect_same(const pf::ToolFile& a, const pf::ToolFile& b) {
   EXPECT_EQ(a.has_version, b.has_version);
@@ -112,24 +112,24 @@ TEST(ProcessFiles, TwoStepsOfEachKindAreTheFixtureTextAndReadBack) {
   EXPECT_EQ(s, data("two_steps.wst"));
 
   pf::ToolFile t;
-  ASSERT_TRUE(pf::read_tool("tests/data/two_steps_1.tfc", t).ok());
+  ASSERT_TRUE(pf::read_tool(format_fixtures::data_path("two_steps_1.tfc"), t).ok());
   expect_same(t, tool());
   EXPECT_EQ(t.end.stopped_at_line, 0);
   pf::ElectricalFile e;
-  ASSERT_TRUE(pf::read_electrical("tests/data/two_steps.elc", e).ok());
+  ASSERT_TRUE(pf::read_electrical(format_fixtures::data_path("two_steps.elc"), e).ok());
   ASSERT_EQ(e.records.size(), 2u);
   EXPECT_EQ(e.records[1].resistance, 100.0f);
   EXPECT_EQ(e.records[1].step, 2);
   pf::WeldFile w;
-  ASSERT_TRUE(pf::read_weld("tests/data/two_steps.wld", w).ok());
+  ASSERT_TRUE(pf::read_weld(format_fixtures::data_path("two_steps.wld"), w).ok());
   expect_same(w, weld());
   pf::StrengthTestFile st;
-  ASSERT_TRUE(pf::read_strength_test("tests/data/two_steps.wst", st).ok());
+  ASSERT_TRUE(pf::read_strength_test(format_fixtures::data_path("two_steps.wst"), st).ok());
   ASSERT_EQ(st.records.size(), 2u);
   EXPECT_EQ(st.records[1].step, 32);
   EXPECT_EQ(st.records[1].middle, strength_test().records[1].middle);
   EXPECT_EQ(st.records[1].last[2], 2250.0f);
-  EXPECT_EQ(pf::read_weld("tests/data/none.wld", w).status, formats::Status::missing);
+  EXPECT_EQ(pf::read_weld(format_fixtures::data_path("none.wld"), w).status, formats::Status::missing);
 }
 
 TEST(ProcessFiles, AppendingStepByStepBuildsTheSameFiles) {

@@ -14,6 +14,7 @@
 #include "formats/restart_file.hpp"
 #include "restart_fixture.hpp"
 #include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 using formats::Outcome;
 using formats::Status;
 
-std::string fixture(const char* name) {
-  std::string text;
-  EXPECT_TRUE(sysio::read_file(fs::path("tests/data") / name, text, std::int64_t{1} << 30).ok()) << name;
-  return text;
-}
+std::string fixture(const char* name) { return format_fixtures::data_bytes(name); }
 
 // The text with line `n` (1-based) replaced by `line` (which may hold line ends of its own).
 std::string with_line(const std::string& text, int n, const std::string& line) {

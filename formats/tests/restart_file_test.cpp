@@ -8,16 +8,13 @@
 #include "formats/restart_file.hpp"
 #include "restart_fixture.hpp"
 #include "sysio/atomic_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
 using formats::Status;
 
-std::string fixture(const char* name) {
-  std::string text;
-  EXPECT_TRUE(sysio::read_file(std::filesystem::path("tests/data") / name, text, std::int64_t{1} << 30).ok()) << name;
-  return text;
-}
+std::string fixture(const char* name) { return format_fixtures::data_bytes(name); }
 
 // The text with line `n` (1-based) replaced.
 std::string with_line(const std::string& text, int n, const std::string& line) {

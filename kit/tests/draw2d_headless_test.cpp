@@ -10,6 +10,7 @@
 #include "kit/image.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(Headless, StopForgetsPicturesAndScene) {
 
 // The shipped bitmaps and the splash picture are PNG files of the sizes their picture fields expect.
 TEST(Artwork, ShippedPicturesDecode) {
-  const std::filesystem::path dir = "../shell/resources/bitmaps";
+  const std::filesystem::path dir = test_paths::resources() / "bitmaps";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no artwork folder";
   struct ExpectedPicture {
     const char* name;

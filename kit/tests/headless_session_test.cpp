@@ -1,6 +1,7 @@
 // A whole scripted session on the headless kit: a small program with a main window, a menu, a dialog, a
 // message box and a save chooser, driven by a script of user actions, checked through the records.
 #include "kit_fixture.hpp"
+#include "sysio/test_paths.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -85,7 +86,7 @@ class Session : public ::testing::Test {
     dir = fs::temp_directory_path() / ("kit_session_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     kit::start_headless();
-    kit::use_resources(kit::ResourceSet::from_folder("tests/data/resources"));
+    kit::use_resources(kit::ResourceSet::from_folder(test_paths::source("kit/tests/data/resources")));
   }
   void TearDown() override {
     kit::stop();

@@ -5,12 +5,13 @@
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
+#include "sysio/test_paths.hpp"
 
 class HeadlessKit : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    auto set = kit::ResourceSet::from_folder("tests/data/resources");
+    auto set = kit::ResourceSet::from_folder(test_paths::source("kit/tests/data/resources"));
     ASSERT_TRUE(set.errors.empty());
     kit::use_resources(set);
     for (int id : {101, 1669, 6051}) kit::load_dialog(id);

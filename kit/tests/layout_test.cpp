@@ -4,6 +4,7 @@
 #include <map>
 
 #include "kit/layout.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ end
 namespace {
 
 TEST(Layout, EveryProgramDialogLaysOut) {
-  auto set = kit::ResourceSet::from_folder("../shell/resources");
+  auto set = kit::ResourceSet::from_folder(test_paths::resources());
   if (set.dialogs.empty()) GTEST_SKIP() << "no program resources";
   for (const auto& [id, d] : set.dialogs) {
     auto l = kit::layout_dialog(d);

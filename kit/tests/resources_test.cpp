@@ -5,6 +5,7 @@
 
 #include "kit/model.hpp"
 #include "kit/resources.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST(Resources, NestingBeyondTheLimitIsAnErrorWithItsLine) {
 }
 
 TEST(Resources, FolderOfTestResourcesIsClean) {
-  auto s = kit::ResourceSet::from_folder("tests/data/resources");
+  auto s = kit::ResourceSet::from_folder(test_paths::source("kit/tests/data/resources"));
   auto errs = kit::lint(s);
   EXPECT_TRUE(errs.empty()) << all_errors(errs);
   EXPECT_EQ(s.menus.size(), 2u);
@@ -285,7 +286,7 @@ TEST(Resources, FolderOfTestResourcesIsClean) {
   EXPECT_EQ(s.bitmaps.at(2001).size(), 73u);
   EXPECT_EQ(s.dialogs.at(1669).file, "dialogs/1669.dlg");
 
-  auto missing = kit::ResourceSet::from_folder("tests/data/no-such-folder");
+  auto missing = kit::ResourceSet::from_folder(test_paths::source("kit/tests/data/no-such-folder"));
   EXPECT_EQ(missing.errors.size(), 1u);
 }
 

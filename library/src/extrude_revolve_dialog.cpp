@@ -117,7 +117,7 @@ void build_and_preview(LibraryContext& c, SweepToolState& t) {
   const std::int64_t c_closed = revolve && s.value > 359.0001f ? 1 : 0;
   const std::int64_t m = t.index.node_count[std::size_t(s.object)], e = t.index.element_count(s.object);
   if (n * e > formats::generated_mesh::max_count || (n + 1 - c_closed) * m > formats::generated_mesh::max_count) {
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, too_many_text, sweep_save_title);
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, meshgen::too_many_text, sweep_save_title);
     return;
   }
   build_swept_mesh(t.planar, t.index, s, t.swept);

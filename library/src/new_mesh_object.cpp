@@ -4,45 +4,19 @@
 #include <optional>
 
 #include "formats/bulk_data_mesh.hpp"
-#include "formats/library_object_file.hpp"
 #include "kit/box.hpp"
 #include "library/object_library.hpp"
-#include "meshgen/meshgen.hpp"
+#include "meshgen/new_mesh_object.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace library {
 
 namespace gen = formats::generated_mesh;
-namespace lob = formats::library_object;
-
-formats::Outcome write_new_mesh_object(std::string_view object_path, int mesh_type, gen::GeneratedMesh mesh) {
-  const std::string path(sysio::trim_right(object_path));
-  const std::optional<std::string> gen_path = meshgen::companion_mesh_path(path);
-  if (!gen_path) return formats::failed(formats::Status::unsupported, "File type must be *.mob");
-  if (path.size() > gen::title_width) return formats::failed(formats::Status::too_large, long_path_text);
-  if (mesh.node_count() > gen::max_count || mesh.element_count() > gen::max_count)
-    return formats::failed(formats::Status::too_large, too_many_text);
-  mesh.title = path;
-  lob::LibraryObject object;
-  object.has_revision = true;
-  object.revision = lob::current_revision;
-  object.mesh_type = mesh_type;
-  object.cooling_nodes.create(0, 0);
-  std::string bytes;
-  formats::Outcome o = gen::encode(mesh, bytes);
-  if (o) o = lob::encode(object, bytes);
-  if (!o) return o;
-  o = gen::write(*gen_path, mesh);
-  if (!o) return o;
-  o = lob::write(path, object);
-  if (!o) sysio::remove_file(*gen_path);
-  return o;
-}
 
 bool save_new_mesh_object(std::string_view object_path, int mesh_type, gen::GeneratedMesh mesh,
                           std::string_view title) {
-  const formats::Outcome o = write_new_mesh_object(object_path, mesh_type, std::move(mesh));
+  const formats::Outcome o = meshgen::write_new_mesh_object(object_path, mesh_type, std::move(mesh));
   if (o) return true;
   const std::string path(sysio::trim_right(object_path));
   const std::string text = o.status == formats::Status::write_failed ? "The file " + path + " could not be written."
@@ -63,7 +37,8 @@ int import_nastran_hex_mesh(const std::string& object_path, const std::string& n
   const std::int64_t n = read.node_count(), m = read.element_count();
   if (n > gen::max_count || m > gen::max_count) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation,
-                     std::string(too_many_text) + "\r\n" + std::string(sysio::trim_right(object_path)), bdf_box_title);
+                     std::string(meshgen::too_many_text) + "\r\n" + std::string(sysio::trim_right(object_path)),
+                     bdf_box_title);
     return 1;
   }
   gen::GeneratedMesh mesh;

@@ -152,7 +152,7 @@ TEST(HexMeshImportScenario, WriterRefusalsLeaveNoFile) {
       {(folder / "Odd.txt").string(), fx::one_element(1.0f), "File type must be *.mob"},
   };
   for (const Refusal& r : refusals) {
-    const formats::Outcome o = library::write_new_mesh_object(r.path, 6, r.mesh);
+    const formats::Outcome o = meshgen::write_new_mesh_object(r.path, 6, r.mesh);
     EXPECT_FALSE(o.ok()) << r.path;
     EXPECT_EQ(o.detail, r.detail);
   }
@@ -160,14 +160,14 @@ TEST(HexMeshImportScenario, WriterRefusalsLeaveNoFile) {
 
   // An object file that cannot be replaced (a folder stands in its place): the new ".gen" goes again.
   fs::create_directories(folder / "Held.mob");
-  EXPECT_EQ(library::write_new_mesh_object((folder / "Held.mob").string(), 3, fx::one_element(1.0f)).status,
+  EXPECT_EQ(meshgen::write_new_mesh_object((folder / "Held.mob").string(), 3, fx::one_element(1.0f)).status,
             formats::Status::write_failed);
   EXPECT_FALSE(fs::exists(folder / "Held.gen"));
 
   // Written: the short object file of each type.
   for (int type : {3, 4, 6}) {
     const fs::path mob = folder / ("T" + std::to_string(type) + ".mob");
-    ASSERT_TRUE(library::write_new_mesh_object(mob.string(), type, fx::one_element(1.0f)).ok());
+    ASSERT_TRUE(meshgen::write_new_mesh_object(mob.string(), type, fx::one_element(1.0f)).ok());
     EXPECT_EQ(p.read_file(std::string(caps) + "/T" + std::to_string(type) + ".mob"),
               "  4.00\r\n   " + std::to_string(type) + "\r\n       0\r\n");
     EXPECT_TRUE(fs::exists(folder / ("T" + std::to_string(type) + ".gen")));

@@ -13,6 +13,7 @@
 #include "meshgen/hex_refinement.hpp"
 #include "meshgen/meshgen.hpp"
 #include "meshgen/mesh_tools.hpp"
+#include "meshgen/new_mesh_object.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 
@@ -270,34 +271,13 @@ void delete_selected_elements(const ToolMesh& opened, const core::OneBased<std::
 }
 
 formats::Outcome save_tool_mesh(std::string_view new_object_path, std::int32_t mesh_type, const ToolMesh& mesh) {
-  const std::string path(sysio::trim_right(new_object_path));
-  const std::optional<std::string> gen_path = companion_mesh_path(path);
-  if (!gen_path) return formats::failed(formats::Status::unsupported, "File type must be *.mob");
-  if (path.size() > gen::title_width)
-    return formats::failed(formats::Status::too_large, "The path is longer than 256 characters.");
   gen::GeneratedMesh g;
-  g.title = path;
   g.coordinates.create({3, mesh.node_count});
   g.connectivity.create({8, mesh.element_count});
   g.object_ids.create({mesh.element_count}, 1);
   std::copy_n(mesh.coordinates.data(), 3 * static_cast<std::size_t>(mesh.node_count), g.coordinates.data());
   std::copy_n(mesh.connectivity.data(), 8 * static_cast<std::size_t>(mesh.element_count), g.connectivity.data());
-  lob::LibraryObject object;
-  object.has_revision = true;
-  object.revision = lob::current_revision;
-  object.mesh_type = mesh_type;
-  object.short_cooling_count = true;
-  std::string bytes;
-  formats::Outcome o = gen::encode(g, bytes);
-  if (!o) return o;
-  o = lob::encode(object, bytes);
-  if (!o) return o;
-  const bool mesh_was_there = sysio::exists(*gen_path);
-  o = gen::write(*gen_path, g);
-  if (!o) return o;
-  o = lob::write(path, object);
-  if (!o && !mesh_was_there) sysio::remove_file(*gen_path);
-  return o;
+  return write_new_mesh_object(new_object_path, mesh_type, std::move(g), true);
 }
 
 }  // namespace meshgen

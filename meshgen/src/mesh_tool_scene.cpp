@@ -10,6 +10,7 @@
 #include "kit/dialog.hpp"
 #include "kit/gfx_types.hpp"
 #include "kit/scene.hpp"
+#include "view/mesh_display.hpp"
 
 namespace meshgen::tool_detail {
 
@@ -18,12 +19,6 @@ namespace {
 constexpr float degrees_to_radians = 3.1415927f / 180.0f;
 constexpr int ball_vertices = 114, ball_facets = 128;
 constexpr int cylinder_vertices = 80, cylinder_facets = 42;
-
-std::uint32_t object_colour() {
-  std::int32_t blue = 0, green = 0, red = 0;
-  core::get_object_display_colour(1, blue, green, red);
-  return kit::rgb(red, green, blue);
-}
 
 void add_mesh_vertices(const ToolMesh& mesh) {
   const std::int32_t n = mesh.node_count;
@@ -132,7 +127,7 @@ void draw_selection_view(core::ProgramWide& program, const ToolMesh& mesh, const
   program.scene_capacity = int(std::min<std::int64_t>(capacity, INT32_MAX));
   kit::open_scene(mesh.node_count + (ball ? ball_vertices : cylinder_vertices), capacity, 3);
   add_mesh_vertices(mesh);
-  kit::define_material(1, object_colour());
+  kit::define_material(1, view::object_display_colour(1));
   kit::define_material(2, kit::rgb(255, 238, 0));
   kit::define_material(3, kit::rgb(222, 222, 222));
   add_faces(faces, highlighted);
@@ -149,8 +144,8 @@ void draw_result_view(core::ProgramWide& program, const ToolMesh& mesh, const co
   program.scene_capacity = int(std::min<std::int64_t>(capacity, INT32_MAX));
   kit::open_scene(mesh.node_count, capacity, 2);
   add_mesh_vertices(mesh);
-  kit::define_material(1, object_colour());
-  kit::define_material(2, highlight ? kit::rgb(255, 238, 0) : object_colour());
+  kit::define_material(1, view::object_display_colour(1));
+  kit::define_material(2, highlight ? kit::rgb(255, 238, 0) : view::object_display_colour(1));
   add_faces(faces, highlighted);
   kit::close_scene();
 }

@@ -8,6 +8,7 @@
 #include "meshgen/meshgen.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fsutil.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(ControlFile, OneDefaultCubeIsTheFixtureByteForByte) {
   ASSERT_TRUE(meshgen::write_block_mesh_control_file(fixtures::cube_set(), "/lib/cube.mob"));
   std::string got, want;
   ASSERT_TRUE(sysio::read_file(dir.file("mesh3.txt"), got, std::int64_t{1} << 30));
-  ASSERT_TRUE(sysio::read_file("../formats/tests/data/default_cube_mesh3.txt", want, std::int64_t{1} << 30));
+  ASSERT_TRUE(sysio::read_file(test_paths::source("formats/tests/data/default_cube_mesh3.txt"), want, std::int64_t{1} << 30));
   EXPECT_EQ(got, want);
 }
 

@@ -112,7 +112,8 @@ TEST_F(GenerateBlockMesh, FailingGeneratorsLeaveTheObjectAsItWas) {
       std::thread killer;
       if (c.kill_it)
         killer = std::thread([&] {
-          for (int k = 0; k < 400; ++k) {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (std::chrono::steady_clock::now() < end) {
             std::string pid;
             // Only a whole line counts: a half-written number could name another process.
             if (sysio::read_file(pid_file, pid, std::int64_t{1} << 30) && pid.size() > 1 && pid.back() == '\n' &&

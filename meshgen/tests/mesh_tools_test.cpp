@@ -23,6 +23,7 @@
 #include "meshgen/meshgen.hpp"
 #include "meshgen/mesh_tools.hpp"
 #include "tool_objects.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -50,7 +51,7 @@ class MeshTools : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    auto set = kit::ResourceSet::from_folder("../shell/resources");
+    auto set = kit::ResourceSet::from_folder(test_paths::resources());
     ASSERT_TRUE(set.errors.empty());
     kit::use_resources(set);
     kit::load_dialog(rd::id);
@@ -506,6 +507,11 @@ TEST_F(MeshTools, SavesAreCheckedBeforeAnythingIsWritten) {
   std::filesystem::create_directory(folder.file("Held.mob"));
   EXPECT_FALSE(meshgen::save_tool_mesh(folder.file("Held.mob"), 5, m));
   EXPECT_FALSE(std::filesystem::exists(folder.file("Held.gen")));
+  // A ".gen" that was there before the save is not taken away with it.
+  std::filesystem::create_directory(folder.file("Kept.mob"));
+  std::ofstream(folder.file("Kept.gen"), std::ios::binary) << "title\r\n";
+  EXPECT_FALSE(meshgen::save_tool_mesh(folder.file("Kept.mob"), 5, m));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("Kept.gen")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "remesh/remesher_run.hpp"
 #include "remesh/stl_conversion.hpp"
 #include "control_read_back.hpp"
+#include "page_setup.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "view/camera.hpp"
@@ -25,31 +26,14 @@ namespace {
 namespace rc = formats::remesh_control;
 using Action = CadSurfaceDialogAction;
 
+using namespace detail;
+
 const kit::DialogRef page{cad_dialog_id};
-constexpr int pane_share = 90;  // percent of the main area for the 3D view
 constexpr const char* damaged_text = "File is damaged or contain inappropriate data";
-
-void warn(const std::string& text, const char* title) {
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
-}
-
-void set_states(std::initializer_list<int> fields, int state) {
-  for (int f : fields) page.set_field_state(f, state);
-}
 
 // The box-centre fields are free for a cylinder or a tube; a rectangular box is centred on the surface.
 void centre_field_states(const CadSurfaceDialogState& s) {
-  set_states({6637, 6638, 6639}, s.box_choice == 1 ? kit::fs_disabled : kit::fs_enabled);
-}
-
-void take_real(int field, double& held) {
-  if (const auto v = page.get_real(field)) held = static_cast<float>(*v);
-}
-void take_integer(int field, int& held) {
-  if (const auto v = page.get_integer(field)) held = *v;
-}
-void take_check(int field, int& held) {
-  if (const auto v = page.get_check(field)) held = *v;
+  set_states(page, {6637, 6638, 6639}, s.box_choice == 1 ? kit::fs_disabled : kit::fs_enabled);
 }
 
 void put_values(const CadSurfaceDialogState& s) {
@@ -83,26 +67,26 @@ void put_values(const CadSurfaceDialogState& s) {
 void take_values(CadSurfaceDialogState& s) {
   kit::select_dialog(cad_dialog_id);
   rc::Control& c = s.control;
-  take_integer(1376, c.cell_count);
-  take_integer(1382, c.generated_node_count);
-  take_integer(1383, c.generated_element_count);
-  take_integer(1370, c.repair_rounds);
-  take_real(1377, c.edge_angle);
-  take_real(1541, c.symmetry_angle);
-  take_real(1544, c.tuning_angle);
-  take_real(1390, c.box_rotation_z);
-  take_real(1391, c.box_rotation_y);
-  take_real(6085, c.box_rotation_x);
-  take_real(6637, c.box_centre_x);
-  take_real(6638, c.box_centre_y);
-  take_real(6639, c.box_centre_z);
-  take_check(1366, s.surface_loaded);
-  take_check(1365, s.meshing_completed);
-  take_check(1367, s.automatic_increase);
-  take_check(1503, c.symmetry_xy);
-  take_check(1504, c.symmetry_yz);
-  take_check(1505, c.symmetry_zx);
-  take_check(1534, c.angular_symmetry);
+  take_integer(page, 1376, c.cell_count);
+  take_integer(page, 1382, c.generated_node_count);
+  take_integer(page, 1383, c.generated_element_count);
+  take_integer(page, 1370, c.repair_rounds);
+  take_real(page, 1377, c.edge_angle);
+  take_real(page, 1541, c.symmetry_angle);
+  take_real(page, 1544, c.tuning_angle);
+  take_real(page, 1390, c.box_rotation_z);
+  take_real(page, 1391, c.box_rotation_y);
+  take_real(page, 6085, c.box_rotation_x);
+  take_real(page, 6637, c.box_centre_x);
+  take_real(page, 6638, c.box_centre_y);
+  take_real(page, 6639, c.box_centre_z);
+  take_check(page, 1366, s.surface_loaded);
+  take_check(page, 1365, s.meshing_completed);
+  take_check(page, 1367, s.automatic_increase);
+  take_check(page, 1503, c.symmetry_xy);
+  take_check(page, 1504, c.symmetry_yz);
+  take_check(page, 1505, c.symmetry_zx);
+  take_check(page, 1534, c.angular_symmetry);
   if (const auto k = page.get_radio(1482)) s.surface_kind = *k;
   // A group with no radio set keeps the held choice.
   if (const auto d = page.get_radio(1388); d && *d != 0) s.display_choice = *d;
@@ -122,85 +106,50 @@ void reset(CadSurfaceContext& ctx) {
   s.surface_loaded = 0;
   s.meshing_completed = 0;
   s.save_failed = false;
-  set_states({1367, 6511, 1376, 1370, 1377, 1541, 1390, 1391, 6085, 1372, 1388, 1389, 1368}, kit::fs_disabled);
-  set_states({1482, 1507}, kit::fs_enabled);
+  set_states(page, {1367, 6511, 1376, 1370, 1377, 1541, 1390, 1391, 6085, 1372, 1388, 1389, 1368}, kit::fs_disabled);
+  set_states(page, {1482, 1507}, kit::fs_enabled);
   put_values(s);
 }
 
-void select_first_pane(const CadSurfaceContext& ctx) {
-  kit::select_gl_target(kit::Target{kit::Target::pane, ctx.window_pair[0], 0});
-}
-
 void draw(CadSurfaceContext& ctx) {
-  kit::set_lights(ctx.display.light_1, ctx.display.light_2);
-  view::redraw_view(ctx.camera, ctx.display);
-  ctx.view_mode = core::ViewMode::cad_surface;
+  draw_picture(ctx.display, ctx.camera, ctx.view_mode, core::ViewMode::cad_surface);
 }
 
 // The working surface with the dialog's settings (action 10, and action 9 after its file step).
 void show_surface(CadSurfaceContext& ctx, int action) {
   CadSurfaceDialogState& s = ctx.dialog;
   rc::Control& c = s.control;
-  take_check(6511, c.refinement_on);
+  take_check(page, 6511, c.refinement_on);
   if (const auto b = page.get_radio(1545); b && *b != 0) s.box_choice = *b;
   c.box_type = box_type_of_choice(s.box_choice);
-  take_check(1503, c.symmetry_xy);
-  take_check(1504, c.symmetry_yz);
-  take_check(1505, c.symmetry_zx);
+  take_check(page, 1503, c.symmetry_xy);
+  take_check(page, 1504, c.symmetry_yz);
+  take_check(page, 1505, c.symmetry_zx);
 
-  if (ctx.window_pair[0] == 0) ctx.window_pair = kit::split_main_window(pane_share);
-  view::clear_drawing_panes(ctx.window_pair);
-  select_first_pane(ctx);
+  open_picture_pane(ctx.window_pair);
   s.picture = 0;
 
   int show_box = 0;
-  take_check(6084, show_box);
-  take_real(1390, c.box_rotation_z);
-  take_real(1391, c.box_rotation_y);
-  take_real(6085, c.box_rotation_x);
-  take_real(6637, c.box_centre_x);
-  take_real(6638, c.box_centre_y);
-  take_real(6639, c.box_centre_z);
+  take_check(page, 6084, show_box);
+  take_real(page, 1390, c.box_rotation_z);
+  take_real(page, 1391, c.box_rotation_y);
+  take_real(page, 6085, c.box_rotation_x);
+  take_real(page, 6637, c.box_centre_x);
+  take_real(page, 6638, c.box_centre_y);
+  take_real(page, 6639, c.box_centre_z);
 
-  LoadSurfaceRequest r;
+  LoadSurfaceRequest r = surface_request(c, action);
   r.surface_path = s.working_surface_path;
-  r.refinement_shape = c.refinement_shape;
-  r.element_layout = c.input_kind;
   r.caller = 1;
-  r.refinement_on = c.refinement_on;
   r.show_bounding_volume = show_box;
-  r.action = action;
-  r.object_count = c.object_count;
-  r.box_type = c.box_type;
-  r.symmetry_xy = c.symmetry_xy;
-  r.symmetry_yz = c.symmetry_yz;
-  r.symmetry_zx = c.symmetry_zx;
-  r.rotation_z = float(c.box_rotation_z);
-  r.rotation_y = float(c.box_rotation_y);
-  r.rotation_x = float(c.box_rotation_x);
-  r.refinement_radius = float(c.refinement_radius);
-  r.box_centre_x = float(c.box_centre_x);
-  r.box_centre_y = float(c.box_centre_y);
-  r.box_centre_z = float(c.box_centre_z);
-  r.refinement_centres = {float(c.refinement_centre_1_x), float(c.refinement_centre_1_y),
-                          float(c.refinement_centre_1_z), float(c.refinement_centre_2_x),
-                          float(c.refinement_centre_2_y), float(c.refinement_centre_2_z)};
+  r.converted = &s.converted;
   load_triangle_surface(r, ViewState{&ctx.fit_view_request, &ctx.camera, &ctx.scene_capacity});
   s.surface_loaded = r.loaded;
+  take_settled_volume(r, c);
   c.refinement_shape = r.refinement_shape;
-  c.box_type = r.box_type;
+  c.refinement_radius = r.refinement_radius;
   // A tube too thin for the surface became a cylinder, and the radio says so.
   if (c.box_type == box_cylinder) s.box_choice = 2;
-  c.refinement_radius = r.refinement_radius;
-  c.box_centre_x = r.box_centre_x;
-  c.box_centre_y = r.box_centre_y;
-  c.box_centre_z = r.box_centre_z;
-  c.refinement_centre_1_x = r.refinement_centres[0];
-  c.refinement_centre_1_y = r.refinement_centres[1];
-  c.refinement_centre_1_z = r.refinement_centres[2];
-  c.refinement_centre_2_x = r.refinement_centres[3];
-  c.refinement_centre_2_y = r.refinement_centres[4];
-  c.refinement_centre_2_z = r.refinement_centres[5];
   if (s.surface_loaded != 1) return;
 
   if (s.box_choice == 1) {
@@ -212,10 +161,10 @@ void show_surface(CadSurfaceContext& ctx, int action) {
   draw(ctx);
   s.picture = 1;
   page.put_check(1366, 1);
-  set_states({1376, 1370, 1377, 1544, 1390, 1391, 6085, 1372, 1388}, kit::fs_enabled);
+  set_states(page, {1376, 1370, 1377, 1544, 1390, 1391, 6085, 1372, 1388}, kit::fs_enabled);
   page.put_radio(1388);
   s.display_choice = 1;
-  set_states({1545, 1546, 1547, 1367}, kit::fs_enabled);
+  set_states(page, {1545, 1546, 1547, 1367}, kit::fs_enabled);
 }
 
 // The surface file step of action 9; false when the action ends here.
@@ -236,7 +185,8 @@ bool make_working_surface(CadSurfaceContext& ctx) {
   const std::string folder = sysio::folder_of(std::string(sysio::trim_right(ctx.object_path)));
   s.working_surface_path =
       folder.empty() ? std::string(working_surface_name) : sysio::join(folder, working_surface_name);
-  if (stl) return convert_stl_to_surface_mesh(name, s.working_surface_path) == 0;
+  s.converted = ConvertedSurface{};
+  if (stl) return convert_stl_to_surface_mesh(name, s.working_surface_path, &s.converted) == 0;
   // A triangle mesh is taken as it is; the working surface chosen itself needs no copy.
   const sysio::CopyResult copied = sysio::copy_file(name, s.working_surface_path);
   if (copied == sysio::CopyResult::Ok || copied == sysio::CopyResult::SameFile) return true;
@@ -246,7 +196,7 @@ bool make_working_surface(CadSurfaceContext& ctx) {
 
 void load_surface(CadSurfaceContext& ctx) {
   CadSurfaceDialogState& s = ctx.dialog;
-  take_check(6511, s.control.refinement_on);
+  take_check(page, 6511, s.control.refinement_on);
   if ((s.surface_kind == 1 || s.surface_kind == 2) && !make_working_surface(ctx)) return;
   show_surface(ctx, static_cast<int>(Action::load_surface));
 }
@@ -254,9 +204,7 @@ void load_surface(CadSurfaceContext& ctx) {
 // Draws the generated mesh; true when this call read and drew it.
 bool show_mesh(CadSurfaceContext& ctx) {
   CadSurfaceDialogState& s = ctx.dialog;
-  if (ctx.window_pair[0] == 0) ctx.window_pair = kit::split_main_window(pane_share);
-  view::clear_drawing_panes(ctx.window_pair);
-  select_first_pane(ctx);
+  open_picture_pane(ctx.window_pair);
   s.picture = 0;
   s.control.selected_object = 1;
   int shown = 0;
@@ -395,7 +343,7 @@ void generate_mesh(CadSurfaceContext& ctx) {
   page.set_field_state(1389, kit::fs_enabled);
   page.put_radio(1389);
   s.display_choice = 2;
-  set_states({1371, 1482, 1507}, kit::fs_disabled);
+  set_states(page, {1371, 1482, 1507}, kit::fs_disabled);
   page.put_integer(1382, c.generated_node_count);
   page.put_integer(1383, c.generated_element_count);
   page.set_field_state(1368, kit::fs_enabled);
@@ -416,7 +364,7 @@ void save_object(CadSurfaceContext& ctx) {
 // A repaint or resize: the picture on show again, from the kit's retained scene.
 void redraw_retained(CadSurfaceContext& ctx) {
   if (ctx.dialog.picture == 0 || ctx.window_pair[0] == 0) return;
-  select_first_pane(ctx);
+  select_picture_pane(ctx.window_pair);
   draw(ctx);
 }
 

@@ -13,6 +13,7 @@
 #include "remesh/surface_loading.hpp"
 #include "remesh_steps/frame.hpp"
 #include "control_read_back.hpp"
+#include "page_setup.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "view/camera.hpp"
@@ -24,32 +25,12 @@ namespace {
 namespace rc = formats::remesh_control;
 using Action = RemeshWizardAction;
 
+using namespace detail;
+
 const kit::DialogRef model_page{remesh_model_page};
 const kit::DialogRef object_page{remesh_object_page};
-constexpr int pane_share = 90;  // percent of the main area for the 3D view
-
-void warn(const std::string& text, const char* title) {
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
-}
 
 void damaged() { warn(wizard_damaged_text, wizard_open_title); }
-
-void set_states(const kit::DialogRef& page, std::initializer_list<int> fields, int state) {
-  for (int f : fields) page.set_field_state(f, state);
-}
-
-void take_real(const kit::DialogRef& page, int field, double& held) {
-  if (const auto v = page.get_real(field)) held = static_cast<float>(*v);
-}
-void take_integer(const kit::DialogRef& page, int field, int& held) {
-  if (const auto v = page.get_integer(field)) held = *v;
-}
-void take_check(const kit::DialogRef& page, int field, int& held) {
-  if (const auto v = page.get_check(field)) held = *v;
-}
-void take_text(const kit::DialogRef& page, int field, std::string& held) {
-  if (const auto v = page.get_string(field)) held = std::string(sysio::trim_right(*v));
-}
 
 remesh_steps::Program program_of(RemeshStep step) {
   using P = remesh_steps::Program;
@@ -177,18 +158,8 @@ void reset(RemeshWizardState& s) {
 
 // --- the drawing -----------------------------------------------------------------------------------
 
-void open_panes(RemeshWizardContext& ctx) {
-  if (ctx.window_pair[0] == 0) ctx.window_pair = kit::split_main_window(pane_share);
-}
-
-void select_first_pane(const RemeshWizardContext& ctx) {
-  kit::select_gl_target(kit::Target{kit::Target::pane, ctx.window_pair[0], 0});
-}
-
 void draw(RemeshWizardContext& ctx) {
-  kit::set_lights(ctx.display.light_1, ctx.display.light_2);
-  view::redraw_view(ctx.camera, ctx.display);
-  ctx.view_mode = core::ViewMode::remesh;
+  draw_picture(ctx.display, ctx.camera, ctx.view_mode, core::ViewMode::remesh);
 }
 
 // The surface of the selected object (or of the whole model) with the page's bounding-box values;
@@ -196,55 +167,28 @@ void draw(RemeshWizardContext& ctx) {
 bool show_surface(RemeshWizardContext& ctx, int action) {
   RemeshWizardState& s = ctx.wizard;
   rc::Control& c = s.control;
-  open_panes(ctx);
-  view::clear_drawing_panes(ctx.window_pair);
-  select_first_pane(ctx);
+  open_picture_pane(ctx.window_pair);
   s.picture = 0;
 
-  LoadSurfaceRequest r;
+  LoadSurfaceRequest r = surface_request(c, action);
   r.surface_path = wizard_surface_path(s.restart_path, c.selected_object);
-  // The refinement volume is not the wizard's: scratch values, dropped after the call.
+  // The refinement volume is not the wizard's: scratch values, dropped after the call. The box turns
+  // about z and y only.
   r.refinement_on = 0;
-  r.refinement_shape = c.refinement_shape;
-  r.refinement_radius = float(c.refinement_radius);
-  r.element_layout = c.input_kind;
   r.caller = 2;
   r.show_bounding_volume = 0;
-  r.action = action;
-  r.object_count = c.object_count;
-  r.box_type = c.box_type;
-  r.symmetry_xy = c.symmetry_xy;
-  r.symmetry_yz = c.symmetry_yz;
-  r.symmetry_zx = c.symmetry_zx;
-  r.rotation_z = float(c.box_rotation_z);
-  r.rotation_y = float(c.box_rotation_y);
   r.rotation_x = 0;
-  r.box_centre_x = float(c.box_centre_x);
-  r.box_centre_y = float(c.box_centre_y);
-  r.box_centre_z = float(c.box_centre_z);
-  r.refinement_centres = {float(c.refinement_centre_1_x), float(c.refinement_centre_1_y),
-                          float(c.refinement_centre_1_z), float(c.refinement_centre_2_x),
-                          float(c.refinement_centre_2_y), float(c.refinement_centre_2_z)};
   s.surface_extracted = 0;
   load_triangle_surface(r, ViewState{&ctx.fit_view_request, &ctx.camera, &ctx.scene_capacity});
   s.surface_extracted = r.loaded;
   const int chosen_type = c.box_type;
-  c.box_type = r.box_type;
+  take_settled_volume(r, c);
   // A tube too thin for the surface became a cylinder: the radios say so, or the next remesh would
   // send the tube again.
   if (chosen_type == box_tube && c.box_type == box_cylinder) {
     s.box_choice = 2;
     model_page.put_radio(1496);
   }
-  c.box_centre_x = r.box_centre_x;
-  c.box_centre_y = r.box_centre_y;
-  c.box_centre_z = r.box_centre_z;
-  c.refinement_centre_1_x = r.refinement_centres[0];
-  c.refinement_centre_1_y = r.refinement_centres[1];
-  c.refinement_centre_1_z = r.refinement_centres[2];
-  c.refinement_centre_2_x = r.refinement_centres[3];
-  c.refinement_centre_2_y = r.refinement_centres[4];
-  c.refinement_centre_2_z = r.refinement_centres[5];
   if (r.loaded != 1) return false;
   draw(ctx);
   s.picture = 1;
@@ -255,9 +199,7 @@ bool show_surface(RemeshWizardContext& ctx, int action) {
 bool show_mesh(RemeshWizardContext& ctx) {
   RemeshWizardState& s = ctx.wizard;
   const rc::Control& c = s.control;
-  open_panes(ctx);
-  view::clear_drawing_panes(ctx.window_pair);
-  select_first_pane(ctx);
+  open_picture_pane(ctx.window_pair);
   s.picture = 0;
   int shown = 0;
   meshgen::show_generated_mesh(s.restart_path, shown, c.selected_object, c.object_count, c.input_kind,
@@ -272,7 +214,7 @@ bool show_mesh(RemeshWizardContext& ctx) {
 // A repaint or resize: the picture on show again, from the kit's retained scene.
 void redraw_retained(RemeshWizardContext& ctx) {
   if (ctx.wizard.picture == 0 || ctx.window_pair[0] == 0) return;
-  select_first_pane(ctx);
+  select_picture_pane(ctx.window_pair);
   draw(ctx);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "kit/box.hpp"
@@ -17,13 +18,15 @@ inline bool near(const float* a, const float* b) {
   return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
 }
 
-// Cells a hundred times the tolerance wide (0.1 mm, below the facet edges of usual CAD exports, so
-// that a cell seldom holds more than one claiming corner): a corner needs the neighbouring cell on
-// an axis only when it lies near that side, so nearly all corners look at one cell. Cell indexes are clamped to 32
-// bits, which keeps neighbours neighbours (the clamp is monotone) for coordinates beyond any model; a coordinate that
-// is not a number gets the lowest cell (it is near nothing anyway).
-constexpr double inverse_cell = 10.0;
-constexpr double reach = 0.0011;  // the tolerance with room for rounding
+// Cells ten times the tolerance wide. A claiming corner (a root) is filed in every cell its search box
+// (the tolerance with room for rounding, each way) reaches, under two cells on average; a later corner then
+// looks in its own cell only, since every root near it reaches that cell. Roots are never near one
+// another, so a cell's list holds few of them however finely a region is cut: the time stays
+// proportional to the corners. Cell indexes are clamped to 32 bits, which keeps neighbours neighbours
+// (the clamp is monotone) for coordinates beyond any model; a coordinate that is not a number gets the
+// lowest cell (it is near nothing anyway).
+constexpr double inverse_cell = 100.0;
+constexpr double reach = 0.0011;
 constexpr double clamp = 2.0e9;
 
 inline std::int32_t cell_of(double v) {
@@ -31,17 +34,33 @@ inline std::int32_t cell_of(double v) {
   return std::int32_t(c >= -clamp ? std::min(c, clamp) : -clamp);
 }
 
-// One slot of the cell table: the latest root of the cells hashed to it, with its coordinates,
-// so that the usual look-up (that root is the near one, or the slot is empty) touches one line.
-// Cells sharing a slot share its chain: that only adds candidates the near test turns away, and
-// every chain stays in falling order.
+inline bool near_point(float x, float y, float z, const float* p) {
+  return std::fabs(x - p[0]) < 0.001f && std::fabs(y - p[1]) < 0.001f && std::fabs(z - p[2]) < 0.001f;
+}
+
+// One slot of the cell table: the latest root filed in the cells hashed to it, with its coordinates, so
+// that the usual look-up (that root is the near one, or the slot is empty) touches one line. The roots
+// filed there before it follow in a list of entries, kept apart and read only when there is one. Cells
+// sharing a slot share its list: that only adds candidates the near test turns away. Roots are filed in
+// order, so every list runs from the highest-numbered root down.
 struct CellSlot {
-  std::int32_t head;  // index from 1, 0: empty; negative when older roots follow it in the chain
+  std::int32_t root;  // corner number from 1, 0: empty; negative when older roots follow
   float x, y, z;
+};
+
+struct Entry {
+  std::int32_t root;  // corner number from 1
+  std::int32_t next;  // the next older entry of the slot, 0: none
 };
 
 struct CellTable {
   std::vector<CellSlot> slots;
+  // The first older entry of each slot whose root is negative, and the entries [1, used) (entry 0 is
+  // not used, room for as many as slots and 64 more): both left uninitialised, so that only the pages
+  // written are ever touched.
+  std::unique_ptr<std::int32_t[]> first;
+  std::unique_ptr<Entry[]> entries;
+  std::size_t used = 1;
   std::size_t mask = 0;
   explicit CellTable(std::size_t size) { assign(size); }
   void assign(std::size_t size) {
@@ -50,6 +69,11 @@ struct CellTable {
     slots.clear();
     sysio::resize_preferring_huge_pages(slots, s);
     mask = s - 1;
+    first.reset(new std::int32_t[s]);
+    entries.reset(new Entry[s + 64]);
+    sysio::prefer_huge_pages(first.get(), s * sizeof(std::int32_t));
+    sysio::prefer_huge_pages(entries.get(), (s + 64) * sizeof(Entry));
+    used = 1;
   }
   static std::uint64_t key(std::int32_t i, std::int32_t j, std::int32_t k) {
     return std::uint64_t(std::uint32_t(i)) * 0x9E3779B97F4A7C15ull ^
@@ -60,98 +84,83 @@ struct CellTable {
     const std::uint64_t h = key(i, j, k);
     return std::size_t(h ^ (h >> 29)) & mask;
   }
-};
-
-// The cells a corner's search box reaches on each axis.
-struct Reach {
-  std::int32_t lo[3], hi[3];
-};
-
-inline Reach reach_of(const float* p) {
-  Reach r;
-  for (int a = 0; a < 3; ++a) {
-    r.lo[a] = cell_of(double(p[a]) - reach);
-    r.hi[a] = cell_of(double(p[a]) + reach);
+  std::size_t slot_of(const float* p) const { return slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2])); }
+  // Root r at p into every cell its search box reaches; returns how many (at most eight).
+  std::size_t file(std::int32_t r, const float* p) {
+    std::int32_t lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = cell_of(double(p[a]) - reach);
+      hi[a] = cell_of(double(p[a]) + reach);
+    }
+    for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
+      for (std::int32_t j = lo[1]; j <= hi[1]; ++j)
+        for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
+          const std::size_t at = slot(i, j, k);
+          CellSlot& c = slots[at];
+          std::int32_t root = r;
+          if (c.root != 0) {
+            entries[used] = Entry{c.root < 0 ? -c.root : c.root, c.root < 0 ? first[at] : 0};
+            first[at] = std::int32_t(used++);
+            root = -r;
+          }
+          c = CellSlot{root, p[0], p[1], p[2]};
+        }
+  return std::size_t(hi[0] - lo[0] + 1) * std::size_t(hi[1] - lo[1] + 1) * std::size_t(hi[2] - lo[2] + 1);
   }
-  return r;
-}
-
-inline bool near_point(float x, float y, float z, const float* p) {
-  return std::fabs(x - p[0]) < 0.001f && std::fabs(y - p[1]) < 0.001f && std::fabs(z - p[2]) < 0.001f;
-}
+};
 
 }  // namespace
 
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
   const std::size_t n = corners.size() / 3;
-  // A claiming corner (a root) is known by its own number. While the merge runs, the target entry
-  // of a root holds the root filed before it in its slot (0: none), so that a merged corner takes
-  // its target straight from the slot; the roots' entries become 0 at the end.
   std::vector<std::int32_t> target;
   sysio::resize_preferring_huge_pages(target, n);
   std::vector<std::int32_t> roots;  // in order
-  // Closed surfaces have about one root per six corners: the table starts at the size they need
-  // (two slots per root), so that it seldom grows and refiles the roots.
+  // Closed surfaces have about one root per six corners, filed in under two cells each: the table
+  // starts at about twice that, so that it seldom grows and refiles the roots.
   CellTable table(n / 3);
-  auto file_root = [&](std::int32_t r) {
-    const float* p = &corners[3 * std::size_t(r - 1)];
-    CellSlot& c = table.slots[table.slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]))];
-    const std::int32_t older = c.head < 0 ? -c.head : c.head;
-    target[std::size_t(r - 1)] = older;
-    c = CellSlot{older != 0 ? -r : r, p[0], p[1], p[2]};
-  };
-  // The cells of the corners a little ahead are worked out early and their slots fetched, so that
-  // the look-ups do not wait on memory one after the other.
+  // The slots of the corners a little ahead are fetched early, so that the look-ups do not wait on
+  // memory one after the other.
   constexpr std::size_t ahead = 16;
-  Reach ring[ahead];
-  auto prefetch = [&](std::size_t m) {
-    Reach& r = ring[m % ahead];
-    r = reach_of(&corners[3 * m]);
-    for (std::int32_t i = r.lo[0]; i <= r.hi[0]; ++i)
-      for (std::int32_t j = r.lo[1]; j <= r.hi[1]; ++j)
-        for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) __builtin_prefetch(&table.slots[table.slot(i, j, k)]);
-  };
-  for (std::size_t m = 0; m < std::min(n, ahead); ++m) prefetch(m);
+  for (std::size_t m = 0; m < std::min(n, ahead); ++m) __builtin_prefetch(&table.slots[table.slot_of(&corners[3 * m])]);
+  std::size_t filed = 0;  // slots written since the table was made
   for (std::size_t m = 0; m < n; ++m) {
     const float* p = &corners[3 * m];
-    const Reach r = ring[m % ahead];
-    if (m + ahead < n) prefetch(m + ahead);
-    std::int32_t best = 0;  // highest-numbered near root so far
-    for (std::int32_t i = r.lo[0]; i <= r.hi[0]; ++i)
-      for (std::int32_t j = r.lo[1]; j <= r.hi[1]; ++j)
-        for (std::int32_t k = r.lo[2]; k <= r.hi[2]; ++k) {
-          const CellSlot& c = table.slots[table.slot(i, j, k)];
-          // Newest first: the first near one is the highest-numbered of this slot.
-          const std::int32_t head = c.head < 0 ? -c.head : c.head;
-          if (head <= best) continue;
-          if (near_point(c.x, c.y, c.z, p)) {
-            best = head;
-            continue;
-          }
-          // The chain is read only when there is one: most slots hold a single root.
-          if (c.head > 0) continue;
-          for (std::int32_t q = target[std::size_t(head - 1)]; q > best; q = target[std::size_t(q - 1)]) {
-            const float* o = &corners[3 * std::size_t(q - 1)];
-            if (near_point(o[0], o[1], o[2], p)) {
-              best = q;
-              break;
-            }
+    if (m + ahead < n) __builtin_prefetch(&table.slots[table.slot_of(&corners[3 * (m + ahead)])]);
+    // The first near root of the slot is the highest-numbered one near p.
+    const std::size_t at = table.slot_of(p);
+    const CellSlot& c = table.slots[at];
+    std::int32_t best = 0;
+    if (c.root != 0) {
+      if (near_point(c.x, c.y, c.z, p)) {
+        best = c.root < 0 ? -c.root : c.root;
+      } else if (c.root < 0) {
+        for (std::int32_t q = table.first[at]; q != 0; q = table.entries[std::size_t(q)].next) {
+          const std::int32_t r = table.entries[std::size_t(q)].root;
+          const float* o = &corners[3 * std::size_t(r - 1)];
+          if (near_point(o[0], o[1], o[2], p)) {
+            best = r;
+            break;
           }
         }
+      }
+    }
     if (best != 0) {
       target[m] = best;
       continue;
     }
+    target[m] = 0;
     roots.push_back(std::int32_t(m + 1));
-    if (roots.size() > table.slots.size() / 2) {
-      // About one root per two slots: a larger table, the chains rebuilt in root order.
+    // A root writes at most eight slots (and as many entries).
+    if (filed + 8 > table.slots.size()) {
+      // As many writes as slots: a larger table, the roots filed again in order.
       table.assign(4 * table.slots.size());
-      for (const std::int32_t q : roots) file_root(q);
+      filed = 0;
+      for (const std::int32_t q : roots) filed += table.file(q, &corners[3 * std::size_t(q - 1)]);
     } else {
-      file_root(std::int32_t(m + 1));
+      filed += table.file(std::int32_t(m + 1), p);
     }
   }
-  for (const std::int32_t q : roots) target[std::size_t(q - 1)] = 0;
   return target;
 }
 
@@ -193,8 +202,16 @@ std::string place_line(const formats::Outcome& o) {
   return where + o.detail;
 }
 
-int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path) {
+const formats::tri_surface::Surface* held_surface(const ConvertedSurface* c, std::string_view path) {
+  if (!c || !c->held) return nullptr;
+  sysio::FileStamp now;
+  if (!sysio::file_stamp(std::string(sysio::trim_right(path)), now) || !(now == c->stamp)) return nullptr;
+  return &c->surface;
+}
+
+int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path, ConvertedSurface* keep) {
   constexpr std::string_view title = "Open CAD surface...";
+  if (keep) *keep = ConvertedSurface{};
   const std::string stl(sysio::trim_right(stl_path));
   const std::string out(sysio::trim_right(surface_path));
   formats::stl::Facets facets;
@@ -218,11 +235,17 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   for (std::size_t v = 0; v < corners.size(); ++v)
     if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   // An exchange file for the remesher: written in place, every write and the close checked.
-  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::InPlace);
+  formats::tri_surface::Surface as_read;
+  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::InPlace,
+                                            keep ? &as_read : nullptr);
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
                      title);
     return 1;
+  }
+  if (keep && as_read.triangle_count() > 0 && sysio::file_stamp(out, keep->stamp)) {
+    keep->surface = std::move(as_read);
+    keep->held = true;
   }
   return 0;
 }

@@ -156,12 +156,17 @@ int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r,
 void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   r.loaded = 0;
   const std::string path(sysio::trim_right(r.surface_path));
-  formats::tri_surface::Surface s;
-  formats::Outcome o = formats::tri_surface::read(path, r.element_layout, s);
-  if (!o) {
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, std::string(damaged_text) + "\r\n" + place_line(o), open_title);
-    return;
+  const formats::tri_surface::Surface* held = r.element_layout == 0 ? held_surface(r.converted, path) : nullptr;
+  formats::tri_surface::Surface read_surface;
+  if (!held) {
+    formats::Outcome o = formats::tri_surface::read(path, r.element_layout, read_surface);
+    if (!o) {
+      kit::message_box(kit::bb_ok, kit::bi_exclamation, std::string(damaged_text) + "\r\n" + place_line(o),
+                       open_title);
+      return;
+    }
   }
+  const formats::tri_surface::Surface& s = held ? *held : read_surface;
   const int N = s.vertex_count(), T = s.triangle_count();
   // The largest scene this call can open, checked before any argument changes.
   if (!kit::scene_within_budget(std::int64_t(N) + 160 + 114, 2 * std::int64_t(T) + 160 + 128)) {

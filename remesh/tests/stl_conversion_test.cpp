@@ -2,6 +2,7 @@
 // against the pairwise reference), and the refusals with their message and nothing written.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "kit/headless.hpp"
@@ -9,8 +10,12 @@
 #include "remesh/stl_conversion.hpp"
 #include "sysio/atomic_file.hpp"
 #include "temp_folder.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
+
+// A fixture of tests/data.
+std::string data(const std::string& name) { return test_paths::source("remesh/tests/data/" + name).string(); }
 
 std::string bytes_of(const std::string& path) {
   std::string s;
@@ -29,23 +34,55 @@ class StlConversion : public ::testing::Test {
 // (written 0.1235E+02); facet 4 one at x = 0.001 (kept apart from x = 0).
 TEST_F(StlConversion, WritesAllCornersAndMergedTrianglesByteForByte) {
   const std::string out = folder.file("fem3_srf.tri.msh");
-  ASSERT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl" + std::string(40, ' '), out + "   "),
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh(data("shared_corners.stl") + std::string(40, ' '), out + "   "),
             0);
-  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+  EXPECT_EQ(bytes_of(out), bytes_of(data("shared_corners.tri.msh")));
   EXPECT_TRUE(kit::headless::boxes().empty());
 }
 
 TEST_F(StlConversion, BinaryFilesConvertLikeTheirAsciiForm) {
   formats::stl::Facets f;
-  ASSERT_TRUE(formats::stl::read("tests/data/shared_corners.stl", f));
+  ASSERT_TRUE(formats::stl::read(data("shared_corners.stl"), f));
   const std::string bin = folder.file("shared.stl"), out = folder.file("out.tri.msh");
   ASSERT_TRUE(sysio::write_file_atomically(bin, formats::stl::encode_binary(f)));
   ASSERT_EQ(remesh::convert_stl_to_surface_mesh(bin, out), 0);
-  EXPECT_EQ(bytes_of(out), bytes_of("tests/data/shared_corners.tri.msh"));
+  EXPECT_EQ(bytes_of(out), bytes_of(data("shared_corners.tri.msh")));
+}
+
+// The surface a conversion holds is exactly what reading its file gives (coordinates of every size,
+// rounded to E12.4 and cut to 0 below 0.001), and it is given only while that file is unchanged.
+TEST_F(StlConversion, TheHeldSurfaceIsTheFileAsReadWhileTheFileStays) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-6, 6);
+  formats::stl::Facets f;
+  for (int t = 0; t < 3000; ++t)
+    for (int k = 0; k < 9; ++k)
+      f.corners.push_back(t > 0 && k < 3 && t % 3 == 0 ? f.corners[std::size_t(9 * (t - 1) + 3 + k)]
+                                                       : unit(rng) * std::pow(10.0f, float(exponent(rng))));
+  const std::string stl = folder.file("random.stl"), out = folder.file("random.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  for (const std::string& source : {data("shared_corners.stl"), stl}) {
+    remesh::ConvertedSurface held;
+    ASSERT_EQ(remesh::convert_stl_to_surface_mesh(source, out, &held), 0);
+    ASSERT_TRUE(held.held);
+    formats::tri_surface::Surface read;
+    ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
+    EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage()) << source;
+    EXPECT_EQ(held.surface.vertices.extent(2), read.vertices.extent(2));
+    EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
+    EXPECT_EQ(held.surface.triangles.extent(2), read.triangles.extent(2));
+    EXPECT_EQ(held.surface.objects.storage(), read.objects.storage());
+    EXPECT_EQ(remesh::held_surface(&held, out + "  "), &held.surface);
+    // The same bytes written anew are another file: it is read again.
+    ASSERT_TRUE(sysio::write_file_atomically(out, bytes_of(out)));
+    EXPECT_EQ(remesh::held_surface(&held, out), nullptr);
+  }
+  EXPECT_EQ(remesh::held_surface(nullptr, out), nullptr);
 }
 
 TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {
-  std::string four = bytes_of("tests/data/shared_corners.stl");
+  std::string four = bytes_of(data("shared_corners.stl"));
   const std::string three = four.substr(0, four.rfind("  facet normal"));
   const std::string cut = four.substr(0, four.rfind("      vertex 0.001"));
   struct Case {
@@ -82,7 +119,7 @@ TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {
 
 TEST_F(StlConversion, AFailedWriteIsReported) {
   const std::string out = folder.file("no/such/folder/fem3_srf.tri.msh");
-  EXPECT_EQ(remesh::convert_stl_to_surface_mesh("tests/data/shared_corners.stl", out), 1);
+  EXPECT_EQ(remesh::convert_stl_to_surface_mesh(data("shared_corners.stl"), out), 1);
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].title, "Open CAD surface...");
   EXPECT_NE(kit::headless::boxes()[0].text.find(out), std::string::npos);
@@ -117,18 +154,18 @@ TEST(MergeRule, TargetsByTheTable) {
   }
 }
 
-// Clusters of corners jittered by up to 0.0004 around lattice points spaced near the tolerance,
-// at cell boundaries and far from the origin: the grid gives exactly the pairwise targets.
+// Clusters of corners jittered by up to 0.0004 around lattice points spaced near the tolerance or the
+// grid's cell, at cell boundaries and far from the origin: the grid gives exactly the pairwise targets.
 TEST(MergeRule, GridAgreesWithThePairwiseScan) {
   std::mt19937 rng(11);
-  for (int round = 0; round < 12; ++round) {
-    const float spacing = round % 3 == 0 ? 0.0011f : round % 3 == 1 ? 0.004f : 1.0f;
-    const float base = round < 6 ? 0.0f : 98765.4f;
+  for (int round = 0; round < 16; ++round) {
+    const float spacing = round % 4 == 0 ? 0.0011f : round % 4 == 1 ? 0.004f : round % 4 == 2 ? 1.0f : 0.0025f;
+    const float base = round < 8 ? 0.0f : 98765.4f;
     std::uniform_int_distribution<int> lattice(-4, 4);
     std::uniform_real_distribution<float> jitter(-0.0004f, 0.0004f);
     std::vector<float> c;
     for (int i = 0; i < 3000; ++i)
-      for (int a = 0; a < 3; ++a) c.push_back(base + float(lattice(rng)) * spacing + (round % 2 ? jitter(rng) : 0.0f));
+      for (int a = 0; a < 3; ++a) c.push_back(base + float(lattice(rng)) * spacing + ((round / 4) % 2 ? jitter(rng) : 0.0f));
     EXPECT_EQ(remesh::merge_coincident_corners(c), remesh::merge_coincident_corners_pairwise(c)) << "round " << round;
   }
 }

@@ -12,6 +12,7 @@
 #include "remesh/surface_loading.hpp"
 #include "sysio/atomic_file.hpp"
 #include "temp_folder.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -176,7 +177,7 @@ class SurfaceLoading : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    resources = kit::ResourceSet::from_folder("../shell/resources");
+    resources = kit::ResourceSet::from_folder(test_paths::resources());
     kit::use_resources(resources);
     kit::open_main_window("test", 30001);
     kit::load_dialog(112);

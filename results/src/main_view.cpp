@@ -153,6 +153,14 @@ void reset_visibility(MainViewContext& c) {
   c.field.command = 0;
 }
 
+// The last read failed with no step loaded: the main area cleared, and the box.
+void no_data_available() {
+  kit::select_target(kit::Target{});
+  kit::set_area(0, 0, 1, 1);
+  kit::clear_area();
+  kit::message_box(kit::bb_ok, kit::bi_none, "No data available", "An error occured");
+}
+
 }  // namespace
 
 int result_file_kind_of(const std::string& path, int current) {
@@ -266,13 +274,7 @@ void show_mesh_view(MainViewContext& c) {
   c.scene_kind = 0;
   c.curve_panel_on = false;
   c.view_mode = core::ViewMode::main_view;
-  if (c.result_view == -1) {
-    kit::select_target(kit::Target{});
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::message_box(kit::bb_ok, kit::bi_none, "No data available", "An error occured");
-    return;
-  }
+  if (c.result_view == -1) return no_data_available();
   c.result_view = 1;
   enable_result_view_items();
   if (c.panes[0] > 0) clear_legend_pane(c);
@@ -300,13 +302,7 @@ void show_result_field_view(MainViewContext& c) {
   c.curve_panel_on = false;
   c.scene_kind = 1;
   c.view_mode = core::ViewMode::main_view;
-  if (c.result_view == -1) {
-    kit::select_target(kit::Target{});
-    kit::set_area(0, 0, 1, 1);
-    kit::clear_area();
-    kit::message_box(kit::bb_ok, kit::bi_none, "No data available", "An error occured");
-    return;
-  }
+  if (c.result_view == -1) return no_data_available();
   c.result_view = 1;
   enable_result_view_items();
   split_if_needed(c);

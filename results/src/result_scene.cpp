@@ -520,21 +520,9 @@ void draw_tools(Build& b) {
 }  // namespace
 
 ResultSceneCounts result_scene_counts(const core::ResultStepFields& r, const core::DisplayOptions& d) {
-  ResultSceneCounts c;
-  c.nodes = held(r.node_count, r.node_coords, 2);
-  c.elements = std::min(held(r.element_count, r.connectivity, 2), held(r.element_count, r.element_object, 1));
-  c.faces = std::min(held(r.boundary_face_count, r.boundary_faces, 2), held(r.boundary_face_count, r.face_owner, 1));
-  c.objects = std::max(r.object_count, 0);
-  c.contacts = held(r.contact_point_count, r.contact_nodes, 1);
-  c.tools = std::min({held(r.tool_count, r.tool_point_count, 1), held(r.tool_count, r.tool_facet_count, 1),
-                      held(r.tool_count, r.tool_points, 1), held(r.tool_count, r.reference_tool_points, 1),
-                      held(r.tool_count, r.tool_facets, 1)});
-  c.point_capacity = c.tools > 0 ? std::min(held(r.tool_point_capacity, r.tool_points, 2),
-                                            held(r.tool_point_capacity, r.reference_tool_points, 2))
-                                 : std::max(r.tool_point_capacity, 0);
-  c.facet_capacity = c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
-  c.resolution = std::max(d.element_resolution, 2);
-  return c;
+  const view::StepCounts u = view::usable_step_counts(r);
+  return {u.nodes, u.elements,     u.faces,          u.objects, u.tools, u.point_capacity, u.facet_capacity,
+          u.contacts, std::max(d.element_resolution, 2)};
 }
 
 ResultSceneSize result_scene_size(const core::ResultStepFields& r, const core::DisplayOptions& d) {

@@ -19,6 +19,7 @@
 #include "results/main_view.hpp"
 #include "scenario/program.hpp"
 #include "shell/handlers.hpp"
+#include "shell/main_view_context.hpp"
 #include "view/camera.hpp"
 
 namespace {
@@ -37,20 +38,7 @@ std::vector<int>& sleeps() {
 }
 
 int animation_with_clock(shell::AppState& app, int, int) {
-  results::MainViewContext c{app.result_step,
-                             app.result_field,
-                             app.display,
-                             app.camera,
-                             app.paths.result_file,
-                             app.paths.data_file,
-                             app.paths.title,
-                             app.loop.scene_active,
-                             app.loop.scene_content,
-                             app.loop.view_mode,
-                             app.process_curves.panel_on,
-                             app.window.graphics_windows,
-                             app.program.scene_capacity};
-  c.colour_scales = &app.colour_scales;
+  results::MainViewContext c = shell::main_view_context(app);
   AnimationContext a{c,
                      app.loop.display_kind,
                      app.loop.animation_component,

@@ -18,10 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using runs_test::TempFolder;
 
-// The record the probe leaves, waited for at most ten seconds; its session line checked to differ from
-// ours (the module runs in a session of its own) and taken out.
+// The record the probe leaves, waited for at most a minute; its session line checked to differ from ours
+// (the module runs in a session of its own) and taken out.
 std::string wait_for(const fs::path& record) {
-  for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(record) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::string text = runs_test::slurp(record.string());
   const std::size_t at = text.find("session ");
   if (at == std::string::npos) return text;

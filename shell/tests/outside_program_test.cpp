@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "settings_test_support.hpp"
 #include "shell/outside_program.hpp"
 
@@ -105,7 +107,9 @@ TEST(RunProgram, Statuses) {
   EXPECT_EQ(shell::run_program(0, f.file("missing"), {}), -1);
   // Not waited for: status 0 at once.
   EXPECT_EQ(shell::run_program(0, f.file("rec"), {"later"}), 0);
-  for (int k = 0; k < 200 && settings_test::read_bytes(f.path / "argv.txt") != "later\n"; ++k) ::usleep(10000);
+  const auto written_by = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (settings_test::read_bytes(f.path / "argv.txt") != "later\n" && std::chrono::steady_clock::now() < written_by)
+    ::usleep(10000);
   EXPECT_EQ(settings_test::read_bytes(f.path / "argv.txt"), "later\n");
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -184,26 +185,27 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
     XCloseDisplay(display);
     FAIL() << "no main window within 60 s";
   }
-  // Let it paint its menu bar, splash and status bar.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_TRUE(fs::is_directory(folder.path / "Work"));
-  EXPECT_TRUE(fs::is_directory(folder.path / "Libraries/Workpieces"));
-
-  // Other programs on the display may cover the window: raise it before each try.
+  // Until it has painted something (the window is not one flat colour) and made its folders. Other
+  // programs on the display may cover the window: it is raised before each look.
+  auto has_folders = [&] {
+    return fs::is_directory(folder.path / "Work") && fs::is_directory(folder.path / "Libraries/Workpieces");
+  };
   std::optional<kit::Raster> shot;
   bool varied = false;
-  for (int attempt = 0; attempt < 10 && !varied; ++attempt) {
+  const auto painted_by = clock_type::now() + std::chrono::seconds(60);
+  while (!(varied && has_folders()) && clock_type::now() < painted_by) {
     XRaiseWindow(display, window);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shot = screenshot(display, window);
     ASSERT_TRUE(shot.has_value());
-    // Something is drawn: the window is not one flat colour.
     const std::uint32_t first = kit::pixel_at(*shot, 0, 0);
     for (int y = 0; y < shot->h && !varied; y += 7)
       for (int x = 0; x < shot->w && !varied; x += 7) varied = kit::pixel_at(*shot, x, y) != first;
+    if (!(varied && has_folders())) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(varied);
+  EXPECT_TRUE(fs::is_directory(folder.path / "Work"));
+  EXPECT_TRUE(fs::is_directory(folder.path / "Libraries/Workpieces"));
   fs::create_directories(KALVEN_SCREENSHOT_DIR);
   EXPECT_TRUE(kit::write_image_file(std::string(KALVEN_SCREENSHOT_DIR) + "/kalven3d_main_window.png",
                                     kit::ImageFormat::png, *shot));

@@ -14,6 +14,7 @@
 #include "shell/application.hpp"
 #include "shell/handlers.hpp"
 #include "shell/state.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace shell_test {
 
@@ -69,10 +70,8 @@ inline void register_recorders(shell::AppState& app) {
 
 inline Call C(shell::Handler h, int action, int arg = 0) { return {h, action, arg}; }
 
-// The resources of the program, found from the test's working folder (the shell's source folder) before
-// any test changes the current folder.
-inline const std::filesystem::path resources_at_start = std::filesystem::absolute("resources");
-inline std::filesystem::path resource_folder() { return resources_at_start; }
+// The resources of the program.
+inline std::filesystem::path resource_folder() { return test_paths::resources(); }
 
 inline void start_kit() {
   kit::start_headless();

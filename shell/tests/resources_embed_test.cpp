@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "kit/resources.hpp"
+#include "sysio/test_paths.hpp"
 
 TEST(EmbeddedResources, SameAsTheFolder) {
   const auto embedded = kit::ResourceSet::embedded();
-  const auto folder = kit::ResourceSet::from_folder("resources");
+  const auto folder = kit::ResourceSet::from_folder(test_paths::resources());
   EXPECT_TRUE(embedded.errors.empty());
   ASSERT_EQ(embedded.menus.size(), folder.menus.size());
   ASSERT_EQ(embedded.dialogs.size(), folder.dialogs.size());

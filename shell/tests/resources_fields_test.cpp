@@ -8,6 +8,7 @@
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
@@ -15,7 +16,7 @@ class ProgramDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::start_headless();
-    set_ = kit::ResourceSet::from_folder("resources");
+    set_ = kit::ResourceSet::from_folder(test_paths::resources());
     kit::use_resources(set_);
     kit::open_main_window("KALVEN(R) 3D", 30001);
     for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "../../kit/qt/qt_access.hpp"
 #include "kit/kit.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +96,7 @@ class Gallery : public ::testing::Test {
     static char name[] = "resources_gallery";
     static char* argv[] = {name, nullptr};
     kit::start_qt(argc, argv);
-    set_ = kit::ResourceSet::from_folder("resources");
+    set_ = kit::ResourceSet::from_folder(test_paths::resources());
     kit::use_resources(set_);
     kit::open_main_window("KALVEN(R) 3D", 30001);
     for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);
@@ -174,7 +176,8 @@ TEST_F(Gallery, BothMenus) {
   kit::popup_menu(30002, 0, 100, 100);
   // The popup is shown by the event loop; on a busy machine that takes more than one pass.
   QWidget* floating = nullptr;
-  for (int pass = 0; pass < 500 && !floating; ++pass) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!floating && std::chrono::steady_clock::now() < end) {
     kit::qt::process_pending_events();
     floating = QApplication::activePopupWidget();
     if (!floating) QThread::msleep(10);

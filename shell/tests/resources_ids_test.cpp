@@ -17,6 +17,7 @@
 
 #include "kit/resources.hpp"
 #include "shell/route_tables.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ void collect_entries(const std::vector<kit::MenuEntryDef>& entries, ids& out) {
 const ids& resource_ids() {
   static const ids all = [] {
     ids out;
-    auto set = kit::ResourceSet::from_folder("resources");
+    auto set = kit::ResourceSet::from_folder(test_paths::resources());
     for (const auto& [id, d] : set.dialogs) {
       out.dialogs.insert(id);
       collect_controls(d.body, id, out);
@@ -184,9 +185,10 @@ struct source {
 std::vector<source> program_sources() {
   std::vector<source> out;
   // The shell and every subsystem that calls the kit; their own tests may use made-up ids on purpose.
-  const char* roots[] = {".",       "../view",    "../casefiles", "../meshgen", "../editor", "../wizard",
-                         "../runs", "../results", "../curves",    "../remesh",  "../library"};
-  for (const char* root : roots) {
+  const char* folders[] = {"shell", "view",    "casefiles", "meshgen", "editor", "wizard",
+                           "runs",  "results", "curves",    "remesh",  "library"};
+  for (const char* folder : folders) {
+    const fs::path root = test_paths::source(folder);
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
@@ -333,7 +335,7 @@ struct scanner {
 
 TEST(ResourceIds, SourcesNameOnlyIdsThatExist) {
   const auto files = program_sources();
-  ASSERT_FALSE(files.empty()) << "no sources found from " << fs::current_path();
+  ASSERT_FALSE(files.empty()) << "no sources found under " << test_paths::source("");
   // Constants of headers count everywhere, those of a source file only in that file.
   std::vector<source> headers;
   for (const auto& f : files)

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "kit/resources.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace {
 
 const kit::ResourceSet& resources() {
-  static const kit::ResourceSet set = kit::ResourceSet::from_folder("resources");
+  static const kit::ResourceSet set = kit::ResourceSet::from_folder(test_paths::resources());
   return set;
 }
 

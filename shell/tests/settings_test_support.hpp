@@ -10,6 +10,7 @@
 #include "shell/material_database.hpp"
 #include "shell/settings_handlers.hpp"
 #include "shell/state.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace settings_test {
 
@@ -20,11 +21,11 @@ using format_fixtures::ProgramFolder;
 using format_fixtures::read_bytes;
 using format_fixtures::write_bytes;
 
-// The kit on the headless backend with the program's resources (the tests run in the shell's source
-// folder), the settings dialogs loaded, field-change messages on, and the settings routines registered.
+// The kit on the headless backend with the program's resources, the settings dialogs loaded, field-change
+// messages on, and the settings routines registered.
 inline void start_kit(shell::AppState& app, const std::string& program_directory) {
   kit::start_headless();
-  kit::use_resources(kit::ResourceSet::from_folder(std::filesystem::absolute("resources")));
+  kit::use_resources(kit::ResourceSet::from_folder(test_paths::resources()));
   kit::load_dialog(1674);
   kit::load_dialog(1679);
   kit::enable_messages(kit::msg_field, true);

@@ -42,6 +42,7 @@ TestOptions parse_test_options(const char* text) {
     if (key == "damage") t.damage = v;
     if (key == "steps") t.steps = v;
     if (key == "pace") t.pace_ms = v;
+    if (key == "hold") t.hold = v;
   }
   return t;
 }
@@ -74,6 +75,13 @@ class Log {
   std::fflush(nullptr);
   ::raise(SIGKILL);
   ::_exit(137);
+}
+
+// Waits until `go` exists, for at most two minutes.
+void wait_for_release(const fs::path& go) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!fs::exists(go) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 std::string ms(double seconds) {
@@ -146,6 +154,7 @@ int run_case(const FamilyNames& names, int restart, const TestOptions& test, std
   if (wrote) {
     if (WriteResult w = write_step_file(in.names.last(), content); !w.ok) return log.fail(exit_write, w.message);
   }
+  if (test.hold > 0) wait_for_release(names.beside("go"));
   log.line("tamrek3: done, last step " + std::to_string(previous > start || start == 0 ? f.number : start));
   return exit_done;
 }

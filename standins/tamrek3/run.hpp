@@ -11,9 +11,11 @@ namespace tamrek3 {
 
 // Test-only behaviour from the environment variable TAMREK3_TEST, a comma-separated list:
 // "crash:k" (killed once step k is saved), "damage:k" (step k's step file cut, then killed),
-// "steps:k" (stop after step k as if the run had ended there), "pace:ms" (a pause after each step).
+// "steps:k" (stop after step k as if the run had ended there), "pace:ms" (a pause after each step),
+// "hold:1" (once the last step file is written, wait up to two minutes for "<case>.go" beside the data
+// file before ending, so that a test can look at the run while it is still on).
 struct TestOptions {
-  int crash = -1, damage = -1, steps = -1, pace_ms = 0;
+  int crash = -1, damage = -1, steps = -1, pace_ms = 0, hold = 0;
 };
 inline constexpr const char* test_variable = "TAMREK3_TEST";
 

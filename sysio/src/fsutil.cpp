@@ -249,6 +249,17 @@ NameSet::NameSet(const fs::path& dir) {
 
 bool NameSet::contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
+bool file_stamp(const fs::path& p, FileStamp& out) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return false;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  out.size = st.st_size;
+  out.modified_ns = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  out.changed_ns = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  return true;
+}
+
 fs::path current_folder() {
   std::error_code ec;
   fs::path p = fs::current_path(ec);

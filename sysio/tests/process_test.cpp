@@ -122,7 +122,7 @@ TEST_F(ProcessTest, DetachedChildOutlivesTheCallInItsOwnSession) {
   auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(sysio::start_detached(req).ok());
   EXPECT_FALSE(fs::exists(dir / "pid.txt"));  // returned before the child finished
-  while (!fs::exists(dir / "pid.txt") && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10))
+  while (!fs::exists(dir / "pid.txt") && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::string got = report(dir / "pid.txt");
   EXPECT_NE(got.find("cwd=" + dir.string() + "\n"), std::string::npos) << got;

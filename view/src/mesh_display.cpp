@@ -20,32 +20,9 @@ constexpr int marker_segments = 8;
 
 int mirror_count(const core::DisplayOptions& d) { return int(d.mirror_xy) + int(d.mirror_yz) + int(d.mirror_zx); }
 
-// Counts of the step, held to what its arrays really hold, so that a damaged step draws what it can.
-struct Counts {
-  int nodes = 0, elements = 0, faces = 0, objects = 0, tools = 0;
-  int point_capacity = 0, facet_capacity = 0, contacts = 0;
-};
-
 int held(int count, const auto& array, int dim) {
   if (!array.exists()) return 0;
   return std::clamp(count, 0, array.extent(dim));
-}
-
-Counts usable_counts(const core::ResultStepFields& r) {
-  Counts c;
-  c.nodes = held(r.node_count, r.node_coords, 2);
-  c.elements = std::min(held(r.element_count, r.connectivity, 2), held(r.element_count, r.element_object, 1));
-  c.faces = std::min(held(r.boundary_face_count, r.boundary_faces, 2), held(r.boundary_face_count, r.face_owner, 1));
-  c.objects = std::max(r.object_count, 0);
-  c.contacts = held(r.contact_point_count, r.contact_nodes, 1);
-  c.tools = std::min({held(r.tool_count, r.tool_point_count, 1), held(r.tool_count, r.tool_facet_count, 1),
-                      held(r.tool_count, r.tool_points, 1), held(r.tool_count, r.reference_tool_points, 1),
-                      held(r.tool_count, r.tool_facets, 1)});
-  c.point_capacity = c.tools > 0 ? std::min(held(r.tool_point_capacity, r.tool_points, 2),
-                                            held(r.tool_point_capacity, r.reference_tool_points, 2))
-                                 : std::max(r.tool_point_capacity, 0);
-  c.facet_capacity = c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
-  return c;
 }
 
 bool shown(const core::OneBased<int, 1>& flags, int i) {
@@ -53,18 +30,12 @@ bool shown(const core::OneBased<int, 1>& flags, int i) {
   return !flags.exists() || i < 1 || i > flags.extent(1) || flags(i) != 0;
 }
 
-std::uint32_t object_colour(int b) {
-  std::int32_t blue = 0, green = 0, red = 0;
-  core::get_object_display_colour(b, blue, green, red);
-  return kit::rgb(red, green, blue);
-}
-
 constexpr std::uint32_t marker_colour = kit::rgb(255, 0, 185);
 
 struct Builder {
   const core::ResultStepFields& r;
   const core::DisplayOptions& d;
-  Counts c;
+  StepCounts c;
   int kinds_held = 0, codes_held = 0;
   int base_count = 0;  // Nb: nodes and tool point slots
   int blocks = 1;      // mirrored blocks in the vertex list
@@ -173,6 +144,29 @@ void add_section(const ElementSection& s, const CutPlane& plane) {
 
 }  // namespace
 
+std::uint32_t object_display_colour(int object) {
+  std::int32_t blue = 0, green = 0, red = 0;
+  core::get_object_display_colour(object, blue, green, red);
+  return kit::rgb(red, green, blue);
+}
+
+StepCounts usable_step_counts(const core::ResultStepFields& r) {
+  StepCounts c;
+  c.nodes = held(r.node_count, r.node_coords, 2);
+  c.elements = std::min(held(r.element_count, r.connectivity, 2), held(r.element_count, r.element_object, 1));
+  c.faces = std::min(held(r.boundary_face_count, r.boundary_faces, 2), held(r.boundary_face_count, r.face_owner, 1));
+  c.objects = std::max(r.object_count, 0);
+  c.contacts = held(r.contact_point_count, r.contact_nodes, 1);
+  c.tools = std::min({held(r.tool_count, r.tool_point_count, 1), held(r.tool_count, r.tool_facet_count, 1),
+                      held(r.tool_count, r.tool_points, 1), held(r.tool_count, r.reference_tool_points, 1),
+                      held(r.tool_count, r.tool_facets, 1)});
+  c.point_capacity = c.tools > 0 ? std::min(held(r.tool_point_capacity, r.tool_points, 2),
+                                            held(r.tool_point_capacity, r.reference_tool_points, 2))
+                                 : std::max(r.tool_point_capacity, 0);
+  c.facet_capacity = c.tools > 0 ? held(r.tool_facet_capacity, r.tool_facets, 2) : std::max(r.tool_facet_capacity, 0);
+  return c;
+}
+
 int tool_grey(int tool) {
   switch (tool) {
     case 1:
@@ -210,10 +204,10 @@ void open_mesh_display_scene(const MeshSceneSize& size, int& scene_capacity) {
 
 void build_model_mesh_display(const core::ResultStepFields& r, const core::DisplayOptions& d, int picked_node_1,
                               int picked_node_2) {
-  Builder b{r, d, usable_counts(r), 0, 0, 0, 1, 1, {}, {}, {}};
+  Builder b{r, d, usable_step_counts(r), 0, 0, 0, 1, 1, {}, {}, {}};
   b.kinds_held = held(r.node_count, r.node_kinds, 2);
   b.codes_held = held(r.node_count, r.node_code, 1);
-  const Counts& c = b.c;
+  const StepCounts& c = b.c;
   const int B = c.objects, T = std::max(r.tool_count, 0);
   b.base_count = c.nodes + c.tools * c.point_capacity;
   b.blocks = 1 << mirror_count(d);
@@ -235,7 +229,7 @@ void build_model_mesh_display(const core::ResultStepFields& r, const core::Displ
   }
 
   // 3. Materials of the objects and of the coded faces.
-  for (int i = 1; i <= B; ++i) kit::define_material(i, object_colour(i));
+  for (int i = 1; i <= B; ++i) kit::define_material(i, object_display_colour(i));
   kit::define_material(B + T + 1, kit::rgb(150, 255, 255));
   kit::define_material(B + T + 3, kit::rgb(120, 200, 120));
 

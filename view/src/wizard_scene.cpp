@@ -34,12 +34,6 @@ int connections_taken(const ModelSceneConnections& c) {
 
 int objects_taken(const ModelSceneMesh& m) { return std::max(m.object_count, 0); }
 
-std::uint32_t display_colour(int object) {
-  std::int32_t blue = 0, green = 0, red = 0;
-  core::get_object_display_colour(object, blue, green, red);
-  return kit::rgb(red, green, blue);
-}
-
 std::uint32_t grey_colour(int tool) {
   const int g = tool_grey(tool);
   return kit::rgb(g, g, g);
@@ -217,6 +211,22 @@ void add_boundary_face_facets(const ModelSceneMesh& mesh, const ModelSceneVertic
   }
 }
 
+std::int32_t add_element_faces(const ModelSceneMesh& mesh, const ModelSceneVertices& vertices,
+                               std::span<const std::uint32_t> object_colours, std::int32_t tools, bool by_node_codes) {
+  const std::int32_t n = static_cast<std::int32_t>(object_colours.size());
+  for (int k = 1; k <= n; ++k) kit::define_material(k, object_colours[static_cast<std::size_t>(k - 1)]);
+  const std::int32_t base = n + std::clamp(tools, 0, core::tool_slots);
+  kit::define_material(base + 1, cooled_face_colour);
+  kit::define_material(base + 2, tool_connection_colour);
+  kit::define_material(base + 3, connection_colour);
+  FaceMaterialRule rule;
+  rule.cooled_material = base + 1;
+  rule.shared_code_material = base + 2;
+  rule.by_node_codes = by_node_codes;
+  add_boundary_face_facets(mesh, vertices, rule);
+  return base + 3;
+}
+
 void add_tool_facets(const ModelSceneTools& tools, const ModelSceneVertices& vertices, std::int32_t material_base,
                      const std::array<std::uint32_t, 9>& colours) {
   const auto& tri = tools.triangles;
@@ -284,7 +294,7 @@ void build_wizard_model_scene(const ModelSceneMesh& mesh, const ModelSceneConnec
     else if (std::find(h.selected_objects.begin(), h.selected_objects.end(), k) != h.selected_objects.end())
       colour = partner_colour;
     else
-      colour = display_colour(k);
+      colour = object_display_colour(k);
   }
   v.tool_colours = wizard_tool_colours(h.active_tool, h.selected_tools);
   v.marked_code_material = true;
@@ -305,7 +315,7 @@ void build_join_preview_scene(const ModelSceneMesh& mesh, const ModelSceneConnec
     else if (k == h.second_object)
       colour = partner_colour;
     else
-      colour = display_colour(k);
+      colour = object_display_colour(k);
   }
   for (int t = 1; t <= 9; ++t) v.tool_colours[static_cast<std::size_t>(t - 1)] = grey_colour(t);
   v.active_connection = h.active_connection;

@@ -273,7 +273,11 @@ void fill(WizardContext& ctx) {
   d5.put_integer(6292, c.welds.weld_count);
   d5.put_integer(6293, w);
   d5.put_integer(6294, at(c.welds.weld_program, w));
-  d5.put_string(6318, "(" + std::to_string(c.programs.program_count) + " available)");
+  // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) on operator+ with a literal at -O3.
+  std::string available = "(";
+  available += std::to_string(c.programs.program_count);
+  available += " available)";
+  d5.put_string(6318, available);
   d5.put_check(6485, at(c.welds.room_temperature_start, w));
   d5.set_field_state(6485, w == 1 ? kit::fs_disabled : kit::fs_enabled);
 

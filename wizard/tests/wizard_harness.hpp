@@ -14,14 +14,12 @@
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "wizard/wizard.hpp"
+#include "sysio/test_paths.hpp"
 
 namespace wizard_test {
 
 namespace fs = std::filesystem;
 
-// The program's resources, found from the test's working folder (this folder's parent holds them)
-// before any test changes the current folder.
-inline const fs::path resources_at_start = fs::absolute("../shell/resources");
 
 struct Harness {
   fs::path dir, previous;
@@ -45,7 +43,7 @@ struct Harness {
     fs::create_directories(dir);
     fs::current_path(dir);
     kit::start_headless();
-    kit::use_resources(kit::ResourceSet::from_folder(resources_at_start));
+    kit::use_resources(kit::ResourceSet::from_folder(test_paths::resources()));
     for (int id : {6001, 111, 120, 6051, 1666, 6112, 1656, 1661, 1664}) kit::load_dialog(id);
     program.program_directory = dir.string();
     words.data_file = path("weld.i3d");

@@ -13,6 +13,7 @@
 #include "formats/library_object_file.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 
 namespace fs = std::filesystem;
@@ -103,12 +104,7 @@ Census census(const kit::Raster& r) {
 class LibraryObjectGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "library_object_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("library_object_gui_test");
     settle();
     kit::select_gl_target(kit::Target{});
     // ctest runs each test as a process of its own, side by side: one folder per test.

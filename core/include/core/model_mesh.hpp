@@ -80,9 +80,6 @@ struct ModelMesh {
   std::int32_t highlight_object_2 = 0;
   std::int32_t highlight_partner = 0;
   std::int32_t selected_material_entry = 1;
-  std::int32_t library_choice = 2;          // 1 electrode library, 2 workpiece library
-  std::int32_t library_category_entry = 3;  // option of the category list plus 2
-  std::int32_t library_object_entry = 1;
   std::int32_t tool_add_direction = 1;  // 1..6
 };
 

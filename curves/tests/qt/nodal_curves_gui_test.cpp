@@ -19,6 +19,7 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
 #include "results/main_view.hpp"
 
@@ -72,12 +73,7 @@ rsf::Content family_step(int n) {
 }
 
 TEST(NodalCurvesGui, MarkerDialogAndGraph) {
-  static int argc = 1;
-  static char name[] = "nodal_curves_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("nodal_curves_gui_test");
   kit::load_dialog(curves::nodal_dialog);
   kit::load_dialog(102);
   settle();

@@ -18,6 +18,7 @@
 #include "kit/draw2d.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace {
 
@@ -40,12 +41,7 @@ class ProcessCurvesGui : public ::testing::Test {
   std::string data_file, result_path;
 
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "process_curves_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("process_curves_gui_test");
     kit::load_dialog(103);
     settle();
     dir = fs::temp_directory_path() / ("curves_gui_" + std::to_string(::getpid()));

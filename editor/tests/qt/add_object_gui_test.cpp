@@ -15,6 +15,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace {
 
@@ -54,12 +55,7 @@ kit::Raster pane_shot(const std::string& name, int pane) {
 }
 
 TEST(AddObjectGui, PreviewAndLayeredModel) {
-  static int argc = 1;
-  static char name[] = "add_object_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("add_object_gui_test");
   kit::load_dialog(111);
   kit::load_dialog(editor::add_object_dialog);
   settle();

@@ -12,6 +12,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "synthetic_model.hpp"
 
 namespace {
@@ -19,12 +20,7 @@ namespace {
 using kit::gui_testing::settle;
 
 TEST(DefineModelGui, StepTwoWithTheModelView) {
-  static int argc = 1;
-  static char name[] = "define_model_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("define_model_gui_test");
   kit::load_dialog(111);
   kit::load_dialog(120);
   settle();

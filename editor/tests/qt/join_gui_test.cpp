@@ -13,6 +13,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace {
 
@@ -26,12 +27,7 @@ int pixels_of(const kit::Raster& r, std::uint32_t colour) {
 }
 
 TEST(JoinGui, EvaluationAndCylinders) {
-  static int argc = 1;
-  static char name[] = "join_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("join_gui_test");
   kit::load_dialog(111);
   kit::load_dialog(editor::join_dialog);
   kit::load_dialog(editor::gaps_dialog);

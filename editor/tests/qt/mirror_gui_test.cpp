@@ -13,18 +13,14 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace {
 
 using kit::gui_testing::settle;
 
 TEST(MirrorGui, QuarterModelMirroredTwice) {
-  static int argc = 1;
-  static char name[] = "mirror_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("mirror_gui_test");
   kit::load_dialog(111);
   settle();
 

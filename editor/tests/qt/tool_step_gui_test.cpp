@@ -14,6 +14,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 
 namespace {
 
@@ -37,12 +38,7 @@ int pixels_like(const kit::Raster& r, int red, int green, int blue) {
 }
 
 TEST(ToolStepGui, PlatesOfStepThreeAndTheReferenceBallOfStepFive) {
-  static int argc = 1;
-  static char name[] = "tool_step_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("tool_step_gui_test");
   kit::load_dialog(120);
   kit::load_dialog(1666);
   settle();

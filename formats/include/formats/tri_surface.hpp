@@ -57,7 +57,10 @@ Outcome write(const std::filesystem::path& path, const Surface& s, Variant v,
 // double). Everything that could refuse the file is checked before it is touched; the text is then
 // produced and written a chunk at a time.
 Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out);
+// With `as_read`, a written file of 4 triangles or more also gives the surface read() with element
+// layout 0 makes of it, without reading it back (the coordinates as their E12.4 texts read).
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
-                        std::span<const std::int32_t> triangles, sysio::WriteMode mode = sysio::WriteMode::Replace);
+                        std::span<const std::int32_t> triangles, sysio::WriteMode mode = sysio::WriteMode::Replace,
+                        Surface* as_read = nullptr);
 
 }  // namespace formats::tri_surface

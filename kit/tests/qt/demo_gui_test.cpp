@@ -4,6 +4,7 @@
 #include "qt_test_support.hpp"
 
 #include "demo_app.hpp"
+#include "sysio/test_paths.hpp"
 
 #include <QAction>
 #include <QMainWindow>
@@ -24,7 +25,7 @@ QAction* action(const QString& text) {
 }
 
 TEST(QtDemo, RunsAScriptedSessionAndEndsOnTheCloseBox) {
-  start("tests/qt/data");
+  start(test_paths::source("kit/tests/qt/data"));
   std::deque<std::function<void()>> steps = {
       [] { QTest::keyClick(kit::qt::view_widget(0), Qt::Key_Right); },
       [] { action("Gouraud")->trigger(); },

@@ -3,6 +3,7 @@
 // outside program.
 
 #include "qt_test_support.hpp"
+#include "sysio/test_paths.hpp"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -25,7 +26,7 @@ namespace {
 class QtKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    start("tests/qt/data");
+    start(test_paths::source("kit/tests/qt/data"));
     kit::open_main_window("Test window", 30001);
     kit::enable_messages(kit::msg_field, true);
     for (int id : {901, 904, 905}) kit::load_dialog(id);

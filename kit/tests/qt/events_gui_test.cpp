@@ -2,6 +2,7 @@
 // of the kit's field-change rules (the same the headless backend scripts), puts give none.
 
 #include "qt_test_support.hpp"
+#include "sysio/test_paths.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,7 +35,7 @@ constexpr int D = 901;
 class QtEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    start("tests/qt/data");
+    start(test_paths::source("kit/tests/qt/data"));
     kit::open_main_window("Test window", 30001);
     kit::enable_messages(kit::msg_field, true);
     kit::load_dialog(901);
@@ -446,7 +447,7 @@ TEST_F(QtEvents, CursorFloatingMenuModalityAndProgress) {
 }
 
 TEST(QtStart, FirstExposeCarriesTheClientSize) {
-  start("tests/qt/data");
+  start(test_paths::source("kit/tests/qt/data"));
   kit::open_main_window("Start", 30001);
   auto msgs = drain();
   ASSERT_FALSE(msgs.empty());
@@ -473,7 +474,7 @@ TEST(QtStart, FirstExposeCarriesTheClientSize) {
   // Dialogs loaded before the window belong to it afterwards; after stop nothing is left.
   kit::stop();
   EXPECT_EQ(kit::qt::main_window_widget(), nullptr);
-  start("tests/qt/data");
+  start(test_paths::source("kit/tests/qt/data"));
   kit::load_dialog(903);
   kit::open_main_window("Again", 30001);
   EXPECT_EQ(kit::qt::dialog_widget(903)->parentWidget(), kit::qt::main_window_widget());

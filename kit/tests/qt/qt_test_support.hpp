@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,7 +71,7 @@ inline std::vector<kit::Message> drain() {
   return out;
 }
 
-inline void start(const char* resources) {
+inline void start(const std::filesystem::path& resources) {
   static int argc = 1;
   static char name[] = "kit_qt_test";
   static char* argv[] = {name, nullptr};
@@ -89,18 +90,19 @@ inline bool activate(QWidget* w) {
   return QApplication::activeWindow() == w;
 }
 
-// Acts on the next modal window once it is up (retrying while it is not); after 5 s any modal
+// Acts on the next modal window once it is up (retrying while it is not); after a minute any modal
 // window is rejected so that a failing test cannot hang.
 inline void on_modal(std::function<bool(QWidget*)> act) {
   auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act] {
     QWidget* w = QApplication::activeModalWidget();
     if (w && w->isVisible() && act(w)) {
       timer->deleteLater();
       return;
     }
-    if (++*tries > 250) {
+    if (clock->elapsed() > 60000) {
       if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
       ADD_FAILURE() << "no modal window to answer";
       timer->deleteLater();

@@ -5,6 +5,7 @@
 #include "qt_test_support.hpp"
 
 #include "kit/target_backend.hpp"
+#include "sysio/test_paths.hpp"
 
 #include <QOpenGLWidget>
 
@@ -54,7 +55,7 @@ constexpr std::uint32_t white = 0xFFFFFF;
 class QtRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    start("../shell/resources");
+    start(test_paths::resources());
     kit::open_main_window("KALVEN(R) 3D", 30001);
     kit::qt::process_pending_events();
   }

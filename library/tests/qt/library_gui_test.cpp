@@ -12,6 +12,7 @@
 #include "kit/dialog.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "library/object_library.hpp"
 
 namespace fs = std::filesystem;
@@ -56,12 +57,7 @@ void write_column(const fs::path& folder, const std::string& stem) {
 }
 
 TEST(LibraryGui, ElectrodeLibraryShowsThePreview) {
-  static int argc = 1;
-  static char name[] = "library_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("library_gui_test");
   for (int id : {1658, 1659, 1660, 1662, 110, 112}) kit::load_dialog(id);
   kit::gui_testing::settle();
 

@@ -12,6 +12,7 @@
 #include "kit/dialog.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "library/object_library.hpp"
 
 namespace fs = std::filesystem;
@@ -21,12 +22,7 @@ namespace gm = formats::generated_mesh;
 namespace {
 
 TEST(ObjectToolsGui, ElectrodeShowsItsCoolingFaces) {
-  static int argc = 1;
-  static char name[] = "object_tools_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("object_tools_gui_test");
   for (int id : {1658, 1667}) kit::load_dialog(id);
   kit::gui_testing::settle();
 

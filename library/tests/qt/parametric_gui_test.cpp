@@ -14,6 +14,7 @@
 #include "kit/dialog.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "library/object_library.hpp"
 #include "sysio/fsutil.hpp"
 
@@ -76,12 +77,7 @@ struct Library {
 };
 
 TEST(ParametricGui, CapBesideItsDialogAndASheet) {
-  static int argc = 1;
-  static char name[] = "parametric_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("parametric_gui_test");
   for (int id : {1658, 1659, 1660, 1662, 1675, 1676}) kit::load_dialog(id);
   kit::gui_testing::settle();
 

@@ -12,6 +12,7 @@
 #include "kit/dialog.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "library/object_library.hpp"
 #include "library/swept_object.hpp"
 #include "view/camera.hpp"
@@ -30,12 +31,7 @@ const std::string two_objects =
     "1 1 2 5 4 1 0\n2 2 3 6 5 1 0\n3 4 5 8 7 1 0\n4 5 6 9 8 1 0\n5 10 11 12 13 2 0\n";
 
 TEST(SweptObjectGui, RevolutionBesideTheOtherObject) {
-  static int argc = 1;
-  static char name[] = "swept_object_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("swept_object_gui_test");
   for (int id : {1658, 1663}) kit::load_dialog(id);
   kit::gui_testing::settle();
 

@@ -125,9 +125,8 @@ RefineOutcome refine_tool_mesh(const ToolMesh& opened, const core::BoundaryFaceL
 void delete_selected_elements(const ToolMesh& opened, const core::OneBased<std::int32_t, 1>& codes, std::int32_t expand,
                               ToolMesh& result);
 
-// Writes the three-line object file of `mesh_type` and its ".gen" (title the object path). Refused before
-// anything is written for a path not ending in ".mob" or over 256 bytes, and for counts over 99999; the
-// ".gen" is written first and removed again when it was new and the ".mob" then fails.
+// Writes the three-line object file of `mesh_type` and its ".gen" (object 1 throughout) through
+// write_new_mesh_object (new_mesh_object.hpp), with the short cooling count.
 formats::Outcome save_tool_mesh(std::string_view new_object_path, std::int32_t mesh_type, const ToolMesh& mesh);
 
 }  // namespace meshgen

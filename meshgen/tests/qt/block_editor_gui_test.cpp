@@ -1,7 +1,7 @@
 // The building-block editor's view of a three-block object (the middle block cylindrical and
 // selected), and a generated mesh of three objects, drawn by OpenGL on the Qt backend (unlit, so the
-// faces show their material colours). The pictures go to gui-shots/ of the build tree; the test
-// counts the colours they show.
+// faces show their material colours), with the editor's page beside it. The pictures go to gui-shots/ of
+// the build tree; the test counts the colours they show and checks that the page shows its controls.
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "meshgen/block_editor.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fsutil.hpp"
@@ -55,12 +56,7 @@ kit::Raster pane_shot(int pane, const std::string& name) {
 class BlockEditorGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "block_editor_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("block_editor_gui_test");
     kit::load_dialog(meshgen::geometry_page);
     settle();
     dir = fs::temp_directory_path() / (std::string("kalven_block_editor_gui_") + std::to_string(::getpid()) + "_" +
@@ -113,6 +109,9 @@ TEST_F(BlockEditorGui, ThreeBlocksWithTheCylindricalOneSelected) {
   ASSERT_EQ(view_mode, core::ViewMode::block_editor);
   ASSERT_NE(panes[0], 0);
   EXPECT_EQ(page.get_string(1162).value_or(""), "r:");
+
+  // The geometry page beside the view, with its controls.
+  EXPECT_TRUE(kit::gui_testing::shows_controls(kit::gui_testing::dialog_shot(page.id, "block_editor_geometry_page")));
 
   const kit::Raster r = pane_shot(panes[0], "block_editor_three_blocks");
   ASSERT_GT(r.w, 100);

@@ -1,6 +1,6 @@
 // The refinement tool's views drawn by OpenGL on the Qt backend (unlit, so faces show their material
 // colours): the selection with its ball, then the refined result. The pictures go to gui-shots/ of the
-// build tree; the test counts the colours they show.
+// build tree; the test counts the colours they show and checks that the tool's dialog shows its controls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/resources.hpp"
+#include "kit/qt_screen.hpp"
 #include "meshgen/mesh_tools.hpp"
 #include "tool_objects.hpp"
 #include "view/camera.hpp"
@@ -43,12 +44,7 @@ Census census(const kit::Raster& r) {
 class MeshToolsGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "mesh_tools_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("mesh_tools_gui_test");
     kit::load_dialog(rd::id);
     settle();
     kit::select_gl_target(kit::Target{});
@@ -91,6 +87,7 @@ TEST_F(MeshToolsGui, SelectionWithItsBallThenTheRefinedBlock) {
   d.put_real(rd::radius, 1.9);
   ASSERT_TRUE(meshgen::refine_object_mesh(tool, program, "", "", type, meshgen::RefineMeshAction::region_changed));
   ASSERT_EQ(tool.any_selected, 1);
+  EXPECT_TRUE(kit::gui_testing::shows_controls(kit::gui_testing::dialog_shot(rd::id, "mesh_tools_refine_dialog")));
   const kit::Raster selection = draw(tool.opened, "mesh_tools_selection");
   ASSERT_GT(selection.w, 100);
   const Census s = census(selection);

@@ -2,7 +2,6 @@
 // A folder for one assembly: restarts and object files written as the earlier steps leave them, the
 // wizard's control file, the step run in process with a chosen joining, and the files read back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +15,7 @@
 #include "formats/restart_file.hpp"
 #include "joining_model.hpp"
 #include "remesh_steps/joining.hpp"
-#include "sysio/atomic_file.hpp"
+#include "../../common/tests/support/step_folder.hpp"
 
 namespace fendor3_test {
 
@@ -78,25 +77,8 @@ inline std::string object_file(const std::vector<double>& xyz, const std::vector
   return bytes;
 }
 
-class AssemblyFolder : public ::testing::Test {
+class AssemblyFolder : public step_test::StepFolder<remesh_steps::Program::fendor3> {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("fendor3_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  void put(const std::string& name, const std::string& bytes) {
-    ASSERT_TRUE(sysio::write_file_atomically(dir / name, std::string_view(bytes)).ok());
-  }
-  std::string read(const std::string& name) {
-    std::string s;
-    if (!sysio::read_file(dir / name, s, std::int64_t{1} << 30).ok()) return "(none)";
-    return s;
-  }
-  bool exists(const std::string& name) { return fs::exists(dir / name); }
   void write_restart(rf::Workpiece w, const std::string& name = "case_fem_5.rst") {
     ASSERT_TRUE(rf::write_workpiece(dir / name, w, rf::Profile::rewriter));
   }
@@ -120,7 +102,6 @@ class AssemblyFolder : public ::testing::Test {
     }
   }
 
-  rc::Control control;
   void prepare(int object_count, const std::string& remeshed, const std::string& groups,
                const std::string& target = "case_fem_5.rst") {
     control = rc::Control{};
@@ -131,28 +112,8 @@ class AssemblyFolder : public ::testing::Test {
     control.selected_object = 2;
   }
   int run(fendor3::JoinRoutine join = remesh_steps::join_object_interfaces) {
-    EXPECT_TRUE(rc::write(dir / rc::file_name, control));
-    remesh_steps::FrameOptions o;
-    o.folder = dir;
-    o.program_folder = dir;
-    return remesh_steps::run_step_frame(
-               remesh_steps::Program::fendor3,
-               [&](remesh_steps::StepRun& r) { return fendor3::assemble_remeshed_model_with(r, join); }, o)
-        .status;
+    return run_step([&](remesh_steps::StepRun& r) { return fendor3::assemble_remeshed_model_with(r, join); });
   }
-  rc::Control written_control() {
-    rc::Control c = rc::start_values();
-    EXPECT_TRUE(rc::read(dir / rc::file_name, c));
-    return c;
-  }
-  std::vector<std::string> names() {
-    std::vector<std::string> v;
-    for (auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-  }
-
-  fs::path dir;
 };
 
 }  // namespace fendor3_test

@@ -52,6 +52,7 @@ struct CadSurfaceDialogState {
   int meshing_completed = 0;
   std::string chosen_surface_path;   // the reset keeps it
   std::string working_surface_path;  // the reset keeps it
+  ConvertedSurface converted;        // the surface the last STL conversion wrote there
 
   bool save_failed = false;  // the last save could not write the object file
   // What the main pane shows, for repaints: 0 nothing of ours, 1 the surface, 2 the mesh.

@@ -8,6 +8,7 @@
 
 #include "formats/stl.hpp"
 #include "formats/tri_surface.hpp"
+#include "sysio/fsutil.hpp"
 
 namespace remesh {
 
@@ -25,10 +26,24 @@ std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const floa
 // corners replaced by their merge targets.
 formats::tri_surface::Surface surface_from_facets(const formats::stl::Facets& facets);
 
+// The surface a conversion wrote, as reading the file gives it, with the stamp of the file just
+// written: loading takes it instead of reading the file again while the file is still that one.
+struct ConvertedSurface {
+  bool held = false;
+  sysio::FileStamp stamp;
+  formats::tri_surface::Surface surface;
+};
+
 // Reads the STL file at `stl_path`, writes the surface file at `surface_path` (both trimmed of
 // trailing blanks) and returns 0; on a refused STL file or a failed write shows the message and
-// returns 1, with nothing written.
-int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path);
+// returns 1, with nothing written. With `keep`, the written surface is held there (or nothing, after
+// a failure or when the stamp cannot be taken).
+int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path,
+                                ConvertedSurface* keep = nullptr);
+
+// The held surface when the file at `path` is the very one the conversion wrote and unchanged since;
+// else null (the file is then read).
+const formats::tri_surface::Surface* held_surface(const ConvertedSurface* c, std::string_view path);
 
 // The second message line for a damaged file: where and what.
 std::string place_line(const formats::Outcome& o);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/view_state.hpp"
+#include "remesh/stl_conversion.hpp"
 #include "remesh/surface_preview.hpp"
 
 namespace remesh {
@@ -41,6 +42,9 @@ struct LoadSurfaceRequest {
   float refinement_radius = 0;                                 // in/out
   float box_centre_x = 0, box_centre_y = 0, box_centre_z = 0;  // in/out (rectangular box: written)
   std::array<float, 6> refinement_centres{};                   // in/out: centre 1 x, y, z, centre 2 x, y, z
+  // The surface the last STL conversion wrote: taken instead of reading the file while the file is
+  // unchanged (element layout 0 only).
+  const ConvertedSurface* converted = nullptr;
 };
 
 // Messages of the tube fall-back.

@@ -14,6 +14,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
+#include "kit/qt_screen.hpp"
 #include "remesh/cad_surface_dialog.hpp"
 #include "remesh/remesher_run.hpp"
 #include "remesh/stl_conversion.hpp"
@@ -80,12 +81,7 @@ std::string tube_stl() {
 class CadSurfaceGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "cad_surface_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCE_FOLDER));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("cad_surface_gui_test");
     kit::load_dialog(remesh::cad_dialog_id);
     settle();
     dir = fs::temp_directory_path() / "kalven_cad_surface_gui";

@@ -19,6 +19,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
+#include "kit/qt_screen.hpp"
 #include "remesh/remesh_wizard.hpp"
 #include "remesh/remesher_run.hpp"
 #include "sample_cases.hpp"
@@ -81,12 +82,7 @@ int run_module(const fs::path& folder) {
 class RemeshWizardGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "remesh_wizard_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder(KALVEN_RESOURCE_FOLDER));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("remesh_wizard_gui_test");
     kit::load_dialog(remesh::remesh_model_page);
     kit::load_dialog(remesh::remesh_object_page);
     settle();

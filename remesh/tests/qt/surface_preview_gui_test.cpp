@@ -10,6 +10,7 @@
 #include "core/object_colours.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "remesh/surface_loading.hpp"
 #include "sysio/atomic_file.hpp"
 #include "view/camera.hpp"
@@ -47,12 +48,7 @@ std::string shell_text() {
 class SurfacePreviewGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "surface_preview_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("surface_preview_gui_test");
     settle();
     kit::select_gl_target(kit::Target{});
     kit::set_lights(display.light_1, display.light_2);

@@ -18,27 +18,18 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "results/animation.hpp"
+#include "main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
 using kit::gui_testing::settle;
+using results_test::pane_shot;
+using results_test::ramp;
 using namespace results;
 
-kit::Raster pane_shot(int pane, const std::string& name) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
-}
 
 void grab(QWidget* w, const std::string& name) {
   ASSERT_NE(w, nullptr) << name;
@@ -47,20 +38,6 @@ void grab(QWidget* w, const std::string& name) {
   EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
 }
 
-core::ContourColourScales ramp() {
-  core::ContourColourScales t;
-  for (int c = 0; c < 3; ++c) {
-    t.colour[std::size_t(c)].create({40}, 0);
-    t.mono[std::size_t(c)].create({16}, 0);
-    t.grey[std::size_t(c)].create({16}, 0);
-  }
-  for (int i = 1; i <= 40; ++i) {
-    t.colour[0](i) = 6 * i;
-    t.colour[1](i) = 120 + (i % 2) * 60;
-    t.colour[2](i) = 255 - 6 * i;
-  }
-  return t;
-}
 
 kit::Message field_change(int id) {
   kit::Message m;
@@ -79,12 +56,7 @@ kit::Message button(int id) {
 }
 
 TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
-  static int argc = 1;
-  static char name[] = "animation_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("animation_gui_test");
   kit::load_dialog(animation_dialog);
   settle();
 
@@ -95,22 +67,15 @@ TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
   spec.shuffle_odd = true;
   std::string data_path = anim_test::write_family(dir, "weld", spec, {0, 1, 2, 3}, 3);
 
-  core::ResultStepFields step;
-  core::ResultFieldSelection field;
-  core::DisplayOptions display;
-  core::ViewCamera camera;
-  std::string result_path = (dir / "weld_fem0.r3d").string(), title;
-  int result_view = 0, scene_kind = 0, capacity = 0;
-  core::ViewMode mode = core::ViewMode::splash;
-  bool curve_panel = false;
-  std::array<int, 2> panes{0, 0};
-  MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
-                    result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  results_test::MainViewRecords records;
+  records.result_path = (dir / "weld_fem0.r3d").string();
+  records.data_path = data_path;
+  results::MainViewContext c = records.context();
   const core::ContourColourScales tables = ramp();
   c.colour_scales = &tables;
   open_result_file(c, 2);
-  ASSERT_EQ(result_view, 1);
-  field.command = 40069;
+  ASSERT_EQ(c.result_view, 1);
+  c.field.command = 40069;
   show_result_field_view(c);
 
   int quantity = 3, component = 1, kind = 1, cx = 0, px = 0, cy = 0, py = 0;
@@ -124,10 +89,10 @@ TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
   dispatch_animation_message(a, st, button(anim_play));
   playback_cycle(a, st);
   ASSERT_EQ(st.current_step, 1);
-  const kit::Raster first = pane_shot(panes[0], "animation_frame_1");
+  const kit::Raster first = pane_shot(c.panes[0], "animation_frame_1");
   playback_cycle(a, st);
   ASSERT_EQ(st.current_step, 2);
-  const kit::Raster second = pane_shot(panes[0], "animation_frame_2");
+  const kit::Raster second = pane_shot(c.panes[0], "animation_frame_2");
   ASSERT_GT(first.w, 100);
   EXPECT_EQ(first.w, second.w);
   EXPECT_NE(first.rgb, second.rgb);
@@ -159,7 +124,7 @@ TEST(AnimationGui, DialogOverAPlayingDistributionAndASavingPass) {
   const std::vector<float> before = st.saved_step.node_coords.storage();
   end_animation_dialog(a, st);
   EXPECT_FALSE(dlg.shown());
-  EXPECT_EQ(step.node_coords.storage(), before);
+  EXPECT_EQ(c.step.node_coords.storage(), before);
   EXPECT_EQ(quantity, 3);
   kit::stop();
   std::filesystem::remove_all(dir);

@@ -13,43 +13,19 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
+#include "main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
 using kit::gui_testing::settle;
+using results_test::pane_shot;
+using results_test::ramp;
 
-kit::Raster pane_shot(int pane, const std::string& name) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
-}
 
-// Forty clearly different colours for the colour scheme, a blue-to-red ramp.
-core::ContourColourScales ramp() {
-  core::ContourColourScales t;
-  for (int c = 0; c < 3; ++c) {
-    t.colour[std::size_t(c)].create({40}, 0);
-    t.mono[std::size_t(c)].create({16}, 0);
-    t.grey[std::size_t(c)].create({16}, 0);
-  }
-  for (int i = 1; i <= 40; ++i) {
-    t.colour[0](i) = 6 * i;               // red
-    t.colour[1](i) = 120 + (i % 2) * 60;  // green alternates so that neighbours differ
-    t.colour[2](i) = 255 - 6 * i;         // blue
-  }
-  return t;
-}
 
 int coloured_pixels(const kit::Raster& r) {
   int n = 0;
@@ -62,12 +38,7 @@ int coloured_pixels(const kit::Raster& r) {
 }
 
 TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
-  static int argc = 1;
-  static char name[] = "result_field_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("result_field_gui_test");
   settle();
 
   const std::filesystem::path dir =
@@ -78,28 +49,20 @@ TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
   const std::string path = (dir / "weld_fem5.r3d").string();
   ASSERT_TRUE(formats::result_step_file::write(path, bench_gen::make_result_step(spec)).ok());
 
-  core::ResultStepFields step;
-  core::ResultFieldSelection field;
-  core::DisplayOptions display;
-  core::ViewCamera camera;
-  std::string result_path = path, data_path, title;
-  int result_view = 0, scene_kind = 0, capacity = 0;
-  core::ViewMode mode = core::ViewMode::splash;
-  bool curve_panel = false;
-  std::array<int, 2> panes{0, 0};
-  results::MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
-                             result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  results_test::MainViewRecords records;
+  records.result_path = path;
+  results::MainViewContext c = records.context();
   const core::ContourColourScales tables = ramp();
   c.colour_scales = &tables;
   results::open_result_file(c, 2);
-  ASSERT_EQ(result_view, 1);
-  field.command = 40069;
-  display.max_melting_point_on = false;  // the whole range in bands
+  ASSERT_EQ(c.result_view, 1);
+  c.field.command = 40069;
+  c.display.max_melting_point_on = false;  // the whole range in bands
   results::show_result_field_view(c);
-  ASSERT_EQ(scene_kind, 1);
+  ASSERT_EQ(c.scene_kind, 1);
 
-  const kit::Raster view = pane_shot(panes[0], "result_field_temperature_3d_pane");
-  const kit::Raster legend = pane_shot(panes[1], "result_field_temperature_legend_pane");
+  const kit::Raster view = pane_shot(c.panes[0], "result_field_temperature_3d_pane");
+  const kit::Raster legend = pane_shot(c.panes[1], "result_field_temperature_legend_pane");
   ASSERT_GT(view.w, 100);
   ASSERT_GT(legend.w, 0);
   // The legend pane holds the forty band colours of the scheme.
@@ -115,15 +78,15 @@ TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
   EXPECT_GT(whole, view.w * view.h / 50);
 
   // The cut: the far half goes, the section closes the model.
-  display.cut_plane_on = true;
-  display.cut_plane = core::OneBased<float, 2>(3, 3);
+  c.display.cut_plane_on = true;
+  c.display.cut_plane = core::OneBased<float, 2>(3, 3);
   const float mid = 5.0f;  // the block runs 0..10 along x
   // Normal -x: the half before x = 5 goes and the section faces the camera as the block's end x = 0 did.
   const float pts[3][3] = {{mid, 0, 0}, {mid, 0, 1}, {mid, 1, 0}};
   for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 3; ++i) display.cut_plane(i + 1, k + 1) = pts[k][i];
+    for (int i = 0; i < 3; ++i) c.display.cut_plane(i + 1, k + 1) = pts[k][i];
   results::rebuild_main_view(c);
-  const kit::Raster cut = pane_shot(panes[0], "result_field_temperature_cut");
+  const kit::Raster cut = pane_shot(c.panes[0], "result_field_temperature_cut");
   const int cut_pixels = coloured_pixels(cut);
   EXPECT_GT(cut_pixels, whole / 5);
   EXPECT_LT(cut_pixels, whole);
@@ -132,10 +95,10 @@ TEST(ResultFieldGui, TemperatureWithLegendCutAndMirrors) {
   EXPECT_EQ(scene->dropped_facets, 0);
 
   // XY and YZ mirrors: four copies of the model, so more of the view is coloured.
-  display.cut_plane_on = false;
-  display.mirror_xy = display.mirror_yz = true;
+  c.display.cut_plane_on = false;
+  c.display.mirror_xy = c.display.mirror_yz = true;
   results::rebuild_main_view(c);
-  const kit::Raster mirrored = pane_shot(panes[0], "result_field_temperature_mirrored");
+  const kit::Raster mirrored = pane_shot(c.panes[0], "result_field_temperature_mirrored");
   EXPECT_GT(coloured_pixels(mirrored), 0);
   EXPECT_EQ(kit::facet_count(*kit::current_scene()), 4 * plain_facets);
   kit::stop();

@@ -12,36 +12,20 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
+#include "main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
 using kit::gui_testing::settle;
+using results_test::pane_shot;
 
-// The picture of a pane, saved as `name`.png and read back from the file.
-kit::Raster pane_shot(int pane, const std::string& name) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
-}
 
 TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
-  static int argc = 1;
-  static char name[] = "result_view_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("result_view_gui_test");
   settle();
 
   const std::filesystem::path dir =
@@ -52,23 +36,15 @@ TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
   const std::string path = (dir / "weld_fem5.r3d").string();
   ASSERT_TRUE(formats::result_step_file::write(path, bench_gen::make_result_step(spec)).ok());
 
-  core::ResultStepFields step;
-  core::ResultFieldSelection field;
-  core::DisplayOptions display;
-  core::ViewCamera camera;
-  std::string result_path = path, data_path, title;
-  int result_view = 0, scene_kind = 0, capacity = 0;
-  core::ViewMode mode = core::ViewMode::splash;
-  bool curve_panel = false;
-  std::array<int, 2> panes{0, 0};
-  results::MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
-                             result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  results_test::MainViewRecords records;
+  records.result_path = path;
+  results::MainViewContext c = records.context();
   results::open_result_file(c, 2);
-  ASSERT_EQ(result_view, 1);
-  ASSERT_GT(panes[0], 0);
+  ASSERT_EQ(c.result_view, 1);
+  ASSERT_GT(c.panes[0], 0);
   results::show_mesh_view(c);
-  const kit::Raster view = pane_shot(panes[0], "result_mesh_view_3d_pane");
-  const kit::Raster legend = pane_shot(panes[1], "result_mesh_view_legend_pane");
+  const kit::Raster view = pane_shot(c.panes[0], "result_mesh_view_3d_pane");
+  const kit::Raster legend = pane_shot(c.panes[1], "result_mesh_view_legend_pane");
   ASSERT_GT(view.w, 100);
   ASSERT_GT(legend.w, 0);
 
@@ -85,7 +61,7 @@ TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
     for (int x = 0; x < legend.w; ++x) legend_ink += kit::pixel_at(legend, x, y) != white;
   EXPECT_GT(objects, view.w * view.h / 50);
   EXPECT_EQ(legend_ink, 0);
-  EXPECT_EQ(title, "KALVEN(R) 3D - " + path);
+  EXPECT_EQ(c.title, "KALVEN(R) 3D - " + path);
   kit::stop();
   std::filesystem::remove_all(dir);
 }

@@ -19,6 +19,7 @@
 #include "kit/kit.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "runs/batch_runs.hpp"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,7 @@ struct NoLaunch : runs::Launcher {
 };
 
 TEST(BatchDialogGui, ThreeEntriesTheSecondActive) {
-  static int argc = 1;
-  static char name[] = "batch_dialog_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("batch_dialog_gui_test");
   kit::load_dialog(1669);
 
   const fs::path dir = fs::temp_directory_path() / ("kalven_batch_gui_" + std::to_string(::getpid()));

@@ -8,15 +8,14 @@
 #include "results/animation.hpp"
 #include "results/main_view.hpp"
 #include "shell/handlers.hpp"
+#include "shell/main_view_context.hpp"
 #include "shell/wiring.hpp"
 #include "steps.hpp"
 #include "wiring.hpp"
 
 namespace shell {
 
-namespace {
-
-results::MainViewContext context(AppState& app) {
+results::MainViewContext main_view_context(AppState& app) {
   results::MainViewContext c{app.result_step,
                              app.result_field,
                              app.display,
@@ -38,30 +37,32 @@ results::MainViewContext context(AppState& app) {
   return c;
 }
 
+namespace {
+
 // action: the ask (1 chooser, 2 given path with a new view, 3 given path keeping the view).
 int open_result_file_entry(AppState& app, int action, int) {
   app.loop.display_kind = results::quantity_deformation;  // the animation opens on the mesh of a new step
-  results::MainViewContext c = context(app);
+  results::MainViewContext c = main_view_context(app);
   results::open_result_file(c, action);
   if (app.loop.scene_active == 1) app.loop.object_count = app.result_step.object_count;
   return 0;
 }
 
 int mesh_view_entry(AppState& app, int, int) {
-  results::MainViewContext c = context(app);
+  results::MainViewContext c = main_view_context(app);
   results::show_mesh_view(c);
   return 0;
 }
 
 int result_field_view_entry(AppState& app, int, int) {
-  results::MainViewContext c = context(app);
+  results::MainViewContext c = main_view_context(app);
   results::show_result_field_view(c);
   return 0;
 }
 
 // The animation dialog over the loaded step; its loop runs until the dialog ends.
 int animation_entry(AppState& app, int, int) {
-  results::MainViewContext c = context(app);
+  results::MainViewContext c = main_view_context(app);
   results::AnimationContext a{c,
                               app.loop.display_kind,
                               app.loop.animation_component,
@@ -77,7 +78,7 @@ int animation_entry(AppState& app, int, int) {
 }
 
 int rebuild_main_view_entry(AppState& app, int, int) {
-  results::MainViewContext c = context(app);
+  results::MainViewContext c = main_view_context(app);
   results::rebuild_main_view(c);
   return 0;
 }

@@ -68,6 +68,17 @@ class NameSet {  // one listing of a folder (every entry but "." and ".."), then
   std::unordered_set<std::string, Hash, std::equal_to<>> names_;
 };
 
+// Who a file is and when it last changed (device, inode, size, modification and status-change times
+// in nanoseconds): equal stamps of the same path mean the bytes were not rewritten in between, since
+// any write moves the status-change time and a replacement changes the inode.
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = -1, modified_ns = 0, changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// False (and `out` unchanged) when the path cannot be looked at; links are followed.
+bool file_stamp(const fs::path& p, FileStamp& out);
+
 fs::path current_folder();
 IoStatus set_current_folder(const fs::path& p);
 // The current folder captured once at start-up (the program's installation folder).

@@ -36,4 +36,15 @@ void build_model_mesh_display(const core::ResultStepFields& step, const core::Di
 // The grey level of tool t's surface.
 int tool_grey(int tool);
 
+// The counts of a result step held to what its arrays really hold, so that a damaged step draws what
+// it can (the mesh display and the result scene both build from them).
+struct StepCounts {
+  int nodes = 0, elements = 0, faces = 0, objects = 0, tools = 0;
+  int point_capacity = 0, facet_capacity = 0, contacts = 0;
+};
+StepCounts usable_step_counts(const core::ResultStepFields& step);
+
+// The colour of object n's elements in every scene (the display palette), packed for the kit.
+std::uint32_t object_display_colour(int object);
+
 }  // namespace view

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/boundary_face_list.hpp"
 #include "core/one_based.hpp"
@@ -157,6 +158,13 @@ struct FaceMaterialRule {
 
 // Adds one facet per boundary face in order, each in its material.
 void add_boundary_face_facets(const ModelSceneMesh&, const ModelSceneVertices&, const FaceMaterialRule&);
+
+// The elements of the model editor's scenes: materials 1..n in `object_colours` (object k at k - 1),
+// after the tools' materials n + 1 .. n + tools (tools held to 0..9) the cooled-face, shared-code and
+// connection materials, and the boundary faces added in them (by node codes as `by_node_codes` says).
+// Returns the connection material.
+std::int32_t add_element_faces(const ModelSceneMesh&, const ModelSceneVertices&,
+                               std::span<const std::uint32_t> object_colours, std::int32_t tools, bool by_node_codes);
 
 // Defines material material_base + t in colours[t - 1] for every tool with triangles and adds its
 // triangles in it, tool by tool and in stored order. A triangle with a corner outside its tool's

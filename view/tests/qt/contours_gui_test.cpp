@@ -13,6 +13,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 #include "view/contours.hpp"
 #include "view/curve_graph.hpp"
@@ -27,12 +28,7 @@ using kit::gui_testing::settle;
 class ContoursGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "contours_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("contours_gui_test");
     settle();
   }
   void TearDown() override { kit::stop(); }

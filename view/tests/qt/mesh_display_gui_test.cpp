@@ -11,6 +11,7 @@
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 #include "view/mesh_display.hpp"
 
@@ -28,12 +29,7 @@ std::uint32_t object_colour(int b) {
 class MeshDisplayGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "mesh_display_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("mesh_display_gui_test");
     settle();
     kit::select_gl_target(kit::Target{});
     result_block::Spec spec;

@@ -12,6 +12,7 @@
 #include "../../../kit/qt/qt_access.hpp"
 #include "kit/dialog.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/options_dialog.hpp"
 
 namespace fs = std::filesystem;
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(OptionsDialogGui, FilledForFiveObjectsAndTwoTools) {
-  static int argc = 1;
-  static char name[] = "options_dialog_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D", 30001);
+  kit::gui_testing::start_main_window("options_dialog_gui_test");
   kit::load_dialog(101);
 
   core::DisplayOptions d;

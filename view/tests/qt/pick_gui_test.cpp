@@ -13,6 +13,7 @@
 #include "../../../kit/qt/qt_access.hpp"
 #include "../pick_mesh.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 #include "view/distance_tool.hpp"
 #include "view/picking.hpp"
@@ -35,11 +36,7 @@ void settle() {
 class PickGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "pick_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
+    kit::gui_testing::start_qt_screen("pick_gui_test");
     kit::load_dialog(view::distance_dialog);
     kit::open_main_window("KALVEN(R) 3D", 30001);
     settle();

@@ -11,6 +11,7 @@
 #include "../block_scene.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,7 @@ using kit::gui_testing::shots;
 class ViewGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "view_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("view_gui_test");
     settle();
     kit::select_gl_target(kit::Target{});
     int capacity = 0;

@@ -11,6 +11,7 @@
 #include "core/view_state.hpp"
 #include "kit/gui_shots.hpp"
 #include "kit/kit.hpp"
+#include "kit/qt_screen.hpp"
 #include "view/camera.hpp"
 #include "view/wizard_scene.hpp"
 
@@ -80,12 +81,7 @@ struct TwoSheets {
 class WizardSceneGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "wizard_scene_gui_test";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-    kit::open_main_window("KALVEN(R) 3D", 30001);
+    kit::gui_testing::start_main_window("wizard_scene_gui_test");
     kit::gui_testing::settle();
     kit::select_gl_target(kit::Target{});
   }

@@ -13,6 +13,7 @@
 #include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "wizard/wizard.hpp"
 
 namespace fs = std::filesystem;
@@ -33,12 +34,7 @@ int pixels_near(const QImage& image, QRgb colour) {
 }
 
 TEST(WizardStepFourGui, ProgrammeWithBothPreviews) {
-  static int argc = 1;
-  static char name[] = "step_four_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D - Work/spot.i3d", 30001);
+  kit::gui_testing::start_main_window("step_four_gui_test", "KALVEN(R) 3D - Work/spot.i3d");
   kit::load_dialog(6051);
 
   casefiles::CaseWords words;

@@ -19,6 +19,7 @@
 #include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "wizard/wizard.hpp"
 
 namespace fs = std::filesystem;
@@ -33,12 +34,7 @@ QString text_of(QWidget* w) {
 }
 
 TEST(WizardStepOneGui, NewCaseBesideTheMainWindow) {
-  static int argc = 1;
-  static char name[] = "step_one_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder("../shell/resources"));
-  kit::open_main_window("KALVEN(R) 3D - Work/spot.i3d", 30001);
+  kit::gui_testing::start_main_window("step_one_gui_test", "KALVEN(R) 3D - Work/spot.i3d");
   kit::load_dialog(6001);
 
   casefiles::CaseWords words;

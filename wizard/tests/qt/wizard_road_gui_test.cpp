@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
 #include "kit/window.hpp"
+#include "kit/qt_screen.hpp"
 #include "library_fixtures.hpp"
 #include "road_files.hpp"
 #include "sample_databases.hpp"
@@ -168,13 +170,12 @@ struct Road {
     run();
     return true;
   }
-  // The screen as it stands, saved as gui-shots/<name>.png.
-  // Repaints of the 3D view may lag behind on a loaded display: the events are served for a while
-  // before the picture is taken.
+  // The screen as it stands, saved as gui-shots/<name>.png: what the program has asked the display
+  // for is delivered first (a test that needs a repaint of the 3D view waits for what it shows).
   QImage shot(const std::string& name) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) kit::qt::process_pending_events();
+    kit::qt::process_pending_events();
+    QGuiApplication::sync();
+    kit::qt::process_pending_events();
     const fs::path dir = KALVEN_SHOTS_DIR;
     fs::create_directories(dir);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -185,11 +186,7 @@ struct Road {
 };
 
 TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
-  static int argc = 1;
-  static char name[] = "wizard_road_gui_test";
-  static char* argv[] = {name, nullptr};
-  kit::start_qt(argc, argv);
-  kit::use_resources(kit::ResourceSet::from_folder(KALVEN_GUI_RESOURCES));
+  kit::gui_testing::start_qt_screen("wizard_road_gui_test");
 
   // A program folder of its own, made current as the program expects.
   const fs::path previous = fs::current_path();
@@ -263,10 +260,13 @@ TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
   r.shot("wizard_road_join_preview");
   r.click(1664, 6482);
   r.click(1664, 6253);
-  // The faces the sheets share shown green in the evaluation.
+  // The faces the sheets share shown green in the evaluation, once the 3D view's repaint reaches the
+  // display (it may lag behind on a loaded machine).
   int green = 0;
-  for (int attempt = 0; attempt < 10 && green <= 1000; ++attempt)
-    green = pixels_near(r.shot("wizard_road_join"), qRgb(40, 200, 60));
+  QElapsedTimer clock;
+  clock.start();
+  while ((green = pixels_near(r.shot("wizard_road_join"), qRgb(40, 200, 60))) <= 1000 && clock.elapsed() < 60000)
+    QThread::msleep(100);
   EXPECT_GT(green, 1000);
   r.click(1664, 6255);
   EXPECT_EQ(c.objects.join_partner(2), 1);

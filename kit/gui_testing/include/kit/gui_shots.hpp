@@ -3,6 +3,9 @@
 // build tree (to be looked at) and read back from that file, so a test checks exactly what was written.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +13,7 @@
 #include "kit/draw2d.hpp"
 #include "kit/image.hpp"
 #include "kit/message.hpp"
+#include "../../../qt/qt_access.hpp"
 
 namespace kit::gui_testing {
 
@@ -37,6 +41,34 @@ inline kit::Raster shot(const std::string& name) {
   const auto bytes = kit::read_file_bytes(file);
   const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
   return r ? *r : kit::Raster{};
+}
+
+// The picture of dialog `id`'s window, saved as `name`.png and read back from the file; empty when the
+// dialog has no window.
+inline kit::Raster dialog_shot(int id, const std::string& name) {
+  settle();
+  QWidget* w = kit::qt::dialog_widget(id);
+  if (!w) {
+    ADD_FAILURE() << "no window of dialog " << id;
+    return {};
+  }
+  const std::string file = (shots() / (name + ".png")).string();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
+  const auto bytes = kit::read_file_bytes(file);
+  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
+  return r ? *r : kit::Raster{};
+}
+
+// Whether a dialog's picture shows its controls: dark text on its face in more than a few places (a
+// dialog made without its resource shows an empty face).
+inline bool shows_controls(const kit::Raster& r) {
+  int dark = 0;
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const std::uint32_t p = kit::pixel_at(r, x, y);
+      dark += ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+    }
+  return dark > 50;
 }
 
 }  // namespace kit::gui_testing

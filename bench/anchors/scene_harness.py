@@ -1,0 +1,146 @@
+"""The harness of the scene anchors (mesh_scene_anchor.py, result_scene_anchor.py): the arrays a scene bench
+exports, VTK's points and cells of them, medians of timed runs, our cut times and frame times from the bench,
+the frame rows beside VTK's vtkPolyDataMapper, and the run of an anchor."""
+import json
+import math
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+
+import numpy as np
+import vtk
+from vtk.util import numpy_support
+
+from verdict import closing_line, ratio_within, word
+
+
+def load(folder, name):
+    with open(os.path.join(folder, name + ".json")) as f:
+        header = json.load(f)
+    arrays = {}
+    for key, a in header["arrays"].items():
+        data = np.fromfile(os.path.join(folder, a["file"]), dtype=np.dtype(a["dtype"]))
+        arrays[key] = data.reshape(a["shape"])
+    return header, arrays
+
+
+def points_of(xyz):
+    points = vtk.vtkPoints()
+    points.SetData(numpy_support.numpy_to_vtk(np.ascontiguousarray(xyz, dtype=np.float32), deep=1))
+    return points
+
+
+def cells_of(conn, per_cell):
+    cells = vtk.vtkCellArray()
+    offsets = numpy_support.numpy_to_vtk(np.arange(0, per_cell * len(conn) + 1, per_cell, dtype=np.int64), deep=1,
+                                         array_type=vtk.VTK_ID_TYPE)
+    flat = numpy_support.numpy_to_vtk(np.ascontiguousarray(conn, dtype=np.int64).ravel(), deep=1,
+                                      array_type=vtk.VTK_ID_TYPE)
+    cells.SetData(offsets, flat)
+    return cells
+
+
+def median_time(fn, runs=5):
+    fn()  # warm-up
+    times = []
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - t0)
+    return statistics.median(times)
+
+
+def our_cut_times(bench):
+    out = subprocess.run([bench, "--benchmark_filter=cut_scene", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True).stdout
+    result = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            n = int(b["run_name"].split("cube:")[1].split("/")[0])
+            result[n] = b["real_time"] / 1000.0  # ms -> s
+    return result
+
+
+def frame_rows(folder, frames):
+    ok = True
+    print()
+    print("| frames | triangles | window | ours first ms | VTK first ms | ours mean ms | VTK mean ms | ratio mean |")
+    print("|---|---|---|---|---|---|---|---|")
+    for f in frames:
+        header, a = load(folder, f["model"])
+        poly = vtk.vtkPolyData()
+        poly.SetPoints(points_of(a["vertices"]))
+        poly.SetPolys(cells_of(a["triangles"].astype(np.int64), 3))
+        colours = numpy_support.numpy_to_vtk(np.ascontiguousarray(a["colours"]), deep=1,
+                                             array_type=vtk.VTK_UNSIGNED_CHAR)
+        colours.SetName("colours")
+        poly.GetCellData().SetScalars(colours)
+        mapper = vtk.vtkPolyDataMapper()
+        mapper.SetInputData(poly)
+        mapper.SetColorModeToDirectScalars()
+        mapper.SetScalarModeToUseCellData()
+        actor = vtk.vtkActor()
+        actor.SetMapper(mapper)
+        actor.GetProperty().SetInterpolationToFlat()
+        renderer = vtk.vtkRenderer()
+        renderer.SetBackground(1, 1, 1)
+        renderer.AddActor(actor)
+        window = vtk.vtkRenderWindow()
+        window.SetSize(f["width"], f["height"])
+        window.AddRenderer(renderer)
+        camera = renderer.GetActiveCamera()
+        eye, target, up = f["eye"], f["target"], f["up"]
+        camera.SetFocalPoint(*target)
+        camera.SetViewUp(*up)
+        camera.UseHorizontalViewAngleOn()
+        camera.SetViewAngle(2.0 * math.degrees(math.atan(f["horizontal_half_tangent"])))
+
+        def render(k):
+            a_ = math.radians(10.0 * k)
+            dx, dy = eye[0] - target[0], eye[1] - target[1]
+            camera.SetPosition(target[0] + dx * math.cos(a_) - dy * math.sin(a_),
+                               target[1] + dx * math.sin(a_) + dy * math.cos(a_), eye[2])
+            camera.SetViewUp(*up)
+            renderer.ResetCameraClippingRange()
+            window.Render()
+            window.WaitForCompletion()
+
+        t0 = time.perf_counter()
+        render(0)
+        first = time.perf_counter() - t0
+        means = []
+        for _ in range(5):
+            t0 = time.perf_counter()
+            for k in range(1, 37):
+                render(k)
+            means.append((time.perf_counter() - t0) / 36)
+        mean = statistics.median(means)
+        ratio = f["mean_ms"] / (1000 * mean)
+        # A frame of ours timed as nothing was not drawn: that is a missing figure, not a fast one.
+        good = ratio_within(f["mean_ms"], 1000 * mean, 1.5) and f["first_ms"] > 0
+        ok = ok and good
+        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f %s |" % (
+            f["model"], len(a["triangles"]), f["width"], f["height"], f["first_ms"], 1000 * first, f["mean_ms"],
+            1000 * mean, ratio, word(good)))
+        window.Finalize()
+    return ok
+
+
+def run(bench, cut_rows):
+    """Exports the bench's scenes, prints the cut rows and the frame rows, and says whether every goal was
+    met; the exit code of the anchor."""
+    print("VTK %s, numpy %s" % (vtk.vtkVersion.GetVTKVersion(), np.__version__))
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([bench, "--export", folder], check=True)
+        ok = cut_rows(folder, our_cut_times(bench))
+        out = os.path.join(folder, "frames.json")
+        subprocess.run([bench, "--frames", out], check=True, capture_output=True)
+        with open(out) as f:
+            frames = json.load(f)
+        ok = frame_rows(folder, frames) and ok
+    print()
+    print(closing_line(ok))
+    return 0 if ok else 1

@@ -1,0 +1,69 @@
+#pragma once
+// What the result views' tests on the Qt backend share: the records a main view context refers to,
+// held together with the context over them; the picture of a pane; a colour scheme whose forty colours
+// all differ.
+#include <array>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/view_state.hpp"
+#include "kit/image.hpp"
+#include "kit/gui_shots.hpp"
+#include "kit/scene.hpp"
+#include "kit/window.hpp"
+#include "results/main_view.hpp"
+
+namespace results_test {
+
+// The records stay where they are while a context made from them is in use.
+struct MainViewRecords {
+  core::ResultStepFields step;
+  core::ResultFieldSelection field;
+  core::DisplayOptions display;
+  core::ViewCamera camera;
+  std::string result_path, data_path, title;
+  int result_view = 0, scene_kind = 0, capacity = 0;
+  core::ViewMode mode = core::ViewMode::splash;
+  bool curve_panel = false;
+  std::array<int, 2> panes{0, 0};
+
+  results::MainViewContext context() {
+    return {step,        field,      display, camera,      result_path, data_path, title,
+            result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  }
+};
+
+// The picture of a pane, saved as `name`.png under the shots folder and read back from the file.
+inline kit::Raster pane_shot(int pane, const std::string& name) {
+  kit::gui_testing::settle();
+  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
+  const int b = kit::capture_bitmap();
+  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
+  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
+  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
+  kit::select_target(kit::Target{});
+  kit::destroy_bitmap(b);
+  const auto bytes = kit::read_file_bytes(file);
+  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
+  return r ? *r : kit::Raster{};
+}
+
+// Forty clearly different colours for the colour scheme, a blue-to-red ramp.
+inline core::ContourColourScales ramp() {
+  core::ContourColourScales t;
+  for (int c = 0; c < 3; ++c) {
+    t.colour[std::size_t(c)].create({40}, 0);
+    t.mono[std::size_t(c)].create({16}, 0);
+    t.grey[std::size_t(c)].create({16}, 0);
+  }
+  for (int i = 1; i <= 40; ++i) {
+    t.colour[0](i) = 6 * i;               // red
+    t.colour[1](i) = 120 + (i % 2) * 60;  // green alternates so that neighbours differ
+    t.colour[2](i) = 255 - 6 * i;         // blue
+  }
+  return t;
+}
+
+}  // namespace results_test
