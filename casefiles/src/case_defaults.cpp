@@ -1,5 +1,6 @@
 #include "casefiles/case_defaults.hpp"
 
+#include "core/option_words.hpp"
 #include "core/connections.hpp"
 
 namespace casefiles {
@@ -154,6 +155,7 @@ void init_new_case(core::CaseData& c, const NewCaseSettings& s) {
 
 void reset_simulation_parameters(core::CaseData& c, const NewCaseSettings& s) {
   core::SimulationParameters p;
+  core::set_new_case_option_words(p);
   p.processor_count = s.processors;
   p.time_step_squeeze = s.squeeze_time_step / 1000.0f;
   p.time_step_weld = s.weld_time_step / 1000.0f;

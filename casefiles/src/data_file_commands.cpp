@@ -13,6 +13,7 @@
 #include "kit/window.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/paired_commit.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace casefiles {
@@ -112,6 +113,20 @@ bool has_three_lines(const std::string& path) {
   return at < head.size();
 }
 
+// The whole of `from` into a temporary file for `to`; false when it cannot be read or written.
+bool stage_copy(const std::string& from, const std::string& to, sysio::AtomicFile& f) {
+  std::string bytes;
+  if (!sysio::read_file(from, bytes, std::int64_t{1} << 34).ok()) return false;
+  return sysio::AtomicFile::create(to, f).ok() && f.write(bytes).ok();
+}
+
+// Copies of two files that replace their targets together or not at all.
+bool copy_pair(const std::string& from_1, const std::string& to_1, const std::string& from_2, const std::string& to_2) {
+  sysio::AtomicFile first, second;
+  if (!stage_copy(from_1, to_1, first) || !stage_copy(from_2, to_2, second)) return false;
+  return sysio::commit_together(first, second).ok();
+}
+
 }  // namespace
 
 bool has_data_file_extension(const std::string& path) {
@@ -139,10 +154,10 @@ std::vector<sysio::MemberRun> result_order(int first_restart) {
           {Member::wst},
           {Member::log},
           {Member::process, 1, 9},
-          {Member::step, 0, 10000},
-          {Member::neutral, 0, 10000},
-          {Member::fem_restart, first_restart, 10000},
-          {Member::tool_restart, first_restart, 10000},
+          {Member::step, 0, sysio::any_number},
+          {Member::neutral, 0, sysio::any_number},
+          {Member::fem_restart, first_restart, sysio::any_number},
+          {Member::tool_restart, first_restart, sysio::any_number},
           {Member::fem_input},
           {Member::tool_input}};
 }
@@ -156,19 +171,6 @@ sysio::ResultFileFamily family_of(const std::string& data_file) {
 }
 
 }  // namespace
-
-std::vector<std::string> result_family(const std::string& data_file, int first_restart) {
-  const sysio::ResultFileFamily f{sysio::name_of(family_of(data_file).stem)};
-  std::vector<std::string> names;
-  for (const sysio::MemberRun& run : result_order(first_restart)) {
-    if (run.kind < sysio::Member::process) {
-      names.push_back(sysio::member_name(f, run.kind));
-      continue;
-    }
-    for (int n = run.first; n <= run.last; ++n) names.push_back(sysio::member_name(f, run.kind, n));
-  }
-  return names;
-}
 
 bool results_exist(const std::string& data_file, int first_restart) {
   const sysio::FamilyFolder ff = sysio::list_family_folder(family_of(data_file));
@@ -269,7 +271,8 @@ void open_data_file(CaseWords& w, const std::string& program_folder) {
   w.case_open = 1;
 }
 
-int save_data_file_as(CaseWords& w) {
+int save_data_file_as(CaseWords& w, bool& delete_results) {
+  delete_results = false;
   const std::optional<std::string> chosen =
       kit::choose_save_file(data_file_filter, save_as_title, trimmed(w.data_file));
   if (!chosen) return 1;
@@ -297,7 +300,7 @@ int save_data_file_as(CaseWords& w) {
                "replace the data file and delete the exising result files?",
                save_as_title))
         return 1;
-      if (!delete_agreed_results(path, 0, save_as_title)) return 1;
+      delete_results = true;
     } else if (!ask("Data file with selected name already exists\r\n\r\nDo you want to replace it?", save_as_title)) {
       return 1;
     }
@@ -313,21 +316,20 @@ void save_case_as(CaseWords& w, const std::string& program_folder) {
     w.data_file = old_data;
     w.model_file = old_model;
   };
-  if (save_data_file_as(w) != 0) return restore();
-  const sysio::CopyResult first = sysio::copy_file(old_data, w.data_file);
-  if (first == sysio::CopyResult::SameFile) {
+  bool delete_results = false;
+  if (save_data_file_as(w, delete_results) != 0) return restore();
+  if (same_file(old_data, w.data_file)) {
     box(coincide_text, save_as_title);
     return restore();
   }
-  if (first != sysio::CopyResult::Ok) {
+  // Both copies go to temporary files beside their targets and replace them together, so that a
+  // failure leaves the target case whole; its results go only once the copies stand.
+  if (!copy_pair(old_data, w.data_file, old_model, w.model_file)) {
     box(os_error_text, save_as_title);
     return restore();
   }
-  if (sysio::copy_file(old_model, w.model_file) != sysio::CopyResult::Ok) {
-    box(os_error_text, save_as_title);
-    sysio::remove_file(w.data_file);
-    return restore();
-  }
+  // The case is saved: results that could not be deleted are named, and the new case is current.
+  if (delete_results) delete_agreed_results(w.data_file, 0, save_as_title);
   record_latest_file(program_folder, w.data_file);
   kit::select_target(kit::Target{});
   set_title(w);

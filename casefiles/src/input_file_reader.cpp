@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/option_words.hpp"
 #include "formats/input_data_revisions.hpp"
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
@@ -640,18 +641,11 @@ void convert_profiles(core::CaseData& c, const Scratch& s) {
 
 void complete_case(core::CaseData& c, const Scratch& s) {
   core::SimulationParameters& sp = c.simulation;
-  auto& ch = sp.option_choice;
-  ch[1] = s.case_mode + 1;
   sp.start_mode = c.restart_step == 0 ? 1 : 2;
-  if (s.code_h == 0) ch[4] = 1;
-  if (s.code_h == 3) ch[4] = 2;
-  ch[3] = 2 - s.code_o;
-  ch[5] = 2 - s.code_t;
-  ch[6] = s.code_u + 1;
-  ch[7] = s.code_v + 1;
-  ch[9] = s.code_aa + 1;
-  ch[8] = s.code_ab + 1;
-  sp.option_word_2 = s.value_b1;
+  // The option words from their places in the file (option word 10 was read as it stands).
+  const std::int32_t option_values[] = {s.case_mode, s.code_h, s.code_o, s.code_t, s.code_u,
+                                        s.code_v,    s.value_b1, s.code_ab, s.code_aa};
+  for (int word = 1; word <= 9; ++word) core::set_option_from_file(sp, word, option_values[word - 1]);
   sp.option_real[1] = s.option_scale * 1.0e-6f;
   sp.option_real[2] = 10.0f;
   sp.mechanical_model = 1;

@@ -15,6 +15,7 @@
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
 #include "shell/case_sources.hpp"
+#include "sysio/atomic_file.hpp"
 
 namespace {
 
@@ -238,6 +239,64 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
   EXPECT_EQ(p.app().model_editor.mesh.node_count, 0);
   EXPECT_EQ(p.unanswered(), 0);
+}
+
+// Save as onto an existing case whose copy fails: the target's data file, model file and results all
+// stay as they were (the copies replace both files together, the results go only after them).
+TEST(CaseFilesScenario, SaveAsOntoACaseKeepsItWholeWhenACopyFails) {
+  namespace fs = std::filesystem;
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/weld1.i3d"));
+  p.menu(6149);
+  core::SimulationTables tables;
+  ASSERT_EQ(casefiles::write_input_file(p.app().paths.data_file, p.app().case_data, tables,
+                                        shell::input_file_sources(p.app())),
+            0);
+  p.write_file("Work/weld1.dat", "model bytes");
+  const std::string data = p.app().paths.data_file, title = kit::model::main_window().title;
+  struct Case {
+    const char* name;
+    sysio::test_hooks::WriteFaults faults;
+    bool model_read_only;
+  };
+  const Case cases[] = {
+      {"the disk fills in the data file copy", {20, false, 28}, false},
+      {"the model file cannot be replaced", {}, true},
+      {"the renames fail", {-1, true, 28}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::clear_records();
+    p.write_file("Work/copy.i3d", "older data");
+    p.write_file("Work/copy.dat", "older model");
+    p.write_file("Work/copy_fem_3.rst", "old");
+    if (k.model_read_only) fs::permissions(p.path("Work/copy.dat"), fs::perms::owner_read);
+    p.answer_file(p.path("Work/copy.i3d"));
+    p.answer_box(1);  // replace, and delete the results
+    sysio::test_hooks::set_write_faults(k.faults);
+    p.menu(40019);
+    sysio::test_hooks::reset_write_faults();
+    ASSERT_EQ(p.boxes().size(), 2u);
+    EXPECT_EQ(p.boxes()[1].text, "An operating system occured");
+    EXPECT_EQ(p.read_file("Work/copy.i3d"), "older data");
+    EXPECT_EQ(p.read_file("Work/copy.dat"), "older model");
+    EXPECT_TRUE(p.exists("Work/copy_fem_3.rst"));
+    EXPECT_EQ(p.app().paths.data_file, data);
+    EXPECT_EQ(kit::model::main_window().title, title);
+    fs::permissions(p.path("Work/copy.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(p.folder() / "Work")) ++entries;
+    EXPECT_EQ(entries, 5);  // no temporary file left
+  }
+  kit::headless::clear_records();
+  p.answer_file(p.path("Work/copy.i3d"));
+  p.answer_box(1);
+  p.menu(40019);
+  EXPECT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.read_file("Work/copy.dat"), "model bytes");
+  EXPECT_FALSE(p.exists("Work/copy_fem_3.rst"));
+  EXPECT_EQ(p.app().paths.data_file, p.path("Work/copy.i3d"));
 }
 
 }  // namespace

@@ -72,15 +72,22 @@ TEST(Names, ExtensionModelFileAndTitle) {
   EXPECT_EQ(casefiles::window_title("  work/a.i3d  "), "KALVEN(R) 3D - work/a.i3d");
 }
 
-TEST(Names, ResultFamilyRangesAndOrder) {
-  const auto nw = casefiles::result_family("w/weld1.i3d", 1);
-  ASSERT_EQ(nw.size(), 40017u);  // 4 + 9 + 10001 + 10001 + 10000 + 10000 + 2
-  EXPECT_EQ(nw[0], "weld1.elc");
-  EXPECT_EQ(nw[4], "weld1_1.tfc");
-  EXPECT_EQ(nw[13], "weld1_fem0.r3d");
-  EXPECT_EQ(nw[13 + 10001 + 10001], "weld1_fem_1.rst");
-  EXPECT_EQ(nw.back(), "weld1_tool.dat");
-  EXPECT_EQ(casefiles::result_family("w/weld1.i3d", 0).size(), 40019u);
+TEST(Names, ResultOrderRangesAndOrder) {
+  using sysio::Member;
+  const auto nw = casefiles::result_order(1);
+  ASSERT_EQ(nw.size(), 11u);
+  EXPECT_EQ(nw[0].kind, Member::elc);
+  EXPECT_EQ(nw[4].kind, Member::process);
+  EXPECT_EQ(nw[4].first, 1);
+  EXPECT_EQ(nw[4].last, 9);
+  // Every step a run can reach: no upper bound short of the widest number a name carries.
+  for (std::size_t i = 5; i < 9; ++i) EXPECT_EQ(nw[i].last, sysio::any_number) << i;
+  EXPECT_EQ(nw[5].kind, Member::step);
+  EXPECT_EQ(nw[5].first, 0);
+  EXPECT_EQ(nw[7].kind, Member::fem_restart);
+  EXPECT_EQ(nw[7].first, 1);
+  EXPECT_EQ(nw.back().kind, Member::tool_input);
+  EXPECT_EQ(casefiles::result_order(0)[7].first, 0);
 }
 
 TEST_F(Commands, NewProposesUntitledInTheCurrentFolder) {
@@ -117,7 +124,7 @@ TEST_F(Commands, NewRefusesOtherExtensions) {
 }
 
 TEST_F(Commands, NewWithoutResultsPreparesTheWindow) {
-  touch("weld1_fem10001.r3d");  // outside the searched ranges
+  touch("weld1_fem010.r3d");  // no member: the family writes no leading zeros
   touch("weld1_10.tfc");
   CaseWords w = words();
   h::answer_file(path("weld1.i3d"));
@@ -130,7 +137,7 @@ TEST_F(Commands, NewWithoutResultsPreparesTheWindow) {
   EXPECT_EQ(w.result_shown, 0);
   EXPECT_EQ(w.case_loaded, 1);
   EXPECT_NE(w.window_pair[0], 0);
-  EXPECT_TRUE(exists("weld1_fem10001.r3d"));
+  EXPECT_TRUE(exists("weld1_fem010.r3d"));
   // Already split: no new split.
   const auto pair = w.window_pair;
   h::answer_file(path("weld2.i3d"));
@@ -154,12 +161,13 @@ TEST_F(Commands, NewAsksBeforeDeletingResults) {
   EXPECT_EQ(w.data_file, path("old.i3d"));
 
   for (const char* n : {"weld1.elc", "weld1_9.tfc", "weld1_fem10000.neu", "weld1_tool.dat", "weld1_last.r3d",
-                        "weld1_initial.r3d", "weld1.dat"})
+                        "weld1_initial.r3d", "weld1.dat", "weld1_fem99999.r3d", "weld1_tool_54321.rst"})
     touch(n);
   h::answer_file(path("weld1.i3d"));
   h::answer_box(1);
   EXPECT_EQ(casefiles::start_new_data_file(w), 1);
-  for (const char* n : {"weld1_fem_37.rst", "weld1.elc", "weld1_9.tfc", "weld1_fem10000.neu", "weld1_tool.dat"})
+  for (const char* n : {"weld1_fem_37.rst", "weld1.elc", "weld1_9.tfc", "weld1_fem10000.neu", "weld1_tool.dat",
+                        "weld1_fem99999.r3d", "weld1_tool_54321.rst"})
     EXPECT_FALSE(exists(n)) << n;
   for (const char* n : {"weld1.i3d", "weld1_last.r3d", "weld1_initial.r3d", "weld1.dat"}) EXPECT_TRUE(exists(n)) << n;
 }

@@ -61,7 +61,7 @@ int read_tool_table(const std::string& path, int b, ToolTable& t) {
   const bool welds = static_cast<float>(c.version) > 2.559f;
   RowRule rule;
   std::int32_t weld = 1;
-  double displacement = 0.0;
+  float displacement = 0.0f;  // a single-precision running sum, as the curve's reals are
   pf::ToolRecord r;
   while (pf::next_tool(c, r)) {
     const int row = rule.accept(r.step, b);
@@ -69,11 +69,11 @@ int read_tool_table(const std::string& path, int b, ToolTable& t) {
     if (welds && r.weld > weld && !t.rows.empty()) {
       weld = r.weld;
       t.rows.back()[2] = 0.0f;
-      displacement = 0.0;
+      displacement = 0.0f;
     }
-    displacement += static_cast<double>(r.time_increment) * static_cast<double>(r.velocity);
+    displacement += r.time_increment * r.velocity;
     if (row > static_cast<int>(t.rows.size())) t.rows.resize(std::size_t(row));
-    t.rows[std::size_t(row - 1)] = {r.process_time * 1000.0f, r.force / 1000.0f, static_cast<float>(displacement),
+    t.rows[std::size_t(row - 1)] = {r.process_time * 1000.0f, r.force / 1000.0f, displacement,
                                     r.velocity};
   }
   return rule.rows;
@@ -186,12 +186,12 @@ pc::ProcessCsvContent read_process_csv_tables(std::string_view data_file) {
   {
     pf::StrengthTestCursor c;
     if (pf::open_strength_test(stem + ".wst", c)) {
-      double elongation = 0.0;
+      float elongation = 0.0f;  // a single-precision running sum, as the curve's reals are
       std::int32_t previous = 0;
       pf::StrengthTestRecord r;
       while (pf::next_strength_test(c, r)) {
-        elongation += static_cast<double>(r.time_increment) * static_cast<double>(r.last[1]);
-        const pc::StrengthTestRow row{r.step, r.time * 1000.0f, static_cast<float>(elongation), r.last[2] * 0.001f};
+        elongation += r.time_increment * r.last[1];
+        const pc::StrengthTestRow row{r.step, r.time * 1000.0f, elongation, r.last[2] * 0.001f};
         if (r.step > previous || out.strength_test.empty()) {
           if (out.strength_test.size() >= std::size_t(max_rows)) break;
           out.strength_test.push_back(row);

@@ -119,7 +119,7 @@ bool read_tool_curve(core::ProcessCurveSet& s, const std::string& stem, Points& 
     p.weld.assign(p.step.size(), 0);  // the origin has none
   }
   std::int32_t weld = 1;
-  double displacement = 0.0;
+  float displacement = 0.0f;  // a single-precision running sum, as the curve's reals are
   pf::ToolRecord r;
   while (pf::next_tool(c, r)) {
     p.current_weld = r.weld;
@@ -127,16 +127,16 @@ bool read_tool_curve(core::ProcessCurveSet& s, const std::string& stem, Points& 
     if (in == InRange::stop) break;
     if (welds && r.weld > weld) {
       weld = r.weld;
-      displacement = 0.0;
+      displacement = 0.0f;
       if (!s.y.empty()) s.y.back() = 0.0f;  // the curve drops to 0 at the end of the previous weld
     }
-    displacement += static_cast<double>(r.time_increment) * static_cast<double>(r.velocity);
+    displacement += r.time_increment * r.velocity;
     if (in == InRange::skip) continue;
     float v = 0.0f;
     if (s.curve_kind == 1)
       v = r.force / 1000.0f;
     else if (s.curve_kind == 2)
-      v = static_cast<float>(displacement);
+      v = displacement;
     else
       v = r.velocity;
     p.add(r.step, r.process_time * 1000.0f, 0.0f, 0.0f, v);
@@ -265,14 +265,14 @@ bool read_weld_curve(core::ProcessCurveSet& s, const std::string& stem, Points& 
 bool read_strength_curve(core::ProcessCurveSet& s, const std::string& stem, Points& p) {
   pf::StrengthTestCursor c;
   if (!pf::open_strength_test(strength_test_file_name(stem), c)) return false;
-  double elongation = 0.0;
+  float elongation = 0.0f;  // a single-precision running sum, as the curve's reals are
   pf::StrengthTestRecord r;
   while (pf::next_strength_test(c, r)) {
-    elongation += static_cast<double>(r.time_increment) * static_cast<double>(r.last[1]);
+    elongation += r.time_increment * r.last[1];
     const InRange in = range_of(s, r.step);
     if (in == InRange::stop) break;
     if (in == InRange::skip) continue;
-    p.add(r.step, r.time * 1000.0f, static_cast<float>(elongation), r.last[1], r.last[2] / 1000.0f);
+    p.add(r.step, r.time * 1000.0f, elongation, r.last[1], r.last[2] / 1000.0f);
   }
   return true;
 }

@@ -185,6 +185,27 @@ TEST(ProcessCsvExport, SmallCurrentsAndFullShares) {
   EXPECT_EQ(t.rows, 3);
 }
 
+// The running displacement is summed in single precision, as the curve's reals are: over 300 steps the
+// float sum and a double sum rounded at the end part, and the column holds the float sum.
+TEST(ProcessCsvExport, DisplacementIsASinglePrecisionRunningSum) {
+  CaseFolder c;
+  std::vector<int> steps;
+  for (int k = 1; k <= 300; ++k) steps.push_back(k);
+  put_tools(c, steps);
+  const pc::ProcessCsvContent t = curves::read_process_csv_tables(c.data_file());
+  ASSERT_EQ(t.rows, 300);
+  float sum = 0.0f;
+  double wide = 0.0;
+  bool parted = false;
+  for (int k = 1; k <= 300; ++k) {
+    sum += 0.001f * -4.0f;
+    wide += static_cast<double>(0.001f) * -4.0;
+    parted = parted || static_cast<float>(wide) != sum;
+    EXPECT_EQ(at(t, k, 2), sum) << k;
+  }
+  EXPECT_TRUE(parted);  // the fixture shows the difference
+}
+
 TEST(ProcessCsvExport, StrengthTestAloneAndNoFiles) {
   CaseFolder c;
   c.put(".wst", " 4.00\r\n 0\r\n 11 0.5 0.5\r\n 0 2 1000\r\n 11 0.6 0.5\r\n 0 2 1500\r\n 12 1.0 0.5\r\n 0 2 2000\r\n");

@@ -26,7 +26,8 @@ std::pair<float, float> layer_squeeze_out(const formats::MaterialTable& table) {
   const int i = formats::find_material(table, layer_squeeze_out_material);
   if (i < 1) return {0.0f, 0.0f};  // no melting point to start from: automatic, at 0
   const double t = table.property_record_1(2, i);
-  return {static_cast<float>(-t), static_cast<float>(-1.8 * t)};
+  // The completion temperature takes the single-precision 1.8 of the squeeze-out settings.
+  return {static_cast<float>(-t), static_cast<float>(-(static_cast<double>(1.8f) * t))};
 }
 
 void add_layer(EditorContext& cx, int side) {

@@ -413,6 +413,20 @@ TEST_F(Layers, UpperAndLowerLayerOnTheSheet) {
   EXPECT_EQ(d111.field_state(1571).value_or(-1), kit::fs_disabled);
 }
 
+// A new layer's completion temperature is 1.8 times the melting point with the single-precision 1.8
+// the squeeze-out settings use: for 1083 the two readings of 1.8 give different floats.
+TEST_F(Layers, CompletionTemperatureAsTheSqueezeOutSettingsGiveIt) {
+  const double melting = 1083.0;
+  material_24(melting);
+  op(editor::op::add_upper_layer);
+  const core::ObjectTable& o = objects();
+  const int layer = state.mesh.active_object;
+  ASSERT_EQ(o.object_kind(layer), core::object_kind_interface);
+  EXPECT_EQ(o.squeeze_out_temperatures(1, layer), static_cast<float>(-melting));
+  EXPECT_EQ(o.squeeze_out_temperatures(2, layer), static_cast<float>(-(static_cast<double>(1.8f) * melting)));
+  EXPECT_NE(o.squeeze_out_temperatures(2, layer), static_cast<float>(-1.8 * melting));  // the fixture shows the difference
+}
+
 TEST_F(Layers, ToolConnectionQuestionAndMovementSlots) {
   core::CaseData& c = p.app().case_data;
   c.connections.tool_connection_count = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/option_words.hpp"
 #include "input_data_layouts.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -116,7 +117,7 @@ void write_records(const Content& c, sysio::TextBuffer& b) {
   const int O = o.case_object_count, T = k.tool_count, P = p.program_count, W = w.weld_count;
   const int M = static_cast<int>(t.materials.size()), F = t.tabulated_file_count;
   const int C = cn.tool_connection_count, X = cn.existing_connection_count;
-  const auto& ch = s.option_choice;
+  auto opt = [&s](int word) { return core::option_file_value(s, word); };
 
   int longest = 1;
   for (const Material& m : c.materials) {
@@ -132,16 +133,16 @@ void write_records(const Content& c, sysio::TextBuffer& b) {
   b.write(f.revision, 4.0f);                                                                         // 1
   b.write(f.i3, k.simulation_type);                                                                  // 2
   b.write(f.text, c.path);                                                                           // 3
-  b.write(f.r4, ch[1] - 1, k.restart_step, 0, s.electrical_model, s.thermal_model);                  // 4
-  b.write(f.r5, s.option_word_2, s.processor_count, k.force_control);                                // 5
+  b.write(f.r4, opt(1), k.restart_step, 0, s.electrical_model, s.thermal_model);  // 4
+  b.write(f.r5, opt(7), s.processor_count, k.force_control);                      // 5
   b.write(f.nine_i4, static_cast<int>(t.rows.size()), t.symmetry_multiplicity, O, T, pu.max_pulses,  // 6
           t.profile_length, pu.pulse_point_capacity, M, longest);
-  b.write(f.nine_i4, F, largest_curves, largest_points, s.elastic_loading + 1, 2 - ch[3], t.contact_code,  // 7
-          s.default_contact, 2 - ch[5], ch[6] - 1);
-  b.write(f.r8, ch[7] - 1, ch[8] - 1, s.option_real[1] * 1000000.0f);                                   // 8
+  b.write(f.nine_i4, F, largest_curves, largest_points, s.elastic_loading + 1, opt(3), t.contact_code,  // 7
+          s.default_contact, opt(4), opt(5));
+  b.write(f.r8, opt(6), opt(8), s.option_real[1] * 1000000.0f);                                        // 8
   b.write(f.e16_4, s.option_real[2], s.option_real[3], s.initial_temperature, s.room_temperature);      // 9
-  b.write(f.r10, cn.first_connected_tool, cn.second_connected_tool, 0, 0, ch[9] - 1, k.pair_count, 1);  // 10
-  b.write(f.six_i5, s.option_word_10, W, 1, P, w.max_movements, k.tool_steps.max_tool_steps);           // 11
+  b.write(f.r10, cn.first_connected_tool, cn.second_connected_tool, 0, 0, opt(9), k.pair_count, 1);  // 10
+  b.write(f.six_i5, opt(10), W, 1, P, w.max_movements, k.tool_steps.max_tool_steps);                // 11
   b.write(f.r12, w.exclude_last_idle_time, s.time_step_squeeze, s.time_step_weld, s.time_step_hold,     // 12
           s.time_step_off, s.time_step_idle);
   for (int i = 1; i <= k.pair_count; ++i) b.write(f.pair, k.pairs(1, i), k.pairs(2, i));  // 13

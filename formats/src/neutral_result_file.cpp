@@ -289,8 +289,10 @@ Outcome check(const Content& c) {
                      sized(c.strain_rate, 8 * E) && sized(c.strain, 7 * E) && sized(c.stress, 8 * E) &&
                      sized(c.peak_temperature, N) && sized(c.temperature, N) && sized(c.node_extra, 2 * N);
   if (!sizes) return failed(Status::damaged, "an array does not match the node or element count");
+  // Group 0 is written as the field transfer gives it (an object its group list leaves out); reading
+  // it back is what reports the damage.
   for (std::int32_t o : c.element_objects)
-    if (o < 1) return failed(Status::damaged, "an element's object number is below 1");
+    if (o < 0) return failed(Status::damaged, "an element's object number is below 0");
   for (std::int32_t k : c.connectivity)
     if (k < 1 || k > N) return failed(Status::damaged, "an element names a node outside the mesh");
   for (const Tool& t : c.tools) {

@@ -5,6 +5,7 @@
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/format.hpp"
+#include "sysio/paired_commit.hpp"
 #include "sysio/text_file.hpp"
 #include "whole_file.hpp"
 
@@ -138,10 +139,17 @@ Outcome write(const std::filesystem::path& mesh_path, const std::filesystem::pat
 
 Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mesh,
                     const std::filesystem::path& tool_path, std::string_view tools) {
-  for (const auto& [path, text] : {std::pair{&mesh_path, mesh}, std::pair{&tool_path, tools}}) {
-    const sysio::IoStatus st = sysio::write_file_atomically(*path, text, sysio::WriteMode::InPlace);
-    if (!st.ok()) return failed(Status::write_failed, path->string());
+  sysio::AtomicFile files[2];
+  const std::filesystem::path* paths[2] = {&mesh_path, &tool_path};
+  const std::string_view texts[2] = {mesh, tools};
+  for (int i = 0; i < 2; ++i) {
+    sysio::IoStatus st = sysio::AtomicFile::create(*paths[i], files[i]);
+    if (st.ok()) st = files[i].write(texts[i]);
+    if (!st.ok()) return failed(Status::write_failed, paths[i]->string());
   }
+  const sysio::IoStatus st = sysio::commit_together(files[0], files[1]);
+  if (!st.ok())
+    return failed(Status::write_failed, st.path == files[1].target().string() ? tool_path.string() : mesh_path.string());
   return {};
 }
 

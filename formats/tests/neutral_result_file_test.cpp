@@ -362,6 +362,19 @@ TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
   short_stress.stress.pop_back();
   EXPECT_EQ(nrf::write(path, short_stress).status, formats::Status::damaged);
 
+  // Element group 0 is written as given (the field transfer's object without a group); a negative one is
+  // refused; the reader refuses the 0 it finds.
+  nrf::Content group_0 = one_element();
+  group_0.element_objects[0] = 0;
+  const std::string with_0 = encoded(group_0);
+  ASSERT_FALSE(with_0.empty());
+  const std::string plain = encoded(one_element());
+  EXPECT_EQ(with_0.size(), plain.size());
+  nrf::Content back_0;
+  EXPECT_EQ(nrf::read_text(with_0, back_0).status, formats::Status::damaged);
+  group_0.element_objects[0] = -1;
+  EXPECT_EQ(nrf::write(path, group_0).status, formats::Status::damaged);
+
   // Node pairs without the contact count (a file whose count was no number): written behind a count of 0.
   nrf::Content pairs_alone = one_element();
   pairs_alone.has_contacts = false;

@@ -283,6 +283,11 @@ BatchOutcome run_batch(BatchContext& c, int action) {
     c.data_file = e.path;
     if (!entry_can_run(e, update)) return BatchOutcome::done;
   }
+  {
+    std::vector<std::string> paths;
+    for (const Entry& e : range) paths.push_back(e.path);
+    if (!run_can_start(c.program_folder, paths, batch_run_title)) return BatchOutcome::done;
+  }
 
   // 4: the clean-up.
   if (cleanup) {

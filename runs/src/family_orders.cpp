@@ -6,15 +6,15 @@ namespace runs {
 
 namespace {
 
-// A step number as the family writes it: no leading zeros, first..10000.
+// A step number as the family writes it: no leading zeros, first..any_number.
 bool step_number(std::string_view digits, int first) {
-  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return false;
+  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return false;
   int n = 0;
   for (char ch : digits) {
     if (ch < '0' || ch > '9') return false;
     n = n * 10 + (ch - '0');
   }
-  return n >= first && n <= last_step_number;
+  return n >= first && n <= sysio::any_number;
 }
 
 }  // namespace
@@ -28,14 +28,14 @@ std::vector<MemberRun> new_run_test_order() {
           {Member::wst},
           {Member::log},
           {Member::process, 1, 9},
-          {Member::step, 0, last_step_number},
-          {Member::neutral, 0, last_step_number},
-          {Member::fem_restart, 1, last_step_number},
-          {Member::tool_restart, 1, last_step_number}};
+          {Member::step, 0, sysio::any_number},
+          {Member::neutral, 0, sysio::any_number},
+          {Member::fem_restart, 1, sysio::any_number},
+          {Member::tool_restart, 1, sysio::any_number}};
 }
 
 sysio::MemberRound later_steps_test_order(int s) {
-  return {{Member::step, Member::neutral, Member::fem_restart, Member::tool_restart}, s + 1, last_step_number};
+  return {{Member::step, Member::neutral, Member::fem_restart, Member::tool_restart}, s + 1, sysio::any_number};
 }
 
 std::vector<MemberRun> new_run_deletion_order() {
@@ -46,19 +46,19 @@ std::vector<MemberRun> new_run_deletion_order() {
           {Member::last_step},
           {Member::continue_step},
           {Member::process, 1, 9},
-          {Member::step, 0, last_step_number},
-          {Member::neutral, 0, last_step_number},
-          {Member::fem_restart, 1, last_step_number},
-          {Member::tool_restart, 1, last_step_number}};
+          {Member::step, 0, sysio::any_number},
+          {Member::neutral, 0, sysio::any_number},
+          {Member::fem_restart, 1, sysio::any_number},
+          {Member::tool_restart, 1, sysio::any_number}};
 }
 
 std::vector<MemberRun> later_steps_deletion_order(int s) {
   return {{Member::last_step},
           {Member::continue_step},
-          {Member::step, s + 1, last_step_number},
-          {Member::neutral, s + 1, last_step_number},
-          {Member::fem_restart, s + 1, last_step_number},
-          {Member::tool_restart, s + 1, last_step_number}};
+          {Member::step, s + 1, sysio::any_number},
+          {Member::neutral, s + 1, sysio::any_number},
+          {Member::fem_restart, s + 1, sysio::any_number},
+          {Member::tool_restart, s + 1, sysio::any_number}};
 }
 
 std::string_view new_run_member_case(std::string_view name) {

@@ -1,5 +1,8 @@
 #include "runs/simulation_start.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "core/result_step_layout.hpp"
@@ -15,6 +18,7 @@
 #include "runs/family_orders.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/direct_file.hpp"
+#include "sysio/file_head.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/fsutil.hpp"
 #include "sysio/list_reader.hpp"
@@ -78,7 +82,61 @@ int step_of_last_file(const sysio::ResultFileFamily& f) {
   return s;
 }
 
+// The file of another case at the name of a solver input file, or "" when there is none: that case's
+// data file exists, or the file's first line names the file itself, as a model file's path line does
+// (a mesh input's first line names its own case's model file, a tool input's holds a count).
+std::string other_case_file(const std::string& target) {
+  const std::string stem = target.substr(0, target.size() - 4);
+  for (const char* ext : {".i3d", ".I3D"})
+    if (sysio::exists(stem + ext)) return sysio::exists(target) ? target : stem + ext;
+  std::string head;
+  if (!sysio::read_file_head(target, head, 1024).ok()) return {};
+  const std::string_view line =
+      sysio::trim_left(sysio::trim_right(std::string_view(head).substr(0, head.find_first_of("\r\n"))));
+  const std::size_t slash = line.rfind('/');
+  const std::string_view named = slash == std::string_view::npos ? line : line.substr(slash + 1);
+  return named == sysio::name_of(target) ? target : std::string();
+}
+
+bool executable_file(const std::filesystem::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+bool run_can_start(const std::string& program_folder, const std::vector<std::string>& data_files, const char* title) {
+  const Launch l = module_launch(program_folder, program_title);
+  const std::filesystem::path module = std::filesystem::path(program_folder) / module_name;
+  if (!executable_file(module) || !executable_file(l.program)) {
+    error_box(module_error_text, program_title);
+    return false;
+  }
+  // A file is replaced through a temporary file beside it: its folder must take new files too.
+  auto writable = [](const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return sysio::is_writable(file) && sysio::is_writable(folder.empty() ? std::filesystem::path(".") : folder);
+  };
+  const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
+  if (!writable(start_file)) {
+    error_box("The file could not be written:\r\n" + start_file, program_title);
+    return false;
+  }
+  for (const std::string& path : data_files) {
+    const sysio::ResultFileFamily family{path.substr(0, path.size() - 4)};
+    for (const std::string& f : {sysio::fem_input_file(family), sysio::tool_input_file(family)}) {
+      if (const std::string other = other_case_file(f); !other.empty()) {
+        error_box("The calculation input would overwrite a file of another case:\r\n" + other, title);
+        return false;
+      }
+      if (!writable(f)) {
+        error_box("The file could not be written:\r\n" + f, title);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 std::string undeleted_files_text(const std::vector<std::string>& left) {
   std::string text = "These result files could not be deleted:";
@@ -145,8 +203,11 @@ Launch module_launch(const std::string& program_folder, const std::string& title
     terminal = sysio::find_program("x-terminal-emulator");
   }
   if (terminal) {
+    // The terminal runs a fixed command line whose only argument is the module's path, so that no
+    // terminal reads the path as a command line of its own (a terminal handed one word after "-e"
+    // may give it to the shell).
     l.program = *terminal;
-    l.args = {"-T", title, "-e", module.string()};
+    l.args = {"-T", title, "-e", "/bin/sh", "-c", "exec \"$0\"", module.string()};
   } else {
     l.program = module;
   }
@@ -246,6 +307,9 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
       return StartOutcome::stopped;
     }
   }
+
+  // The module can be started and every file of the start can be written.
+  if (!run_can_start(c.program_folder, {path}, run_input_title)) return StartOutcome::stopped;
 
   // Step 5: the restart step (a continued run's copy of the last step file is made here and stays).
   const sysio::ResultFileFamily family{path.substr(0, path.size() - 4)};

@@ -79,6 +79,7 @@ class Batch : public ::testing::Test {
     ::setenv(runs::terminal_variable, "", 1);
     p.start();
     p.app().calculation_launcher = &launcher;
+    runs_test::put_module(p.folder());
     fil = p.path("Work/runs.fil");
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }

@@ -137,18 +137,40 @@ TEST(CalculationInput, TooManyNodesRefusedFirst) {
   EXPECT_FALSE(r.wrote_any());
 }
 
-TEST(CalculationInput, WriteFaultNamesTheFile) {
-  InputRun r;
-  spit(r.t.path("c.dat"), runs_test::small_model());
-  runs::CalculationInput in;
-  ASSERT_EQ(runs::check_calculation_input(r.data_file, 1, in), CalculationInputStatus::ok);
-  sysio::test_hooks::WriteFaults faults;
-  faults.fail_after_bytes = 100;
-  sysio::test_hooks::set_write_faults(faults);
-  const formats::Outcome o = runs::write_calculation_input(in);
-  sysio::test_hooks::reset_write_faults();
-  EXPECT_EQ(o.status, formats::Status::write_failed);
-  EXPECT_EQ(o.detail, r.t.path("c_fem.dat"));
+// A failed write names the file and keeps both old files: the two are replaced together or not at all.
+TEST(CalculationInput, WriteFaultNamesTheFileAndKeepsBoth) {
+  struct Case {
+    const char* name;
+    sysio::test_hooks::WriteFaults faults;
+    bool tool_read_only;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"the disk fills in the mesh file", {100, false, 28}, false, "c_fem.dat"},
+      {"the tool file cannot be replaced", {}, true, "c_tool.dat"},
+      {"the renames fail", {-1, true, 28}, false, "c_fem.dat"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    InputRun r;
+    spit(r.t.path("c.dat"), runs_test::small_model());
+    spit(r.t.path("c_fem.dat"), "old mesh");
+    spit(r.t.path("c_tool.dat"), "old tools");
+    if (k.tool_read_only) std::filesystem::permissions(r.t.path("c_tool.dat"), std::filesystem::perms::owner_read);
+    runs::CalculationInput in;
+    ASSERT_EQ(runs::check_calculation_input(r.data_file, 1, in), CalculationInputStatus::ok);
+    sysio::test_hooks::set_write_faults(k.faults);
+    const formats::Outcome o = runs::write_calculation_input(in);
+    sysio::test_hooks::reset_write_faults();
+    EXPECT_EQ(o.status, formats::Status::write_failed);
+    EXPECT_EQ(o.detail, r.t.path(k.named));
+    EXPECT_EQ(runs_test::slurp(r.t.path("c_fem.dat")), "old mesh");
+    EXPECT_EQ(runs_test::slurp(r.t.path("c_tool.dat")), "old tools");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(r.t.dir)) ++entries;
+    EXPECT_EQ(entries, 3);  // no temporary file left
+    std::filesystem::permissions(r.t.path("c_tool.dat"), std::filesystem::perms::owner_all);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // that tests each name in turn; the orders of a run; the status file's step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "runs/family_orders.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/fsutil.hpp"
@@ -12,6 +15,9 @@ namespace {
 using runs_test::TempFolder;
 using sysio::Member;
 
+// The numbers the literal loop tries: up to the highest step the fixtures use.
+constexpr int literal_last = 200000;
+
 // Every name of an order, in order, as the literal loop visits them.
 std::vector<std::string> names_of(const sysio::ResultFileFamily& f, const std::vector<sysio::MemberRun>& order) {
   std::vector<std::string> out;
@@ -20,14 +26,19 @@ std::vector<std::string> names_of(const sysio::ResultFileFamily& f, const std::v
       out.push_back(sysio::member_name(f, r.kind));
       continue;
     }
-    for (int n = r.first; n <= r.last; ++n) out.push_back(sysio::member_name(f, r.kind, n));
+    for (int n = r.first; n <= std::min(r.last, literal_last); ++n) out.push_back(sysio::member_name(f, r.kind, n));
   }
   return out;
 }
 
+// The first name that exists; the folder's names are read once, so that the loop can run far.
 std::string literal_probe(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::set<std::string> present;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(names[0]).parent_path()))
+    present.insert(e.path().string());
   for (const std::string& n : names)
-    if (sysio::exists(n)) return n;
+    if (present.count(n)) return n;
   return {};
 }
 
@@ -47,9 +58,15 @@ TEST(FamilyNames, UpperCaseExtensionAndStepNumbers) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "runs/X_initial.r3d"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "runs/X_fem0.r3d"), 1);
   }
-  EXPECT_EQ(names_of(f, runs::new_run_test_order()).size(), 4u + 9 + 2 * 10001 + 2 * 10000);
-  EXPECT_EQ(names_of(f, runs::new_run_deletion_order()).size(), 6u + 9 + 2 * 10001 + 2 * 10000);
-  EXPECT_EQ(names_of(f, runs::later_steps_deletion_order(10000)).size(), 2u);
+  // Every numbered kind runs over every step a run can reach.
+  for (const auto& order : {runs::new_run_test_order(), runs::new_run_deletion_order(),
+                            runs::later_steps_deletion_order(10000)})
+    for (const sysio::MemberRun& r : order)
+      if (r.kind > Member::process) {
+        EXPECT_EQ(r.last, sysio::any_number);
+      }
+  EXPECT_EQ(runs::later_steps_test_order(12).first, 13);
+  EXPECT_EQ(runs::later_steps_test_order(12).last, sysio::any_number);
 }
 
 TEST(FamilyProbe, FirstHitAgreesWithTheLiteralLoop) {
@@ -63,6 +80,8 @@ TEST(FamilyProbe, FirstHitAgreesWithTheLiteralLoop) {
       {{"c_fem_3.rst", "c_fem12.r3d", "c.log"}},
       {{"c_fem12.r3d", "c_fem3.neu", "other_fem1.r3d", "c_fem12.R3D"}},
       {{"c_5.tfc", "c_fem0.r3d"}},
+      {{"c_fem99999.neu", "c_tool_123456.rst", "c_fem010.r3d"}},  // beyond step 10000; a leading zero is no member
+      {{"c_fem_54321.rst", "c_fem_12345.rst", "c_tool_12345.rst"}},
   };
   for (const Case& k : cases) {
     TempFolder t("probe");
@@ -71,10 +90,10 @@ TEST(FamilyProbe, FirstHitAgreesWithTheLiteralLoop) {
     const sysio::FamilyFolder ff = sysio::list_family_folder(f);
     const auto order = runs::new_run_test_order();
     EXPECT_EQ(sysio::probe_family(ff, order), literal_probe(names_of(f, order)));
-    for (int s : {0, 3, 11, 12, 9999, 10000}) {
+    for (int s : {0, 3, 11, 12, 9999, 10000, 12345, 99999}) {
       const sysio::MemberRound round = runs::later_steps_test_order(s);
       std::vector<std::string> names;
-      for (int n = round.first; n <= round.last; ++n)
+      for (int n = round.first; n <= std::min(round.last, literal_last); ++n)
         for (Member kind : round.kinds) names.push_back(sysio::member_name(f, kind, n));
       EXPECT_EQ(sysio::probe_family(ff, round), literal_probe(names)) << s;
     }
@@ -84,28 +103,31 @@ TEST(FamilyProbe, FirstHitAgreesWithTheLiteralLoop) {
 TEST(FamilyDelete, ExistingMembersInOrderAndWhatCouldNotGo) {
   TempFolder t("delete");
   for (const char* n : {"c.elc", "c_last.r3d", "c_continue.r3d", "c_fem0.r3d", "c_fem20.neu", "c_tool_3.rst",
-                        "c_initial.r3d", "c.i3d", "c.dat", "c_fem.dat", "x_fem1.r3d"})
+                        "c_initial.r3d", "c.i3d", "c.dat", "c_fem.dat", "x_fem1.r3d", "c_fem99999.r3d",
+                        "c_fem_10001.rst", "c_fem00.r3d"})
     t.touch(n);
   // A member that cannot be deleted: a folder of that name with something in it.
   std::filesystem::create_directories(t.dir / "c_fem7.r3d" / "inside");
   const sysio::FamilyFolder ff = sysio::list_family_folder(sysio::result_family(t.path("c.i3d")));
   const std::vector<std::string> left = sysio::delete_family(ff, runs::new_run_deletion_order());
   EXPECT_EQ(left, std::vector<std::string>{t.path("c_fem7.r3d")});
-  for (const char* gone : {"c.elc", "c_last.r3d", "c_continue.r3d", "c_fem0.r3d", "c_fem20.neu", "c_tool_3.rst"})
+  for (const char* gone : {"c.elc", "c_last.r3d", "c_continue.r3d", "c_fem0.r3d", "c_fem20.neu", "c_tool_3.rst",
+                           "c_fem99999.r3d", "c_fem_10001.rst"})
     EXPECT_FALSE(sysio::exists(t.path(gone))) << gone;
-  for (const char* kept : {"c_initial.r3d", "c.i3d", "c.dat", "c_fem.dat", "x_fem1.r3d", "c_fem7.r3d"})
+  for (const char* kept : {"c_initial.r3d", "c.i3d", "c.dat", "c_fem.dat", "x_fem1.r3d", "c_fem7.r3d", "c_fem00.r3d"})
     EXPECT_TRUE(sysio::exists(t.path(kept))) << kept;
 }
 
 TEST(FamilyDelete, LaterStepsKeepTheSteps) {
   TempFolder t("later");
   for (const char* n :
-       {"c_fem12.r3d", "c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_tool_12.rst", "c_last.r3d", "c.wst", "c_1.tfc"})
+       {"c_fem12.r3d", "c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_tool_12.rst", "c_last.r3d", "c.wst", "c_1.tfc",
+        "c_fem77777.neu", "c_tool_10001.rst"})
     t.touch(n);
   const sysio::FamilyFolder ff = sysio::list_family_folder(sysio::result_family(t.path("c.i3d")));
   EXPECT_EQ(sysio::probe_family(ff, runs::later_steps_test_order(12)), t.path("c_fem13.r3d"));
   EXPECT_TRUE(sysio::delete_family(ff, runs::later_steps_deletion_order(12)).empty());
-  for (const char* gone : {"c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_last.r3d"})
+  for (const char* gone : {"c_fem13.r3d", "c_fem13.neu", "c_fem_13.rst", "c_last.r3d", "c_fem77777.neu", "c_tool_10001.rst"})
     EXPECT_FALSE(sysio::exists(t.path(gone))) << gone;
   for (const char* kept : {"c_fem12.r3d", "c_tool_12.rst", "c.wst", "c_1.tfc"})
     EXPECT_TRUE(sysio::exists(t.path(kept))) << kept;
@@ -145,7 +167,7 @@ TEST(FamilyNames, CaseOfANewRunMember) {
       {"a_1_2.tfc", "a_1"},   {"a_9.tfc", "a"},
       {"a_0.tfc", ""},        {"a_10.tfc", ""},
       {"a_fem0.r3d", "a"},    {"a_fem10000.neu", "a"},
-      {"a_fem10001.r3d", ""}, {"a_fem007.r3d", ""},
+      {"a_fem99999.r3d", "a"}, {"a_fem007.r3d", ""},
       {"a_fem_0.rst", ""},    {"a_fem_7.rst", "a"},
       {"a_tool_7.rst", "a"},  {"a_fem_7.r3d", ""},
       {"a_last.r3d", ""},     {"a_continue.r3d", ""},

@@ -46,7 +46,10 @@ TEST(Launch, ModuleAloneAndInsideATerminal) {
 
   ::setenv(runs::terminal_variable, t.path("term").c_str(), 1);
   ASSERT_TRUE(launcher.start(runs::module_launch(t.dir.string(), "KALVEN(R) 3D - cases/a b.i3d")).ok());
-  EXPECT_EQ(wait_for(t.dir / "term.record"), "arg -T\narg KALVEN(R) 3D - cases/a b.i3d\narg -e\narg " +
+  // The module's path reaches the terminal as one argument of a fixed command line, never as a
+  // command line of its own.
+  EXPECT_EQ(wait_for(t.dir / "term.record"), "arg -T\narg KALVEN(R) 3D - cases/a b.i3d\narg -e\narg /bin/sh\narg -c\n"
+                                             "arg exec \"$0\"\narg " +
                                                  t.path("tamrek3") + "\nfolder " + t.dir.string() + "\nstart " + start);
   ::unsetenv(runs::terminal_variable);
 }

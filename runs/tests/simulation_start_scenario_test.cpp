@@ -61,6 +61,7 @@ class StartScenario : public ::testing::Test {
     ::setenv(runs::terminal_variable, "", 1);
     p.start();
     p.app().calculation_launcher = &launcher;
+    runs_test::put_module(p.folder());
     data = p.path("Work/weld 1.i3d");
     p.write_file("Work/weld 1.i3d", data_file_bytes(data));
     p.write_file("Work/weld 1.dat", runs_test::small_model());
@@ -70,9 +71,16 @@ class StartScenario : public ::testing::Test {
     kit::headless::clear_records();
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }
+  // A Simulation command: with the case open it runs the case; with none, `file` is chosen.
   void start(int command, const std::string& file) {
-    p.answer_file(file);
+    if (p.app().loop.case_open != 1) p.answer_file(file);
     p.menu(command);
+  }
+  // File > Open, cancelled: no case is open, the Simulation commands stay offered.
+  void no_case_open() {
+    p.answer_file(std::nullopt);
+    p.menu(6150);
+    ASSERT_EQ(p.app().loop.case_open, 0);
   }
   // Nothing of a run happened: no solver files, no start file, nothing started, the program runs.
   void expect_nothing_written() {
@@ -104,6 +112,46 @@ TEST_F(StartScenario, NewRunOnACleanCase) {
   EXPECT_FALSE(p.running());  // ended through the close path
 }
 
+// With a case open, each Simulation command runs it without a chooser. With none open the chooser
+// comes; cancelled, it starts nothing and says nothing; a chosen file runs.
+TEST_F(StartScenario, TheOpenCaseRunsWithoutAChooser) {
+  for (int command : {40020, 40012, 40025}) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(p.app().loop.case_open, 1);
+    p.menu(command);
+    EXPECT_TRUE(p.choosers().empty());
+    EXPECT_TRUE(p.boxes().empty());
+    ASSERT_EQ(launcher.started.size(), 1u);
+    std::string named = data;
+    std::replace(named.begin(), named.end(), ' ', '*');
+    EXPECT_EQ(p.read_file(formats::start_file::file_name).substr(0, named.size() + 1), named + "*");
+    EXPECT_FALSE(p.running());
+    p.restart();
+    p.app().calculation_launcher = &launcher;
+    launcher.started.clear();
+    p.answer_file(data);
+    p.menu(6150);
+    kit::headless::clear_records();
+  }
+  no_case_open();
+  for (int command : {40020, 40012, 40025}) {
+    SCOPED_TRACE(command);
+    kit::headless::clear_records();
+    p.answer_file(std::nullopt);
+    p.menu(command);
+    ASSERT_EQ(p.choosers().size(), 1u);
+    EXPECT_EQ(p.choosers()[0].title, "Run input file");
+    EXPECT_TRUE(p.boxes().empty());
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+  }
+  kit::headless::clear_records();
+  p.answer_file(data);
+  p.menu(40020);
+  EXPECT_EQ(p.choosers().size(), 1u);
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
 TEST_F(StartScenario, NewRunAsksBeforeDeleting) {
   for (const char* n : {"Work/weld 1_fem0.r3d", "Work/weld 1.wst", "Work/weld 1_tool_4.rst", "Work/weld 1_initial.r3d"})
     p.write_file(n, "old");
@@ -115,13 +163,47 @@ TEST_F(StartScenario, NewRunAsksBeforeDeleting) {
   EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
   expect_nothing_written();
 
+  // Members of any step the module can reach go with the rest, one listing of the folder.
+  for (const char* n : {"Work/weld 1_fem99999.r3d", "Work/weld 1_fem12345.neu", "Work/weld 1_tool_54321.rst",
+                        "Work/weld 1_fem_10001.rst"})
+    p.write_file(n, "old");
   p.answer_box(1);
   start(40020, data);
   EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
   EXPECT_FALSE(p.exists("Work/weld 1.wst"));
   EXPECT_FALSE(p.exists("Work/weld 1_tool_4.rst"));
+  for (const char* n : {"Work/weld 1_fem99999.r3d", "Work/weld 1_fem12345.neu", "Work/weld 1_tool_54321.rst",
+                        "Work/weld 1_fem_10001.rst"})
+    EXPECT_FALSE(p.exists(n)) << n;
   EXPECT_TRUE(p.exists("Work/weld 1_initial.r3d"));
   EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// Results only beyond step 10000 are found and, with Yes, deleted; a continued run from step 12
+// deletes the later ones whatever their number.
+TEST_F(StartScenario, ResultsOfHighStepsAreFoundAndDeleted) {
+  p.write_file("Work/weld 1_fem20000.r3d", "old");
+  p.answer_box(1);
+  start(40020, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "New simulation...");
+  EXPECT_FALSE(p.exists("Work/weld 1_fem20000.r3d"));
+  ASSERT_EQ(launcher.started.size(), 1u);
+
+  p.restart();
+  p.app().calculation_launcher = &launcher;
+  p.answer_file(data);
+  p.menu(6150);
+  kit::headless::clear_records();
+  write_step_file(p.path("Work/weld 1_fem12.r3d"), 12);
+  p.write_file("Work/weld 1_fem_99999.rst", "old");
+  p.app().loop.selected_step = 12;
+  p.answer_box(1);
+  start(40025, data);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Continue simulation...");
+  EXPECT_TRUE(p.exists("Work/weld 1_fem12.r3d"));
+  EXPECT_FALSE(p.exists("Work/weld 1_fem_99999.rst"));
 }
 
 TEST_F(StartScenario, OnlyTheLastStepFileAsksNothing) {
@@ -293,6 +375,7 @@ TEST_F(StartScenario, RefusedRunsChangeNothing) {
       {"wrong extension", [&] { p.write_file("Work/weld 1.txt", case_bytes); }, p.path("Work/weld 1.txt"),
        "File type must be *.i3d", "Run input file..."},
   };
+  no_case_open();  // the chooser gives the other files
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     p.write_file("Work/weld 1.i3d", case_bytes);
@@ -308,6 +391,115 @@ TEST_F(StartScenario, RefusedRunsChangeNothing) {
     EXPECT_EQ(kit::model::main_window().title, title);
     expect_nothing_written();
   }
+}
+
+// Whatever can still refuse the run is checked before the clean-up question: results stay, nothing
+// is written or started, and the one box says why.
+TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
+  namespace fs = std::filesystem;
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string text, title;
+  };
+  const std::string start_file = (p.folder() / formats::start_file::file_name).string();
+  const std::vector<Case> cases = {
+      {"no module", [&] { fs::remove(p.folder() / "tamrek3"); }, "Error detected in calculation module",
+       "KALVEN(R) 3D"},
+      {"a module that cannot be executed",
+       [&] { fs::permissions(p.folder() / "tamrek3", fs::perms::owner_read | fs::perms::owner_write); },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a module that is a folder",
+       [&] {
+         fs::remove(p.folder() / "tamrek3");
+         fs::create_directories(p.folder() / "tamrek3");
+       },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a terminal that is not there",
+       [&] { ::setenv(runs::terminal_variable, (p.folder() / "no-terminal").c_str(), 1); },
+       "Error detected in calculation module", "KALVEN(R) 3D"},
+      {"a start file that cannot be written",
+       [&] {
+         p.write_file(formats::start_file::file_name, "old");
+         fs::permissions(start_file, fs::perms::owner_read);
+       },
+       "The file could not be written:\n" + start_file, "KALVEN(R) 3D"},
+      {"a solver input file that cannot be written",
+       [&] {
+         p.write_file("Work/weld 1_tool.dat", "old");
+         fs::permissions(p.path("Work/weld 1_tool.dat"), fs::perms::owner_read);
+       },
+       "The file could not be written:\n" + p.path("Work/weld 1_tool.dat"), "Run input file..."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::clear_records();
+    k.arrange();
+    start(40020, data);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, k.text);
+    EXPECT_EQ(p.boxes()[0].title, k.title);
+    EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+    EXPECT_FALSE(p.exists("Work/weld 1_fem.dat"));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+    // Back to a program folder that can run.
+    ::setenv(runs::terminal_variable, "", 1);
+    fs::remove_all(p.folder() / "tamrek3");
+    runs_test::put_module(p.folder());
+    if (fs::exists(start_file)) fs::permissions(start_file, fs::perms::owner_all);
+    fs::remove(start_file);
+    if (fs::exists(p.path("Work/weld 1_tool.dat"))) fs::permissions(p.path("Work/weld 1_tool.dat"), fs::perms::owner_all);
+    fs::remove(p.path("Work/weld 1_tool.dat"));
+  }
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_FALSE(p.exists("Work/weld 1_fem0.r3d"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+// Case "weld 1" writes "weld 1_fem.dat" and "weld 1_tool.dat": a case named "weld 1_fem" (its data
+// file beside its model file), or a model file under the other name (its path line names it), is
+// another case's file. The run is refused before anything is deleted, and that file stays.
+TEST_F(StartScenario, AnotherCasesFilesAreNeverOverwritten) {
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  std::string own_model = runs_test::small_model();
+  own_model.replace(0, own_model.find("\r\n"), " " + p.path("Work/weld 1_tool.dat"));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"a case named weld 1_fem",
+       {{"Work/weld 1_fem.i3d", data_file_bytes(p.path("Work/weld 1_fem.i3d"))},
+        {"Work/weld 1_fem.dat", runs_test::small_model()}},
+       p.path("Work/weld 1_fem.dat")},
+      {"its data file alone", {{"Work/weld 1_tool.I3D", data_file_bytes(p.path("Work/weld 1_tool.I3D"))}},
+       p.path("Work/weld 1_tool.I3D")},
+      {"a model file under the tool input's name", {{"Work/weld 1_tool.dat", own_model}},
+       p.path("Work/weld 1_tool.dat")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    kit::headless::clear_records();
+    for (const auto& [name, bytes] : k.files) p.write_file(name, bytes);
+    start(40020, data);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "The calculation input would overwrite a file of another case:\n" + k.named);
+    EXPECT_EQ(p.boxes()[0].title, "Run input file...");
+    for (const auto& [name, bytes] : k.files) EXPECT_EQ(p.read_file(name), bytes) << name;
+    EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+    EXPECT_TRUE(launcher.started.empty());
+    for (const auto& [name, bytes] : k.files) std::filesystem::remove(p.path(name));
+  }
+  // The case's own solver input of an earlier run is replaced.
+  p.write_file("Work/weld 1_tool.dat", p.read_file("Work/weld 1.dat"));
+  p.answer_box(1);
+  start(40020, data);
+  EXPECT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(p.read_file("Work/weld 1_tool.dat").substr(0, 8), "     1\r\n");
 }
 
 TEST_F(StartScenario, AnUndeletableResultStopsTheRun) {
@@ -362,7 +554,8 @@ TEST(StartPieces, ConsoleTitleAndLaunch) {
   ::setenv(runs::terminal_variable, "/usr/bin/some-terminal", 1);
   runs::Launch boxed = runs::module_launch("/opt/kalven", "KALVEN(R) 3D - a b.i3d");
   EXPECT_EQ(boxed.program, "/usr/bin/some-terminal");
-  EXPECT_EQ(boxed.args, (std::vector<std::string>{"-T", "KALVEN(R) 3D - a b.i3d", "-e", "/opt/kalven/tamrek3"}));
+  EXPECT_EQ(boxed.args, (std::vector<std::string>{"-T", "KALVEN(R) 3D - a b.i3d", "-e", "/bin/sh", "-c", "exec \"$0\"",
+                                                  "/opt/kalven/tamrek3"}));
   EXPECT_EQ(boxed.folder, "/opt/kalven");
   ::unsetenv(runs::terminal_variable);
 }

@@ -38,4 +38,11 @@ inline std::string slurp(const std::string& path) {
 
 inline void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// An executable "tamrek3" in the program folder, for starts whose launcher only records: a start
+// checks that the module can be executed before it deletes anything.
+inline void put_module(const fs::path& program_folder) {
+  spit((program_folder / "tamrek3").string(), "#!/bin/sh\nexit 0\n");
+  fs::permissions(program_folder / "tamrek3", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
 }  // namespace runs_test

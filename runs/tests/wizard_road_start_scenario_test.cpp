@@ -1,8 +1,9 @@
 // The wizard's road to a run, on the whole program: a new case of weld strength testing only, a
 // workpiece and an electrode from the libraries, an upper layer on the workpiece, then "Start
-// simulation..." on the last page. The solver input files the start writes are compared byte for byte
-// with the fixtures (the case's folder stands as "@CASE@" in them); the data file is kept, the
-// start file names the case, the module is recorded with its folder, and the program ends.
+// simulation..." on the last page, which runs the case without a chooser. The solver input files
+// the start writes are compared byte for byte with the fixtures (the case's folder stands as
+// "@CASE@" in them); the data file is kept, the start file names the case, the module is recorded
+// with its folder, and the program ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ class WizardRoadStart : public ::testing::Test {
     write_object(libraries / "Workpieces" / "Sheets", "Plate", mob_text(3), box_mesh(4, 4, 1, 0, 0, 0));
     p.start();
     p.app().calculation_launcher = &launcher;
+    runs_test::put_module(p.folder());
     data = p.path("Work/road.i3d");
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }
@@ -72,10 +74,10 @@ TEST_F(WizardRoadStart, StrengthTestCaseWritesTheGoldenSolverFiles) {
   p.click(111, 1585);
   ASSERT_TRUE(p.shown(6112));
   kit::headless::clear_records();
-  p.answer_file(data);
   p.click(6112, 6199);
   ASSERT_EQ(launcher.started.size(), 1u) << (p.boxes().empty() ? "" : p.boxes().back().text);
   EXPECT_TRUE(p.boxes().empty());
+  EXPECT_TRUE(p.choosers().empty());  // the case just finished runs; the user is not asked for it
 
   const std::string case_folder = (p.folder() / "Work").string();
   EXPECT_EQ(first_difference(with_case_placeholder(p.read_file("Work/road_fem.dat"), case_folder),

@@ -263,7 +263,8 @@ bool remesh_to_model_page(AppState& app, int, const kit::Message&) {
 bool start_simulation_selected(AppState& app, int, const kit::Message&) {
   // Finish first; a case that could not be saved is not simulated.
   if (route_call(app, Handler::wizard, 13) != 0) return false;
-  route_call(app, Handler::simulation, 3);
+  // The case just finished runs: ask flag 1, no chooser.
+  route_call(app, Handler::simulation, 3, 1);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "sysio/fields.hpp"
@@ -106,14 +107,37 @@ std::string full_name(const FamilyFolder& ff, const std::string& name) {
   return ff.folder.empty() ? name : join(ff.folder, name);
 }
 
+// A numbered run this long or shorter is asked name by name; a longer one from the listing.
+constexpr int named_run_length = 16;
+
+// The numbers of kind `kind` in first..last that the listing holds, ascending.
+std::vector<int> listed_numbers(const FamilyFolder& ff, Member kind, int first, int last) {
+  std::vector<int> found;
+  ff.listing().for_each([&](std::string_view name) {
+    const int n = member_number(name, ff.base, kind);
+    if (n >= first && n <= last) found.push_back(n);
+  });
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 // Calls visit(name) for each member of the order, with the name in a reused buffer; stops when
-// visit returns true.
+// visit returns true. A long numbered run visits only the members the listing holds.
 template <class Visit>
 bool walk(const FamilyFolder& ff, std::span<const MemberRun> order, Visit visit) {
   std::string name = ff.base;
   const std::size_t keep = name.size();
   for (const MemberRun& run : order) {
     const int first = numbered(run.kind) ? run.first : 0, last = numbered(run.kind) ? run.last : 0;
+    if (last - first >= named_run_length) {
+      if (ff.known_empty()) return false;
+      for (int n : listed_numbers(ff, run.kind, first, last)) {
+        name.resize(keep);
+        append_suffix(name, run.kind, n);
+        if (visit(name)) return true;
+      }
+      continue;
+    }
     for (int n = first; n <= last; ++n) {
       if (ff.known_empty()) return false;
       name.resize(keep);
@@ -125,6 +149,41 @@ bool walk(const FamilyFolder& ff, std::span<const MemberRun> order, Visit visit)
 }
 
 }  // namespace
+
+int member_number(std::string_view name, std::string_view base, Member kind) {
+  std::string_view infix, ext;
+  switch (kind) {
+    case Member::process:
+      infix = "_", ext = ".tfc";
+      break;
+    case Member::step:
+      infix = "_fem", ext = ".r3d";
+      break;
+    case Member::neutral:
+      infix = "_fem", ext = ".neu";
+      break;
+    case Member::fem_restart:
+      infix = "_fem_", ext = ".rst";
+      break;
+    case Member::tool_restart:
+      infix = "_tool_", ext = ".rst";
+      break;
+    default:
+      return -1;
+  }
+  const std::size_t fixed = base.size() + infix.size() + ext.size();
+  if (name.size() <= fixed || name.substr(0, base.size()) != base ||
+      name.substr(base.size(), infix.size()) != infix || name.substr(name.size() - ext.size()) != ext)
+    return -1;
+  const std::string_view digits = name.substr(base.size() + infix.size(), name.size() - fixed);
+  if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  int n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
 std::string member_name(const ResultFileFamily& f, Member kind, int n) {
   std::string s = f.stem;
@@ -177,6 +236,19 @@ std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> orde
 std::string probe_family(const FamilyFolder& ff, const MemberRound& round) {
   std::string name = ff.base;
   const std::size_t keep = name.size();
+  if (round.last - round.first >= named_run_length) {
+    // The lowest listed number of any kind; at that number the kinds in their order.
+    if (ff.known_empty()) return {};
+    int lowest = -1;
+    Member hit = Member::step;
+    for (Member kind : round.kinds) {
+      const std::vector<int> ns = listed_numbers(ff, kind, round.first, round.last);
+      if (!ns.empty() && (lowest < 0 || ns.front() < lowest)) lowest = ns.front(), hit = kind;
+    }
+    if (lowest < 0) return {};
+    append_suffix(name, hit, lowest);
+    return full_name(ff, name);
+  }
   for (int n = round.first; n <= round.last && !ff.known_empty(); ++n)
     for (Member kind : round.kinds) {
       name.resize(keep);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/option_words.hpp"
 #include "sysio/fields.hpp"
 
 namespace wizard {
@@ -145,8 +146,7 @@ std::optional<TableDamage> parse_simulation_tables(core::CaseData& c, core::Simu
   const int O = o.case_object_count, T = c.tool_count, P = c.programs.program_count;
 
   t.symmetry_multiplicity = (o.symmetry_yz + 1) * (o.symmetry_zx + 1);
-  const int contact_choice = sp.option_choice[4];
-  t.contact_code = contact_choice == 2 ? 3 : 0;
+  t.contact_code = core::option_file_value(sp, 2);
 
   // Distinct materials, in the order of their first object, with that object's Hill coefficients.
   t.material_position.assign(static_cast<std::size_t>(std::max(O, 0)), 0);

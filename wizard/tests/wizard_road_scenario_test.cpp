@@ -387,6 +387,37 @@ TEST_F(WizardRoad, SixStepsFinishedThenOpenedShowWhatWasTypedAndSaveTheSameFiles
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// Step 4's view marks the tool of the mechanical control that the dialog shows: with tool 1
+// stationary and tool 2 moving, tool 2, never the editor's own tool 1.
+TEST_F(WizardRoad, StepFourMarksTheToolOfTheMechanicalControl) {
+  constexpr std::uint32_t yellow = kit::rgb(255, 238, 0);
+  p.answer_file(data);
+  p.menu(6149);
+  p.click(6001, 6012);
+  add_object(6182, 1);
+  add_object(6182, 2);
+  add_object(6181, 2);
+  add_object(6181, 1);
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120)) << last_box(p);
+  p.click(120, 1598);
+  p.click(120, 6878);
+  ASSERT_EQ(c().tool_count, 2) << last_box(p);
+  spin(120, 1600, 1);
+  p.click(120, 6346);  // tool 1 stationary
+  spin(120, 1600, 2);
+  p.click(120, 6345);  // tool 2 moving
+  spin(120, 1600, 1);  // the editor's own active tool is 1 again
+  p.click(120, 1636);
+  ASSERT_TRUE(p.shown(6051)) << last_box(p);
+  ASSERT_EQ(c().tool_mechanical_action(1), core::tool_stationary);
+  ASSERT_EQ(c().tool_mechanical_action(2), core::tool_moving);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6328), 2);
+  const int objects = c().objects.case_object_count;
+  EXPECT_EQ(kit::material_colour(p.scene(), objects + 2), yellow);
+  EXPECT_NE(kit::material_colour(p.scene(), objects + 1), yellow);
+}
+
 TEST_F(WizardRoad, ACutDataFileIsRefusedWithoutADialog) {
   // A case written by New and the first step, then cut in the middle of its records.
   p.answer_file(data);

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
+#include "casefiles/input_file_reader.hpp"
 #include "formats/machine_database.hpp"
 #include "kit/dialog.hpp"
 #include "kit/headless.hpp"
@@ -410,6 +412,67 @@ TEST(WizardScenario, TheEditorSlotIsCalledWhenFilled) {
   p.click(111, 1585);
   EXPECT_TRUE(p.shown(120));
   EXPECT_EQ(editor_ops().back(), 17);
+}
+
+// A new case's data file carries the option words at their places: the contact code of a new case is
+// 0, whatever default contact step 6 shows selected (that goes into its own column), and option
+// choice 6 is 1 as option word 5 of a new case gives it. Opened again, the case holds the same words.
+TEST(WizardScenario, NewCaseContactCodeAndOptionWordsInTheDataFile) {
+  struct Case {
+    int contact_radio;
+    bool prevent_separation;
+    int default_contact;
+  };
+  const Case cases[] = {{6280, false, 1}, {6281, false, 2}, {6280, true, -1}, {6281, true, -2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.default_contact);
+    scenario::Program p;
+    p.start();
+    const std::string path = p.path("Work/contact.i3d");
+    p.answer_file(path);
+    p.menu(6149);
+    p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
+    p.click(6001, 6012);
+    leave_empty_step_2(p);
+    ASSERT_TRUE(p.shown(6112));
+    EXPECT_EQ(p.field(6112, 6280).value, 1);  // "Sliding" shown selected
+    p.click(6112, k.contact_radio);
+    if (k.prevent_separation) p.click(6112, 6381);
+    p.click(6112, 6115);  // Finish
+    ASSERT_FALSE(p.shown(6112));
+    const std::string bytes = p.read_file("Work/contact.i3d");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = bytes.find("\r\n", at);
+      lines.push_back(bytes.substr(at, end - at));
+      at = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    ASSERT_GT(lines.size(), 10u);
+    std::istringstream record_7(lines[6]);
+    std::vector<int> v(9);
+    for (int& x : v) record_7 >> x;
+    EXPECT_EQ(v[4], 0);  // 2 minus option choice 3
+    EXPECT_EQ(v[5], 0);  // the contact code
+    EXPECT_EQ(v[6], k.default_contact);
+    EXPECT_EQ(v[7], 0);  // 2 minus option choice 5
+    EXPECT_EQ(v[8], 1);  // option choice 6 minus 1
+    std::istringstream record_4(lines[3]), record_8(lines[7]);
+    int option_1 = -1;
+    record_4 >> option_1;
+    EXPECT_EQ(option_1, 0);
+    int option_6 = -1, option_8 = -1;
+    record_8 >> option_6 >> option_8;
+    EXPECT_EQ(option_6, 0);
+    EXPECT_EQ(option_8, 0);
+
+    core::CaseData read;
+    std::int32_t failure = 0;
+    casefiles::read_input_file(path, read, 2500.0f, failure);
+    ASSERT_EQ(failure, 0);
+    EXPECT_EQ(read.simulation.option_choice, core::SimulationParameters{}.option_choice);
+    EXPECT_EQ(read.simulation.option_word_2, 1);
+    EXPECT_EQ(read.simulation.default_contact, k.default_contact);
+  }
 }
 
 // "Start simulation..." finishes first; a case that could not be saved is not simulated.

@@ -46,10 +46,9 @@ std::string model_file_of(const std::string& data_file);
 // "KALVEN(R) 3D - " and the path without leading or trailing blanks.
 std::string window_title(const std::string& data_file);
 // The order in which New and Save as look for and delete the result family of a data file. The
-// numbered restart files start at `first_restart` (1 for New, 0 for Save as).
+// numbered restart files start at `first_restart` (1 for New, 0 for Save as); every numbered kind
+// runs to the highest step a member can carry.
 std::vector<sysio::MemberRun> result_order(int first_restart);
-// The names of that order (without folder), for a look at what it covers.
-std::vector<std::string> result_family(const std::string& data_file, int first_restart);
 // Whether a member of the family exists, from one listing of the folder.
 bool results_exist(const std::string& data_file, int first_restart);
 // Deletes every existing member in family order; returns the names that could not be deleted.
@@ -64,12 +63,14 @@ int start_new_data_file(CaseWords& w);
 // a cancel or refusal case_open is 0 and the data file path is as it was.
 void open_data_file(CaseWords& w, const std::string& program_folder);
 // Save as, the choice alone: returns the cancelled flag (0 accepted). The chosen data file and its
-// model file are checked against the current ones, replace questions asked and results deleted; on
-// 0 the words hold the new names.
-int save_data_file_as(CaseWords& w);
-// Save as, the whole command: the choice, then copies of the current data file and model file to
-// the new names, the last-file record, the title, the menus and the panes. On failure or cancel
-// both names stay as they were. `program_folder` holds latestfilepath.lfp.
+// model file are checked against the current ones and the replace questions asked; on 0 the words
+// hold the new names and `delete_results` tells whether the user agreed to delete the target's
+// results (nothing is deleted here).
+int save_data_file_as(CaseWords& w, bool& delete_results);
+// Save as, the whole command: the choice, then copies of the current data file and model file that
+// replace the targets together (a failure leaves the target case as it was), then the target's
+// results deleted when the user agreed, the last-file record, the title, the menus and the panes. On
+// failure or cancel both names stay as they were. `program_folder` holds latestfilepath.lfp.
 void save_case_as(CaseWords& w, const std::string& program_folder);
 // Edit's first part: the model file, the words, the title, the menus and the panes.
 void enter_input_state(CaseWords& w);

@@ -59,8 +59,9 @@ struct SimulationParameters {
   float time_step_hold = 0.001f;
   float time_step_off = 0.01f;
   float time_step_idle = 0.01f;
-  // Option choices 1 and 3 to 9 (index 2 unused), option words 2 and 10, option reals 1 to 4.
-  std::array<std::int32_t, 10> option_choice{0, 1, 0, 2, 2, 2, 1, 1, 1, 2};
+  // Option choices 1 and 3 to 9 (index 2 unused), option words 2 and 10, option reals 1 to 4; the
+  // values of a new case (core/option_words.hpp says which setting each one holds).
+  std::array<std::int32_t, 10> option_choice{0, 1, 0, 2, 1, 2, 2, 1, 1, 2};
   std::int32_t option_word_2 = 1;
   std::int32_t option_word_10 = 1;
   std::array<float, 5> option_real{0.0f, 1.0f, 10.0f, 137500.0f, 1100.0f};

@@ -75,8 +75,9 @@ Outcome read(const std::filesystem::path& path, Content& out, Content& scratch);
 // Record 1 and 2 alone: the title and the counts (what the opening reads before the body).
 Outcome read_head(const std::filesystem::path& path, std::string& title, std::int32_t& nodes, std::int32_t& elements);
 
-// Arrays sized to the counts, numbers in range (as read checks them) and every count within I5.
-// Status::too_large for a count above 99999, Status::damaged for anything else.
+// Arrays sized to the counts, numbers in range (as read checks them, except that an element's object
+// number may be 0, which read refuses) and every count within I5. Status::too_large for a count above
+// 99999, Status::damaged for anything else.
 Outcome check(const Content& c);
 
 // The exact text into `out` (its room is reused; empty after a failure): the title line (a blank

@@ -1,7 +1,7 @@
 // The calculation module's two input files, made from a case's model file: the mesh input
 // "<case>_fem.dat" (header records, nodes, elements, node lists and tables) and the tool input
-// "<case>_tool.dat" (the triangulated tool surfaces). Fixed columns, CR LF ends. Exchange files:
-// written in place, with every write and the close checked.
+// "<case>_tool.dat" (the triangulated tool surfaces). Fixed columns, CR LF ends. The two are
+// replaced together, atomically: a failed write leaves both old files.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,14 @@ Outcome check_widths(const ModelFileContent& model);
 Outcome encode_mesh(const ModelFileContent& model, std::string& out);
 Outcome encode_tools(const ModelFileContent& model, std::string& out);
 
-// check_widths, encode both, then write "<case>_fem.dat" and "<case>_tool.dat" in place. A failure
+// check_widths, encode both, then replace "<case>_fem.dat" and "<case>_tool.dat" together. A failure
 // names the file in `detail`; nothing is written when a check fails.
 Outcome write(const std::filesystem::path& mesh_path, const std::filesystem::path& tool_path,
               const ModelFileContent& model);
 
-// Writes bytes made by the encoders in place, the mesh file first. A failure names the file in `detail`.
+// Writes bytes made by the encoders into temporary files beside the targets, then replaces both
+// targets together; on any failure both old files stay (or stay missing). A failure names the file in
+// `detail`.
 Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mesh,
                     const std::filesystem::path& tool_path, std::string_view tools);
 

@@ -242,8 +242,18 @@ TEST_F(TransferEdges, OutputClampsMissingBlocksAndTheFilesReadBack) {
   r.element_record(10, 3) = -3.0;
   mesh.nodes(1, 1) = 0.0009;
   wobrin3::TransferFiles files;
-  // Object 3 and 4 have no group in a list "2-5" of count 4: the neutral file takes no group 0.
-  EXPECT_EQ(wobrin3::encode_transfer_results(read_old, p.old.tools, mesh, {2, 5, 0, 0}, r, files), 21);
+  // Objects 3 and 4 have no group in a short list: their elements are written with group 0, and the
+  // neutral file's reader reports that as damage where the file is opened.
+  ASSERT_EQ(wobrin3::encode_transfer_results(read_old, p.old.tools, mesh, {2, 5, 0, 0}, r, files), 0);
+  {
+    neu::Content short_list;
+    EXPECT_FALSE(neu::read_text(files.neutral, short_list));
+    rf::Workpiece w0;
+    ASSERT_TRUE(rf::read_workpiece_text(files.workpiece, w0));
+    bool group_0 = false;
+    for (int e = 1; e <= mesh.elements.count(); ++e) group_0 = group_0 || w0.element_group(e) == 0;
+    EXPECT_TRUE(group_0);
+  }
   ASSERT_EQ(wobrin3::encode_transfer_results(read_old, p.old.tools, mesh, {2, 5, 7, 9}, r, files), 0);
 
   rf::Workpiece w;

@@ -10,13 +10,16 @@
 
 namespace runs {
 
+// The last step a continued run is found at, and the step a status file gives when it tells none.
 inline constexpr int last_step_number = 10000;
 
+// The orders run over every step number (sysio::any_number): a family written up to any step is
+// found and deleted whole.
 // A new run looks for the process files, then every step and neutral file from step 0, then the
 // restart pairs from step 1; the first hit is enough.
 std::vector<sysio::MemberRun> new_run_test_order();
 // A continued run from step s looks, number by number from s + 1, for the step, neutral and both
-// restart files (nothing when s is the last step).
+// restart files.
 sysio::MemberRound later_steps_test_order(int s);
 // What a confirmed clean-up deletes. `<case>_initial.r3d` is never among them.
 std::vector<sysio::MemberRun> new_run_deletion_order();
@@ -24,7 +27,7 @@ std::vector<sysio::MemberRun> later_steps_deletion_order(int s);
 
 // The case a file name belongs to when it is one of the names the new-run test looks for
 // ("<case>.elc", ".wld", ".wst", ".log", "<case>_<w>.tfc" for w = 1..9, "<case>_fem<n>.r3d" and ".neu"
-// for n = 0..10000, "<case>_fem_<n>.rst" and "<case>_tool_<n>.rst" for n = 1..10000, numbers without
+// for every n from 0, "<case>_fem_<n>.rst" and "<case>_tool_<n>.rst" for every n from 1, numbers without
 // leading zeros); empty when it is none of them. One pass over a folder's names so tells every case of
 // the folder that has results.
 std::string_view new_run_member_case(std::string_view name);

@@ -60,6 +60,11 @@ std::string console_title(const std::string& path);
 // The program and arguments that start the module: inside a terminal when KALVEN3D_TERMINAL names one
 // (set but empty: none) or x-terminal-emulator is found, else alone.
 Launch module_launch(const std::string& program_folder, const std::string& title);
+// What can still refuse a run once its data files are checked, asked before any result file is
+// deleted: the module (and the terminal it runs in) must be executable files, the start file and
+// each case's two solver input files writable, and no solver input name may hold a file of another
+// case ("weld_fem.dat" of a case "weld_fem" beside "weld"). False after the one box that says why.
+bool run_can_start(const std::string& program_folder, const std::vector<std::string>& data_files, const char* title);
 // A result step file whose header or length disagrees with the layout its header gives.
 bool step_file_damaged(const std::string& path);
 // "These result files could not be deleted:" and the first 20 names, then how many more.

@@ -15,13 +15,15 @@ namespace shell {
 
 namespace {
 
-// action: the run mode; arg 1: run the current data file without asking (the wizard's start).
+// action: the run mode; arg 1 (the wizard's "Start simulation...") runs the case just finished. With
+// a case open the Simulation commands too run the current data file without a chooser; only with no
+// case open does the user choose a data file.
 int simulation_entry(AppState& app, int action, int arg) {
   runs::DetachedLauncher detached;
   int curve_panel = app.process_curves.panel_on ? 1 : 0;
   int view_mode = static_cast<int>(app.loop.view_mode);
   runs::RunContext c{app.paths.data_file,
-                     arg == 1 ? 1 : 0,
+                     arg == 1 || app.loop.case_open == 1 ? 1 : 0,
                      app.paths.run_data_file,
                      app.window.graphics_windows,
                      curve_panel,

@@ -96,7 +96,9 @@ int wizard_entry(AppState& app, int action, int sub_op) {
                             std::move(services)};
   ctx.services.model_action = [&app, &ctx](int op) {
     // The editor works on the program's state: the words go there for the call and come back after it.
+    // Step 4's view marks the tool of the mechanical control the dialog shows.
     take_words(app, ctx.words);
+    app.model_edit_words.mechanical_control_tool = app.wizard.active_tool;
     const int status = call_handler(app, Handler::model_editor, op, 0);
     ctx.words = words_of(app);
     return status;

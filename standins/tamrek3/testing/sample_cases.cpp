@@ -171,18 +171,25 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   d.revision = static_cast<float>(s.revision_hundredths) / 100.0f;
   d.simulation_type = s.type;
   d.path = data.string();
-  d.third = {0, 4, O, T, 1, 0, 4, 1, 2};
-  d.nine = {0, 1, 1, 1, 1, 0, 1, 1, 0};
+  // The counts as the program's writer derives them: the whole model without symmetry planes
+  // (multiplicity 1), one tool step (a profile of 2 x 1 + 1 points), one material of no tables
+  // (longest table 1); no tabulated files (no curves, no points).
+  d.third = {0, 1, O, T, 1, T > 0 ? 3 : 0, 4, 1, 1};
+  d.nine = {0, 0, 0, 1, 1, 0, 1, 1, 0};
   d.four = {1.0, 10.0, 20.0, 20.0};
   d.fourth = {1, 2, 0, 0, 0, 0, 1};
   d.weld_line = {1, s.welds, 1, 1, 1, 1};
   d.step_control_integer = 0;
   d.step_control = {s.step_s, s.step_s, 2 * s.step_s, 0.01, 0.01};
+  // Every object of material 25, the case's one material; the interface between the sheets with the
+  // contact factor of a clean surface (track bar at 250) and its first base object as coating parent.
+  const float clean_factor = static_cast<float>(static_cast<double>(0.036f) * 250.0 - static_cast<double>(8.0f));
   for (int i = 1; i <= O; ++i) {
     rdf::ObjectLine o;
     o.kind = i == 3 ? -1 : 2;
-    o.second = i == 3 ? 0 : 1;
-    o.integers = {i == 3 ? 1 : 0, i == 3 ? 2 : 0, 0};
+    o.second = 1;
+    if (i == 3) o.reals[0] = clean_factor;
+    o.integers = {i == 3 ? 1 : 0, i == 3 ? 2 : 0, i == 3 ? 1 : 0};
     o.tenth = 25;
     d.objects.push_back(o);
     d.object_extras.push_back({});
@@ -208,7 +215,7 @@ fs::path write_sample_case(const fs::path& folder, const std::string& name, cons
   rdf::Material mat;
   mat.head = {s.melting_c, 1510.0, 0.0};
   d.materials.push_back(mat);
-  d.material_rows.push_back({0.0, 0.0, 0.0, 0.0});
+  d.material_rows.push_back({0.0, 0.0, 1.0, 0.0});  // a rate below 0.1 would be written as 1.0
   d.testing_integers = {s.type == 1 ? 0 : 1, s.type == 1 ? 0 : 1};
   d.testing_reals = {s.test_ms, s.test_step_s};
   if (s.type != 1) {

@@ -56,6 +56,7 @@ class BatchRoad : public ::testing::Test {
     fil = (work / "runs.fil").string();
     p->start();
     p->app().calculation_launcher = &launcher;
+    install_module(p->folder());
   }
   void TearDown() override { ::unsetenv(runs::terminal_variable); }
   int run_recorded(const std::string& test = "") {
@@ -123,6 +124,7 @@ TEST_F(BatchRoad, MadeRunFailedEntryThenContinued) {
   // A new program: the first case made active and continued; the others run anew.
   p->restart();
   p->app().calculation_launcher = &launcher;
+  install_module(p->folder());
   launcher.started.clear();
   p->answer_file(fil);
   p->menu(6464);

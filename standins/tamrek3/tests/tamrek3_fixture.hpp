@@ -42,6 +42,12 @@ inline std::string slurp(const fs::path& p) {
 }
 inline void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
+// The stand-in as the program folder's calculation module, as the assembled program folder holds it:
+// a start checks that the module can be executed before it deletes anything.
+inline void install_module(const fs::path& program_folder) {
+  fs::copy_file(TAMREK3_PROGRAM, program_folder / "tamrek3", fs::copy_options::overwrite_existing);
+}
+
 // Runs the program in `folder` with TAMREK3_TEST = `test`, under a file-size limit of `file_limit`
 // bytes when it is not 0; returns its exit code, or 128 + signal.
 inline int run_program(const fs::path& folder, const std::string& test = "", rlim_t file_limit = 0) {

@@ -49,6 +49,7 @@ class Road : public ::testing::Test {
     else
       p->start();
     p->app().calculation_launcher = &launcher;
+    install_module(p->folder());
     p->answer_file(data.string());
     p->menu(6150);
     kit::headless::clear_records();
@@ -63,9 +64,10 @@ class Road : public ::testing::Test {
     EXPECT_TRUE(l.args.empty());
     return run_program(l.folder, test);
   }
+  // The case is open: the command runs it without a chooser.
   void start(int command) {
-    p->answer_file(data.string());
     p->menu(command);
+    EXPECT_TRUE(p->choosers().empty());
   }
 };
 
@@ -129,6 +131,7 @@ TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
   scenario::Program p;
   p.start();
   p.app().calculation_launcher = &launcher;
+  install_module(p.folder());
   const std::string data = p.path("Work/test.i3d");
   p.answer_file(data);
   p.menu(6149);
@@ -140,7 +143,6 @@ TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
   kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);
   p.click(111, 1585);
   ASSERT_TRUE(p.shown(6112));
-  p.answer_file(data);
   p.click(6112, 6199);
   ::unsetenv(runs::terminal_variable);
   ASSERT_EQ(launcher.started.size(), 1u) << (p.boxes().empty() ? "" : p.boxes().back().text);

@@ -229,7 +229,8 @@ TEST(Tamrek3Terminal, TheTitledTerminalShowsTheStepsAndCloses) {
   ::unsetenv("TAMREK3_TEST");
   ::unsetenv(runs::terminal_variable);
   ASSERT_TRUE(started.ok());
-  EXPECT_EQ(l.args, (std::vector<std::string>{"-T", title, "-e", (f.dir / runs::module_name).string()}));
+  EXPECT_EQ(l.args, (std::vector<std::string>{"-T", title, "-e", "/bin/sh", "-c", "exec \"$0\"",
+                                              (f.dir / runs::module_name).string()}));
 
   Window window = 0;
   ASSERT_TRUE(wait_until([&] { return (window = find_titled(display, title)) != 0; }, std::chrono::seconds(60)))
@@ -402,11 +403,9 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
                          std::chrono::seconds(60)))
       << "the wizard's first step did not show";
 
-  // Simulation > New simulation...: it asks for the data file and starts the run.
-  before = process_windows(display, pid);
+  // Simulation > New simulation...: the open case runs without a chooser.
   ASSERT_TRUE(focus_main());
   ASSERT_TRUE(xdotool({"key", "--delay", "150", "alt+s", "Return"}));
-  ASSERT_TRUE(choose_file(display, pid, before, data)) << "no run started";
 
   // The program ends once the run is on its way; the terminal titled with the data file shows it.
   int status = 0;

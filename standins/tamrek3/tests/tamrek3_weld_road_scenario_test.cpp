@@ -58,6 +58,7 @@ TEST(WeldRoad, SpotWeldWithToolsWritesGoldenFilesAndRunsToACheckedFamily) {
   write_object(libraries / "Electrodes" / "Caps", "Top", mob_text(3, {1, 2, 3, 4}, 27), box_mesh(2, 2, 2, 1, 1, 2));
   p.start();
   p.app().calculation_launcher = &launcher;
+  install_module(p.folder());
   const std::string data = p.path("Work/weld.i3d");
   const core::CaseData& c = p.app().case_data;
 
@@ -87,7 +88,6 @@ TEST(WeldRoad, SpotWeldWithToolsWritesGoldenFilesAndRunsToACheckedFamily) {
   ASSERT_TRUE(p.shown(6112)) << last_box(p);
 
   kit::headless::clear_records();
-  p.answer_file(data);
   p.click(6112, 6199);
   ::unsetenv(runs::terminal_variable);
   ASSERT_EQ(launcher.started.size(), 1u) << last_box(p);

@@ -61,6 +61,12 @@ struct MemberRun {
   Member kind;
   int first = 0, last = 0;
 };
+// The highest number a numbered member's name is taken with: every step a run can reach, so that
+// `last = any_number` covers the whole family. Numbers are written without leading zeros.
+inline constexpr int any_number = 999'999'999;
+// The number in `name` when it is a numbered member of kind `kind` of the family `base` (no folder),
+// else -1.
+int member_number(std::string_view name, std::string_view base, Member kind);
 // Kinds probed number by number: for n = first..last, each kind in turn.
 struct MemberRound {
   std::vector<Member> kinds;
@@ -72,8 +78,9 @@ std::string member_name(const ResultFileFamily& f, Member kind, int n = 0);
 
 // The folder of a family and its look-ups. Names are matched exactly, as the family rules give them.
 // The first few look-ups ask the file system name by name (a probe usually stops at one of the first
-// names); the rest are answered by one listing of the folder, made at the first of them, so that the
-// tens of thousands of look-ups of a probe cost one folder read.
+// names); the rest are answered by one listing of the folder, made at the first of them. A numbered
+// run over more than a few numbers takes its members from the listing, in number order, so that a
+// run up to `any_number` costs one folder read.
 struct FamilyFolder {
   std::string folder;                            // "" for a stem without a folder (the current folder)
   std::string base;                              // the stem's last component
