@@ -215,7 +215,9 @@ TEST_F(GenerateBlockMesh, TheGeneratorRunsInTheBusyWait) {
   const meshgen::GenerateStatus st = meshgen::generate_block_mesh(object, fixtures::cube_set(), [&] {
     busy = busy && kit::model::main_window().busy;
     kit::headless::key(104);  // a key pressed meanwhile
-    if (++ticks_seen == 1) ASSERT_TRUE(sysio::write_file_atomically(program.file("go"), ""));
+    if (++ticks_seen == 1) {
+      ASSERT_TRUE(sysio::write_file_atomically(program.file("go"), ""));
+    }
   });
   EXPECT_GE(ticks_seen, 1);
   EXPECT_TRUE(busy);

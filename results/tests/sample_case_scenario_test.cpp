@@ -152,7 +152,7 @@ TEST_F(SampleCaseScenario, ProcessCurvesOfARunSavedEveryFifthStepAreExported) {
   ASSERT_EQ(lines.size(), 3u + 28u);
   EXPECT_EQ(lines[2].rfind("Step,Time [ms],Voltage [V],Current [kA],", 0), 0u);
   for (int k = 1; k <= 28; ++k) {
-    char step[8];
+    char step[16];
     std::snprintf(step, sizeof step, "%7d,", k);
     EXPECT_EQ(lines[std::size_t(2 + k)].rfind(step, 0), 0u) << k;
   }
