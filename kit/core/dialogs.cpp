@@ -244,6 +244,7 @@ void DialogRef::set_width(int dlu) const {
   DialogModel* d = core::dialog(id);
   if (!d) return;
   d->width = dlu;
+  d->width_set = true;
   core::notify_dialog(id, DialogChange::width);
 }
 

@@ -483,7 +483,7 @@ void fit_window(int id) {
   int w = dm->width > 0 ? px_x(dm->width) : natural.width();
   // A dialog without columns clipped on purpose is wide enough for its title and its content (a combo as
   // wide as its longest entry makes the content wider).
-  bool clipped = false;
+  bool clipped = dm->width_set;
   for (const FieldModel& f : dm->fields) clipped = clipped || (dm->width > 0 && f.column_x >= dm->width);
   if (!clipped) {
     const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dw->window->windowTitle()) + 96;

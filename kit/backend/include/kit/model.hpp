@@ -54,6 +54,7 @@ struct DialogModel {
   DialogDef def;  // copy of its resource
   std::string title;
   int width = 0;  // visible width in dialog units
+  bool width_set = false;  // the program chose the width: what lies beyond it is clipped on purpose
   bool shown = false;
   ShowMode mode = ShowMode::modeless;
   int x = default_position, y = default_position;
