@@ -11,6 +11,7 @@
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_writer.hpp"
 #include "synthetic_model.hpp"
+#include "kit/dialog.hpp"
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
@@ -24,6 +25,21 @@ std::string record_of(const std::string& path) { return " " + path + std::string
 bool enabled(int id) {
   const kit::MenuNode* n = kit::model::find_menu_node(id);
   return n && n->enabled;
+}
+
+// The wizard New opened, taken to Finish without objects as a user closes it (its Next buttons enabled
+// as the first object and tool would enable them); the case commands are held while it shows.
+void finish_empty_wizard(scenario::Program& p) {
+  ASSERT_TRUE(p.shown(6001));
+  p.click(6001, 6012);
+  kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);
+  p.click(111, 1585);
+  kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);
+  p.click(120, 1636);
+  p.click(6051, 6054);
+  p.click(1666, 6282);
+  p.click(6112, 6115);
+  ASSERT_FALSE(p.shown(6112));
 }
 
 TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
@@ -60,6 +76,9 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   EXPECT_EQ(p.app().case_data.tool_count, 0);
   EXPECT_EQ(p.app().case_data.case_origin, 1);
   EXPECT_EQ(p.app().case_machines.count, 2);  // the sample machine database, reloaded
+  EXPECT_TRUE(kit::menu_held(40019));  // held while the wizard New opened shows
+  finish_empty_wizard(p);
+  EXPECT_EQ(p.app().loop.case_open, 1);
   EXPECT_TRUE(enabled(40019));
   EXPECT_TRUE(enabled(6478));  // the Export submenu
   EXPECT_FALSE(enabled(40086));
@@ -150,6 +169,7 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   p.answer_file(p.path("Work/spot.i3d"));
   p.menu(6149);
   ASSERT_EQ(p.app().loop.case_open, 1);
+  p.click(6001, 6014);  // the wizard closed: the case commands are held while it shows
   const std::string data = p.path("Work/spot.i3d"), model = p.path("Work/spot.dat");
 
   // The case: the data file side of the shared full case, the model side of a synthetic mesh.
@@ -214,6 +234,10 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   EXPECT_EQ(p.read_file("Work/spot.dat"), model_bytes);
   EXPECT_EQ(p.unanswered(), 0);
 
+  // The step 1 the queued Edit showed, cancelled: Edit is held while it shows.
+  ASSERT_TRUE(p.shown(6001));
+  p.click(6001, 6014);
+
   // A truncated model file: the editor's message, then the controller's; an empty new case.
   p.write_file("Work/spot.dat", model_bytes.substr(0, model_bytes.size() / 2));
   p.answer_box(1);
@@ -249,6 +273,7 @@ TEST(CaseFilesScenario, SaveAsOntoACaseKeepsItWholeWhenACopyFails) {
   p.start();
   p.answer_file(p.path("Work/weld1.i3d"));
   p.menu(6149);
+  finish_empty_wizard(p);
   core::SimulationTables tables;
   ASSERT_EQ(casefiles::write_input_file(p.app().paths.data_file, p.app().case_data, tables,
                                         shell::input_file_sources(p.app())),
@@ -287,7 +312,8 @@ TEST(CaseFilesScenario, SaveAsOntoACaseKeepsItWholeWhenACopyFails) {
     fs::permissions(p.path("Work/copy.dat"), fs::perms::owner_read | fs::perms::owner_write);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(p.folder() / "Work")) ++entries;
-    EXPECT_EQ(entries, 5);  // no temporary file left
+    EXPECT_TRUE(p.exists("Work/weld1_initial.r3d"));  // written by the wizard's Finish
+    EXPECT_EQ(entries, 6);                             // no temporary file left
   }
   kit::headless::clear_records();
   p.answer_file(p.path("Work/copy.i3d"));

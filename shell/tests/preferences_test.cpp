@@ -269,25 +269,39 @@ TEST_F(PreferencesDialog, EnterInTheMaterialNumberChecksItAsOkDoes) {
 
 TEST_F(PreferencesDialog, ValuesThatCannotBeRightNeverReachTheFile) {
   write_databases(folder);
-  // Typed, then Enter at once: the field's range or the saving interval's raise applies as on leaving.
+  // Typed, then Enter at once. Out of the field's range: refused with one message, the field keeps
+  // its value and nothing is pressed; the next Enter saves the kept value. The saving interval takes
+  // any number and is raised as on leaving.
   struct Case {
     int field;
     const char* typed;
     int record;
     double stored;
+    bool refused;
   };
   const Case cases[] = {
-      {6675, "999", 14, 1},  // processors: 8 on this machine
-      {6675, "0", 14, 1},     {6675, "8", 14, 8}, {6713, "0", 13, 50.0},
-      {6713, "60", 13, 60.0}, {6677, "0", 16, 1}, {6677, "-2", 16, 1},
+      {6675, "999", 14, 1, true},  // processors: 8 on this machine
+      {6675, "0", 14, 1, true},      {6675, "8", 14, 8, false}, {6713, "0", 13, 50.0, true},
+      {6713, "60", 13, 60.0, false}, {6677, "0", 16, 1, false}, {6677, "-2", 16, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.field));
     std::filesystem::remove(prefs());
+    hl::clear_records();
     open();
     hl::type_text(D, c.field, c.typed);
     hl::press_enter(D);
     settings_test::pump(app);
+    if (c.refused) {
+      ASSERT_TRUE(kit::model::find_dialog(D)->shown);
+      EXPECT_FALSE(std::filesystem::exists(prefs()));
+      ASSERT_EQ(hl::boxes().size(), 1u);
+      EXPECT_EQ(hl::boxes()[0].title, "Value out of range");
+      hl::press_enter(D);
+      settings_test::pump(app);
+    } else {
+      EXPECT_TRUE(hl::boxes().empty());
+    }
     ASSERT_FALSE(kit::model::find_dialog(D)->shown);
     const std::string file = settings_test::read_bytes(prefs());
     if (c.record == 13)
@@ -295,7 +309,6 @@ TEST_F(PreferencesDialog, ValuesThatCannotBeRightNeverReachTheFile) {
     else
       EXPECT_EQ(record_int(file, c.record), static_cast<int>(c.stored));
   }
-  EXPECT_TRUE(hl::boxes().empty());
 }
 
 TEST_F(PreferencesDialog, MillisecondsAndCycles) {
@@ -306,9 +319,15 @@ TEST_F(PreferencesDialog, MillisecondsAndCycles) {
   EXPECT_EQ(text(6708), "2.00");
   type_and_leave(6709, "12", 6710);
   EXPECT_EQ(app.settings.preferences_dialog.working.weld_time, 240.0f);
-  // A frequency of 0 is refused by the field: the times stay converted at 50 Hz.
+  // A frequency of 0 is refused by the field with one message: the times stay converted at 50 Hz.
+  const std::string frequency = text(6713);
+  const std::size_t boxes = hl::boxes().size();
   type_and_leave(6713, "0", 6708);
-  EXPECT_EQ(text(6709), "12.00");
+  ASSERT_EQ(hl::boxes().size(), boxes + 1);
+  EXPECT_EQ(hl::boxes().back().title, "Value out of range");
+  EXPECT_EQ(text(6713), frequency);
+  EXPECT_EQ(text(6709), "12");
+  EXPECT_EQ(app.settings.preferences_dialog.working.weld_time, 240.0f);
   type_and_leave(6713, "100", 6708);
   EXPECT_EQ(text(6709), "24.00");
   click(6681);

@@ -52,6 +52,9 @@ class Road : public ::testing::Test {
     install_module(p->folder());
     p->answer_file(data.string());
     p->menu(6150);
+    // A case without results opens into step 1 of the wizard (the queued Edit), which holds the
+    // Simulation commands: closed as the user would before starting a run.
+    if (p->shown(6001)) p->click(6001, 6014);
     kit::headless::clear_records();
     launcher.started.clear();
   }
