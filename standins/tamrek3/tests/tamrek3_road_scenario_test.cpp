@@ -7,6 +7,7 @@
 
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
+#include "library_fixtures.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "tamrek3_fixture.hpp"
@@ -69,6 +70,9 @@ class Road : public ::testing::Test {
   }
   // The case is open: the command runs it without a chooser.
   void start(int command) {
+    // A case opened in a new program comes up in the wizard, which holds the Simulation menu: Cancel
+    // closes it.
+    if (p->shown(6001)) p->click(6001, 6014);
     p->menu(command);
     EXPECT_TRUE(p->choosers().empty());
   }
@@ -132,6 +136,9 @@ TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
   ::setenv(runs::terminal_variable, "", 1);
   RecordingLauncher launcher;
   scenario::Program p;
+  // One sheet of 4 x 4 x 1 mm in the workpiece library: the module calculates no empty model.
+  library_fixtures::write_object(p.folder() / "Libraries" / "Workpieces" / "Sheets", "Sheet",
+                                 library_fixtures::mob_text(3), library_fixtures::box_mesh(4, 4, 1, 0, 0, 0));
   p.start();
   p.app().calculation_launcher = &launcher;
   install_module(p.folder());
@@ -141,9 +148,15 @@ TEST(WizardRoad, StrengthTestingCaseRunsToACheckedFamily) {
   p.click(6001, 6602);  // weld strength testing only: step 2 leads to step 6
   p.click(6001, 6012);
   // A new case's model is empty and the editor keeps "Next >" of step 2 disabled until an object is
-  // added; the strength test needs no object, so the button is enabled as the first object would.
+  // added: the sheet, where its library mesh stands.
   EXPECT_EQ(p.field(111, 1585).state, kit::fs_disabled);
-  kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);
+  p.click(111, 1343);
+  ASSERT_TRUE(p.shown(1661));
+  p.click(1661, 6182);
+  p.select(1661, 6178, 1);
+  kit::DialogRef{1661}.put_radio_index(6184, 4);
+  p.click(1661, 6180);
+  ASSERT_EQ(p.app().case_data.objects.case_object_count, 1) << (p.boxes().empty() ? "" : p.boxes().back().text);
   p.click(111, 1585);
   ASSERT_TRUE(p.shown(6112));
   p.click(6112, 6199);

@@ -399,9 +399,21 @@ TEST(Tamrek3Terminal, TheProgramStartsARunInItsTerminalAndCloses) {
       << "the data file was not opened: " << window_title(display, main_window);
   // The opened case comes up in the wizard's first step, which takes the keyboard when it shows: the
   // next keys go to the main window only after that.
-  EXPECT_TRUE(wait_until([&] { return find_titled(display, "Input Wizard Step 1:  Define Case", pid) != 0; },
-                         std::chrono::seconds(60)))
+  const std::string step_1 = "Input Wizard Step 1:  Define Case";
+  Window wizard = 0;
+  ASSERT_TRUE(wait_until([&] { return (wizard = find_titled(display, step_1, pid)) != 0; }, std::chrono::seconds(60)))
       << "the wizard's first step did not show";
+  // While the wizard shows, the Simulation menu is held greyed: Escape (its Cancel) closes it first.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        if (!has_keyboard(display, wizard)) xdotool({"windowfocus", "--sync", std::to_string(wizard)});
+        return has_keyboard(display, wizard);
+      },
+      std::chrono::seconds(30)))
+      << "the wizard's first step did not take the keyboard";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(wait_until([&] { return find_titled(display, step_1, pid) == 0; }, std::chrono::seconds(30)))
+      << "the wizard's first step did not close";
 
   // Simulation > New simulation...: the open case runs without a chooser.
   ASSERT_TRUE(focus_main());
