@@ -70,9 +70,6 @@ class Road : public ::testing::Test {
   }
   // The case is open: the command runs it without a chooser.
   void start(int command) {
-    // A case opened in a new program comes up in the wizard, which holds the Simulation menu: Cancel
-    // closes it.
-    if (p->shown(6001)) p->click(6001, 6014);
     p->menu(command);
     EXPECT_TRUE(p->choosers().empty());
   }
