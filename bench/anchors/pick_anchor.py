@@ -20,17 +20,8 @@ import vtk
 from vtk.util import numpy_support
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_harness import load  # noqa: E402
 from verdict import ratio_within, word  # noqa: E402
-
-
-def load(folder, name):
-    with open(os.path.join(folder, name + ".json")) as f:
-        header = json.load(f)
-    arrays = {}
-    for key, a in header["arrays"].items():
-        data = np.fromfile(os.path.join(folder, a["file"]), dtype=np.dtype(a["dtype"]))
-        arrays[key] = data.reshape(a["shape"])
-    return header, arrays
 
 
 def polydata(arrays):

@@ -26,6 +26,10 @@ import time
 
 import numpy as np
 
+# The cubes of the field transfer's own anchor, so both anchors time the same meshes.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from field_transfer_anchor import cube  # noqa: E402
+
 
 def bench_runs(program, pattern, rounds, value="real_time"):
     """{name: [values]} from a Google Benchmark program, each run on its own."""
@@ -69,22 +73,6 @@ def cube_graph(n):
     return a
 
 
-def field_cube(n, bent):
-    g = np.arange(n + 1, dtype=np.float64) / n
-    z, y, x = np.meshgrid(g, g, g, indexing="ij")
-    x, y, z = x.ravel(), y.ravel(), z.ravel()
-    if bent:
-        x, y, z = (x + 0.02 * np.sin(3 * z), y + 0.015 * np.sin(2.5 * x),
-                   z - 0.03 * np.exp(-4 * ((x - .5) ** 2 + (y - .5) ** 2)))
-    pts = np.column_stack([x, y, z])
-    k, j, i = np.meshgrid(np.arange(n), np.arange(n), np.arange(n), indexing="ij")
-    i, j, k = i.ravel(), j.ravel(), k.ravel()
-    idx = lambda a, b, c: a + (n + 1) * (b + (n + 1) * c)
-    cells = np.column_stack([idx(i, j, k), idx(i + 1, j, k), idx(i + 1, j + 1, k), idx(i, j + 1, k),
-                             idx(i, j, k + 1), idx(i + 1, j, k + 1), idx(i + 1, j + 1, k + 1), idx(i, j + 1, k + 1)])
-    return pts, cells
-
-
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -124,9 +112,9 @@ def main():
     from scipy.spatial import cKDTree
     for name, vals in sorted(runs.items()):
         n = int(name.split("/")[1])
-        pts, cells = field_cube(n, True)
+        pts, cells = cube(n, True)
         old_c = pts[cells].mean(axis=1)
-        npts, ncells = field_cube(n, False)
+        npts, ncells = cube(n, False)
         cent = npts[ncells].mean(axis=1)
         cent[::50, 0] += 0.2
         kd = []
