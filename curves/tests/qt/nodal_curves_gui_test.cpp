@@ -27,21 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace rsf = formats::result_step_file;
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
-
-kit::Raster pane_shot(int pane, const std::string& name) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
-}
 
 // Pixels of a colour (within a small tolerance per channel), in the rows y0 .. y1 of the picture.
 int count_colour(const kit::Raster& r, int red, int green, int blue, int y0 = 0, int y1 = -1) {

@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
 
 struct Colours {
@@ -37,21 +38,6 @@ Colours count(const kit::Raster& r) {
         ++c.other;
     }
   return c;
-}
-
-// The picture of one pane of the split main window, saved as `name`.png and read back.
-kit::Raster pane_shot(const std::string& name, int pane) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
 }
 
 TEST(AddObjectGui, PreviewAndLayeredModel) {
@@ -99,7 +85,7 @@ TEST(AddObjectGui, PreviewAndLayeredModel) {
   settle();
   EXPECT_EQ(mode, core::ViewMode::wizard_model);
   ASSERT_NE(panes[0], 0);
-  const Colours layered = count(pane_shot("add_object_layered_model", panes[0]));
+  const Colours layered = count(pane_shot(panes[0], "add_object_layered_model"));
   EXPECT_GT(layered.highlight, 2000);  // the layer on top, active
   EXPECT_GT(layered.other, 500);       // the plate's sides below it
   kit::stop();

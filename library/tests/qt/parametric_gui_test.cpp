@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kit::gui_testing::pane_shot;
+
 // Pixels of object 1's colour in a picture.
 int object_pixels(const kit::Raster& r) {
   int n = 0;
@@ -29,20 +31,6 @@ int object_pixels(const kit::Raster& r) {
     for (int x = 0; x < r.w; ++x)
       if (kit::pixel_at(r, x, y) == kit::rgb(0, 187, 255)) ++n;
   return n;
-}
-
-kit::Raster pane_shot(int pane, const std::string& name) {
-  kit::gui_testing::settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
 }
 
 void save_dialog(int id, const std::string& name) {

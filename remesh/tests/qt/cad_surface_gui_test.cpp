@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
 
 std::map<std::uint32_t, int> colours(const kit::Raster& r) {
@@ -34,20 +35,6 @@ std::map<std::uint32_t, int> colours(const kit::Raster& r) {
     for (int x = 0; x < r.w; ++x)
       if (const std::uint32_t p = kit::pixel_at(r, x, y); p != white) ++c[p];
   return c;
-}
-
-kit::Raster pane_shot(int pane, const std::string& name) {
-  settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
 }
 
 // A tube about the z axis, radii 2 and 5, height 8, as ASCII STL: a surface a tubular box fits.

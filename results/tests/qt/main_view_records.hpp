@@ -17,6 +17,8 @@
 
 namespace results_test {
 
+using kit::gui_testing::pane_shot;
+
 // The records stay where they are while a context made from them is in use.
 struct MainViewRecords {
   core::ResultStepFields step;
@@ -34,21 +36,6 @@ struct MainViewRecords {
             result_view, scene_kind, mode,    curve_panel, panes,       capacity};
   }
 };
-
-// The picture of a pane, saved as `name`.png under the shots folder and read back from the file.
-inline kit::Raster pane_shot(int pane, const std::string& name) {
-  kit::gui_testing::settle();
-  kit::select_target(kit::Target{kit::Target::pane, pane, 0});
-  const int b = kit::capture_bitmap();
-  kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
-  const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
-  EXPECT_TRUE(kit::save_target_image(file, kit::ImageFormat::png));
-  kit::select_target(kit::Target{});
-  kit::destroy_bitmap(b);
-  const auto bytes = kit::read_file_bytes(file);
-  const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
-  return r ? *r : kit::Raster{};
-}
 
 // Forty clearly different colours for the colour scheme, a blue-to-red ramp.
 inline core::ContourColourScales ramp() {

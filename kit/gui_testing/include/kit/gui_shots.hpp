@@ -28,10 +28,10 @@ inline void settle() {
   for (int i = 0; i < 20; ++i) kit::poll_message();
 }
 
-// The main area's picture now, saved as `name`.png and read back from the file.
-inline kit::Raster shot(const std::string& name) {
+// The picture of `target` now, saved as `name`.png and read back from the file.
+inline kit::Raster target_shot(const kit::Target& target, const std::string& name) {
   settle();
-  kit::select_target(kit::Target{});
+  kit::select_target(target);
   const int b = kit::capture_bitmap();
   kit::select_target(kit::Target{kit::Target::bitmap, b, 0});
   const std::string file = (shots() / (name + ".png")).string();
@@ -41,6 +41,14 @@ inline kit::Raster shot(const std::string& name) {
   const auto bytes = kit::read_file_bytes(file);
   const auto r = bytes ? kit::decode_png(*bytes) : std::nullopt;
   return r ? *r : kit::Raster{};
+}
+
+// The main area's picture now.
+inline kit::Raster shot(const std::string& name) { return target_shot(kit::Target{}, name); }
+
+// The picture of one pane of a split main area.
+inline kit::Raster pane_shot(int pane, const std::string& name) {
+  return target_shot(kit::Target{kit::Target::pane, pane, 0}, name);
 }
 
 // The picture of dialog `id`'s window, saved as `name`.png and read back from the file; empty when the
