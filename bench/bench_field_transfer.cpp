@@ -159,11 +159,19 @@ BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchm
 
 // The band solve alone on the spot weld's profile (a diagonally dominant matrix of that shape, 20
 // right-hand sides): the matrix is copied into place outside the timing, so that only the elimination
-// and the two sweeps are timed, not the first touch of 1.5 GB. pairs_G counts the multiply-subtract
-// pairs of the elimination.
-void band_solve(benchmark::State& state, Mesh m) {
-  const int N = m.nodes.count(), E = m.elements.count();
+// and the two sweeps are timed (band_factor: the elimination alone), not the first touch of the
+// profile. pairs_G counts the multiply-subtract pairs of the elimination. Arguments: threads and the
+// panel width (0: the solver's choice).
+struct BandCase {
   rs::ProfileMatrix a;
+  std::vector<double> rhs;
+  double pairs = 0;
+};
+
+BandCase band_case(const Mesh& m) {
+  const int N = m.nodes.count(), E = m.elements.count();
+  BandCase out;
+  rs::ProfileMatrix& a = out.a;
   a.n = N;
   a.first.resize(std::size_t(N) + 1);
   for (int c = 0; c <= N; ++c) a.first[std::size_t(c)] = c;
@@ -185,31 +193,46 @@ void band_solve(benchmark::State& state, Mesh m) {
     a.at(c, c) = 20.0;
     pairs += c - a.first[std::size_t(c)];
   }
-  std::vector<double> rhs0(std::size_t(N) * 20);
-  for (std::size_t k = 0; k < rhs0.size(); ++k) rhs0[k] = std::cos(0.001 * double(k));
-  rs::ProfileMatrix work = a;
-  std::vector<double> rhs = rhs0;
+  out.rhs.resize(std::size_t(N) * 20);
+  for (std::size_t q = 0; q < out.rhs.size(); ++q) out.rhs[q] = std::cos(0.001 * double(q));
+  out.pairs = pairs;
+  return out;
+}
+
+void band_run(benchmark::State& state, const Mesh& m, bool sweeps) {
+  const BandCase k = band_case(m);
+  rs::ProfileMatrix work = k.a;
+  std::vector<double> rhs = k.rhs;
   int status = 0;
+  const int threads = int(state.range(0)), width = int(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
-    std::copy(a.value.begin(), a.value.end(), work.value.begin());
-    rhs = rhs0;
+    std::copy(k.a.value.begin(), k.a.value.end(), work.value.begin());
+    rhs = k.rhs;
     status = 0;
     state.ResumeTiming();
-    rs::solve_band_system(20, work, rhs, status, int(state.range(0)));
+    if (sweeps)
+      rs::solve_band_system(20, work, rhs, status, threads, width);
+    else if (!rs::factor_profile_matrix(work, threads, width))
+      status = rs::status_band_solve_failed;
     benchmark::DoNotOptimize(rhs.data());
+    benchmark::DoNotOptimize(work.value.data());
   }
-  state.counters["pairs_G"] = pairs / 1e9;
-  state.counters["pairs_per_s"] = benchmark::Counter(pairs * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["nodes"] = N;
+  state.counters["pairs_G"] = k.pairs / 1e9;
+  state.counters["pairs_per_s"] = benchmark::Counter(k.pairs * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["nodes"] = m.nodes.count();
   state.counters["half_band"] = rs::half_band_width(m.elements);
   state.counters["status"] = status;
 }
+
+void band_solve(benchmark::State& state, Mesh m) { band_run(state, m, true); }
+void band_factor(benchmark::State& state, Mesh m) { band_run(state, m, false); }
 BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"threads", "width"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -231,8 +254,18 @@ Mesh renumbered(Mesh m) {
   return out;
 }
 BENCHMARK_CAPTURE(band_solve, spot_weld_78k_renumbered, renumbered(spot_weld()))
-    ->Arg(1)
-    ->Arg(8)
+    ->ArgNames({"threads", "width"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld()))
+    ->ArgNames({"threads", "width"})
+    ->ArgsProduct({{1, 2, 4, 8}, {0}})
+    ->Args({1, 128})
+    ->Args({1, 512})
+    ->Args({8, 256})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -287,7 +320,7 @@ void peak_rate(benchmark::State& state) {
   state.counters["pairs_per_s"] =
       benchmark::Counter(double(threads) * rounds * 64.0 * 48.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(peak_rate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peak_rate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

@@ -8,9 +8,11 @@ Usage: remesh_chain_anchor.py <build-bench/bench folder> [rounds=3]
   block's node graph (one run, one core).
 - nearest centroids (bench_field_transfer nearest, build and query, one thread): goal ours / cKDTree
   build + query(k=1) <= 1.0 on the same points.
-- band solve (bench_field_transfer band_solve on the spot weld in its renumbered numbering):
-  multiply-subtract pairs per second beside the machine's own rate for the same arithmetic
-  (peak_rate: a small matrix-multiply loop in the first-level cache); goal: peak / ours <= 2.
+- band solve (bench_field_transfer band_factor and band_solve on the spot weld in its renumbered
+  numbering, 1 to 8 threads): multiply-subtract pairs per second of the elimination beside the
+  machine's own rate for the same arithmetic (peak_rate: a small matrix-multiply loop in the
+  first-level cache, run before and after, the better taken); goal: peak / ours <= 2 for the
+  factorisation. The solve (factorisation and both sweeps for 20 right-hand sides) is shown beside it.
   For scale, SciPy's cholesky_banded + cho_solve_banded (LAPACK dpbtrf/dpbtrs) on a band matrix of
   the same half band, its rate in the same pairs (n b^2 / 2).
 The machine's load (os.getloadavg) is printed beside the figures: on a shared machine wall times on
@@ -131,21 +133,27 @@ def main():
 
     # Band solve.
     print(f"band solve ({load()})")
-    peak = bench_runs(f"{folder}/bench_field_transfer", "peak_rate/", rounds)
-    band = bench_runs(f"{folder}/bench_field_transfer", "band_solve/spot_weld_78k_renumbered/", rounds)
+    program = f"{folder}/bench_field_transfer"
+    peak = bench_runs(program, "peak_rate/", rounds)
+    band = bench_runs(program, "band_(factor|solve)/spot_weld_78k_renumbered/threads:[0-9]+/width:0/", rounds)
+    for name, vals in bench_runs(program, "peak_rate/", rounds).items():
+        peak[name] = peak.get(name, []) + vals
     peak_rate = {name.split("/")[1]: max(b["pairs_per_s"] for _, b in vals) for name, vals in peak.items()}
     half_band = 0
     for name, vals in sorted(band.items()):
-        threads = name.split("/")[2]
+        what = name.split("/")[0].split("_")[1]
+        threads = name.split("/")[2].split(":")[1]
         t = [v for v, _ in vals]
         b = vals[0][1]
         half_band = int(b["half_band"])
         rate = b["pairs_G"] * 1e9 / min(t)
-        ratio = peak_rate[threads] / rate
-        rows.append((f"band solve spot weld {int(b['nodes'])} nodes, b {half_band}, {b['pairs_G']:.1f} G pairs",
-                     threads, *mm(t), "peak/ours <= 2",
-                     f"peak {peak_rate[threads] / 1e9:.1f} G pairs/s, ours {rate / 1e9:.1f}, ratio {ratio:.2f}",
-                     "goal met" if ratio <= 2.0 else "goal not met"))
+        peak_t = peak_rate[threads]
+        ratio = peak_t / rate
+        goal = what == "factor"
+        rows.append((f"band {what} spot weld {int(b['nodes'])} nodes, b {half_band}, {b['pairs_G']:.1f} G pairs",
+                     threads, *mm(t), "peak/ours <= 2" if goal else "-",
+                     f"peak {peak_t / 1e9:.1f} G pairs/s, ours {rate / 1e9:.1f}, ratio {ratio:.2f}",
+                     ("goal met" if ratio <= 2.0 else "goal not met") if goal else ""))
     from scipy.linalg import cholesky_banded, cho_solve_banded
     n = 20000
     rng = np.random.default_rng(1)
