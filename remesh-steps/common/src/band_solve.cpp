@@ -470,12 +470,14 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       for (int b = t; b < lower_blocks; b += threads) {
         const int ilo = lower_from[std::size_t(b)];
         double* d = L + lower_offset[std::size_t(b)];
-        for (int i = ilo; i < c0; ++i) {
-          for (int k = 0; k < block_rows; ++k) {
-            const int rr = c0 + b * block_rows + k;
-            d[std::size_t(i - ilo) * block_rows + std::size_t(k)] = rr < c_end && i >= first[rr] ? scaled(i, rr) : 0.0;
-          }
+        // Column rr of S holds 0 above its first row and beyond the last column.
+        const double* src[block_rows];
+        for (int k = 0; k < block_rows; ++k) {
+          const int rr = c0 + b * block_rows + k;
+          src[k] = rr < c0 + width ? &scaled(ilo, rr) : nullptr;
         }
+        for (int i = ilo; i < c0; ++i, d += block_rows)
+          for (int k = 0; k < block_rows; ++k) d[k] = src[k] ? src[k][std::size_t(i - ilo) * lane] : 0.0;
       }
       sync.arrive_and_wait();
       // Step 2, four runs at a time, through the blocks of rows that reach their columns.
