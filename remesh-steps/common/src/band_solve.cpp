@@ -370,10 +370,12 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   std::vector<int> lower_from(static_cast<std::size_t>(lower_blocks));
   std::vector<std::int64_t> upper_offset(std::size_t(max_above / block_rows) + 1);
   std::vector<int> upper_from(std::size_t(max_above / block_rows) + 1);
-  std::vector<double> step3(static_cast<std::size_t>(width));
+  // The factors of the panel's own rows, column after column.
+  std::vector<double> own_factors(std::size_t(width) * std::size_t(width));
+  double* F = own_factors.data();
   std::vector<double> pivots(std::size_t(n) + 1, 1.0);  // of the finished columns
 
-  std::atomic<int> next_gather{0}, next_upper{0}, next_lower{0};
+  std::atomic<int> next_gather{0}, next_upper{0}, next_lower{0}, next_own{0}, rows_done{0};
   std::atomic<bool> failed{false};
   int done_until = n + 1;
   std::barrier<> sync(threads);
@@ -481,6 +483,10 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       }
       sync.arrive_and_wait();
       // Step 2, four runs at a time, through the blocks of rows that reach their columns.
+      if (t == 0) {
+        next_own.store(0, std::memory_order_relaxed);
+        rows_done.store(0, std::memory_order_relaxed);
+      }
       for (int u; (u = next_lower.fetch_add(1, std::memory_order_relaxed)) < units;) {
         const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks);
         for (int b = 0; b < lower_blocks; ++b) {
@@ -495,15 +501,35 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       }
       sync.arrive_and_wait();
 
-      // Step 3 on one thread: the panel's rows one after the other.
-      if (t == 0) {
-        for (int r = c0; r < c_end; ++r) {
+      // Step 3: the panel's rows one after the other, four runs at a time. Row r takes the factors
+      // of column r, which the share holding that column works out once its rows above r are done
+      // and every pivot above r is known; the other shares wait for them. Row r's pivot is known
+      // once its own share has done row r: `rows_done` counts the rows done so far in that sense.
+      for (int u; (u = next_own.fetch_add(1, std::memory_order_relaxed)) < units;) {
+        const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks);
+        const int r_end = std::min(c0 + ch_end * lane, c_end);
+        for (int r = c0; r < r_end; ++r) {
           const int lo = std::max(c0, first[r]);
-          for (int i = lo; i < r; ++i) step3[std::size_t(i - lo)] = at(i, r) / at(i, i);
-          const int ch = (r - c0) / lane;
-          update_one_row(&P[std::size_t(ch) * std::size_t(stride) + std::size_t(r - top) * lane],
-                         &P[std::size_t(ch) * std::size_t(stride) + std::size_t(lo - top) * lane], step3.data(),
-                         r - lo, chunks - ch, stride);
+          const int ch_r = (r - c0) / lane;
+          double* f = F + std::size_t(r - c0) * std::size_t(width);
+          const bool own = ch_r >= ch;
+          if (own) {
+            for (int done; (done = rows_done.load(std::memory_order_acquire)) < r - c0;)
+              rows_done.wait(done, std::memory_order_acquire);
+            for (int i = lo; i < r; ++i) f[i - c0] = at(i, r) / pivots[std::size_t(i)];
+          } else {
+            for (int done; (done = rows_done.load(std::memory_order_acquire)) <= r - c0;)
+              rows_done.wait(done, std::memory_order_acquire);
+          }
+          const int from = std::max(ch, ch_r);
+          update_one_row(&P[std::size_t(from) * std::size_t(stride) + std::size_t(r - top) * lane],
+                         &P[std::size_t(from) * std::size_t(stride) + std::size_t(lo - top) * lane], f + (lo - c0),
+                         r - lo, ch_end - from, stride);
+          if (own) {
+            pivots[std::size_t(r)] = at(r, r);
+            rows_done.store(r - c0 + 1, std::memory_order_release);
+            rows_done.notify_all();
+          }
         }
       }
       sync.arrive_and_wait();
@@ -521,8 +547,9 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           ok = ok && std::isfinite(q);
           at(i, c) = q;
         }
+        const double* f = F + std::size_t(c - c0) * std::size_t(width);
         for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-          const double q = at(i, c) / at(i, i);
+          const double q = f[i - c0];
           ok = std::isfinite(q);
           at(i, c) = q;
         }
