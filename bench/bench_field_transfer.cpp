@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -157,6 +159,66 @@ BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())
     ->Iterations(1);
 BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The machine's own rate for the band solve's arithmetic: six rows of eight columns take
+// multiply-subtract updates (no fused multiply-add, as the elimination) from 64 rows held in the
+// first-level cache, the widest vectors the processor has, as the elimination's inner loop does.
+// pairs_per_s is the peak the elimination is measured against; with threads each runs its own loop.
+typedef double PeakVec __attribute__((vector_size(64), aligned(8), may_alias));
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+__attribute__((noinline)) double peak_loop(const double* u, const double* d, int rounds) {
+  PeakVec a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
+  for (int r = 0; r < rounds; ++r) {
+    const double* ui = u;
+    const double* di = d;
+    for (int i = 0; i < 64; ++i, ui += 8, di += 6) {
+      const PeakVec v = *reinterpret_cast<const PeakVec*>(ui);
+      a0 -= v * di[0];
+      a1 -= v * di[1];
+      a2 -= v * di[2];
+      a3 -= v * di[3];
+      a4 -= v * di[4];
+      a5 -= v * di[5];
+    }
+  }
+  const PeakVec s = a0 + a1 + a2 + a3 + a4 + a5;
+  double out = 0;
+  for (int k = 0; k < 8; ++k) out += s[k];
+  return out;
+}
+
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The peak rate with `threads` threads at this moment: the best of a few short runs of the loop.
+double peak_now(int threads) {
+  const int rounds = 20000;
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    std::vector<std::thread> pool;
+    std::vector<double> sink(static_cast<std::size_t>(threads));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&sink, t] {
+        std::vector<double> u(64 * 8), d(64 * 6);
+        for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
+        for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
+        sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
+      });
+    for (std::thread& th : pool) th.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(sink.data());
+    best = std::max(best, double(threads) * rounds * 64.0 * 48.0 / seconds);
+  }
+  return best;
+}
+
 // The band solve alone on the spot weld's profile (a diagonally dominant matrix of that shape, 20
 // right-hand sides): the matrix is copied into place outside the timing, so that only the elimination
 // and the two sweeps are timed (band_factor: the elimination alone), not the first touch of the
@@ -210,18 +272,35 @@ void band_run(benchmark::State& state, const Mesh& m, bool sweeps) {
     std::copy(k.a.value.begin(), k.a.value.end(), work.value.begin());
     rhs = k.rhs;
     status = 0;
+    const double peak_before = peak_now(threads), one_before = threads == 1 ? peak_before : peak_now(1);
     state.ResumeTiming();
+    const double cpu0 = process_cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
     if (sweeps)
       rs::solve_band_system(20, work, rhs, status, threads, width);
     else if (!rs::factor_profile_matrix(work, threads, width))
       status = rs::status_band_solve_failed;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = process_cpu_seconds() - cpu0;
     benchmark::DoNotOptimize(rhs.data());
     benchmark::DoNotOptimize(work.value.data());
+    state.PauseTiming();
+    const double peak = std::max(peak_before, peak_now(threads));
+    const double one = threads == 1 ? peak : std::max(one_before, peak_now(1));
+    state.ResumeTiming();
+    // The time beside the time the peak rate would take, measured just before and after; and the
+    // processor time of all threads beside one core's peak time (less distorted by other work on
+    // the machine: it leaves out the time the threads waited for a processor).
+    state.counters["peak_G_per_s"] = peak / 1e9;
+    state.counters["peak_ratio"] = seconds * peak / k.pairs;
+    state.counters["cpu_s"] = cpu;
+    state.counters["cpu_ratio"] = cpu * one / k.pairs;
   }
   state.counters["pairs_G"] = k.pairs / 1e9;
   state.counters["pairs_per_s"] = benchmark::Counter(k.pairs * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["nodes"] = m.nodes.count();
   state.counters["half_band"] = rs::half_band_width(m.elements);
+  state.counters["profile_MB"] = double(k.a.value.size()) * sizeof(double) / 1e6;
   state.counters["status"] = status;
 }
 
@@ -269,37 +348,6 @@ BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-
-// The machine's own rate for the band solve's arithmetic: six rows of eight columns take
-// multiply-subtract updates (no fused multiply-add, as the elimination) from 64 rows held in the
-// first-level cache, the widest vectors the processor has, as the elimination's inner loop does.
-// pairs_per_s is the peak the elimination is measured against; with threads each runs its own loop.
-typedef double PeakVec __attribute__((vector_size(64), aligned(8), may_alias));
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-#endif
-__attribute__((noinline)) double peak_loop(const double* u, const double* d, int rounds) {
-  PeakVec a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
-  for (int r = 0; r < rounds; ++r) {
-    const double* ui = u;
-    const double* di = d;
-    for (int i = 0; i < 64; ++i, ui += 8, di += 6) {
-      const PeakVec v = *reinterpret_cast<const PeakVec*>(ui);
-      a0 -= v * di[0];
-      a1 -= v * di[1];
-      a2 -= v * di[2];
-      a3 -= v * di[3];
-      a4 -= v * di[4];
-      a5 -= v * di[5];
-    }
-  }
-  const PeakVec s = a0 + a1 + a2 + a3 + a4 + a5;
-  double out = 0;
-  for (int k = 0; k < 8; ++k) out += s[k];
-  return out;
-}
 
 void peak_rate(benchmark::State& state) {
   const int threads = int(state.range(0));
