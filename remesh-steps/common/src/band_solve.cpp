@@ -5,7 +5,9 @@
 // d(i, r) = u(i, r) / u(i, i) the factor stored once column r is done. Any order of work that keeps
 // this sequence for each entry gives the same bits, so the elimination below works on panels of
 // columns, eight columns side by side in a vector, several rows at once in registers, and splits the
-// columns of a panel among threads; no sum is ever reassociated and no multiply is fused.
+// columns of a panel among threads; no sum is ever reassociated and no multiply is fused (the build
+// keeps the compiler from contracting them). A division is always u(i, r) / u(i, i), in vectors or
+// not: the same correctly rounded quotient.
 //
 // Out of the profile the band holds zeros, and the tiled elimination lets those zeros take part in
 // the updates where the plain one leaves them out: a product with a finite factor is then +-0, and
@@ -323,9 +325,11 @@ struct AlignedBuffer {
 //  1. rows above the panel's columns, from the finished columns' factors;
 //  2. rows of the panel's own columns, from the rows of step 1 (the factors are finished by then);
 //  3. the same rows from each other, one row after the other.
-// The factors of steps 1 and 2 are gathered once per panel, six rows side by side. Steps 1 and 2
-// go by pairs of runs of columns, each pair through all its rows while its columns stay in the
-// processor's own cache; the threads take the next pair as they come free.
+// The factors of steps 1 and 2 are gathered once per panel, six rows side by side. The steps go by
+// shares of four runs of columns, each share through all its rows while its columns stay in the
+// processor's own cache; the threads take the next share as they come free. Besides the matrix the
+// elimination holds, for the widest reach above a panel: the panel, its rows above divided by their
+// pivots, and the gathered factors (a few percent of the profile of a mesh), and one pivot per row.
 // Returns the first column left to the plain elimination (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
