@@ -399,7 +399,7 @@ struct Trial {
 // levels found that they fill no more levels than its eccentricity allows without one of
 // `bound` nodes.
 struct LevelSweep {
-  static constexpr std::size_t words = 4;
+  static constexpr std::size_t words = 2;
   static constexpr std::size_t lanes = 64 * words;
   // One bit per start; the operators work word by word.
   typedef std::uint64_t Lanes __attribute__((vector_size(8 * words)));
@@ -465,6 +465,7 @@ struct LevelSweep {
       // front past it: no branch on whether a start reaches it.
       std::size_t found = 0;
       for (std::size_t i = 0; i < current_count; ++i) {
+        if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
         const Lanes f = current_lanes[i] & alive;
         if (none(f)) continue;
         const std::int32_t u = current[i];
