@@ -727,7 +727,14 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
         const std::span<const std::int32_t> group(members.data() + offset[g], offset[g + 1] - offset[g]);
         LevelSweep::Lanes pass = ~LevelSweep::Lanes{};
         auto bound_of = [&](std::size_t l) { return bound_for(c.outer[std::size_t(group[l])]); };
-        if (sweep != nullptr) sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, pass);
+        if (sweep != nullptr) {
+          try {
+            sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, pass);
+          } catch (const std::bad_alloc&) {
+            sweep.reset();  // its fronts outgrew the memory: the trials decide from here
+            pass = ~LevelSweep::Lanes{};
+          }
+        }
         for (std::size_t l = 0; l < group.size(); ++l)
           if (LevelSweep::has(pass, l)) try_start(trial, c.outer[std::size_t(group[l])]);
       }
