@@ -390,14 +390,14 @@ struct Trial {
   }
 };
 
-// Level sizes of up to 256 start nodes at once, one bit per start in a few words per node. The
-// starts of one sweep lie close together, so their breadth-first levels mostly cover the same nodes
-// and one pass over the shared fronts serves them all. Within its start's part a trial numbers level j + 1
-// while it goes through level j, so the last node of level j + 1 takes a number at least
-// |level j + 1| above its place: a start with a level (beyond the start itself) of `bound` nodes
-// cannot reach a width below `bound`. Nor can a start whose part has so many nodes beyond the
-// levels found that they fill no more levels than its eccentricity allows without one of
-// `bound` nodes.
+// Level sizes of up to `lanes` start nodes at once, one bit per start in two words per node. The
+// starts of one sweep lie close together, so their breadth-first levels mostly cover the same
+// nodes and one pass over the shared fronts serves them all. Within its start's part a trial
+// numbers level j + 1 while it goes through level j, so the last node of level j + 1 takes a
+// number at least |level j + 1| above its place: a start with a level (beyond the start itself)
+// of `bound` nodes cannot reach a width below `bound`. Nor can a start whose part has so many
+// nodes beyond the levels found that they fill no more levels than its eccentricity allows
+// without one of `bound` nodes.
 struct LevelSweep {
   static constexpr std::size_t words = 2;
   static constexpr std::size_t lanes = 64 * words;

@@ -267,7 +267,8 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
         while (n->axis >= 0) {
           const double diff = q[n->axis] - n->split;
           const double far_reach = std::max(reach, diff * diff);
-          if (!(far_reach * (1.0 - 1e-12) > best)) stack[std::size_t(top++)] = {diff < 0 ? n->right : n->left, far_reach};
+          if (!(far_reach * (1.0 - 1e-12) > best))
+            stack[std::size_t(top++)] = {diff < 0 ? n->right : n->left, far_reach};
           n = nodes + (diff < 0 ? n->left : n->right);
         }
         for (int j = n->begin; j < n->end; ++j) {

@@ -163,7 +163,8 @@ TEST(TransferLocation, NearestCentroidEqualsTheScanOnTiesAndRoundedRoots) {
         ASSERT_EQ(got[i].element, want[i].element) << c.name << ", query " << i + 1 << ", threads " << threads;
     }
     if (c.name[0] == 'e') {
-      for (std::size_t i : {0, 2, 4}) EXPECT_EQ(want[i].element, 41) << c.name;  // the first of the pair after the reversal
+      for (std::size_t i : {0, 2, 4})
+        EXPECT_EQ(want[i].element, 41) << c.name;  // the first of the pair after the reversal
       EXPECT_NE(want[1].element, want[3].element) << c.name;
     }
   }

@@ -60,8 +60,7 @@ Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int thr
 // Once the trials have numbered `costly_work` nodes (-1: 32 N) the remaining starts are first
 // swept in groups for levels too large to beat the best.
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
-                                                std::span<const std::int32_t> order,
-                                                std::int64_t costly_work = -1);
+                                                std::span<const std::int32_t> order, std::int64_t costly_work = -1);
 
 // Lists and search: threads 0 runs the reference search, otherwise the fast one.
 Numbering build_node_adjacency(int element_count, int node_count, int per_element,
