@@ -99,7 +99,9 @@ void nearest(benchmark::State& state) {
   // Every new element searched (the worst case: nothing located).
   std::vector<wobrin3::Placement> placements;
   for (auto _ : state) {
+    state.PauseTiming();  // the reset is the benchmark's, not the search's
     placements.assign(std::size_t(p.new_c.count()), wobrin3::Placement{});
+    state.ResumeTiming();
     wobrin3::find_nearest_elements(in, placements, 1);
     benchmark::DoNotOptimize(placements.data());
   }
