@@ -10,7 +10,7 @@
 //   bench_result_step --write-step n         writes the step of cube n and its list of blocks, prints the path
 //   bench_result_step --first-open path [k]  opens the step at path as the program does, once into fresh
 //                                            memory and then k more times (default 3) into the arrays of the
-//                                            step before; prints one JSON line: the time of each load (ms),
+//                                            step on show; prints one JSON line: the time of each load (ms),
 //                                            the peak resident size before, after the first and after all (KiB)
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "formats/neutral_result_file.hpp"
 #include "formats/result_step_file.hpp"
@@ -105,28 +106,30 @@ rsf::Content welding_step(int n) {
 // their five columns.
 
 const char* block_name(StepBlock b) {
-  switch (b) {
-    case StepBlock::node_coordinates: return "coordinates";
-    case StepBlock::connectivity: return "connectivity";
-    case StepBlock::element_objects: return "objects";
-    case StepBlock::velocity: return "velocity";
-    case StepBlock::force: return "force";
-    case StepBlock::relative_density: return "relative_density";
-    case StepBlock::strain_rate: return "strain_rate";
-    case StepBlock::strain: return "strain";
-    case StepBlock::stress: return "stress";
-    case StepBlock::peak_temperature: return "peak_temperature";
-    case StepBlock::temperature: return "temperature";
-    case StepBlock::current_density: return "current_density";
-    case StepBlock::node_groups: return "node_groups";
-    case StepBlock::node_pairs: return "node_pairs";
-    case StepBlock::node_values: return "node_values";
-    case StepBlock::node_positions: return "node_positions";
-    case StepBlock::object_values: return "object_values";
-    case StepBlock::tool_surfaces: return "tool_surfaces";
-    case StepBlock::metallurgy: return "metallurgy";
-    default: return "other";
-  }
+  static const std::pair<StepBlock, const char*> names[] = {
+      {StepBlock::node_coordinates, "coordinates"},
+      {StepBlock::connectivity, "connectivity"},
+      {StepBlock::element_objects, "objects"},
+      {StepBlock::velocity, "velocity"},
+      {StepBlock::force, "force"},
+      {StepBlock::relative_density, "relative_density"},
+      {StepBlock::strain_rate, "strain_rate"},
+      {StepBlock::strain, "strain"},
+      {StepBlock::stress, "stress"},
+      {StepBlock::peak_temperature, "peak_temperature"},
+      {StepBlock::temperature, "temperature"},
+      {StepBlock::current_density, "current_density"},
+      {StepBlock::node_groups, "node_groups"},
+      {StepBlock::node_pairs, "node_pairs"},
+      {StepBlock::node_values, "node_values"},
+      {StepBlock::node_positions, "node_positions"},
+      {StepBlock::object_values, "object_values"},
+      {StepBlock::tool_surfaces, "tool_surfaces"},
+      {StepBlock::metallurgy, "metallurgy"},
+  };
+  for (const auto& [block, name] : names)
+    if (block == b) return name;
+  return "other";
 }
 
 // The step of cube n written once, with the list of the blocks the reader takes beside it.
@@ -258,9 +261,8 @@ void BM_StepLoad(benchmark::State& state) {
   const fs::path& path = step_file(int(state.range(0)));
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  // Two loads before: the step on show and the spare hand their arrays round, so after two each has its
-  // room (as when a user opens step after step).
-  for (int warm = 0; warm < 2; ++warm)
+  // A load before: the step's arrays then have their room (as when a user opens step after step).
+  for (int warm = 0; warm < 1; ++warm)
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
@@ -331,9 +333,10 @@ int first_open(const char* path, int reopens) {
     if (k == 0) after_first = peak_resident_kib();
     times += (k ? ", " : "") + std::to_string(ms);
   }
-  std::printf("{\"load_ms\": [%s], \"peak_kib_before\": %ld, \"peak_kib_first\": %ld, \"peak_kib_all\": %ld, "
-              "\"elements\": %d, \"faces\": %d}\n",
-              times.c_str(), before, after_first, peak_resident_kib(), step.element_count, step.boundary_face_count);
+  std::printf(
+      "{\"load_ms\": [%s], \"peak_kib_before\": %ld, \"peak_kib_first\": %ld, \"peak_kib_all\": %ld, "
+      "\"elements\": %d, \"faces\": %d}\n",
+      times.c_str(), before, after_first, peak_resident_kib(), step.element_count, step.boundary_face_count);
   return 0;
 }
 
@@ -344,7 +347,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", step_file(std::atoi(argv[2])).c_str());
     return 0;
   }
-  if (argc >= 3 && std::strcmp(argv[1], "--first-open") == 0) return first_open(argv[2], argc >= 4 ? std::atoi(argv[3]) : 3);
+  if (argc >= 3 && std::strcmp(argv[1], "--first-open") == 0)
+    return first_open(argv[2], argc >= 4 ? std::atoi(argv[3]) : 3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

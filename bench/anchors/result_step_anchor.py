@@ -2,17 +2,19 @@
 against numpy.
 
 First open (goal: ours / VTK <= 1.0, and our peak resident size no more than the file's size). For the
-steps of cube 46 (97k elements) and 100 (1M elements), each round two fresh processes pinned to the
+steps of cube 46 (97k elements) and 100 (1M elements), each round three fresh processes pinned to the
 core this script runs on, one after the other:
 - ours: `bench_result_step --first-open step.r3d 3`, the program's whole load (every block decoded into
   the step, the derived values, the object numbering and the boundary faces) into fresh memory, then
-  three reopens into the arrays of the step before;
-- VTK: the same step as an unstructured-grid file (step.vtu beside it, raw appended data, the arrays
-  the step holds: points, hexahedra, object numbers and every nodal quantity as float32), read by
-  vtkXMLUnstructuredGridReader and put through vtkDataSetSurfaceFilter, once and then three times more
-  with the grid before still held (as a viewer holds the step on show).
+  three reopens into the arrays of the step on show;
+- VTK, twice: the same step as an unstructured-grid file (step.vtu beside it, raw appended data, the
+  arrays the step holds: points, hexahedra, object numbers and every nodal quantity as float32), read
+  by vtkXMLUnstructuredGridReader and put through vtkDataSetSurfaceFilter in one process and through
+  vtkGeometryFilter in the other, once and then three times more with the grid before still held (as a
+  viewer holds the step on show).
 Min and median over the rounds of the first open and of the reopens, and each process's peak resident
-size (the process's own size before the first read beside it).
+size (the process's own size before the first read beside it). The goal is judged against the faster
+of the two VTK filters.
 
 Warm decode: for every step_<n>.r3d, numpy.fromfile(path, '<f8') and then the blocks the step reader
 decodes, taken as the same slices: reals with .astype(float32), integers as the low halves of their
@@ -149,17 +151,21 @@ def peak_resident_kib():
     return 0
 
 
-def vtk_once(vtu, reopens):
+FILTERS = ("vtkDataSetSurfaceFilter", "vtkGeometryFilter")
+
+
+def vtk_once(vtu, reopens, filter_name):
     """One process: the first read and surface of the file, then `reopens` more with the grid before held."""
     import vtk
     vtk.vtkSMPTools.Initialize(1)
+    surface_filter = getattr(vtk, filter_name)
     before = peak_resident_kib()
     times, held, first = [], None, 0
     for k in range(1 + reopens):
         t0 = time.perf_counter()
         reader = vtk.vtkXMLUnstructuredGridReader()
         reader.SetFileName(vtu)
-        surface = vtk.vtkDataSetSurfaceFilter()
+        surface = surface_filter()
         surface.SetInputConnection(reader.GetOutputPort())
         surface.Update()
         times.append((time.perf_counter() - t0) * 1e3)
@@ -194,38 +200,39 @@ def first_open_rows(bench, rounds):
         vtu = r3d[:-4] + ".vtu"
         if not os.path.exists(vtu) or os.path.getmtime(vtu) < os.path.getmtime(r3d):
             subprocess.run([sys.executable, os.path.abspath(__file__), "--write-vtu", r3d, vtu], check=True)
-        ours, theirs = [], []
+        anchor = [sys.executable, os.path.abspath(__file__), "--vtk-once", vtu]
+        ours, theirs = [], {name: [] for name in FILTERS}
         # One read of each before the rounds, so both files are in the page cache.
         run_json([bench, "--first-open", r3d, "0"])
-        run_json([sys.executable, os.path.abspath(__file__), "--vtk-once", vtu, "0"])
+        run_json(anchor + ["0", FILTERS[0]])
         for _ in range(rounds):
             ours.append(run_json([bench, "--first-open", r3d, str(REOPENS)]))
-            theirs.append(run_json([sys.executable, os.path.abspath(__file__), "--vtk-once", vtu, str(REOPENS)]))
+            for name in FILTERS:
+                theirs[name].append(run_json(anchor + [str(REOPENS), name]))
         size = os.path.getsize(r3d) / 2 ** 20
-        first_o = mm([r["load_ms"][0] for r in ours])
-        first_v = mm([r["load_ms"][0] for r in theirs])
-        again_o = mm([t for r in ours for t in r["load_ms"][1:]])
-        again_v = mm([t for r in theirs for t in r["load_ms"][1:]])
-        rss_o = max(r["peak_kib_first"] for r in ours) / 1024
-        rss_o_base = min(r["peak_kib_before"] for r in ours) / 1024
-        rss_o_all = max(r["peak_kib_all"] for r in ours) / 1024
-        rss_v = max(r["peak_kib_first"] for r in theirs) / 1024
-        rss_v_base = min(r["peak_kib_before"] for r in theirs) / 1024
-        rss_v_all = max(r["peak_kib_all"] for r in theirs) / 1024
         elements = ours[0]["elements"] if ours else 0
-        print(f"  cube {n}: {elements} elements, step file {size:.0f} MiB, .vtu {os.path.getsize(vtu) / 2 ** 20:.0f} MiB")
-        print(f"    first open   ours {first_o[0]:8.1f} / {first_o[1]:8.1f} ms   VTK reader + surface filter "
-              f"{first_v[0]:8.1f} / {first_v[1]:8.1f} ms (min / median)")
-        first_ok = ratio_within(first_o[1], first_v[1], 1.0)
-        print(f"                 ratio (medians) {first_o[1] / first_v[1] if measured(first_v[1]) else float('nan'):.2f}"
-              f"   goal <= 1.0: {word(first_ok)}")
-        print(f"    reopen       ours {again_o[0]:8.1f} / {again_o[1]:8.1f} ms   VTK "
-              f"{again_v[0]:8.1f} / {again_v[1]:8.1f} ms   ratio (medians) "
-              f"{again_o[1] / again_v[1] if measured(again_v[1]) else float('nan'):.2f}")
-        rss_ok = measured(rss_o) and rss_o <= size
-        print(f"    peak resident  ours {rss_o:7.0f} MiB after the first open ({rss_o_base:.0f} before), "
-              f"{rss_o_all:.0f} after the reopens; VTK {rss_v:.0f} ({rss_v_base:.0f} before), {rss_v_all:.0f}")
-        print(f"                 goal: ours after the first open <= the file's {size:.0f} MiB: {word(rss_ok)}")
+        print(f"  cube {n}: {elements} elements, step file {size:.0f} MiB, .vtu {os.path.getsize(vtu) / 2 ** 20:.0f} MiB"
+              "   (ms: min / median; resident MiB: peak after the first open, before it, after the reopens)")
+        rows = [("ours", ours)] + [(f"VTK reader + {name}", theirs[name]) for name in FILTERS]
+        figures = {}
+        for label, runs in rows:
+            first = mm([r["load_ms"][0] for r in runs])
+            again = mm([t for r in runs for t in r["load_ms"][1:]])
+            rss = (max(r["peak_kib_first"] for r in runs) / 1024, min(r["peak_kib_before"] for r in runs) / 1024,
+                   max(r["peak_kib_all"] for r in runs) / 1024)
+            figures[label] = (first, again, rss)
+            print(f"    {label:34s} first open {first[0]:8.1f} / {first[1]:8.1f}   reopen {again[0]:8.1f} / "
+                  f"{again[1]:8.1f}   resident {rss[0]:5.0f} ({rss[1]:.0f}) {rss[2]:5.0f}")
+        (first_o, again_o, rss_o), vtk_rows = figures["ours"], [figures[label] for label, _ in rows[1:]]
+        first_v = min(f[0][1] for f in vtk_rows)
+        again_v = min(f[1][1] for f in vtk_rows)
+        first_ok = ratio_within(first_o[1], first_v, 1.0)
+        ratio = first_o[1] / first_v if measured(first_v) else float("nan")
+        print(f"    first open: ours / the faster VTK (medians) {ratio:.2f}, goal <= 1.0: {word(first_ok)}")
+        print(f"    reopen:     ours / the faster VTK (medians) "
+              f"{again_o[1] / again_v if measured(again_v) else float('nan'):.2f}")
+        rss_ok = measured(rss_o[0]) and rss_o[0] <= size
+        print(f"    resident after the first open {rss_o[0]:.0f} MiB, goal <= the file's {size:.0f} MiB: {word(rss_ok)}")
         ok = ok and first_ok and rss_ok
     return ok
 
@@ -248,7 +255,8 @@ def main():
         write_vtu(sys.argv[2], sys.argv[3])
         return 0
     if len(sys.argv) >= 3 and sys.argv[1] == "--vtk-once":
-        return vtk_once(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else REOPENS)
+        return vtk_once(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else REOPENS,
+                        sys.argv[4] if len(sys.argv) > 4 else FILTERS[0])
     if len(sys.argv) < 2:
         print(__doc__)
         return 2

@@ -195,7 +195,7 @@ void open_result_file(MainViewContext& c, int ask) {
     kind = result_file_kind_of(path, kind);
   }
 
-  // Nothing of the loaded step changes until the new one has been read whole.
+  // Nothing of the loaded step changes until the new one has been checked whole.
   const bool loaded = c.step.node_coords.exists();
   int nodes = 0;
   const Head head = header_nodes(path, kind, nodes);

@@ -133,8 +133,8 @@ void object_tables(core::ResultStepFields& s, int objects) {
 namespace {
 
 using namespace detail;
-using rsf::Records;
 using core::StepBlock;
+using rsf::Records;
 
 formats::Outcome damaged_at(const char* detail, std::int64_t record) {
   return formats::failed(formats::Status::damaged, detail, 0, 8 * (record - 1));
@@ -244,8 +244,64 @@ float real_at(rsf::OpenStep& f, std::int64_t record, formats::Outcome& o) {
   return v[0];
 }
 
-// The step straight from the open file into `s`, every block read once. The checks are the file
-// module's own (the same faults at the same records); on failure `s` holds a part of the step.
+// The first stored number of records first .. first + count - 1 (every `stride`-th from the first)
+// for which bad(value) holds, as a damaged file at its record.
+template <class Bad>
+formats::Outcome first_bad(rsf::OpenStep& f, std::int64_t first, std::int64_t count, std::size_t stride,
+                           const char* fault, Bad&& bad) {
+  std::int64_t wrong = -1;
+  const formats::Outcome o = rsf::read_chunks(f, first, count, [&](Records r, std::size_t from) {
+    if (wrong >= 0) return;
+    for (std::size_t k = (stride - from % stride) % stride; k < r.count; k += stride)
+      if (bad(r.integer(k))) {
+        wrong = std::int64_t(from + k);
+        return;
+      }
+  });
+  if (!o) return o;
+  if (wrong >= 0) return damaged_at(fault, first + wrong);
+  return {};
+}
+
+// The file module's checks of the stored numbers, in file order and at the same records, with nothing
+// stored: node numbers of the elements within the mesh, object numbers from 1, the contact count and
+// the contact nodes of the node groups within the mesh, the tool facets' points within their tool.
+formats::Outcome check_numbers(rsf::OpenStep& f) {
+  const rsf::Header& h = f.header;
+  const core::ResultStepLayout& l = f.layout;
+  const auto at = [&](StepBlock b) { return l.start_of(b); };
+  const std::int32_t N = h.node_count();
+  formats::Outcome o;
+  if (!(o = first_bad(f, at(StepBlock::connectivity), l.size_of(StepBlock::connectivity), 1,
+                      "an element names a node outside the mesh", [N](std::int32_t v) { return v < 1 || v > N; })))
+    return o;
+  if (!(o = first_bad(f, at(StepBlock::element_objects), l.size_of(StepBlock::element_objects), 1,
+                      "an element's object number is below 1", [](std::int32_t v) { return v < 1; })))
+    return o;
+  if (!(o = first_bad(f, at(StepBlock::contact_count), 1, 1,
+                      "the contact node count is negative or above the node count",
+                      [N](std::int32_t v) { return v < 0 || v > N; })))
+    return o;
+  const std::size_t group = std::size_t(4) + std::size_t(h.ints[37]);
+  if (!(o = first_bad(f, at(StepBlock::node_groups), l.size_of(StepBlock::node_groups), group,
+                      "a node group names a contact node outside the mesh",
+                      [N](std::int32_t v) { return v < 0 || v > N; })))
+    return o;
+  std::int64_t r = at(StepBlock::tool_surfaces) + 13 * std::int64_t(f.tools.size());
+  for (const rsf::Tool& t : f.tools) r += 3 * std::int64_t(t.point_count);
+  for (const rsf::Tool& t : f.tools) {
+    const std::int32_t points = t.point_count;
+    if (!(o = first_bad(f, r, 3 * std::int64_t(t.facet_count), 1, "a tool facet names a point outside its tool",
+                        [points](std::int32_t v) { return v < 1 || v > points; })))
+      return o;
+    r += 3 * std::int64_t(t.facet_count);
+  }
+  return {};
+}
+
+// The step straight from the open file into `s`, every block read once and each array written in
+// order a chunk at a time. The checks are those of check_numbers again, for a file changed since; on
+// failure `s` holds a part of the step.
 formats::Outcome decode_step(rsf::OpenStep& f, core::ResultStepFields& s, int progress_threshold,
                              StepProgress* progress) {
   const rsf::Header& h = f.header;
@@ -268,8 +324,7 @@ formats::Outcome decode_step(rsf::OpenStep& f, core::ResultStepFields& s, int pr
 
   if (!(o = reals_into(f, at(StepBlock::node_coordinates), s.node_coords, {3, nn}))) return o;
   if (!(o = integers_into(f, at(StepBlock::connectivity), s.connectivity, {8, ne},
-                          "an element names a node outside the mesh",
-                          [N](std::int32_t v) { return v < 1 || v > N; })))
+                          "an element names a node outside the mesh", [N](std::int32_t v) { return v < 1 || v > N; })))
     return o;
   if (!(o = integers_into(f, at(StepBlock::element_objects), s.element_object, {ne},
                           "an element's object number is below 1", [](std::int32_t v) { return v < 1; })))
@@ -305,18 +360,19 @@ formats::Outcome decode_step(rsf::OpenStep& f, core::ResultStepFields& s, int pr
   }
   s.contact_nodes.refill({nn});
   {
-    const std::size_t group = std::size_t(4 + h.ints[37]);
+    const std::size_t group = std::size_t(4) + std::size_t(h.ints[37]);
     std::int32_t* list = s.contact_nodes.data();
     std::size_t appended = 0;
     std::int64_t wrong = -1;
-    o = rsf::read_chunks(f, at(StepBlock::node_groups), std::int64_t(group) * nn, [&](Records r, std::size_t from) {
-      // The first record of a group lies at a multiple of the group length from the block's start.
+    // The first record of a group lies at a multiple of the group length from the block's start.
+    const auto take = [&](Records r, std::size_t from) {
       for (std::size_t k = (group - from % group) % group; k < r.count; k += group) {
         const std::int32_t v = r.integer(k);
         if ((v < 0 || v > N) && wrong < 0) wrong = std::int64_t(from + k);
         if (v != 0 && wrong < 0) list[appended++] = v;
       }
-    });
+    };
+    o = rsf::read_chunks(f, at(StepBlock::node_groups), l.size_of(StepBlock::node_groups), take);
     if (!o) return o;
     if (wrong >= 0)
       return damaged_at("a node group names a contact node outside the mesh", at(StepBlock::node_groups) + wrong);
@@ -393,10 +449,9 @@ formats::Outcome decode_step(rsf::OpenStep& f, core::ResultStepFields& s, int pr
   // side in the one array of the fields no view shows.
   if (l.size_of(StepBlock::metallurgy) == 10 * std::int64_t(nn) && f.extension.metallurgy() == 1) {
     const auto field = [&](int m) { return at(StepBlock::metallurgy) + std::int64_t(m - 1) * nn; };
-    const std::pair<int, core::OneBased<float, 1>*> shown[] = {{3, &s.cooling_time}, {4, &s.cooling_rate},
-                                                               {5, &s.austenite},    {6, &s.martensite},
-                                                               {7, &s.bainite},      {8, &s.pearlite},
-                                                               {10, &s.hardness}};
+    const std::pair<int, core::OneBased<float, 1>*> shown[] = {
+        {3, &s.cooling_time}, {4, &s.cooling_rate}, {5, &s.austenite}, {6, &s.martensite},
+        {7, &s.bainite},      {8, &s.pearlite},     {10, &s.hardness}};
     for (const auto& [m, a] : shown)
       if (!(o = reals_into(f, field(m), *a, {nn}))) return o;
     std::vector<float> v = take_for(s.metallurgy_extra, 3 * std::size_t(nn));
@@ -449,18 +504,19 @@ formats::Outcome load_step(const std::string& result_path, core::ResultStepField
   StepReadBuffers& b = buffers ? *buffers : local;
   rsf::OpenStep f;
   f.scratch = std::move(b.chunk);
+  // The header has placed every block within the file and the stored numbers are checked before the
+  // step on show changes; then the step is read into its own arrays, which keep their room.
   formats::Outcome o = rsf::open(step_file_of(result_path), f);
+  if (o) o = check_numbers(f);
   if (o) {
-    // The step is read into the arrays of the step before it and replaces the step on show only whole.
-    core::ResultStepFields& s = b.spare;
-    s.tool_slots = out.tool_slots;
     try {
-      o = decode_step(f, s, progress_threshold, progress);
+      o = decode_step(f, out, progress_threshold, progress);
     } catch (const std::bad_alloc&) {
-      clear_step(s);
       o = formats::failed(formats::Status::damaged, "not enough memory for the step");
     }
-    if (o) std::swap(out, s);
+    // Only a file changed under the read (or memory run out) fails here: half a step is worse than
+    // none, and the views then see no step at all.
+    if (!o) clear_step(out);
   }
   b.chunk = std::move(f.scratch);
   return o;

@@ -137,8 +137,8 @@ struct ReadOptions {
 // checked against the file length before anything is allocated, and every stored number against its
 // range (T <= 9, P_t <= record 36, F_t <= record 35, record 56 holding the tool block, connectivity
 // and contact nodes in 1..N, object numbers >= 1, facet points in 1..P_t, flags 42, 43, 53, 54 of 0
-// or 1, and without the object block K <= E). Status::missing for no file, Status::damaged otherwise; `offset` names the byte of the fault
-// when known. Every block is read with few large preads and decoded in bulk.
+// or 1, and without the object block K <= E). Status::missing for no file, Status::damaged otherwise; `offset` names
+// the byte of the fault when known. Every block is read with few large preads and decoded in bulk.
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options = {});
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options = {});
 // The same, reading into the arrays of `scratch` and swapping it with `out` at the end: `scratch` then
@@ -154,7 +154,7 @@ struct OpenStep {
   std::vector<Tool> tools;  // counts and values only (points and facets empty)
   Extension extension;
   core::ResultStepLayout layout;
-  std::int64_t records = 0;  // whole records in the file
+  std::int64_t records = 0;        // whole records in the file
   std::vector<std::byte> scratch;  // the reads' chunk buffer, kept from one read to the next
 };
 
@@ -223,8 +223,7 @@ Outcome read_side_by_side(OpenStep& s, std::int64_t first, int runs, std::int64_
     const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(per_run), entries - done));
     for (int r = 0; r < runs; ++r) {
       std::byte* to = s.scratch.data() + 8 * per_run * std::size_t(r);
-      if (s.file.raw(first + std::int64_t(r) * entries + done, std::span<std::byte>(to, 8 * n)) !=
-          sysio::RecStatus::Ok)
+      if (s.file.raw(first + std::int64_t(r) * entries + done, std::span<std::byte>(to, 8 * n)) != sysio::RecStatus::Ok)
         return records_beyond_end(s);
       chunk[std::size_t(r)] = Records{to, n};
     }

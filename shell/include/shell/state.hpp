@@ -129,7 +129,7 @@ struct AppState {
   ContourColourScales colour_scales;
   ResultStepFields result_step;
   results::StepReadBuffers result_read_buffers;  // the step before and the read buffers: the next open reuses them
-  core::ResultFieldSelection result_field;  // the distribution on show
+  core::ResultFieldSelection result_field;       // the distribution on show
   core::CurveWords curve_words;
   core::ProcessCurveSet process_curves;                    // the process curve on show, its settings and marker
   curves::ProcessCurveDialogMemory process_curves_memory;  // dialog 103's remembered interface or object and tool
