@@ -94,7 +94,9 @@ case "$mode" in
     step vtk_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     step casefiles_anchor "${pin[@]}" /usr/bin/python3 bench/casefiles_anchor.py
-    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
+    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices; the
+    # neutral file's load beside numpy's fromstring of its numbers.
+    step neutral_times "${pin[@]}" build-bench/bench/bench_result_step --neutral-times
     step result_step_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/result_step_anchor.py
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     step vtk_surface_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_surface_anchor.py

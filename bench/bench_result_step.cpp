@@ -4,9 +4,17 @@
 // step (decode, derived values, object numbering, boundary faces). Run on one core. The step files stay in the
 // temporary folder with a list of their blocks, for bench/anchors/result_step_anchor.py (numpy's
 // fromfile of the same file with the same slices converted to float32).
+//
+//   bench_result_step [benchmark flags]   the benchmarks
+//   bench_result_step --neutral-times     five loads of the 91k-element neutral file after three, their
+//                                         least and median wall and processor times into
+//                                         step_45.neu.times beside the file, for the anchor script
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -267,6 +275,41 @@ void BM_NeutralEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_NeutralEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+double processor_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The program's load of the neutral file, as BM_NeutralLoad times it, five times after three.
+int neutral_times() {
+  const fs::path path = work_folder() / "step_45.neu";
+  if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) return 1;
+  core::ResultStepFields step;
+  results::StepReadBuffers buffers;
+  for (int warm = 0; warm < 3; ++warm)
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) return 1;
+  std::vector<double> wall, cpu;
+  for (int r = 0; r < 5; ++r) {
+    const auto a = std::chrono::steady_clock::now();
+    const double c = processor_seconds();
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) return 1;
+    cpu.push_back(processor_seconds() - c);
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::ofstream(path.string() + ".times") << wall[0] << ' ' << wall[2] << ' ' << cpu[0] << ' ' << cpu[2] << ' '
+                                          << step.element_count << '\n';
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--neutral-times") return neutral_times();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
