@@ -94,8 +94,11 @@ case "$mode" in
     step vtk_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     step casefiles_anchor "${pin[@]}" /usr/bin/python3 bench/casefiles_anchor.py
+    # The neutral file's load, five times after three, for the anchor below.
+    step neutral_times "${pin[@]}" build-bench/bench/bench_result_step --neutral-times
     # A result step's first open and reopens beside VTK reading the same step with its surface filters
-    # (fresh processes, three rounds), and the decode beside numpy's fromfile of the same files.
+    # (fresh processes, three rounds), the decode beside numpy's fromfile of the same files, and the
+    # neutral file's load beside numpy's fromstring of its numbers.
     step result_step_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/result_step_anchor.py \
       build-bench/bench/bench_result_step 3
     # Boundary-face nodes beside VTK's surface filters on the same blocks.

@@ -5,7 +5,8 @@
 //
 //   bench_library [benchmark flags]      the benchmarks
 //   bench_library --export <folder>      the three bulk-data files and the step file, with our read
-//                                        times (median of five), for bench/anchors/library_anchor.py
+//                                        times (median and least of five), for
+//                                        bench/anchors/library_anchor.py
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -269,8 +270,13 @@ void BM_StepMeshRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StepMeshRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// Seconds of five timed calls after a warm-up: the least and the median.
+struct Seconds {
+  double least = 0, median = 0;
+};
+
 template <class F>
-double median_seconds(F f) {
+Seconds timed(F f) {
   std::vector<double> t;
   f();  // warm-up
   for (int r = 0; r < 5; ++r) {
@@ -279,7 +285,7 @@ double median_seconds(F f) {
     t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
   }
   std::sort(t.begin(), t.end());
-  return t[2];
+  return {t[0], t[2]};
 }
 
 int export_files(const fs::path& folder) {
@@ -288,13 +294,15 @@ int export_files(const fs::path& folder) {
   for (Form f : {Form::small, Form::large, Form::free}) {
     const fs::path p = bulk_data_file(f, folder);
     formats::bulk_data::HexMesh mesh;
-    const double s = median_seconds([&] { formats::bulk_data::read(p, mesh); });
-    times << form_name(f) << ".bdf " << s << ' ' << mesh.node_count() << ' ' << mesh.element_count() << '\n';
+    const Seconds s = timed([&] { formats::bulk_data::read(p, mesh); });
+    times << form_name(f) << ".bdf " << s.median << ' ' << mesh.node_count() << ' ' << mesh.element_count() << ' '
+          << s.least << '\n';
   }
   const fs::path p = step_file(folder);
   library::ResultMesh mesh;
-  const double s = median_seconds([&] { library::read_result_mesh(p, library::ResultFileKind::step, mesh); });
-  times << p.filename().string() << ' ' << s << ' ' << mesh.node_count() << ' ' << mesh.element_count() << '\n';
+  const Seconds s = timed([&] { library::read_result_mesh(p, library::ResultFileKind::step, mesh); });
+  times << p.filename().string() << ' ' << s.median << ' ' << mesh.node_count() << ' ' << mesh.element_count() << ' '
+        << s.least << '\n';
   return 0;
 }
 

@@ -6,18 +6,23 @@
 // fromfile of the same file with the same slices converted to float32, and VTK reading the same step
 // as an unstructured-grid file with its surface filter).
 //
-// Two more modes for that anchor, each a process of its own:
+// More modes for that anchor, each a process of its own:
 //   bench_result_step --write-step n         writes the step of cube n and its list of blocks, prints the path
 //   bench_result_step --first-open path [k]  opens the step at path as the program does, once into fresh
 //                                            memory and then k more times (default 3) into the arrays of the
 //                                            step on show; prints one JSON line: the time of each load (ms),
 //                                            the peak resident size before, after the first and after all (KiB)
+//   bench_result_step --neutral-times        five loads of the 91k-element neutral file after three, their
+//                                            least and median wall and processor times into
+//                                            step_45.neu.times beside the file
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -340,9 +345,39 @@ int first_open(const char* path, int reopens) {
   return 0;
 }
 
+double processor_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The program's load of the neutral file, as BM_NeutralLoad times it, five times after three.
+int neutral_times() {
+  const fs::path path = work_folder() / "step_45.neu";
+  if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) return 1;
+  core::ResultStepFields step;
+  results::StepReadBuffers buffers;
+  for (int warm = 0; warm < 3; ++warm)
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) return 1;
+  std::vector<double> wall, cpu;
+  for (int r = 0; r < 5; ++r) {
+    const auto a = std::chrono::steady_clock::now();
+    const double c = processor_seconds();
+    if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) return 1;
+    cpu.push_back(processor_seconds() - c);
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::ofstream(path.string() + ".times") << wall[0] << ' ' << wall[2] << ' ' << cpu[0] << ' ' << cpu[2] << ' '
+                                          << step.element_count << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--neutral-times") == 0) return neutral_times();
   if (argc >= 3 && std::strcmp(argv[1], "--write-step") == 0) {
     std::printf("%s\n", step_file(std::atoi(argv[2])).c_str());
     return 0;

@@ -4,13 +4,15 @@
 Usage: library_anchor.py <bench_library> <scratch folder> [runs]
 
 Runs `bench_library --export` to write a block of a million hexahedra as bulk data in the small,
-large and free field forms and as a binary result step, with our read times (median of five after
-a warm-up). Then times, after one warm-up, the median of `runs` (default 5) of:
+large and free field forms and as a binary result step, with our read times (least and median of
+five after a warm-up). Then times, after one warm-up, `runs` (default 5) rounds of:
   - meshio.read(file, file_format="nastran") of each bulk-data file (MB/s, ratio ours / meshio);
     a file where meshio finds other counts than ours is "not comparable";
   - numpy.fromfile of the step's coordinate, connectivity and object blocks, the reals narrowed
     with astype(float32) and the integers taken from the first four bytes of each record
     (MB/s of the blocks, ratio ours / numpy; goal <= 1.5).
+Each row gives the least and the median of the rounds on both sides; MB/s, the ratio and the goals
+are taken from the medians. Both sides run on core 0, one after the other.
 Goals: bulk-data reading >= 200 MB/s in each form; step mesh read within 1.5 x numpy.
 """
 import os
@@ -25,7 +27,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from verdict import at_least, closing_line, ratio_within, word  # noqa: E402
 
 
-def median_time(f, runs):
+def timed(f, runs):
+    """The least and the median seconds of `runs` calls after a warm-up."""
     f()
     t = []
     for _ in range(runs):
@@ -33,7 +36,7 @@ def median_time(f, runs):
         f()
         t.append(time.perf_counter() - a)
     t.sort()
-    return t[len(t) // 2]
+    return t[0], t[len(t) // 2]
 
 
 def main():
@@ -49,18 +52,20 @@ def main():
         pass
     ours = {}
     for line in (folder / "times.txt").read_text().splitlines():
-        name, seconds, nodes, elements = line.split()
-        ours[name] = (float(seconds), int(nodes), int(elements))
+        name, seconds, nodes, elements, least = line.split()
+        ours[name] = (float(seconds), int(nodes), int(elements), float(least))
     try:
         import meshio
         print(f"meshio {meshio.__version__}, numpy {np.__version__}")
     except ImportError:
         meshio = None
         print("meshio is not installed: the bulk-data rows show ours alone")
-    print(f"{'file':<16}{'MB':>8}{'ours s':>9}{'ours MB/s':>11}{'anchor s':>10}{'anchor MB/s':>13}{'ours/anchor':>13}"
-          "  goal")
+    print(f"load: {open('/proc/loadavg').read().split()[0]} (1 min)")
+    print(f"{'file':<16}{'MB':>8}{'ours s min/med':>17}{'ours MB/s':>11}{'anchor s min/med':>19}{'anchor MB/s':>13}"
+          f"{'ours/anchor':>13}  goal")
     ok = True
-    for name, (seconds, nodes, elements) in ours.items():
+    for name, (seconds, nodes, elements, least) in ours.items():
+        ours_s = f"{least:.3f}/{seconds:.3f}"
         path = folder / name
         mb = path.stat().st_size / 1e6
         if name.endswith(".bdf"):
@@ -76,15 +81,15 @@ def main():
                     found["points"] = len(m.points)
                     found["cells"] = sum(len(c.data) for c in m.cells if c.type == "hexahedron")
 
-                t = median_time(read, runs)
+                t0, t = timed(read, runs)
                 if found["points"] != nodes or found["cells"] != elements:
                     anchor = f"not comparable ({found['points']} points, {found['cells']} hexahedra)"
-                    print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}{goal}")
+                    print(f"{name:<16}{mb:>8.1f}{ours_s:>17}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}{goal}")
                     continue
-                print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}{t:>10.3f}{mb / t:>13.1f}"
+                print(f"{name:<16}{mb:>8.1f}{ours_s:>17}{mb / seconds:>11.1f}{f'{t0:.3f}/{t:.3f}':>19}{mb / t:>13.1f}"
                       f"{seconds / t:>13.3f}{goal}")
                 continue
-            print(f"{name:<16}{mb:>8.1f}{seconds:>9.3f}{mb / seconds:>11.1f}  {anchor}{goal}")
+            print(f"{name:<16}{mb:>8.1f}{ours_s:>17}{mb / seconds:>11.1f}  {anchor}{goal}")
         else:
             records = 3 * nodes + 9 * elements
             block_mb = 8 * records / 1e6
@@ -95,10 +100,10 @@ def main():
                 ints = np.ascontiguousarray(a[3 * nodes:].view("<i4")[::2])
                 return xyz, ints
 
-            t = median_time(read_blocks, runs)
+            t0, t = timed(read_blocks, runs)
             good = ratio_within(seconds, t, 1.5)
             ok = ok and good
-            print(f"{name:<16}{block_mb:>8.1f}{seconds:>9.3f}{block_mb / seconds:>11.1f}{t:>10.3f}"
+            print(f"{name:<16}{block_mb:>8.1f}{ours_s:>17}{block_mb / seconds:>11.1f}{f'{t0:.3f}/{t:.3f}':>19}"
                   f"{block_mb / t:>13.1f}{seconds / t:>13.3f}  <= 1.5 {word(good)}")
     print()
     print(closing_line(ok))

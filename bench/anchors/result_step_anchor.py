@@ -20,6 +20,12 @@ Warm decode: for every step_<n>.r3d, numpy.fromfile(path, '<f8') and then the bl
 decodes, taken as the same slices: reals with .astype(float32), integers as the low halves of their
 records; the list of blocks (start record, records, kind, name) is the .blocks file beside each step.
 
+Neutral file: step_45.neu (91k elements), when `bench_result_step --neutral-times` has left its .times
+beside it: the program's whole load (least and median of five, wall and processor time) beside
+numpy.fromstring of the same numbers (the lines after the title, D exponents written as E before the
+timing), the least and median of five after a warm-up. Goal: the load in at most 120 ms, judged on the
+median processor time: on a shared machine the wall time also counts the waits for the core.
+
 Run with the system python3 (python3-numpy, python3-vtk9):
 
     /usr/bin/python3 bench/anchors/result_step_anchor.py build-bench/bench/bench_result_step [rounds] [folder]
@@ -250,6 +256,41 @@ def decode_rows(folder):
               f"{size / t / 1e6:8.1f} MB/s")
 
 
+def neutral_row(folder):
+    """The neutral file's load beside numpy.fromstring; None when the benchmark left no times."""
+    path = os.path.join(folder, "step_45.neu")
+    if not (os.path.exists(path) and os.path.exists(path + ".times")):
+        return None
+    with open(path + ".times") as f:
+        wall_min, wall_med, cpu_min, cpu_med, elements = f.read().split()
+    wall_min, wall_med, cpu_min, cpu_med = (float(x) for x in (wall_min, wall_med, cpu_min, cpu_med))
+    with open(path, "rb") as f:
+        f.readline()
+        text = f.read().decode("ascii").replace("D", "E")
+    numbers = {}
+
+    def parse():
+        numbers["count"] = np.fromstring(text, dtype=np.float64, sep=" ").size
+
+    parse()
+    times = []
+    for _ in range(5):
+        t0 = time.perf_counter()
+        parse()
+        times.append(time.perf_counter() - t0)
+    times.sort()
+    size = os.path.getsize(path)
+    good = measured(cpu_med) and cpu_med <= 0.120
+    print(f"neutral load     step_45.neu      {size / 1e6:8.1f} MB  {elements} elements, "
+          f"{numbers['count']} numbers")
+    print(f"  ours (whole load)     wall min/median {wall_min * 1e3:7.1f}/{wall_med * 1e3:7.1f} ms, "
+          f"processor {cpu_min * 1e3:7.1f}/{cpu_med * 1e3:7.1f} ms")
+    print(f"  numpy.fromstring      wall min/median {times[0] * 1e3:7.1f}/{times[2] * 1e3:7.1f} ms   "
+          f"ours/anchor {wall_med / times[2]:.2f}")
+    print(f"  goal <= 120 ms (processor median): {word(good)}")
+    return good
+
+
 def main():
     if len(sys.argv) >= 4 and sys.argv[1] == "--write-vtu":
         write_vtu(sys.argv[2], sys.argv[3])
@@ -265,6 +306,9 @@ def main():
     folder = sys.argv[3] if len(sys.argv) > 3 else os.path.join(tempfile.gettempdir(), "kalven_bench_result_step")
     ok = first_open_rows(bench, rounds)
     decode_rows(folder)
+    print(f"load: {open('/proc/loadavg').read().split()[0]} (1 min)")
+    neutral = neutral_row(folder)
+    ok = ok and neutral in (None, True)
     print(closing_line(ok))
     return 0 if ok else 1
 

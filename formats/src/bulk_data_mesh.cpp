@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bulk_data_numbers.hpp"
 #include "sysio/file_blocks.hpp"
+#include "sysio/memory.hpp"
 #include "whole_file.hpp"
 
 namespace formats::bulk_data {
@@ -45,13 +49,6 @@ std::string_view skip_blanks(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size() && s[b] == ' ') ++b;
   return s.substr(b);
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
 }
 
 bool is_comment(std::string_view line) {
@@ -99,29 +96,49 @@ struct Fields {
   std::string_view line;
   bool free = false;
   bool large = false;
-  // Free form: where fields 1..10 begin, found once per line (a field ends before the next comma).
-  std::array<std::uint32_t, 11> starts{};
+  // Free form: where fields 1..10 begin and end, found in one scan of the line (a field ends before
+  // the next comma).
+  std::array<std::uint32_t, 10> starts{}, ends{};
   int count = 0;
 
   Fields(std::string_view l, bool free_form, bool large_form) : line(l), free(free_form), large(large_form) {
     if (!free) return;
-    std::size_t p = 0;
-    starts[0] = 0;
+    const char* const b = line.data();
+    const std::size_t n = line.size();
     count = 1;
-    while (count < 10) {
-      const std::size_t c = line.find(',', p);
-      if (c == std::string_view::npos) break;
-      p = c + 1;
-      starts[std::size_t(count++)] = std::uint32_t(p);
+    starts[0] = 0;
+    // Eight bytes at a time: a mask with the top bit of each byte that is a comma.
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, commas = 0x2C2C2C2C2C2C2C2CULL;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      const std::uint64_t t = w ^ commas;
+      std::uint64_t m = ~(((t & low7) + low7) | t | low7);
+      while (m != 0) {
+        const std::size_t at = i + std::size_t(std::countr_zero(m) >> 3);
+        if (comma_at(at)) return;
+        m &= m - 1;
+      }
     }
+    for (; i < n; ++i)
+      if (b[i] == ',' && comma_at(i)) return;
+    ends[std::size_t(count - 1)] = std::uint32_t(n);
+  }
+
+  // A comma at `at` ends the current field; true when it ends field 10, the last one kept.
+  bool comma_at(std::size_t at) {
+    ends[std::size_t(count - 1)] = std::uint32_t(at);
+    if (count == 10) return true;
+    starts[std::size_t(count++)] = std::uint32_t(at + 1);
+    return false;
   }
 
   std::string_view field(int k) const {
     if (free) {
       if (k < 1 || k > count) return {};
       const std::size_t p = starts[std::size_t(k - 1)];
-      const std::size_t c = line.find(',', p);
-      return line.substr(p, c == std::string_view::npos ? std::string_view::npos : c - p);
+      return line.substr(p, ends[std::size_t(k - 1)] - p);
     }
     const std::size_t width = large ? 16 : 8;
     const std::size_t start = 8 + std::size_t(k - 2) * width;
@@ -130,53 +147,11 @@ struct Fields {
   }
 };
 
-bool parse_integer(std::string_view f, std::int64_t& v) {
-  f = trim(f);
-  if (f.empty()) {
-    v = 0;
-    return true;
-  }
-  if (f.front() == '+') f.remove_prefix(1);
-  if (f.empty() || f.front() == '+') return false;
-  const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-  return r.ec == std::errc{} && r.ptr == f.data() + f.size();
-}
-
-// A decimal real: sign, digits with an optional point, then an exponent with E, e, D or d, or only
-// its sign (the short form 1.5-3). At least one digit before the exponent.
-bool parse_real(std::string_view f, float& v) {
-  f = trim(f);
-  if (f.empty()) {
-    v = 0.0f;
-    return true;
-  }
-  char buf[64];
-  if (f.size() + 2 > sizeof buf) return false;
-  std::size_t n = 0, i = 0;
-  if (f[i] == '+' || f[i] == '-') buf[n++] = f[i++];
-  std::size_t digits = 0;
-  while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++digits;
-  if (i < f.size() && f[i] == '.') {
-    buf[n++] = f[i++];
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < f.size()) {
-    const char c = f[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-    } else if (c != '+' && c != '-') {
-      return false;
-    }
-    buf[n++] = 'e';
-    if (i < f.size() && (f[i] == '+' || f[i] == '-')) buf[n++] = f[i++];
-    std::size_t exp_digits = 0;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') buf[n++] = f[i++], ++exp_digits;
-    if (exp_digits == 0 || i != f.size()) return false;
-  }
-  const char* first = buf[0] == '+' ? buf + 1 : buf;
-  const auto r = std::from_chars(first, buf + n, v);
-  return r.ec == std::errc{} && r.ptr == buf + n && std::isfinite(v);
+// Whether a line holds a comma (a continuation in the free form).
+bool has_comma(std::string_view l) {
+  for (char c : l)
+    if (c == ',') return true;
+  return false;
 }
 
 Outcome not_a_number(std::int64_t line, int field, const char* card) {
@@ -226,13 +201,18 @@ namespace {
 
 // The parse, fed with whole lines a piece at a time. Node references are kept as read in the
 // element array itself (an identifier outside 0..2^31-1 goes to a side list, marked by a negative
-// entry) and resolved once every node is known; so a large file needs little fresh memory.
+// entry) and resolved once every node is known; so a large file needs little fresh memory. Lines
+// are not kept per element: the line of a reference that names no node is found by a second pass.
 struct Parser {
   HexMesh mesh;
   std::vector<std::int64_t> wide_ids;  // identifiers that do not fit an element entry
-  std::vector<std::uint32_t> lines;    // per element: the lines of the card and its two continuations, 1 large
   std::int64_t line_base = 0;          // lines consumed before the current piece
   Outcome fault;
+  // Set for a second pass that looks for the line of one reference (element * 8 + corner, from 0),
+  // which a first pass could not resolve: the line is kept here when the pass meets it.
+  std::int64_t locate = -1;
+  std::int64_t located_line = 0;
+  std::int64_t unresolved = -1;  // the reference finish could not resolve
 
   void reserve(std::int64_t bytes) {
     // Room for the cards a file of this size can hold at most, within reason; untouched room costs
@@ -243,7 +223,11 @@ struct Parser {
     mesh.node_ids.reserve(grids);
     mesh.coordinates.reserve(3 * grids);
     mesh.elements.reserve(8 * hexes);
-    lines.reserve(4 * hexes);
+    // A million-element file fills some 50 MB of fresh memory: in huge pages, that is a few dozen
+    // page faults instead of thousands.
+    sysio::prefer_huge_pages(mesh.node_ids.data(), mesh.node_ids.capacity() * sizeof(std::int64_t));
+    sysio::prefer_huge_pages(mesh.coordinates.data(), mesh.coordinates.capacity() * sizeof(float));
+    sysio::prefer_huge_pages(mesh.elements.data(), mesh.elements.capacity() * sizeof(std::int32_t));
   }
 
   std::int32_t keep_reference(std::int64_t id) {
@@ -285,7 +269,7 @@ std::size_t Parser::feed(std::string_view text, bool last) {
     return false;
   };
   auto fields_of_continuation = [](const Line& l, bool large) {
-    return Fields{l.text, l.text.find(',') != std::string_view::npos, large};
+    return Fields{l.text, has_comma(l.text), large};
   };
 
   while (!cur.at_end()) {
@@ -307,13 +291,15 @@ std::size_t Parser::feed(std::string_view text, bool last) {
       Line next;
       const bool continued = h.large && continuation(h.free, next);
       if (starved) return leave();
-      if (!parse_integer(card.field(2), id)) return fault = not_a_number(line.number, 2, name), 0;
+      if (!detail::field_integer(card.field(2), id)) return fault = not_a_number(line.number, 2, name), 0;
       for (int c = 0; c < (h.large ? 2 : 3); ++c)
-        if (!parse_real(card.field(4 + c), x[c])) return fault = not_a_number(line.number, 4 + c, name), 0;
-      if (continued && !parse_real(fields_of_continuation(next, true).field(2), x[2]))
+        if (!detail::field_real(card.field(4 + c), x[c])) return fault = not_a_number(line.number, 4 + c, name), 0;
+      if (continued && !detail::field_real(fields_of_continuation(next, true).field(2), x[2]))
         return fault = not_a_number(next.number, 2, name), 0;
       mesh.node_ids.push_back(id);
-      mesh.coordinates.insert(mesh.coordinates.end(), x, x + 3);
+      mesh.coordinates.push_back(x[0]);
+      mesh.coordinates.push_back(x[1]);
+      mesh.coordinates.push_back(x[2]);
       continue;
     }
     const char* name = h.large ? "CHEXA*" : "CHEXA";
@@ -329,19 +315,21 @@ std::size_t Parser::feed(std::string_view text, bool last) {
       present[c] = true;
     }
     if (starved) return leave();
+    const Fields continued[2] = {present[1] ? fields_of_continuation(card_lines[1], h.large) : card,
+                                 present[2] ? fields_of_continuation(card_lines[2], h.large) : card};
+    const std::int64_t element = std::int64_t(mesh.elements.size() / 8);
+    if (locate >= 0 && element == locate / 8) located_line = card_lines[which[locate % 8]].number;
     std::int32_t kept[8];
     for (int j = 0; j < 8; ++j) {
       std::int64_t g = 0;
       if (present[which[j]]) {
-        const Fields f = which[j] == 0 ? card : fields_of_continuation(card_lines[which[j]], h.large);
-        if (!parse_integer(f.field(field[j]), g))
+        const Fields& f = which[j] == 0 ? card : continued[which[j] - 1];
+        if (!detail::field_integer(f.field(field[j]), g))
           return fault = not_a_number(card_lines[which[j]].number, field[j], name), 0;
       }
       kept[j] = keep_reference(g);
     }
-    mesh.elements.insert(mesh.elements.end(), kept, kept + 8);
-    for (const Line& l : card_lines) lines.push_back(std::uint32_t(l.number));
-    lines.push_back(h.large ? 1 : 0);
+    for (int j = 0; j < 8; ++j) mesh.elements.push_back(kept[j]);
   }
   line_base = cur.number;
   return text.size();
@@ -354,7 +342,6 @@ Outcome Parser::finish(HexMesh& out) {
   if (mesh.node_ids.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
     return failed(Status::too_large, "more nodes than can be numbered");
 
-  static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2};
   const IdIndex index(mesh.node_ids);
   const std::int64_t n = mesh.node_count();
   for (std::size_t r = 0; r < mesh.elements.size(); ++r) {
@@ -365,10 +352,8 @@ Outcome Parser::finish(HexMesh& out) {
     else
       k = index.find(v);
     if (k == 0) {
-      const std::uint32_t* at = lines.data() + 4 * (r / 8);
-      const int which = (at[3] != 0 ? large_line : small_line)[r % 8];
-      return failed(Status::damaged, "CHEXA names node " + std::to_string(v) + ", which no GRID card defines",
-                    at[which]);
+      unresolved = std::int64_t(r);
+      return failed(Status::damaged, "CHEXA names node " + std::to_string(v) + ", which no GRID card defines");
     }
     mesh.elements[r] = k;
   }
@@ -381,19 +366,20 @@ constexpr std::size_t piece_bytes = std::size_t(4) << 20;
 
 }  // namespace
 
-Outcome parse(std::string_view text, HexMesh& out) {
-  Parser p;
+namespace {
+
+// The cards of `text` into `p`.
+Outcome feed_text(std::string_view text, Parser& p) {
   p.reserve(std::int64_t(text.size()));
   p.feed(text, true);
-  if (!p.fault) return p.fault;
-  return p.finish(out);
+  return p.fault;
 }
 
-Outcome read(const std::filesystem::path& path, HexMesh& out) {
+// The cards of a file into `p`, a piece at a time.
+Outcome feed_file(const std::filesystem::path& path, Parser& p) {
   sysio::FileBlocks file;
   if (const sysio::IoStatus st = file.open(path, max_file_bytes); !st)
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
-  Parser p;
   p.reserve(file.size_at_open());
   std::string buffer;
   buffer.reserve(2 * piece_bytes);
@@ -412,7 +398,36 @@ Outcome read(const std::filesystem::path& path, HexMesh& out) {
     if (!p.fault) return p.fault;
     if (last) break;
   }
-  return p.finish(out);
+  return {};
+}
+
+// A read through `feed`; a reference that names no node is looked for in a second pass, for its line.
+template <class Feed>
+Outcome read_through(Feed feed, HexMesh& out) {
+  Outcome o;
+  std::int64_t unresolved = -1;
+  {
+    Parser p;
+    if (o = feed(p); !o) return o;
+    o = p.finish(out);
+    unresolved = p.unresolved;
+  }
+  if (unresolved >= 0) {
+    Parser again;
+    again.locate = unresolved;
+    if (feed(again)) o.line = again.located_line;
+  }
+  return o;
+}
+
+}  // namespace
+
+Outcome parse(std::string_view text, HexMesh& out) {
+  return read_through([&](Parser& p) { return feed_text(text, p); }, out);
+}
+
+Outcome read(const std::filesystem::path& path, HexMesh& out) {
+  return read_through([&](Parser& p) { return feed_file(path, p); }, out);
 }
 
 }  // namespace formats::bulk_data

@@ -45,7 +45,8 @@ struct FileLines {
   static constexpr std::size_t unknown = std::size_t(-1);
   sysio::FileBlocks& file;
   std::size_t block = std::size_t(1) << 22;
-  std::string buf;
+  std::string buf;                   // storage; bytes from `len` on hold nothing yet
+  std::size_t len = 0;               // bytes of the file in `buf`
   std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF
   std::size_t lf = unknown;          // the LF ending the next line, once found
   std::int64_t appended = 0;         // bytes read from the file so far
@@ -58,29 +59,33 @@ struct FileLines {
   bool fill() {
     if (lf != unknown) return true;
     for (;;) {
-      if (started && pos < buf.size()) {
-        if (const void* nl = std::memchr(buf.data() + scanned, '\n', buf.size() - scanned)) {
+      if (started && pos < len) {
+        if (const void* nl = std::memchr(buf.data() + scanned, '\n', len - scanned)) {
           lf = std::size_t(static_cast<const char*>(nl) - buf.data());
           return true;
         }
-        scanned = buf.size();
+        scanned = len;
       }
-      if (file.at_end() || !status.ok()) return pos < buf.size();
+      if (file.at_end() || !status.ok()) return pos < len;
       if (pos > 0) {
-        buf.erase(0, pos);
+        std::memmove(buf.data(), buf.data() + pos, len - pos);
+        len -= pos;
         scanned -= pos;
         pos = 0;
       }
       // A block, or what the file has left (and one byte more, to see its end).
-      std::size_t n = std::max(block, buf.size());
+      std::size_t n = std::max(block, len);
       const std::int64_t left = file.size_at_open() - appended;
       if (left >= 0 && std::uint64_t(left) + 1 < n) n = std::size_t(left) + 1;
-      const std::size_t before = buf.size();
-      status = file.append(buf, n);
-      appended += std::int64_t(buf.size() - before);
-      if (!started && (buf.size() >= 3 || file.at_end() || !status.ok())) {
+      // The storage is filled with zeros only when it grows, not for every block.
+      if (buf.size() < len + n) buf.resize(std::max(len + n, 2 * buf.size()));
+      std::size_t got = 0;
+      status = file.read_into(buf.data() + len, n, got);
+      len += got;
+      appended += std::int64_t(got);
+      if (!started && (len >= 3 || file.at_end() || !status.ok())) {
         started = true;
-        if (buf.size() >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0) pos = scanned = 3;
+        if (len >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0) pos = scanned = 3;
       }
     }
   }
@@ -89,12 +94,12 @@ struct FileLines {
     fill();
     const char* b = buf.data() + pos;
     const bool ended = lf != unknown;
-    const std::size_t len = ended ? lf - pos : buf.size() - pos;
-    pos += ended ? len + 1 : len;
+    const std::size_t length = ended ? lf - pos : len - pos;
+    pos += ended ? length + 1 : length;
     scanned = pos;
     lf = unknown;
     ++number;
-    std::string_view line(b, len);
+    std::string_view line(b, length);
     if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }

@@ -63,9 +63,7 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c)
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t k = 0;
     float v[9];
-    if (!r.next(tok, 10) || !to_int(tok[0], k)) return bad("a node record cannot be read");
-    for (int j = 0; j < 9; ++j)
-      if (!to_real(tok[j + 1], v[j])) return bad("a node record cannot be read");
+    if (!r.next_numbers(&k, 1, v, 9)) return bad("a node record cannot be read");
     if (!claim(seen, k)) return bad("a node number is outside the mesh or repeated");
     const std::size_t at = 3 * std::size_t(k - 1);
     std::copy(v, v + 3, c.coordinates.begin() + std::ptrdiff_t(at));
@@ -78,9 +76,7 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c)
   detail::size_to(c.connectivity, 8 * e);
   for (std::size_t i = 0; i < e; ++i) {
     std::int32_t v[10];
-    if (!r.next(tok, 10)) return bad("an element record cannot be read");
-    for (int j = 0; j < 10; ++j)
-      if (!to_int(tok[j], v[j])) return bad("an element record cannot be read");
+    if (!r.next_numbers(v, 10, nullptr, 0)) return bad("an element record cannot be read");
     if (!claim(seen, v[0])) return bad("an element number is outside the mesh or repeated");
     if (v[1] < 1) return bad("an element's object number is below 1");
     for (int j = 2; j < 10; ++j)
@@ -96,11 +92,10 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c)
   detail::size_to(c.relative_density, e);
   detail::size_to(c.element_extra, e);
   for (std::size_t i = 0; i < e; ++i) {
-    std::int32_t k = 0, code = 0;
+    std::int32_t kc[2];
     float v[3];
-    if (!r.next(tok, 5) || !to_int(tok[0], k) || !to_int(tok[1], code) || !to_real(tok[2], v[0]) ||
-        !to_real(tok[3], v[1]) || !to_real(tok[4], v[2]))
-      return bad("an element value record cannot be read");
+    if (!r.next_numbers(kc, 2, v, 3)) return bad("an element value record cannot be read");
+    const std::int32_t k = kc[0], code = kc[1];
     if (!claim(seen, k)) return bad("an element number is outside the mesh or repeated");
     const std::size_t at = std::size_t(k - 1);
     c.element_code[at] = code;
@@ -120,9 +115,7 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c)
     for (std::size_t i = 0; i < e; ++i) {
       std::int32_t k = 0;
       float v[8];
-      if (!r.next(tok, b.width + 1) || !to_int(tok[0], k)) return bad("an element component record cannot be read");
-      for (int j = 0; j < b.width; ++j)
-        if (!to_real(tok[j + 1], v[j])) return bad("an element component record cannot be read");
+      if (!r.next_numbers(&k, 1, v, b.width)) return bad("an element component record cannot be read");
       if (!claim(seen, k)) return bad("an element number is outside the mesh or repeated");
       std::copy(v, v + b.width, b.values->begin() + std::ptrdiff_t(std::size_t(b.width) * std::size_t(k - 1)));
     }
@@ -135,9 +128,7 @@ Outcome read_records(Lines& lines, std::int64_t bytes, Content& out, Content& c)
   for (std::size_t i = 0; i < n; ++i) {
     std::int32_t k = 0;
     float v[4];
-    if (!r.next(tok, 5) || !to_int(tok[0], k)) return bad("a node temperature record cannot be read");
-    for (int j = 0; j < 4; ++j)
-      if (!to_real(tok[j + 1], v[j])) return bad("a node temperature record cannot be read");
+    if (!r.next_numbers(&k, 1, v, 4)) return bad("a node temperature record cannot be read");
     if (!claim(seen, k)) return bad("a node number is outside the mesh or repeated");
     const std::size_t at = std::size_t(k - 1);
     c.peak_temperature[at] = v[0];
@@ -256,6 +247,7 @@ Outcome read(const std::filesystem::path& path, Content& out, Content& scratch) 
   if (sysio::IoStatus st = file.open(path, kMaxFileBytes); !st.ok())
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   fast::FileLines lines(file);
+  lines.block = std::size_t(1) << 18;
   return read_records(lines, file.size_at_open(), out, scratch);
 }
 

@@ -51,8 +51,8 @@ struct FileLines {
       fault = failed(Status::damaged, lines.status.message());
       return false;
     }
-    const std::string& buf = lines.buf;
-    if (from != nullptr) out.append(from, std::size_t(buf.data() + buf.size() - from));
+    const char* const end = lines.buf.data() + lines.len;
+    if (from != nullptr) out.append(from, std::size_t(end - from));
     while (!file.at_end()) {
       if (sysio::IoStatus st = file.append(out, lines.block); !st.ok()) {
         fault = failed(Status::damaged, st.message());

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "../src/bulk_data_numbers.hpp"
 #include "formats/bulk_data_mesh.hpp"
 
 namespace {
@@ -185,6 +190,18 @@ std::vector<Case> cases() {
        {},
        "CHEXA names node 912, which no GRID card defines",
        10},
+      {"an unresolved reference on the second continuation of a large card",
+       replaced(large_cube, "*                      7               8\n", "*                      7             912\n"),
+       {},
+       {},
+       "CHEXA names node 912, which no GRID card defines",
+       19},
+      {"an unresolved reference on a free continuation behind a comment",
+       small_grids + "CHEXA,1,1,1,2,3,4,5,6,+\n$ comment\n+,912,8\n",
+       {},
+       {},
+       "CHEXA names node 912, which no GRID card defines",
+       11},
       {"a blank reference",
        small_grids + "CHEXA          1       1       1       2       3       4       5       6\n",
        {},
@@ -321,6 +338,124 @@ TEST(BulkDataMesh, LargeFileReadsAsItsTextParses) {
   const formats::Outcome o = read_both(bad, p2, r2);
   EXPECT_EQ(o.detail, "CHEXA names node 999999, which no GRID card defines");
   std::filesystem::remove(file);
+}
+
+namespace detail = formats::bulk_data::detail;
+
+// Where the fast field readers and the literal ones differ on a field: nothing when both give the
+// same value bit for bit or both refuse it.
+std::string difference(const std::string& f) {
+  float fast = 0, literal = 0;
+  const bool a = detail::field_real(f, fast), b = detail::literal_real(f, literal);
+  if (a != b || (a && std::bit_cast<std::uint32_t>(fast) != std::bit_cast<std::uint32_t>(literal)))
+    return "real '" + f + "': " + (a ? std::to_string(fast) : "refused") + " against " +
+           (b ? std::to_string(literal) : "refused");
+  std::int64_t i = 0, j = 0;
+  const bool c = detail::field_integer(f, i), d = detail::literal_integer(f, j);
+  if (c != d || (c && i != j))
+    return "integer '" + f + "': " + (c ? std::to_string(i) : "refused") + " against " +
+           (d ? std::to_string(j) : "refused");
+  return {};
+}
+
+TEST(BulkDataMesh, FastFieldNumbersAreTheLiteralOnes) {
+  for (const char* f :
+       {"", " ", "\t", "0", "-0", "+0", "0.", "-0.", "+0.", ".5", "-.5", "5.", ".", "-", "+", "+-5", "-+5", "++5",
+        "--5", " 12 ", "\t12\t", "1 2", "12a", "1.5-3", "1.5+3", "1.5e3", "1.5D-3", "1.5d+3", "1.E5", "1e",
+        "1.5-", "0.1", "0.2", "0.3", "16777215", "16777216", "16777217", "1677721.5", "0.0000000001",
+        "0.00000000001", "123456789012345678", "1234567890123456789", "9223372036854775807",
+        "-9223372036854775808", "99999999999999999999", "3.4028235e38", "3.5e38", "1e-46", "1.4e-45",
+        "0.33333333", "-12345.6789", "1,5", "1..5", "0x10", "inf", "nan", "  -7.0625  "})
+    EXPECT_EQ(difference(f), "");
+  // Random fields of digits, points, signs, exponents and blanks, in the lengths of the three forms.
+  std::mt19937 g(1109);
+  const std::string alphabet = "0123456789.-+ eEdD";
+  for (int k = 0; k < 400000; ++k) {
+    std::string f;
+    const int len = 1 + int(g() % (k % 2 ? 8 : 16));
+    for (int q = 0; q < len; ++q) f += q == 0 || g() % 4 ? char('0' + g() % 10) : alphabet[g() % alphabet.size()];
+    ASSERT_EQ(difference(f), "");
+  }
+  // Reals as writers put them: fixed decimals of every count, and sums near rounding edges.
+  for (int k = 0; k < 400000; ++k) {
+    char buf[40];
+    const double v = std::uniform_real_distribution<double>(-2e4, 2e4)(g) * std::pow(10.0, -int(g() % 8));
+    std::snprintf(buf, sizeof buf, "%.*f", int(g() % 11), v);
+    ASSERT_EQ(difference(buf), "");
+  }
+}
+
+// A large file in the three forms, reals in the many ways writers put them: every coordinate is the
+// literal reading of the field written, bit for bit, and every reference the node it names.
+TEST(BulkDataMesh, LargeFileValuesAreTheLiteralReadings) {
+  std::mt19937 g(13109);
+  auto real_text = [&](int width) {
+    char buf[40];
+    const double v = std::uniform_real_distribution<double>(-500.0, 500.0)(g);
+    switch (g() % 5) {
+      case 0: std::snprintf(buf, sizeof buf, "%.*f", width == 8 ? 3 : 9, v); break;
+      case 1: std::snprintf(buf, sizeof buf, "%.*E", width == 8 ? 1 : 8, v); break;
+      case 2: std::snprintf(buf, sizeof buf, "%.*f", int(g() % 5), v); break;
+      case 3: std::snprintf(buf, sizeof buf, "%.7g", v); break;
+      default: std::snprintf(buf, sizeof buf, "%.2f-%d", v / 100.0, int(g() % 9)); break;
+    }
+    std::string s = buf;
+    if (s.size() > std::size_t(width)) s.resize(std::size_t(width));
+    if (!s.empty() && (s.back() == 'E' || s.back() == '-' || s.back() == '+')) s.pop_back();
+    return s;
+  };
+  auto right = [](const std::string& v, int width) { return std::string(std::size_t(width) - v.size(), ' ') + v; };
+  std::string text = "BEGIN BULK\n";
+  std::vector<float> want_xyz;
+  const int nodes = 90000;
+  for (int k = 1; k <= nodes; ++k) {
+    std::string x[3];
+    const int form = k % 3, width = form == 1 ? 16 : 8;
+    for (std::string& v : x) {
+      v = real_text(form == 2 ? 16 : width);
+      float f = 0;
+      ASSERT_TRUE(detail::literal_real(v, f)) << v;
+      want_xyz.push_back(f);
+    }
+    const std::string id = std::to_string(k);
+    if (form == 0)
+      text += "GRID    " + right(id, 8) + std::string(8, ' ') + right(x[0], 8) + right(x[1], 8) + right(x[2], 8) + "\n";
+    else if (form == 1)
+      text += "GRID*   " + right(id, 16) + std::string(16, ' ') + right(x[0], 16) + right(x[1], 16) + "*\n*       " +
+              right(x[2], 16) + "\n";
+    else
+      text += "GRID," + id + ",, " + x[0] + " ," + x[1] + "," + x[2] + "\n";
+  }
+  std::vector<std::int32_t> want_elements;
+  for (int e = 1; e <= 40000; ++e) {
+    std::string r[8];
+    for (int q = 0; q < 8; ++q) {
+      const int n = int(g() % nodes) + 1;
+      want_elements.push_back(n);
+      r[q] = std::to_string(n);
+    }
+    if (e % 2) {
+      text += "CHEXA   " + right(std::to_string(e), 8) + right("1", 8);
+      for (int q = 0; q < 6; ++q) text += right(r[q], 8);
+      text += "+\n+       " + right(r[6], 8) + right(r[7], 8) + "\n";
+    } else {
+      text += "CHEXA," + std::to_string(e) + ",1";
+      for (int q = 0; q < 6; ++q) text += "," + r[q];
+      text += ",+\n+," + r[6] + "," + r[7] + "\n";
+    }
+  }
+  text += "ENDDATA\n";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("bulk_data_values_" + std::to_string(::getpid()) + ".bdf");
+  std::ofstream(file, std::ios::binary) << text;
+  bd::HexMesh mesh;
+  const formats::Outcome o = bd::read(file, mesh);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(o.ok()) << o.detail << " line " << o.line;
+  ASSERT_EQ(mesh.coordinates.size(), want_xyz.size());
+  for (std::size_t k = 0; k < want_xyz.size(); ++k)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.coordinates[k]), std::bit_cast<std::uint32_t>(want_xyz[k])) << k;
+  EXPECT_EQ(mesh.elements, want_elements);
 }
 
 }  // namespace

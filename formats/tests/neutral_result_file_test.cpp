@@ -391,4 +391,133 @@ TEST(NeutralResultFile, WriterRefusesWhatDoesNotFitAndKeepsTheOldFile) {
   EXPECT_EQ(format_fixtures::read_bytes(path), old);
 }
 
+// Records read value by value where they stand (next_numbers) give what the token reader with
+// list_int and list_real gives: the same outcome, the same line, the same values bit for bit and the
+// same lines taken, on random records of writer-form reals, other reals, signed integers, commas,
+// tabs, records running over lines, missing values and damage.
+TEST(NeutralResultFile, RecordsReadInPlaceAreTheTokenReadings) {
+  std::mt19937 g(9103);
+  auto real_token = [&]() -> std::string {
+    const float v = std::bit_cast<float>(std::uint32_t(g()));
+    switch (g() % 8) {
+      case 0: case 1: case 2: return std::string(sysio::trim(d18_7(std::isfinite(v) ? v : 1.0f)));
+      case 3: return std::to_string(std::uniform_real_distribution<float>(-1e4f, 1e4f)(g));
+      case 4: return "-0.1234567d-0" + std::to_string(g() % 10);
+      case 5: return "0.12345678D+01";
+      case 6: return g() % 2 ? "1.5E+400" : "0.1234567D+1000";
+      default: return std::string(1, "x.-+DE5"[g() % 7]);
+    }
+  };
+  auto int_token = [&]() -> std::string {
+    switch (g() % 6) {
+      case 0: return "+" + std::to_string(g() % 1000);
+      case 1: return std::to_string(int(g()));
+      case 2: return std::to_string(-int(g() % 100000));
+      case 3: return g() % 2 ? "-" : "1.0";
+      default: return std::to_string(g() % 100000);
+    }
+  };
+  const char* separators[] = {" ", "  ", ",", " , ", "\t", "\r\n", " \r\n  "};
+  for (int round = 0; round < 3000; ++round) {
+    const int ni = 1 + int(g() % 3), nr = int(g() % 9);
+    std::string text;
+    for (int rec = 0; rec < 6; ++rec) {
+      const int values = ni + nr - (g() % 12 == 0 ? 1 : 0);
+      for (int v = 0; v < values; ++v) {
+        text += separators[g() % 3 == 0 ? g() % 7 : 0];
+        text += v < ni ? int_token() : real_token();
+      }
+      text += g() % 5 == 0 ? " trailing words\r\n" : "\r\n";
+    }
+    formats::fast::Lines a(text), b(text);
+    formats::detail::ListRecords<formats::fast::Lines> fast{a}, literal{b};
+    for (int rec = 0; rec < 7; ++rec) {
+      std::int32_t ints[3] = {}, want_ints[3] = {};
+      float reals[8] = {}, want_reals[8] = {};
+      const bool got = fast.next_numbers(ints, ni, reals, nr);
+      std::string_view tok[11];
+      bool want = literal.next(tok, ni + nr);
+      for (int v = 0; want && v < ni; ++v) want = formats::detail::list_int(tok[v], want_ints[v]);
+      for (int v = 0; want && v < nr; ++v) want = formats::detail::list_real(tok[ni + v], want_reals[v]);
+      ASSERT_EQ(got, want) << text;
+      ASSERT_EQ(fast.line, literal.line) << text;
+      if (!got) break;
+      ASSERT_EQ(a.number, b.number) << text;
+      for (int v = 0; v < ni; ++v) ASSERT_EQ(ints[v], want_ints[v]) << text;
+      for (int v = 0; v < nr; ++v)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reals[v]), std::bit_cast<std::uint32_t>(want_reals[v])) << text;
+    }
+  }
+}
+
+// A step of some thousands of elements written by the writer and read from its file, which spans many
+// of the reader's blocks: every value is the standard library's reading of the text written for it.
+TEST(NeutralResultFile, LargeFileValuesAreTheStandardReadings) {
+  std::mt19937 g(45);
+  nrf::Content c;
+  const int n = 7000, e = 5000;
+  c.title = "large";
+  c.node_count = n;
+  c.element_count = e;
+  auto reals = [&](std::vector<float>& v, std::size_t count) {
+    v.resize(count);
+    for (float& x : v) {
+      x = std::bit_cast<float>(std::uint32_t(g()));
+      if (!std::isfinite(x) || g() % 3 == 0) x = std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(g);
+    }
+  };
+  reals(c.coordinates, 3 * n);
+  reals(c.velocity, 3 * n);
+  reals(c.force, 3 * n);
+  c.element_objects.assign(e, 1);
+  c.connectivity.resize(8 * e);
+  for (std::int32_t& k : c.connectivity) k = 1 + std::int32_t(g() % n);
+  c.element_code.assign(e, 3);
+  reals(c.current_density, e);
+  reals(c.relative_density, e);
+  reals(c.element_extra, e);
+  reals(c.strain_rate, 8 * e);
+  reals(c.strain, 7 * e);
+  reals(c.stress, 8 * e);
+  reals(c.peak_temperature, n);
+  reals(c.temperature, n);
+  reals(c.node_extra, 2 * n);
+  format_fixtures::ProgramFolder dir("nrf_large");
+  const std::string path = dir.file("large_fem1.neu");
+  ASSERT_TRUE(nrf::write(path, c).ok());
+  nrf::Content back;
+  const formats::Outcome o = nrf::read(path, back);
+  ASSERT_TRUE(o.ok()) << o.detail << " line " << o.line;
+  // What the writer put for a value, read back by from_chars.
+  auto standard = [](float v) {
+    std::string t(sysio::trim(d18_7(v)));
+    for (char& ch : t)
+      if (ch == 'D') ch = 'E';
+    float x = 0;
+    EXPECT_EQ(std::from_chars(t.data(), t.data() + t.size(), x).ec, std::errc()) << t;
+    return x;
+  };
+  auto expect_read = [&](const std::vector<float>& written, const std::vector<float>& read, const char* what) {
+    ASSERT_EQ(read.size(), written.size()) << what;
+    for (std::size_t k = 0; k < written.size(); ++k)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(read[k]), std::bit_cast<std::uint32_t>(standard(written[k])))
+          << what << " " << k;
+  };
+  expect_read(c.coordinates, back.coordinates, "coordinates");
+  expect_read(c.velocity, back.velocity, "velocity");
+  expect_read(c.force, back.force, "force");
+  expect_read(c.current_density, back.current_density, "current density");
+  expect_read(c.relative_density, back.relative_density, "relative density");
+  expect_read(c.element_extra, back.element_extra, "element extra");
+  expect_read(c.strain_rate, back.strain_rate, "strain rate");
+  expect_read(c.strain, back.strain, "strain");
+  expect_read(c.stress, back.stress, "stress");
+  expect_read(c.peak_temperature, back.peak_temperature, "peak temperature");
+  expect_read(c.temperature, back.temperature, "temperature");
+  expect_read(c.node_extra, back.node_extra, "node extra");
+  EXPECT_EQ(back.connectivity, c.connectivity);
+  EXPECT_EQ(back.element_objects, c.element_objects);
+  EXPECT_EQ(back.element_code, c.element_code);
+}
+
 }  // namespace

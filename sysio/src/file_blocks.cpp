@@ -28,27 +28,34 @@ IoStatus FileBlocks::open(const std::filesystem::path& p, std::int64_t max_bytes
   return io_ok();
 }
 
-IoStatus FileBlocks::append(std::string& out, std::size_t n) {
+IoStatus FileBlocks::read_into(char* dst, std::size_t n, std::size_t& got) {
+  got = 0;
   if (fd_ < 0) return io_error(IoKind::SystemError, path_.string(), EBADF, "not open");
-  const std::size_t start = out.size();
-  out.resize(start + n);
-  std::size_t got = 0;
-  while (got < n && !at_end_) {
-    const ssize_t r = ::read(fd_, out.data() + start + got, n - got);
+  std::size_t done = 0;
+  while (done < n && !at_end_) {
+    const ssize_t r = ::read(fd_, dst + done, n - done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      const int e = errno;
-      out.resize(start);
-      return io_from_errno(e, path_.string());
+      return io_from_errno(errno, path_.string());
     }
     if (r == 0) at_end_ = true;
-    got += std::size_t(r);
+    done += std::size_t(r);
     read_ += r;
   }
-  out.resize(start + got);
+  got = done;
   if (read_ > max_)
     return io_error(IoKind::TooLarge, path_.string(), EFBIG, "more than " + std::to_string(max_) + " bytes");
   return io_ok();
+}
+
+IoStatus FileBlocks::append(std::string& out, std::size_t n) {
+  const std::size_t start = out.size();
+  out.resize(start + n);
+  std::size_t got = 0;
+  const IoStatus st = read_into(out.data() + start, n, got);
+  if (!st && st.kind != IoKind::TooLarge) got = 0;
+  out.resize(start + got);
+  return st;
 }
 
 IoStatus FileBlocks::rewind() {

@@ -23,6 +23,9 @@ class FileBlocks {
   // Appends up to `n` more bytes to `out` (fewer only at the end of the file; none after it). A
   // file that grows past `max_bytes` while it is read gives TooLarge, as read_file does.
   IoStatus append(std::string& out, std::size_t n);
+  // The same into `dst`, which has room for `n` bytes; `got` is the count read (0 after an error
+  // other than TooLarge). For readers that keep their own buffer and so skip the string's zero fill.
+  IoStatus read_into(char* dst, std::size_t n, std::size_t& got);
   bool at_end() const { return at_end_; }
   // Back to the first byte, for a second pass.
   IoStatus rewind();
