@@ -17,23 +17,12 @@ import os
 import pathlib
 import subprocess
 import sys
-import time
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import median_time  # noqa: E402
 from verdict import at_least, closing_line, ratio_within, word  # noqa: E402
-
-
-def median_time(f, runs):
-    f()
-    t = []
-    for _ in range(runs):
-        a = time.perf_counter()
-        f()
-        t.append(time.perf_counter() - a)
-    t.sort()
-    return t[len(t) // 2]
 
 
 def main():

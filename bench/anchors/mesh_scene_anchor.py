@@ -23,7 +23,8 @@ import vtk
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from verdict import ratio_within, word  # noqa: E402
-from scene_harness import cells_of, load, median_time, points_of, run  # noqa: E402
+from scene_harness import cells_of, load, points_of, run  # noqa: E402
+from timing import median_time  # noqa: E402
 
 
 def cut_rows(folder, ours):

@@ -1,5 +1,5 @@
 """The harness of the scene anchors (mesh_scene_anchor.py, result_scene_anchor.py): the arrays a scene bench
-exports, VTK's points and cells of them, medians of timed runs, our cut times and frame times from the bench,
+exports, VTK's points and cells of them, our cut times and frame times from the bench,
 the frame rows beside VTK's vtkPolyDataMapper, and the run of an anchor."""
 import json
 import math
@@ -40,16 +40,6 @@ def cells_of(conn, per_cell):
                                       array_type=vtk.VTK_ID_TYPE)
     cells.SetData(offsets, flat)
     return cells
-
-
-def median_time(fn, runs=5):
-    fn()  # warm-up
-    times = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t0)
-    return statistics.median(times)
 
 
 def our_cut_times(bench):
