@@ -26,11 +26,6 @@
 
 namespace {
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 std::string golden(const std::string& name) {
   std::ifstream in(std::string(KALVEN_WIZARD_TEST_DATA) + "/" + name, std::ios::binary);
   std::ostringstream s;
@@ -74,7 +69,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_EQ(p.field(120, 1636).state, kit::fs_disabled);       // no tool yet
   kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);  // as after a tool was added
   p.click(120, 1636);
-  EXPECT_TRUE(enabled(40020));
+  EXPECT_TRUE(p.menu_enabled(40020));
   EXPECT_TRUE(p.shown(6051));
   p.click(6051, 6054);
   EXPECT_TRUE(p.shown(1666));
@@ -94,7 +89,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
 
   for (int d : {6001, 111, 120, 6051, 1666, 6112}) EXPECT_FALSE(p.shown(d)) << d;
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/road.i3d"));
-  EXPECT_TRUE(enabled(40025));
+  EXPECT_TRUE(p.menu_enabled(40025));
   EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (0)...");
   EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");  // a new case in memory
@@ -120,7 +115,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_EQ(p.read_file("Work/road.dat"), model_bytes);
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");  // the case has no object
-  EXPECT_FALSE(enabled(6013));
+  EXPECT_FALSE(p.menu_enabled(6013));
   EXPECT_EQ(p.unanswered(), 0);
 }
 
