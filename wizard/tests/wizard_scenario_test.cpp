@@ -10,7 +10,6 @@
 #include <vector>
 #include <sstream>
 
-#include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_reader.hpp"
 #include "formats/machine_database.hpp"
@@ -19,10 +18,10 @@
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
+#include "model_case.hpp"
 #include "scenario/program.hpp"
 #include "shell/routing.hpp"
 #include "sysio/atomic_file.hpp"
-#include "synthetic_model.hpp"
 
 namespace {
 
@@ -289,31 +288,11 @@ TEST(WizardScenario, StepOneStartsOnItsFirstFieldAndEscapeCancels) {
 }
 
 // A case of three objects on file: the shared full case's data file and a synthetic model file
-// whose objects carry no naming codes.
+// whose objects carry naming codes only when asked; a damaged model file when asked.
 void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
-  p.write_file("Work/first.tab", case_fixture::first_tab);
-  p.write_file("Work/second.tab", case_fixture::second_tab);
-  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
-  bench_gen::ModelSpec spec;
-  spec.n = 3;
-  spec.objects = 3;
-  spec.tools = 2;
-  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
-  core::CaseData& c = f.c;
-  c.objects.category_name = m.objects.category_name;
-  c.objects.object_name = m.objects.object_name;
-  c.objects.layer_links = m.objects.layer_links;
-  c.objects.object_origin = m.objects.object_origin;
-  for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
-  c.objects.join_partner = m.objects.join_partner;
-  casefiles::ModelCaseValues values;
-  values.time_step = 0.002f;
-  values.tool_count = 2;
-  f.s.program_folder = p.app().program.program_directory;
-  const std::string data = p.path("Work/" + stem + ".i3d"), model = p.path("Work/" + stem + ".dat");
-  ASSERT_EQ(casefiles::write_input_file(data, c, f.t, f.s), 0) << (p.boxes().empty() ? "" : p.boxes().back().text);
-  const formats::Outcome o = casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values);
-  ASSERT_TRUE(o.ok()) << o.detail;
+  model_case::write(p, stem, [&](core::CaseData& c) {
+    for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
+  });
   if (damaged_model) p.write_file("Work/" + stem + ".dat", "not a model file\r\n");
 }
 
