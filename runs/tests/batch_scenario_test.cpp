@@ -11,6 +11,7 @@
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "model_fixture.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "sysio/atomic_file.hpp"
@@ -21,13 +22,7 @@ namespace {
 
 const std::string casefiles_data = KALVEN_CASEFILES_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 // The writer's data file of the full case (simulation type 2) under `path`, with `revision` and the
 // restart step `restart`.

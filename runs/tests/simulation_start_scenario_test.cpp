@@ -11,6 +11,7 @@
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
 #include "model_fixture.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "sysio/direct_file.hpp"
@@ -20,15 +21,7 @@ namespace {
 
 const std::string casefiles_data = KALVEN_CASEFILES_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  bool fail = false;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    if (fail) return sysio::io_error(sysio::IoKind::SystemError, l.program.string(), 2, "cannot start");
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 // The writer's data file of the full case (simulation type 2, revision 4.00) under `path`.
 std::string data_file_bytes(const std::string& path, const std::string& revision = "  4.00") {

@@ -8,6 +8,7 @@
 
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "tamrek3_fixture.hpp"
@@ -16,13 +17,7 @@ namespace {
 
 using namespace tamrek3_test;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 std::string entry_line(const std::string& e) { return e + std::string(256 - e.size(), ' ') + "\r\n"; }
 

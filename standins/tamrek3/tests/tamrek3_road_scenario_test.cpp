@@ -7,6 +7,7 @@
 
 #include "kit/headless.hpp"
 #include "library_fixtures.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "tamrek3_fixture.hpp"
@@ -15,13 +16,7 @@ namespace {
 
 using namespace tamrek3_test;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 class Road : public ::testing::Test {
  protected:
