@@ -466,7 +466,8 @@ TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
 TEST_F(StartScenario, AnotherCasesFilesAreNeverOverwritten) {
   p.write_file("Work/weld 1_fem0.r3d", "old");
   std::string own_model = runs_test::small_model();
-  own_model.replace(0, own_model.find("\r\n"), " " + p.path("Work/weld 1_tool.dat"));
+  const std::string own_path = p.path("Work/weld 1_tool.dat");
+  own_model.replace(0, own_model.find("\r\n"), " " + own_path);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
@@ -544,7 +545,8 @@ TEST(StartPieces, ConsoleTitleAndLaunch) {
   // The length counts leading blanks, not trailing ones.
   const std::string seventy(70, 'a'), seventy_one = std::string(23, 'b') + std::string(48, 'c');
   EXPECT_EQ(runs::console_title(seventy + "   "), "KALVEN(R) 3D - " + seventy);
-  EXPECT_EQ(runs::console_title(" " + seventy.substr(1)), "KALVEN(R) 3D - " + seventy.substr(1));
+  const std::string sixty_nine = seventy.substr(1);
+  EXPECT_EQ(runs::console_title(" " + sixty_nine), "KALVEN(R) 3D - " + sixty_nine);
   EXPECT_EQ(runs::console_title(seventy_one), "KALVEN(R) 3D - ....." + std::string(48, 'c'));
   EXPECT_EQ(runs::console_title("  " + seventy), "KALVEN(R) 3D - ....." + std::string(48, 'a'));
 
