@@ -3,22 +3,16 @@ os.path.exists calls, and numpy reading and writing a text of D18.7-wide reals o
 mesh input file of a 45^3 cube. Run with the system python3 (python3-numpy).
 """
 import os
+import sys
 import tempfile
-import time
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "anchors"))
+from timing import best  # noqa: E402
+
 FILES = 40_000
 SOLVER_BYTES = 21_000_000
-
-
-def best(f, repeat=5):
-    times = []
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t0)
-    return min(times)
 
 
 def main():

@@ -4,21 +4,15 @@
 which leaves its files in the temporary folder.
 """
 import os
+import sys
 import tempfile
-import time
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "anchors"))
+from timing import best  # noqa: E402
+
 FOLDER = os.path.join(tempfile.gettempdir(), "kalven_bench_tamrek3")
-
-
-def best(f, repeat=5):
-    times = []
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t0)
-    return min(times)
 
 
 def main():

@@ -13,28 +13,17 @@ python3-vtk9 and python3-numpy:
   taskset -c 3 /usr/bin/python3 contour_anchor.py <bench_contour>"""
 import json
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 import vtk
 from vtk.util import numpy_support
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import median_time  # noqa: E402
 from verdict import closing_line, ratio_within, word  # noqa: E402
-
-
-def median_time(fn, runs=5):
-    fn()  # warm-up
-    times = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t0)
-    return statistics.median(times)
 
 
 def ours(bench, env=None):

@@ -19,24 +19,12 @@ import os
 import pathlib
 import subprocess
 import sys
-import time
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import least_and_median  # noqa: E402
 from verdict import at_least, closing_line, ratio_within, word  # noqa: E402
-
-
-def timed(f, runs):
-    """The least and the median seconds of `runs` calls after a warm-up."""
-    f()
-    t = []
-    for _ in range(runs):
-        a = time.perf_counter()
-        f()
-        t.append(time.perf_counter() - a)
-    t.sort()
-    return t[0], t[len(t) // 2]
 
 
 def main():
@@ -81,7 +69,7 @@ def main():
                     found["points"] = len(m.points)
                     found["cells"] = sum(len(c.data) for c in m.cells if c.type == "hexahedron")
 
-                t0, t = timed(read, runs)
+                t0, t = least_and_median(read, runs)
                 if found["points"] != nodes or found["cells"] != elements:
                     anchor = f"not comparable ({found['points']} points, {found['cells']} hexahedra)"
                     print(f"{name:<16}{mb:>8.1f}{ours_s:>17}{mb / seconds:>11.1f}  meshio {t:.3f} s: {anchor}{goal}")
@@ -100,7 +88,7 @@ def main():
                 ints = np.ascontiguousarray(a[3 * nodes:].view("<i4")[::2])
                 return xyz, ints
 
-            t0, t = timed(read_blocks, runs)
+            t0, t = least_and_median(read_blocks, runs)
             good = ratio_within(seconds, t, 1.5)
             ok = ok and good
             print(f"{name:<16}{block_mb:>8.1f}{ours_s:>17}{block_mb / seconds:>11.1f}{f'{t0:.3f}/{t:.3f}':>19}"

@@ -18,12 +18,11 @@ Mesa's software renderer, for example:
 import os
 import sys
 
-import numpy as np
 import vtk
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from verdict import ratio_within, word  # noqa: E402
-from scene_harness import cells_of, load, median_time, points_of, run  # noqa: E402
+from scene_harness import cube_cut, cut_row, load, run  # noqa: E402
+from timing import median_time  # noqa: E402
 
 
 def cut_rows(folder, ours):
@@ -33,12 +32,7 @@ def cut_rows(folder, ours):
     print("|---|---|---|---|---|---|---|---|")
     for n in (50, 100):
         header, a = load(folder, "cube_%d" % n)
-        grid = vtk.vtkUnstructuredGrid()
-        grid.SetPoints(points_of(a["coordinates"]))
-        grid.SetCells(vtk.VTK_HEXAHEDRON, cells_of(a["hexahedra"].astype(np.int64) - 1, 8))
-        plane = vtk.vtkPlane()
-        plane.SetOrigin(*header["plane_point"])
-        plane.SetNormal(*header["plane_normal"])
+        grid, surface, plane = cube_cut(header, a)
         cutter = vtk.vtkCutter()
         cutter.SetInputData(grid)
         cutter.SetCutFunction(plane)
@@ -46,23 +40,13 @@ def cut_rows(folder, ours):
         t_cut = median_time(lambda: (cutter.Modified(), cutter.Update()))
         polygons = cutter.GetOutput().GetNumberOfPolys()
 
-        surface = vtk.vtkPolyData()
-        surface.SetPoints(points_of(a["coordinates"]))
-        surface.SetPolys(cells_of(a["faces"].astype(np.int64) - 1, 4))
         clip = vtk.vtkClipPolyData()
         clip.SetInputData(surface)
         clip.SetClipFunction(plane)
         clip.InsideOutOn()  # keep the side with d <= 0, as our cut does
         t_clip = median_time(lambda: (clip.Modified(), clip.Update()))
 
-        mine = ours.get(n, float("nan"))
-        ratio = mine / (t_cut + t_clip)
-        same = polygons == header["sections"]
-        good = same and ratio_within(mine, t_cut + t_clip, 1.0)
-        ok = ok and good
-        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
-            n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
-            1000 * t_cut, 1000 * t_clip, ratio, word(good)))
+        ok = cut_row(n, header, a, polygons, ours.get(n, float("nan")), t_cut, t_clip) and ok
     return ok
 
 

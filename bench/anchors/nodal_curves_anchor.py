@@ -11,11 +11,13 @@ afterwards. Run with the system python3 (python3-numpy):
 """
 import os
 import shutil
-import statistics
+import sys
 import tempfile
-import time
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import median_time  # noqa: E402
 
 STEPS, N, E = 500, 100000, 91000
 B = 59 + 17 * E + 40 * N  # first record of the node-number block
@@ -91,16 +93,6 @@ def gather(case, identifier):
     return out[:m]
 
 
-def timed(fn, repeat=5):
-    fn()
-    runs = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        runs.append(time.perf_counter() - t)
-    return statistics.median(runs)
-
-
 def main():
     folder = tempfile.mkdtemp(prefix="nodal_anchor_")
     try:
@@ -108,11 +100,11 @@ def main():
         readable = [1, N // 2, N]
         write_family(case, readable)
         for name, q in zip(("start", "middle", "end"), readable):
-            t = timed(lambda: gather(case, q))
+            t = median_time(lambda: gather(case, q))
             print(f"numpy gathering, node at the {name}: {1000 * t:.1f} ms for {STEPS} steps")
-        t = timed(lambda: [e.name for e in os.scandir(folder)])
+        t = median_time(lambda: [e.name for e in os.scandir(folder)])
         print(f"os.scandir of {STEPS} files: {1000 * t:.2f} ms")
-        t = timed(lambda: [os.path.exists(f"{case}_fem{n}.r3d") for n in range(9998, -1, -1)])
+        t = median_time(lambda: [os.path.exists(f"{case}_fem{n}.r3d") for n in range(9998, -1, -1)])
         print(f"9999 os.path.exists probes: {1000 * t:.2f} ms")
     finally:
         shutil.rmtree(folder, ignore_errors=True)

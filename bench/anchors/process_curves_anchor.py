@@ -11,19 +11,12 @@ table. Run with the system python3 (python3-pandas, python3-numpy), after the be
 import os
 import sys
 import tempfile
-import time
 
 import numpy as np
 import pandas as pd
 
-
-def timed(fn, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best  # noqa: E402
 
 
 def main():
@@ -33,8 +26,8 @@ def main():
         size = os.path.getsize(path)
         with open(path, "rb") as f:
             f.read()
-        tp = timed(lambda: pd.read_csv(path, sep=r"\s+", header=None, skiprows=skip, engine="c"), 3)
-        tn = timed(lambda: np.loadtxt(path, skiprows=skip, dtype=np.float32), 1)
+        tp = best(lambda: pd.read_csv(path, sep=r"\s+", header=None, skiprows=skip, engine="c"), 3)
+        tn = best(lambda: np.loadtxt(path, skiprows=skip, dtype=np.float32), 1)
         print(f"{name}: {size / 1e6:.1f} MB  pandas read_csv {tp * 1e3:.0f} ms ({size / tp / 1e6:.0f} MB/s)"
               f"  numpy loadtxt {tn * 1e3:.0f} ms ({size / tn / 1e6:.0f} MB/s)")
 

@@ -23,8 +23,8 @@ import vtk
 from vtk.util import numpy_support
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from verdict import ratio_within, word  # noqa: E402
-from scene_harness import cells_of, load, median_time, points_of, run  # noqa: E402
+from scene_harness import cube_cut, cut_row, load, run  # noqa: E402
+from timing import median_time  # noqa: E402
 
 
 def banded(source, low, high):
@@ -45,13 +45,7 @@ def cut_rows(folder, ours):
         low, high = header["scale"]
         values = numpy_support.numpy_to_vtk(np.ascontiguousarray(a["values"].ravel(), dtype=np.float32), deep=1)
         values.SetName("field")
-        grid = vtk.vtkUnstructuredGrid()
-        grid.SetPoints(points_of(a["coordinates"]))
-        grid.SetCells(vtk.VTK_HEXAHEDRON, cells_of(a["hexahedra"].astype(np.int64) - 1, 8))
-        grid.GetPointData().SetScalars(values)
-        plane = vtk.vtkPlane()
-        plane.SetOrigin(*header["plane_point"])
-        plane.SetNormal(*header["plane_normal"])
+        grid, surface, plane = cube_cut(header, a, values)
         cutter = vtk.vtkCutter()
         cutter.SetInputData(grid)
         cutter.SetCutFunction(plane)
@@ -60,10 +54,6 @@ def cut_rows(folder, ours):
         t_cut = median_time(lambda: (cutter.Modified(), cut_bands.Update()))
         polygons = cutter.GetOutput().GetNumberOfPolys()
 
-        surface = vtk.vtkPolyData()
-        surface.SetPoints(points_of(a["coordinates"]))
-        surface.SetPolys(cells_of(a["faces"].astype(np.int64) - 1, 4))
-        surface.GetPointData().SetScalars(values)
         clip = vtk.vtkClipPolyData()
         clip.SetInputData(surface)
         clip.SetClipFunction(plane)
@@ -71,14 +61,7 @@ def cut_rows(folder, ours):
         clip_bands = banded(clip, low, high)
         t_clip = median_time(lambda: (clip.Modified(), clip_bands.Update()))
 
-        mine = ours.get(n, float("nan"))
-        ratio = mine / (t_cut + t_clip)
-        same = polygons == header["sections"]
-        good = same and ratio_within(mine, t_cut + t_clip, 1.0)
-        ok = ok and good
-        print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
-            n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
-            1000 * t_cut, 1000 * t_clip, ratio, word(good)))
+        ok = cut_row(n, header, a, polygons, ours.get(n, float("nan")), t_cut, t_clip) and ok
     return ok
 
 

@@ -42,6 +42,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best  # noqa: E402
 from verdict import measured, ratio_within, word, closing_line  # noqa: E402
 
 SIZES = (46, 100)
@@ -68,15 +69,6 @@ def read_step(path, blocks):
         else:
             out.append(ints[2 * (start - 1):2 * (start - 1 + count):2].copy())
     return out
-
-
-def best(f, repeat):
-    times = []
-    for _ in range(repeat):
-        t0 = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t0)
-    return min(times)
 
 
 # ---- the step as an unstructured-grid file -------------------------------------------------------------

@@ -1,6 +1,7 @@
 """The harness of the scene anchors (mesh_scene_anchor.py, result_scene_anchor.py): the arrays a scene bench
-exports, VTK's points and cells of them, medians of timed runs, our cut times and frame times from the bench,
-the frame rows beside VTK's vtkPolyDataMapper, and the run of an anchor."""
+exports, VTK's points and cells of them, the cut cube with its plane and its row in the cut table, our cut
+times and frame times from the bench, the frame rows beside VTK's vtkPolyDataMapper, and the run of an
+anchor."""
 import json
 import math
 import os
@@ -42,14 +43,34 @@ def cells_of(conn, per_cell):
     return cells
 
 
-def median_time(fn, runs=5):
-    fn()  # warm-up
-    times = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t0)
-    return statistics.median(times)
+def cube_cut(header, a, values=None):
+    """VTK's hexahedra and boundary quadrilaterals of an exported cube, with `values` on their points when
+    given, and the cube's cutting plane."""
+    grid = vtk.vtkUnstructuredGrid()
+    grid.SetPoints(points_of(a["coordinates"]))
+    grid.SetCells(vtk.VTK_HEXAHEDRON, cells_of(a["hexahedra"].astype(np.int64) - 1, 8))
+    surface = vtk.vtkPolyData()
+    surface.SetPoints(points_of(a["coordinates"]))
+    surface.SetPolys(cells_of(a["faces"].astype(np.int64) - 1, 4))
+    if values is not None:
+        grid.GetPointData().SetScalars(values)
+        surface.GetPointData().SetScalars(values)
+    plane = vtk.vtkPlane()
+    plane.SetOrigin(*header["plane_point"])
+    plane.SetNormal(*header["plane_normal"])
+    return grid, surface, plane
+
+
+def cut_row(n, header, a, polygons, mine, t_cut, t_clip):
+    """A cube's row of the cut table: our sections beside vtkCutter's polygons, our time against VTK's cut
+    and clip together; whether its goal was met."""
+    ratio = mine / (t_cut + t_clip)
+    same = polygons == header["sections"]
+    good = same and ratio_within(mine, t_cut + t_clip, 1.0)
+    print("| cube %d | %d | %d | %d%s | %.1f | %.1f | %.1f | %.2f %s |" % (
+        n, len(a["hexahedra"]), header["sections"], polygons, "" if same else " (differs)", 1000 * mine,
+        1000 * t_cut, 1000 * t_clip, ratio, word(good)))
+    return good
 
 
 def our_cut_times(bench):

@@ -22,11 +22,6 @@ namespace {
 
 std::string record_of(const std::string& path) { return " " + path + std::string(256 - path.size(), ' ') + "\r\n"; }
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 // The wizard New opened, taken to Finish without objects as a user closes it (its Next buttons enabled
 // as the first object and tool would enable them); the case commands are held while it shows.
 void finish_empty_wizard(scenario::Program& p) {
@@ -79,12 +74,12 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   EXPECT_TRUE(kit::menu_held(40019));  // held while the wizard New opened shows
   finish_empty_wizard(p);
   EXPECT_EQ(p.app().loop.case_open, 1);
-  EXPECT_TRUE(enabled(40019));
-  EXPECT_TRUE(enabled(6478));  // the Export submenu
-  EXPECT_FALSE(enabled(40086));
-  EXPECT_FALSE(enabled(40007));  // the distribution submenus and Metallurgy
-  EXPECT_FALSE(enabled(6637));
-  EXPECT_FALSE(enabled(6266));
+  EXPECT_TRUE(p.menu_enabled(40019));
+  EXPECT_TRUE(p.menu_enabled(6478));  // the Export submenu
+  EXPECT_FALSE(p.menu_enabled(40086));
+  EXPECT_FALSE(p.menu_enabled(40007));  // the distribution submenus and Metallurgy
+  EXPECT_FALSE(p.menu_enabled(6637));
+  EXPECT_FALSE(p.menu_enabled(6266));
   EXPECT_EQ(p.unanswered(), 0);
 
   // The wizard's step move (stood in for): the data file, then the model file beside it.
@@ -130,7 +125,7 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   p.answer_file(p.path("Work/res.i3d"));
   p.menu(6150);
   EXPECT_EQ(p.app().process_curves.curve_kind, 14);
-  EXPECT_TRUE(enabled(40086));
+  EXPECT_TRUE(p.menu_enabled(40086));
   EXPECT_EQ(p.app().paths.model_file, p.path("Work/res.dat"));
   EXPECT_EQ(p.read_file("latestfilepath.lfp"), record_of(p.path("Work/res.i3d")));
 
@@ -147,8 +142,8 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   EXPECT_EQ(p.boxes()[5].title, "Open data file...");
   EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
   EXPECT_EQ(p.app().loop.queued_command, 0);
-  EXPECT_FALSE(enabled(40086));
-  EXPECT_FALSE(enabled(6268));
+  EXPECT_FALSE(p.menu_enabled(40086));
+  EXPECT_FALSE(p.menu_enabled(6268));
   EXPECT_EQ(p.app().loop.case_open, 1);
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/bare.i3d"));
   EXPECT_EQ(p.unanswered(), 0);

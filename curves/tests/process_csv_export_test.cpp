@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_folder.hpp"
 #include "curves/process_csv_export.hpp"
 #include "formats/process_csv.hpp"
 #include "formats/process_files.hpp"
@@ -20,24 +21,7 @@ namespace fs = std::filesystem;
 namespace pf = formats::process_files;
 namespace pc = formats::process_csv;
 
-struct CaseFolder {
-  fs::path dir;
-  CaseFolder() {
-    static int n = 0;
-    dir = fs::temp_directory_path() / ("curves_csv_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~CaseFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string data_file() const { return (dir / "weld.i3d").string(); }
-  std::string file(const std::string& suffix) const { return (dir / ("weld" + suffix)).string(); }
-  void put(const std::string& suffix, const std::string& bytes) const {
-    std::ofstream(file(suffix), std::ios::binary) << bytes;
-  }
-};
+using curves_test::CaseFolder;
 
 pf::ToolRecord tool(int step, int weld = 1) {
   pf::ToolRecord r;

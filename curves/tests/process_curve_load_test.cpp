@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_folder.hpp"
 #include "curves/process_curves.hpp"
 #include "formats/process_files.hpp"
 
@@ -18,24 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pf = formats::process_files;
 
-struct CaseFolder {
-  fs::path dir;
-  CaseFolder() {
-    static int n = 0;
-    dir = fs::temp_directory_path() / ("curves_load_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~CaseFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string data_file() const { return (dir / "weld.i3d").string(); }
-  std::string file(const std::string& suffix) const { return (dir / ("weld" + suffix)).string(); }
-  void put(const std::string& suffix, const std::string& bytes) const {
-    std::ofstream(file(suffix), std::ios::binary) << bytes;
-  }
-};
+using curves_test::CaseFolder;
 
 pf::ToolRecord tool_record(int step, float time, float force, float velocity, float dt, int weld) {
   pf::ToolRecord r;
@@ -53,7 +37,8 @@ void put_tool(const CaseFolder& c, int tool = 1) {
   pf::ToolFile f;
   for (int k = 1; k <= 6; ++k)
     f.records.push_back(tool_record(k, 0.01f * float(k), -1000.0f * float(k), -10.0f, 0.01f, k <= 4 ? 1 : 2));
-  ASSERT_TRUE(pf::write_tool(c.file("_" + std::to_string(tool) + ".tfc"), f).ok());
+  const std::string number = std::to_string(tool);
+  ASSERT_TRUE(pf::write_tool(c.file("_" + number + ".tfc"), f).ok());
 }
 
 // Electrical: steps 1..n, time 2 ms a step, current 8000 + 100 k A.

@@ -26,11 +26,6 @@ namespace {
 namespace pf = formats::process_files;
 namespace hl = kit::headless;
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 class ProcessCurvesScenario : public ::testing::Test {
  protected:
   scenario::Program p;
@@ -131,7 +126,7 @@ TEST_F(ProcessCurvesScenario, OpeningACaseShowsTheCurrentAndTheDialogDrivesTheCu
   EXPECT_EQ(p.field(103, 6352).state, kit::fs_enabled);  // step 100 has its step file
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/weld.i3d"));
   for (int id : {6268, 6801, 40004, 40024, 40023, 6378, 6379, 6650, 6465, 6467, 6468, 6469})
-    EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_FALSE(p.menu_enabled(id)) << id;
   EXPECT_TRUE(shows("Current [kA]"));
   EXPECT_TRUE(shows("Time [ms]"));
   EXPECT_TRUE(shows("Weld: 2   Step: 100   Time: 100.00ms   Value: 6.000")) << ::testing::PrintToString(texts());

@@ -692,7 +692,8 @@ void three_categories(formats::MaterialTable& t) {
   }
   for (int i = 1; i <= 10; ++i) {
     t.material_numbers(i) = 100 + i;
-    t.material_names(i) = "M" + std::to_string(i);
+    t.material_names(i) = "M";
+    t.material_names(i) += std::to_string(i);
     t.property_record_1(2, i) = 400.0 + 10.0 * (i - 3);
   }
 }

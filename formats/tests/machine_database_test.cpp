@@ -217,7 +217,10 @@ TEST_F(MachineDatabase, LabelsCarryAtLeastThreeDigits) {
   EXPECT_EQ(formats::machine_label(100, 5, "Z"), "100 - [AC] - Z");
   EXPECT_EQ(formats::machine_label(7, 1, std::string(200, 'n')).size(), 128u);
   MachineDatabaseContent c;
-  for (int i = 1; i <= 100; ++i) c.machines.push_back(fixture_machine("M" + std::to_string(i), 1, 1, {{1, 2}}));
+  for (int i = 1; i <= 100; ++i) {
+    const std::string number = std::to_string(i);
+    c.machines.push_back(fixture_machine("M" + number, 1, 1, {{1, 2}}));
+  }
   ASSERT_EQ(load(c), 0);
   EXPECT_EQ(table.labels(100), "100 - [AC] - M100");
 }

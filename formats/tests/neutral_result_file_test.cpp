@@ -306,7 +306,8 @@ TEST(NeutralResultFile, RealsAreTheirExactValuesRoundedToSevenDigits) {
     std::string text;
     ASSERT_TRUE(nrf::encode(c, text).ok());
     // The record behind the tool count: the text's last line.
-    ASSERT_EQ(text.substr(text.size() - 21), " " + d18_7(v) + "\r\n") << v;
+    const std::string digits = d18_7(v);
+    ASSERT_EQ(text.substr(text.size() - 21), " " + digits + "\r\n") << v;
   }
 }
 
@@ -328,7 +329,8 @@ TEST(NeutralResultFile, WriterFormRealsParseAsTheStandardParserDoes) {
     t += "DEde"[g() % 4];
     t += g() % 2 ? '-' : '+';
     const int x = int(g() % 20);
-    t += (x < 10 ? "0" : "") + std::to_string(x);
+    if (x < 10) t += '0';
+    t += std::to_string(x);
     tokens.push_back(t);
   }
   for (const std::string& t : tokens) {

@@ -219,9 +219,16 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
       }
       v += (round == 5 && k == 7 ? "\n" : "") + nl;  // one blank line inside the block in round 5
     }
-    for (int t = 1; t <= T; ++t)
-      e += " " + std::to_string(t) + sep + std::to_string(1 + t % N) + " " + std::to_string(1 + (t + 3) % N) + " " +
-           std::to_string(1 + (t + 7) % N) + (round % 2 ? " " + std::to_string(t % 4 + 1) : "") + nl;
+    for (int t = 1; t <= T; ++t) {
+      e += ' ';
+      e += std::to_string(t) + sep + std::to_string(1 + t % N) + " " + std::to_string(1 + (t + 3) % N) + " " +
+           std::to_string(1 + (t + 7) % N);
+      if (round % 2) {
+        e += ' ';
+        e += std::to_string(t % 4 + 1);
+      }
+      e += nl;
+    }
     texts.emplace_back(surface(v, e), round % 2);
   }
   namespace fs = std::filesystem;

@@ -69,7 +69,8 @@ TEST_F(HeaderTest, RevisionRuleAndMeshType) {
   };
   int i = 0;
   for (const Case& c : cases) {
-    const std::string name = "o" + std::to_string(++i) + ".mob";
+    const std::string number = std::to_string(++i);
+    const std::string name = "o" + number + ".mob";
     const std::string path = c.bytes ? put(name, c.bytes) : (dir_ / name).string();
     EXPECT_EQ(library::read_library_object_header(path), c.mesh_type) << c.what;
   }

@@ -45,11 +45,6 @@ int run_module(const fs::path& folder) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 int state(int dialog, int field) { return kit::DialogRef{dialog}.field_state(field).value_or(-1); }
 int check(int dialog, int field) { return kit::DialogRef{dialog}.get_check(field).value_or(-1); }
 
@@ -95,11 +90,11 @@ TEST(RemeshWizardChain, APassWithTheRealPrograms) {
   const std::string stem = restart.substr(0, restart.size() - 4);
 
   p.start();
-  EXPECT_FALSE(enabled(40054));
+  EXPECT_FALSE(p.menu_enabled(40054));
   p.answer_file(data.string());
   p.menu(6150);
   ASSERT_EQ(p.app().loop.case_open, 1);
-  EXPECT_TRUE(enabled(40054));
+  EXPECT_TRUE(p.menu_enabled(40054));
   take_boxes();
 
   p.menu(40054);

@@ -3,11 +3,11 @@
 // file kinds, the refusal of a scene beyond the memory budget, and the rebuild's legend.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 
 #include "../../view/tests/result_block.hpp"
+#include "main_view_records.hpp"
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
@@ -26,25 +26,22 @@ core::ContourColourScales tables() {
   return t;
 }
 
-struct View {
-  core::ResultStepFields step;
-  core::ResultFieldSelection field;
-  core::DisplayOptions display;
-  core::ViewCamera camera;
-  std::string result_path, data_path, title;
-  int result_view = 1, scene_kind = 0, capacity = 0;
-  core::ViewMode mode = core::ViewMode::main_view;
-  bool curve_panel = false;
-  std::array<int, 2> panes{0, 0};
-  core::ContourColourScales t = tables();
-  results::MainViewContext context(int scale_mode) {
-    results::MainViewContext c{step,        field,      display, camera,      result_path, data_path, title,
-                               result_view, scene_kind, mode,    curve_panel, panes,       capacity};
-    c.colour_scales = &t;
-    c.colour_scale_mode = scale_mode;
-    return c;
-  }
-};
+// The records of a main view on show with a result loaded.
+results_test::MainViewRecords shown_view() {
+  results_test::MainViewRecords v;
+  v.result_view = 1;
+  v.mode = core::ViewMode::main_view;
+  return v;
+}
+
+// The context over the records, drawing with empty colour tables in the colour-scale mode given.
+results::MainViewContext field_context(results_test::MainViewRecords& v, int scale_mode) {
+  static const core::ContourColourScales t = tables();
+  results::MainViewContext c = v.context();
+  c.colour_scales = &t;
+  c.colour_scale_mode = scale_mode;
+  return c;
+}
 
 class FieldView : public ::testing::Test {
  protected:
@@ -70,11 +67,11 @@ core::ResultStepFields hot_block(int kind) {
 }
 
 TEST_F(FieldView, NoNodesGiveTheOpenRangeAndModeOneTakesIt) {
-  View v;
+  results_test::MainViewRecords v = shown_view();
   v.step.file_kind = core::result_file_step;
   v.field.command = 40037;
   v.display.colour_min = 3, v.display.colour_max = 4;
-  auto c = v.context(1);
+  auto c = field_context(v, 1);
   results::show_result_field_view(c);
   EXPECT_EQ(v.field.data_max, -1.0e9f);
   EXPECT_EQ(v.field.data_min, 1.0e9f);
@@ -106,7 +103,7 @@ TEST_F(FieldView, TemperatureScalesByKindAndMeltingPoint) {
       {"neutral without data file", core::result_file_neutral, true, 1500.0f, 1, 20.0f, 1900.0f - 273.0f, false, 0},
   };
   for (const Case& k : cases) {
-    View v;
+    results_test::MainViewRecords v = shown_view();
     v.step = hot_block(k.kind);
     v.step.melting_point_max = k.melting_max;
     v.result_path = (std::filesystem::temp_directory_path() / "no_such_case_fem1.neu").string();
@@ -114,7 +111,7 @@ TEST_F(FieldView, TemperatureScalesByKindAndMeltingPoint) {
     v.field.melting_marking = 1;
     v.display.max_melting_point_on = k.melting_on;
     v.display.colour_min = -5, v.display.colour_max = 777.0f;
-    auto c = v.context(k.scale_mode);
+    auto c = field_context(v, k.scale_mode);
     results::show_result_field_view(c);
     EXPECT_EQ(v.field.temperature_kind, 1) << k.name;
     EXPECT_FLOAT_EQ(v.field.data_min, 300.0f - 273.0f) << k.name;
@@ -127,10 +124,10 @@ TEST_F(FieldView, TemperatureScalesByKindAndMeltingPoint) {
 }
 
 TEST_F(FieldView, AScenePastTheMemoryBudgetIsRefusedWithABox) {
-  View v;
+  results_test::MainViewRecords v = shown_view();
   v.step = hot_block(core::result_file_step);
   v.field.command = 40069;
-  auto c = v.context(1);
+  auto c = field_context(v, 1);
   results::show_result_field_view(c);
   const auto before = kit::current_scene();
   v.display.element_resolution = 20000;  // 400 million sub-faces per face

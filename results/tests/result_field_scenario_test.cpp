@@ -25,11 +25,6 @@ namespace {
 namespace hl = kit::headless;
 using bench_gen::StepSpec;
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 class ResultFieldScenario : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,7 +117,7 @@ TEST_F(ResultFieldScenario, TemperatureDistributionShowsLegendFieldAndScene) {
   const float centre =
       0.25f * ((1 - k) * ((1 - e) * v[0] + (1 + e) * v[3]) + (1 + k) * ((1 - e) * v[1] + (1 + e) * v[2]));
   EXPECT_EQ(kit::material_colour(s, 1), view::contour_rgb(scale, r.element_object(r.face_owner(1)), centre));
-  EXPECT_TRUE(enabled(40023));
+  EXPECT_TRUE(p.menu_enabled(40023));
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + path);
   EXPECT_EQ(a.display.render_style, core::RenderStyle::flat);
 
@@ -208,7 +203,7 @@ TEST_F(ResultFieldScenario, OptionsCutMirrorsContactPointsAndDistanceMarkers) {
 TEST_F(ResultFieldScenario, DeformationOnlyClearsTheLegendAndTheColourBarFollows) {
   show_result(put_step("weld4_fem1.r3d", {}));
   p.menu(40068);
-  EXPECT_TRUE(enabled(40023));
+  EXPECT_TRUE(p.menu_enabled(40023));
   // "Save colorbar as image..." writes the legend pane.
   p.answer_file(p.path("Work/bar.bmp"));
   p.menu(40023);
@@ -218,7 +213,7 @@ TEST_F(ResultFieldScenario, DeformationOnlyClearsTheLegendAndTheColourBarFollows
   p.menu(40030);
   EXPECT_EQ(app().loop.scene_content, 0);
   EXPECT_EQ(app().result_field.legend_code, 3);
-  EXPECT_FALSE(enabled(40023));
+  EXPECT_FALSE(p.menu_enabled(40023));
   EXPECT_FALSE(legend_has("Current density"));
   // A rebuild of the mesh view leaves the legend pane empty.
   hl::expose();

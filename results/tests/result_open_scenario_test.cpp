@@ -21,11 +21,6 @@ namespace {
 namespace hl = kit::headless;
 using bench_gen::StepSpec;
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
-
 class ResultOpenScenario : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +75,7 @@ TEST_F(ResultOpenScenario, ShowResultLoadsTheStepAndShowsItsMesh) {
   EXPECT_EQ(kit::model::main_window().share_percent, 90);
   EXPECT_GT(a.window.graphics_windows[0], 0);
   for (int id : {40030, 40009, 40069, 40003, 6268, 6801, 40004, 40024, 6378, 6379, 6266, 6637, 6650})
-    EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_TRUE(p.menu_enabled(id)) << id;
   EXPECT_EQ(a.display.visible_objects.storage(), std::vector<int>(2, 1));
   EXPECT_EQ(a.display.visible_tools.storage(), std::vector<int>(2, 1));
   EXPECT_TRUE(a.display.max_melting_point_on);
@@ -235,7 +230,7 @@ TEST_F(ResultOpenScenario, DeformationOnlyShowsTheMeshAgain) {
   EXPECT_EQ(a.result_field.command, 0);
   EXPECT_EQ(a.loop.scene_content, 0);
   EXPECT_EQ(a.result_field.legend_code, 3);
-  EXPECT_FALSE(enabled(40023));
+  EXPECT_FALSE(p.menu_enabled(40023));
   EXPECT_EQ(kit::model::main_window().status, results::mouse_help_text);
   EXPECT_EQ(kit::vertex_count(p.scene()), a.result_step.node_count + 2 * 9);
   EXPECT_EQ(p.boxes().size(), 0u);

@@ -11,6 +11,7 @@
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "model_fixture.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "sysio/atomic_file.hpp"
@@ -21,13 +22,7 @@ namespace {
 
 const std::string casefiles_data = KALVEN_CASEFILES_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 // The writer's data file of the full case (simulation type 2) under `path`, with `revision` and the
 // restart step `restart`.
@@ -53,10 +48,6 @@ std::string batch_bytes(int active, int mode, const std::vector<std::string>& en
   return s;
 }
 
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
 std::string title() { return kit::model::main_window().title; }
 
 // A result step file of no nodes whose record 2 names `step`.
@@ -122,13 +113,13 @@ TEST_F(Batch, NewFileEmptySave) {
   EXPECT_TRUE(p.shown(1669));
   EXPECT_FALSE(p.exists("Work/runs.fil"));  // nothing before Save
   EXPECT_EQ(title(), "KALVEN(R) 3D - " + fil);
-  for (int id : {40006, 40022, 40021, 6466, 40053, 40056, 40014, 40010, 40016}) EXPECT_FALSE(enabled(id)) << id;
+  for (int id : {40006, 40022, 40021, 6466, 40053, 40056, 40014, 40010, 40016}) EXPECT_FALSE(p.menu_enabled(id)) << id;
   p.click(1669, 6477);
   EXPECT_FALSE(p.shown(1669));
   EXPECT_EQ(p.read_file("Work/runs.fil"), "  4.00\r\n     0     0     0\r\n");
   EXPECT_EQ(title(), "KALVEN(R) 3D");
-  for (int id : {6465, 6467, 6468, 6469}) EXPECT_FALSE(enabled(id)) << id;
-  for (int id : {40006, 40022, 40021, 6466, 40053, 40056, 40014, 40010, 40016}) EXPECT_TRUE(enabled(id)) << id;
+  for (int id : {6465, 6467, 6468, 6469}) EXPECT_FALSE(p.menu_enabled(id)) << id;
+  for (int id : {40006, 40022, 40021, 6466, 40053, 40056, 40014, 40010, 40016}) EXPECT_TRUE(p.menu_enabled(id)) << id;
   EXPECT_EQ(p.app().library_batch.shared_word, 0);
 
   // An existing name is asked about, and No leaves the batch file path as it was.
@@ -203,8 +194,8 @@ TEST_F(Batch, AddingRemovingAndSaving) {
   EXPECT_EQ(title(), "KALVEN(R) 3D - " + fil + " - (Sub/two.i3d)");  // Save keeps the title
   EXPECT_EQ(p.app().paths.data_file, two);
   EXPECT_EQ(p.app().library_batch.shared_word, 1);
-  for (int id : {6013, 6465, 6467, 6468, 6469, 40020, 40012, 40025}) EXPECT_TRUE(enabled(id)) << id;
-  EXPECT_FALSE(enabled(40086));  // no "<case>_1.tfc" beside the active data file
+  for (int id : {6013, 6465, 6467, 6468, 6469, 40020, 40012, 40025}) EXPECT_TRUE(p.menu_enabled(id)) << id;
+  EXPECT_FALSE(p.menu_enabled(40086));  // no "<case>_1.tfc" beside the active data file
 
   // Edit: removing the active entry when it is the last of three makes the second one active.
   p.write_file("Work/Sub/two_1.tfc", "x");
@@ -217,7 +208,7 @@ TEST_F(Batch, AddingRemovingAndSaving) {
   p.click(1669, 6476);
   EXPECT_EQ(p.read_file("Work/runs.fil"), batch_bytes(2, 0, entries));
   EXPECT_EQ(p.app().paths.data_file, two);
-  EXPECT_TRUE(enabled(40086));  // its "<case>_1.tfc" exists
+  EXPECT_TRUE(p.menu_enabled(40086));  // its "<case>_1.tfc" exists
   EXPECT_EQ(p.unanswered(), 0);
 }
 
@@ -253,7 +244,7 @@ TEST_F(Batch, OpenAndSaveRefusals) {
   EXPECT_EQ(p.boxes()[0].title, "Open batch file...");
   EXPECT_FALSE(p.shown(1669));
   EXPECT_EQ(title(), "KALVEN(R) 3D - " + p.path("Work/bad.fil"));
-  EXPECT_TRUE(enabled(6465));
+  EXPECT_TRUE(p.menu_enabled(6465));
 
   // A Save that cannot be written: one box naming the file, the dialog open, the old file intact.
   const std::string one = add_case("one");

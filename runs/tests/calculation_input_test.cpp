@@ -123,7 +123,10 @@ TEST(CalculationInput, TooManyNodesRefusedFirst) {
   std::string big;
   const std::size_t counts = s.find(" 9 1\r\n");
   big = s.substr(0, counts) + " 100000 1\r\n 0 0\r\n";
-  for (int k = 1; k <= 100000; ++k) big += " " + std::to_string(k) + " 0. 0. 0.\r\n";
+  for (int k = 1; k <= 100000; ++k) {
+    big += ' ';
+    big += std::to_string(k) + " 0. 0. 0.\r\n";
+  }
   big += " 1 1 1 2 3 4 5 6 7 8\r\n 1\r\n";
   for (int k = 1; k <= 100000; ++k) big += " 0 0. 0. 0.\r\n";
   big +=

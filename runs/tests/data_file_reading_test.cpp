@@ -99,7 +99,10 @@ TEST(DataFileReading, LimitsOfTheWorkingTables) {
     return s.replace(at, from.size(), to);
   };
   std::string rows = " 50\r\n";
-  for (int i = 1; i <= 50; ++i) rows += " " + std::to_string(i) + " 20 300\r\n";
+  for (int i = 1; i <= 50; ++i) {
+    rows += ' ';
+    rows += std::to_string(i) + " 20 300\r\n";
+  }
   const std::string fifty = with(" 2\r\n 1 20 300\r\n 2 800 340\r\n", rows);
   Content c;
   ASSERT_TRUE(formats::run_data_file::parse(fifty, c));

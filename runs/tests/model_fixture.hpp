@@ -36,13 +36,18 @@ inline std::string small_model(ModelCut cut = ModelCut::none, int tool_surfaces 
   line(" 4 -0.1");
   line(" 7 110.");
   line(" 9");
-  for (int k = 1; k <= 9; ++k) line(" " + std::to_string(k) + " 0. 0. 0.");
-  line(" 1 0 0 0 " + std::to_string(tool_surfaces));
+  // Numbers are named before " " + number: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary at -O3.
+  for (int k = 1; k <= 9; ++k) {
+    const std::string node = std::to_string(k);
+    line(" " + node + " 0. 0. 0.");
+  }
+  const std::string surfaces = std::to_string(tool_surfaces);
+  line(" 1 0 0 0 " + surfaces);
   line(" 0 0 0 0 0");
   if (tool_surfaces) line(" 2 0.5 0.5");
   line(" 0. 0. 0. 0. 0. 0. 0. 0.");
   if (cut == ModelCut::after_object_values) return s;
-  line(" " + std::to_string(tool_surfaces));
+  line(" " + surfaces);
   if (tool_surfaces) {
     line(" 1 3");
     line(" 1 1 3 293.");
@@ -58,9 +63,13 @@ inline std::string small_model(ModelCut cut = ModelCut::none, int tool_surfaces 
   line(" Object");
   for (int k = 1; k <= 9; ++k) {
     if (cut == ModelCut::in_node_kinds && k == 5) return s;
-    line(" " + std::to_string(k % 3) + " 1");
+    const std::string kind = std::to_string(k % 3);
+    line(" " + kind + " 1");
   }
-  for (int k = 1; k <= 9; ++k) line(" " + std::to_string(100 * k));
+  for (int k = 1; k <= 9; ++k) {
+    const std::string value = std::to_string(100 * k);
+    line(" " + value);
+  }
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
 #include "model_fixture.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "sysio/direct_file.hpp"
@@ -20,15 +21,7 @@ namespace {
 
 const std::string casefiles_data = KALVEN_CASEFILES_TEST_DATA;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  bool fail = false;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    if (fail) return sysio::io_error(sysio::IoKind::SystemError, l.program.string(), 2, "cannot start");
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 // The writer's data file of the full case (simulation type 2, revision 4.00) under `path`.
 std::string data_file_bytes(const std::string& path, const std::string& revision = "  4.00") {
@@ -473,7 +466,8 @@ TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
 TEST_F(StartScenario, AnotherCasesFilesAreNeverOverwritten) {
   p.write_file("Work/weld 1_fem0.r3d", "old");
   std::string own_model = runs_test::small_model();
-  own_model.replace(0, own_model.find("\r\n"), " " + p.path("Work/weld 1_tool.dat"));
+  const std::string own_path = p.path("Work/weld 1_tool.dat");
+  own_model.replace(0, own_model.find("\r\n"), " " + own_path);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
@@ -551,7 +545,8 @@ TEST(StartPieces, ConsoleTitleAndLaunch) {
   // The length counts leading blanks, not trailing ones.
   const std::string seventy(70, 'a'), seventy_one = std::string(23, 'b') + std::string(48, 'c');
   EXPECT_EQ(runs::console_title(seventy + "   "), "KALVEN(R) 3D - " + seventy);
-  EXPECT_EQ(runs::console_title(" " + seventy.substr(1)), "KALVEN(R) 3D - " + seventy.substr(1));
+  const std::string sixty_nine = seventy.substr(1);
+  EXPECT_EQ(runs::console_title(" " + sixty_nine), "KALVEN(R) 3D - " + sixty_nine);
   EXPECT_EQ(runs::console_title(seventy_one), "KALVEN(R) 3D - ....." + std::string(48, 'c'));
   EXPECT_EQ(runs::console_title("  " + seventy), "KALVEN(R) 3D - ....." + std::string(48, 'a'));
 

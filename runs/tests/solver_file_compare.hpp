@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "runs/simulation_start.hpp"
+#include "recording_launcher.hpp"
 #include "sysio/fields.hpp"
 
 namespace runs_test {
-
-// A launcher that records what it is asked to start and starts nothing.
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
 
 // The file with the case's folder as "@CASE@" in its path line, which keeps its 256 columns.
 inline std::string with_case_placeholder(std::string s, const std::string& case_folder) {

@@ -18,9 +18,7 @@
 #include "recording.hpp"
 
 #if defined(KALVEN_PROGRAM_FILE) && defined(KALVEN_WITH_X11)
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x11_windows.hpp"
 #define KALVEN_GUI_TEST 1
 #endif
 
@@ -31,10 +29,7 @@ namespace {
 #ifdef KALVEN_GUI_TEST
 
 using clock_type = std::chrono::steady_clock;
-
-// Other tests open and close windows on the same display: a window listed by XQueryTree may be gone by
-// the next request. Xlib's default handler would end the whole test process on that BadWindow.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+using namespace x11_windows;
 
 // Ends the started program whatever way the test leaves, so no orphan keeps the test's output open.
 struct ChildGuard {
@@ -46,80 +41,6 @@ struct ChildGuard {
     }
   }
 };
-
-bool has_title(Display* d, Window w, const char* title) {
-  char* name = nullptr;
-  bool found = false;
-  if (XFetchName(d, w, &name) && name) {
-    found = std::string(name) == title;
-    XFree(name);
-  }
-  return found;
-}
-
-// The process that owns a window, as its toolkit states it.
-long window_pid(Display* d, Window w) {
-  Atom type;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  const Atom prop = XInternAtom(d, "_NET_WM_PID", True);
-  if (prop != None &&
-      XGetWindowProperty(d, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-      data && items == 1 && format == 32)
-    pid = *reinterpret_cast<long*>(data);
-  if (data) XFree(data);
-  return pid;
-}
-
-bool is_main_window(Display* d, Window w, const char* title, pid_t pid) {
-  return has_title(d, w, title) && window_pid(d, w) == pid;
-}
-
-// The viewable top-level window of the process with the title (a window manager may have reparented it
-// one level). Other programs on the same display may show a window with the same title.
-Window find_window(Display* d, const char* title, pid_t pid) {
-  Window root_return, parent, *children = nullptr;
-  unsigned int n = 0;
-  Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return 0;
-  for (unsigned int i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    if (is_main_window(d, children[i], title, pid)) {
-      found = children[i];
-      break;
-    }
-    Window r2, p2, *inner = nullptr;
-    unsigned int m = 0;
-    if (XQueryTree(d, children[i], &r2, &p2, &inner, &m)) {
-      for (unsigned int j = 0; j < m && !found; ++j)
-        if (is_main_window(d, inner[j], title, pid)) found = inner[j];
-      if (inner) XFree(inner);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-std::optional<kit::Raster> screenshot(Display* d, Window w) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
-  XImage* img =
-      XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-  if (!img) return std::nullopt;
-  kit::Raster r = kit::make_raster(a.width, a.height);
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      const unsigned long p = XGetPixel(img, x, y);
-      kit::set_pixel(r, x, y,
-                     kit::rgb(static_cast<int>((p & img->red_mask) >> 16), static_cast<int>((p & img->green_mask) >> 8),
-                              static_cast<int>(p & img->blue_mask)));
-    }
-  XDestroyImage(img);
-  return r;
-}
 
 void request_close(Display* d, Window w) {
   XEvent e{};
@@ -178,7 +99,7 @@ TEST(Program, OpensItsWindowAndClosesCleanly) {
       XCloseDisplay(display);
       FAIL() << "the program ended before its window appeared, status " << status;
     }
-    window = find_window(display, "KALVEN(R) 3D", pid);
+    window = find_titled(display, "KALVEN(R) 3D", pid);
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!window) {

@@ -17,8 +17,8 @@ IoStatus commit_together(AtomicFile& first, AtomicFile& second) {
   }
   // The old first file stays reachable under a second name until the second rename has succeeded.
   const std::filesystem::path target = first.target();
-  const std::filesystem::path kept =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".old");
+  const std::string name = target.filename().string();
+  const std::filesystem::path kept = target.parent_path() / ("." + name + "." + std::to_string(::getpid()) + ".old");
   ::unlink(kept.c_str());
   struct stat sb;
   const bool existed = ::lstat(target.c_str(), &sb) == 0;

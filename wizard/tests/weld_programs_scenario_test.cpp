@@ -6,62 +6,27 @@
 
 #include <map>
 
-#include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_reader.hpp"
 #include "kit/gfx_types.hpp"
 #include "kit/headless.hpp"
 #include "kit/headless_gfx.hpp"
+#include "model_case.hpp"
 #include "scenario/program.hpp"
 #include "formats/machine_database.hpp"
-#include "synthetic_model.hpp"
 #include "wizard/interpolation.hpp"
 
 namespace {
 
-// The shared full case (two programmes, tool 1 moving) with a synthetic model of three objects and
-// two tools.
+// The shared full case with programme 1 like programme 2: the AC machine, in cycles at 60 Hz.
 void write_case(scenario::Program& p, const std::string& stem) {
-  p.write_file("Work/first.tab", case_fixture::first_tab);
-  p.write_file("Work/second.tab", case_fixture::second_tab);
-  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
-  bench_gen::ModelSpec spec;
-  spec.n = 3;
-  spec.objects = 3;
-  spec.tools = 2;
-  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
-  core::CaseData& c = f.c;
-  // Programme 1 like programme 2: the AC machine, in cycles at 60 Hz.
-  c.programs.machine_number(1) = 2;
-  c.programs.time_unit(1) = core::time_unit_cycles;
-  c.programs.frequency(1) = 60.0f;
-  c.programs.electrical_input(1) = core::electrical_input_current;
-  c.pulses.pulse_end_time(1, 1) = 30.0f;  // its profile ends at 30 ms
-  c.objects.category_name = m.objects.category_name;
-  c.objects.object_name = m.objects.object_name;
-  c.objects.layer_links = m.objects.layer_links;
-  c.objects.object_origin = m.objects.object_origin;
-  c.objects.join_partner = m.objects.join_partner;
-  casefiles::ModelCaseValues values;
-  values.time_step = 0.002f;
-  values.tool_count = 2;
-  f.s.program_folder = p.app().program.program_directory;
-  ASSERT_EQ(casefiles::write_input_file(p.path("Work/" + stem + ".i3d"), c, f.t, f.s), 0);
-  ASSERT_TRUE(
-      casefiles::write_model_file(p.path("Work/" + stem + ".dat"), m.mesh, c.objects, m.node_connections, values).ok());
-}
-
-// Open (the case has no results, so Edit follows), then Next up to step 4.
-void edit_to_step_4(scenario::Program& p, const std::string& stem) {
-  p.answer_file(p.path("Work/" + stem + ".i3d"));
-  p.menu(6150);
-  ASSERT_TRUE(p.shown(6001));
-  p.click(6001, 6012);
-  ASSERT_TRUE(p.shown(111));
-  p.click(111, 1585);
-  ASSERT_TRUE(p.shown(120));
-  p.click(120, 1636);
-  ASSERT_TRUE(p.shown(6051));
+  model_case::write(p, stem, [](core::CaseData& c) {
+    c.programs.machine_number(1) = 2;
+    c.programs.time_unit(1) = core::time_unit_cycles;
+    c.programs.frequency(1) = 60.0f;
+    c.programs.electrical_input(1) = core::electrical_input_current;
+    c.pulses.pulse_end_time(1, 1) = 30.0f;  // its profile ends at 30 ms
+  });
 }
 
 // What a field shows: the text of an edit, the caption of a label or group.
@@ -97,7 +62,7 @@ TEST(WeldProgramsScenario, StepFourEditedSavedAndShownAgain) {
   scenario::Program p;
   p.start();
   write_case(p, "four");
-  edit_to_step_4(p, "four");
+  model_case::open_to_step(p, "four", 4);
   const core::CaseData& c = p.app().case_data;
 
   // Programme 1: the sample AC machine, in cycles at 60 Hz, one pulse of 30 ms and 40 ms cool,
@@ -174,7 +139,7 @@ TEST(WeldProgramsScenario, StepFourEditedSavedAndShownAgain) {
   EXPECT_EQ(step_4_fields(p), shown);
   p.click(6051, 6052);
   EXPECT_FALSE(p.shown(6051));
-  edit_to_step_4(p, "four");
+  model_case::open_to_step(p, "four", 4);
   EXPECT_EQ(step_4_fields(p), shown);
   EXPECT_EQ(p.unanswered(), 0);
 }

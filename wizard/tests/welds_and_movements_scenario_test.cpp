@@ -4,56 +4,16 @@
 // added and weld 1 deleted; Next writes the welds into the data file and Back shows them again.
 #include <gtest/gtest.h>
 
-#include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_reader.hpp"
 #include "kit/headless.hpp"
+#include "model_case.hpp"
 #include "scenario/program.hpp"
-#include "synthetic_model.hpp"
 #include "wizard/welds_and_movements.hpp"
 
 namespace {
 
 using Items = std::vector<std::string>;
-
-void write_case(scenario::Program& p, const std::string& stem) {
-  p.write_file("Work/first.tab", case_fixture::first_tab);
-  p.write_file("Work/second.tab", case_fixture::second_tab);
-  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
-  bench_gen::ModelSpec spec;
-  spec.n = 3;
-  spec.objects = 3;
-  spec.tools = 2;
-  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
-  core::CaseData& c = f.c;
-  c.objects.category_name = m.objects.category_name;
-  c.objects.object_name = m.objects.object_name;
-  c.objects.layer_links = m.objects.layer_links;
-  c.objects.object_origin = m.objects.object_origin;
-  c.objects.join_partner = m.objects.join_partner;
-  casefiles::ModelCaseValues values;
-  values.time_step = 0.002f;
-  values.tool_count = 2;
-  f.s.program_folder = p.app().program.program_directory;
-  ASSERT_EQ(casefiles::write_input_file(p.path("Work/" + stem + ".i3d"), c, f.t, f.s), 0);
-  ASSERT_TRUE(
-      casefiles::write_model_file(p.path("Work/" + stem + ".dat"), m.mesh, c.objects, m.node_connections, values).ok());
-}
-
-// Open (the case has no results, so Edit follows), then Next up to step 5.
-void edit_to_step_5(scenario::Program& p, const std::string& stem) {
-  p.answer_file(p.path("Work/" + stem + ".i3d"));
-  p.menu(6150);
-  ASSERT_TRUE(p.shown(6001));
-  p.click(6001, 6012);
-  ASSERT_TRUE(p.shown(111));
-  p.click(111, 1585);
-  ASSERT_TRUE(p.shown(120));
-  p.click(120, 1636);
-  ASSERT_TRUE(p.shown(6051));
-  p.click(6051, 6054);
-  ASSERT_TRUE(p.shown(1666));
-}
 
 void spin(scenario::Program& p, int field, int delta) {
   kit::headless::step_spin(1666, field, delta);
@@ -63,8 +23,8 @@ void spin(scenario::Program& p, int field, int delta) {
 TEST(WeldsAndMovementsScenario, StepFiveEditedSavedAndShownAgain) {
   scenario::Program p;
   p.start();
-  write_case(p, "five");
-  edit_to_step_5(p, "five");
+  model_case::write(p, "five");
+  model_case::open_to_step(p, "five", 5);
   if (testing::Test::HasFatalFailure()) return;
   const core::CaseData& c = p.app().case_data;
   const core::OneBased<float, 2>& boxes = p.app().model_edit_words.symmetric_object_boxes;

@@ -53,7 +53,10 @@ Shown shown(int dialog) {
     std::string v = "state " + std::to_string(f.state) + ", \"" + f.caption + "\", \"" + text + "\", " +
                     std::to_string(f.value) + (f.blank ? ", blank" : "");
     for (const std::string& i : f.items) v += " [" + i + "]";
-    for (int x : f.flags) v += " " + std::to_string(x);
+    for (int x : f.flags) {
+      v += ' ';
+      v += std::to_string(x);
+    }
     s[f.id] = v;
   }
   return s;

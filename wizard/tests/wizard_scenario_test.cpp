@@ -10,7 +10,6 @@
 #include <vector>
 #include <sstream>
 
-#include "../../casefiles/tests/case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_reader.hpp"
 #include "formats/machine_database.hpp"
@@ -19,17 +18,12 @@
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
+#include "model_case.hpp"
 #include "scenario/program.hpp"
 #include "shell/routing.hpp"
 #include "sysio/atomic_file.hpp"
-#include "synthetic_model.hpp"
 
 namespace {
-
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
 
 std::string golden(const std::string& name) {
   std::ifstream in(std::string(KALVEN_WIZARD_TEST_DATA) + "/" + name, std::ios::binary);
@@ -74,7 +68,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_EQ(p.field(120, 1636).state, kit::fs_disabled);       // no tool yet
   kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);  // as after a tool was added
   p.click(120, 1636);
-  EXPECT_TRUE(enabled(40020));
+  EXPECT_TRUE(p.menu_enabled(40020));
   EXPECT_TRUE(p.shown(6051));
   p.click(6051, 6054);
   EXPECT_TRUE(p.shown(1666));
@@ -94,7 +88,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
 
   for (int d : {6001, 111, 120, 6051, 1666, 6112}) EXPECT_FALSE(p.shown(d)) << d;
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + p.path("Work/road.i3d"));
-  EXPECT_TRUE(enabled(40025));
+  EXPECT_TRUE(p.menu_enabled(40025));
   EXPECT_EQ(kit::model::find_menu_node(40025)->text, "Continue from selected step (0)...");
   EXPECT_EQ(p.app().loop.view_mode, shell::ViewMode::main_view);
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");  // a new case in memory
@@ -120,7 +114,7 @@ TEST(WizardScenario, NewStepsFinishThenOpenAndCancel) {
   EXPECT_EQ(p.read_file("Work/road.dat"), model_bytes);
   EXPECT_EQ(p.app().case_data.header.problem_name, "Problem_ID_name");
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D");  // the case has no object
-  EXPECT_FALSE(enabled(6013));
+  EXPECT_FALSE(p.menu_enabled(6013));
   EXPECT_EQ(p.unanswered(), 0);
 }
 
@@ -294,31 +288,11 @@ TEST(WizardScenario, StepOneStartsOnItsFirstFieldAndEscapeCancels) {
 }
 
 // A case of three objects on file: the shared full case's data file and a synthetic model file
-// whose objects carry no naming codes.
+// whose objects carry naming codes only when asked; a damaged model file when asked.
 void write_case(scenario::Program& p, const std::string& stem, bool damaged_model, bool naming_codes = false) {
-  p.write_file("Work/first.tab", case_fixture::first_tab);
-  p.write_file("Work/second.tab", case_fixture::second_tab);
-  case_fixture::FullCase f = case_fixture::full_case(p.path("Work"));
-  bench_gen::ModelSpec spec;
-  spec.n = 3;
-  spec.objects = 3;
-  spec.tools = 2;
-  bench_gen::SyntheticModel m = bench_gen::make_model(spec);
-  core::CaseData& c = f.c;
-  c.objects.category_name = m.objects.category_name;
-  c.objects.object_name = m.objects.object_name;
-  c.objects.layer_links = m.objects.layer_links;
-  c.objects.object_origin = m.objects.object_origin;
-  for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
-  c.objects.join_partner = m.objects.join_partner;
-  casefiles::ModelCaseValues values;
-  values.time_step = 0.002f;
-  values.tool_count = 2;
-  f.s.program_folder = p.app().program.program_directory;
-  const std::string data = p.path("Work/" + stem + ".i3d"), model = p.path("Work/" + stem + ".dat");
-  ASSERT_EQ(casefiles::write_input_file(data, c, f.t, f.s), 0) << (p.boxes().empty() ? "" : p.boxes().back().text);
-  const formats::Outcome o = casefiles::write_model_file(model, m.mesh, c.objects, m.node_connections, values);
-  ASSERT_TRUE(o.ok()) << o.detail;
+  model_case::write(p, stem, [&](core::CaseData& c) {
+    for (int i = 1; i <= c.objects.object_origin.extent(); ++i) c.objects.object_origin(i) = naming_codes ? 2 : 0;
+  });
   if (damaged_model) p.write_file("Work/" + stem + ".dat", "not a model file\r\n");
 }
 

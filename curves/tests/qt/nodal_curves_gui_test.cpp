@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../../kit/qt/qt_access.hpp"
+#include "../../../results/tests/main_view_records.hpp"
 #include "curves/nodal_dialog.hpp"
 #include "formats/result_step_file.hpp"
 #include "kit/dialog.hpp"
@@ -70,26 +71,20 @@ TEST(NodalCurvesGui, MarkerDialogAndGraph) {
   for (int n = 0; n <= 4; ++n)
     ASSERT_TRUE(rsf::write(dir / ("weld_fem" + std::to_string(n) + ".r3d"), family_step(n)).ok());
 
-  core::ResultStepFields step;
-  core::ResultFieldSelection field;
-  core::DisplayOptions display;
-  core::ViewCamera camera;
-  std::string result_path = (dir / "weld_fem2.r3d").string(), data_path = (dir / "weld.i3d").string(), title;
-  int result_view = 0, scene_kind = 0, capacity = 0;
-  core::ViewMode mode = core::ViewMode::splash;
-  bool curve_panel = false;
-  std::array<int, 2> panes{0, 0};
-  results::MainViewContext m{step,        field,      display, camera,      result_path, data_path, title,
-                             result_view, scene_kind, mode,    curve_panel, panes,       capacity};
+  results_test::MainViewRecords r;
+  r.result_path = (dir / "weld_fem2.r3d").string();
+  r.data_path = (dir / "weld.i3d").string();
+  results::MainViewContext m = r.context();
   results::open_result_file(m, 2);
-  ASSERT_EQ(result_view, 1);
+  ASSERT_EQ(r.result_view, 1);
 
   int process_marker = 3, coordinate_kind = 1;
   float chosen = 2.0f;
   bool toggle = false;
   core::PickState pick = core::PickState::point_info;
-  curves::NodalDialogContext c{data_path,       result_path, process_marker, chosen, 1,       mode, toggle,  pick,
-                               coordinate_kind, step,        panes,          camera, display, 1.0f, capacity};
+  curves::NodalDialogContext c{r.data_path, r.result_path, process_marker,  chosen, 1,       r.mode,
+                               toggle,      pick,          coordinate_kind, r.step, r.panes, r.camera,
+                               r.display,   1.0f,          r.capacity};
   curves::NodalCurveSet set;
   curves::run_nodal_result_curves_dialog(c, set, 1);
   ASSERT_TRUE(kit::DialogRef{curves::nodal_dialog}.shown());
@@ -98,7 +93,7 @@ TEST(NodalCurvesGui, MarkerDialogAndGraph) {
   kit::DialogRef{curves::nodal_dialog}.put_real(6367, 0.6);
   curves::run_nodal_result_curves_dialog(c, set, 3);
   curves::run_nodal_result_curves_dialog(c, set, 17);
-  const kit::Raster model = pane_shot(panes[0], "nodal_node_marker");
+  const kit::Raster model = pane_shot(r.panes[0], "nodal_node_marker");
   ASSERT_GT(model.w, 100);
   EXPECT_GT(count_colour(model, 255, 238, 0), 50);  // the highlighted object
   EXPECT_GT(count_colour(model, 255, 0, 185), 3);   // the sphere
@@ -111,8 +106,8 @@ TEST(NodalCurvesGui, MarkerDialogAndGraph) {
 
   curves::run_nodal_result_curves_dialog(c, set, 6);
   ASSERT_EQ(curves::point_count(set), 5);
-  EXPECT_EQ(mode, core::ViewMode::nodal_curve_diagram);
-  const kit::Raster graph = pane_shot(panes[0], "nodal_curve_graph");
+  EXPECT_EQ(r.mode, core::ViewMode::nodal_curve_diagram);
+  const kit::Raster graph = pane_shot(r.panes[0], "nodal_curve_graph");
   ASSERT_GT(graph.h, 100);
   EXPECT_GT(count_colour(graph, 0, 0, 191), 50);                 // the curve
   EXPECT_GT(count_colour(graph, 191, 0, 0), 10);                 // the marker and its legend symbol

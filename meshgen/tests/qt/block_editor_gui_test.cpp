@@ -125,9 +125,12 @@ TEST_F(BlockEditorGui, GeneratedMeshOfThreeObjects) {
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
           text += "  " + std::to_string(++e) + "  " + std::to_string(o + 1);
-          for (int v : {id(o, i, j, k), id(o, i + 1, j, k), id(o, i + 1, j + 1, k), id(o, i, j + 1, k),
-                        id(o, i, j, k + 1), id(o, i + 1, j, k + 1), id(o, i + 1, j + 1, k + 1), id(o, i, j + 1, k + 1)})
-            text += " " + std::to_string(v);
+          for (int v :
+               {id(o, i, j, k), id(o, i + 1, j, k), id(o, i + 1, j + 1, k), id(o, i, j + 1, k), id(o, i, j, k + 1),
+                id(o, i + 1, j, k + 1), id(o, i + 1, j + 1, k + 1), id(o, i, j + 1, k + 1)}) {
+            text += ' ';
+            text += std::to_string(v);
+          }
           text += "\n";
         }
   ASSERT_TRUE(sysio::write_file_atomically((dir / "fem.gen").string(), text));

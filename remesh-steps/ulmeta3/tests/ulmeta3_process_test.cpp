@@ -110,7 +110,8 @@ TEST_F(Ulmeta3Process, CodesTheSymmetryPlanesOfTheNewRestart) {
   // Everything else as the transfer wrote it, but for the decimals of the rewriting steps; the
   // title is written after one blank, as every rewrite of a restart writes it.
   ASSERT_TRUE(rf::read_workpiece(dir / "transfer.rs2", w));
-  EXPECT_EQ(r.title, " " + w.title.substr(0, 255));
+  const std::string kept = w.title.substr(0, 255);
+  EXPECT_EQ(r.title, " " + kept);
   r.title = w.title;
   r.surface_nodes = w.surface_nodes;
   r.header.surface_node_count = w.header.surface_node_count;

@@ -20,16 +20,15 @@
 #include "kit/window.hpp"
 #include "kit/qt_screen.hpp"
 #include "results/animation.hpp"
-#include "main_view_records.hpp"
+#include "../main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
-using results_test::pane_shot;
 using results_test::ramp;
 using namespace results;
-
 
 void grab(QWidget* w, const std::string& name) {
   ASSERT_NE(w, nullptr) << name;
@@ -37,7 +36,6 @@ void grab(QWidget* w, const std::string& name) {
   const std::string file = (kit::gui_testing::shots() / (name + ".png")).string();
   EXPECT_TRUE(w->grab().save(QString::fromStdString(file), "PNG")) << file;
 }
-
 
 kit::Message field_change(int id) {
   kit::Message m;

@@ -15,17 +15,15 @@
 #include "kit/window.hpp"
 #include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
-#include "main_view_records.hpp"
+#include "../main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
-using results_test::pane_shot;
 using results_test::ramp;
-
-
 
 int coloured_pixels(const kit::Raster& r) {
   int n = 0;

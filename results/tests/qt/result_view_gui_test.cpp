@@ -14,15 +14,14 @@
 #include "kit/window.hpp"
 #include "kit/qt_screen.hpp"
 #include "result_step_gen.hpp"
-#include "main_view_records.hpp"
+#include "../main_view_records.hpp"
 #include "results/main_view.hpp"
 
 namespace {
 
 constexpr std::uint32_t white = 0xFFFFFF;
+using kit::gui_testing::pane_shot;
 using kit::gui_testing::settle;
-using results_test::pane_shot;
-
 
 TEST(ResultViewGui, TheMeshViewInItsTwoPanes) {
   kit::gui_testing::start_main_window("result_view_gui_test");

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "../../../kit/qt/qt_access.hpp"
+#include "../recording_launcher.hpp"
 #include "../temp_folder.hpp"
 #include "formats/start_file.hpp"
 #include "kit/backend.hpp"
@@ -35,13 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
+using runs_test::RecordingLauncher;
 
 TEST(WizardStartGui, TheFinishedCaseRunsWithoutAFileDialog) {
   static int argc = 1;

@@ -143,6 +143,11 @@ bool Program::shown(int dialog) const {
   return d && d->shown;
 }
 
+bool Program::menu_enabled(int command) const {
+  const kit::MenuNode* n = kit::model::find_menu_node(command);
+  return n && n->enabled;
+}
+
 const std::vector<hl::BoxRecord>& Program::boxes() const { return hl::boxes(); }
 const std::vector<hl::ChooserRecord>& Program::choosers() const { return hl::choosers(); }
 int Program::unanswered() const { return hl::unscripted_count(); }

@@ -8,6 +8,7 @@
 
 #include "kit/headless.hpp"
 #include "kit/model.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "tamrek3_fixture.hpp"
@@ -16,18 +17,7 @@ namespace {
 
 using namespace tamrek3_test;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
-
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
+using runs_test::RecordingLauncher;
 
 std::string entry_line(const std::string& e) { return e + std::string(256 - e.size(), ' ') + "\r\n"; }
 
@@ -93,7 +83,7 @@ TEST_F(BatchRoad, MadeRunFailedEntryThenContinued) {
   EXPECT_EQ(slurp(fil), "  4.00\r\n     2     3     0\r\n" + entry_line("one.i3d") + entry_line("Sub/two.i3d") +
                             entry_line("three.i3d"));
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - " + fil + " - (Sub/two.i3d)");
-  for (int id : {6465, 6467, 6468, 6469, 40020, 40006, 6466}) EXPECT_TRUE(enabled(id)) << id;
+  for (int id : {6465, 6467, 6468, 6469, 40020, 40006, 6466}) EXPECT_TRUE(p->menu_enabled(id)) << id;
   EXPECT_EQ(p->app().paths.data_file, two.string());
 
   // Batch run all: the older case is updated, the earlier results are deleted, the module recorded.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "kit/headless.hpp"
-#include "kit/model.hpp"
 #include "library_fixtures.hpp"
+#include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
 #include "tamrek3_fixture.hpp"
@@ -16,18 +16,7 @@ namespace {
 
 using namespace tamrek3_test;
 
-struct RecordingLauncher : runs::Launcher {
-  std::vector<runs::Launch> started;
-  sysio::IoStatus start(const runs::Launch& l) override {
-    started.push_back(l);
-    return sysio::io_ok();
-  }
-};
-
-bool enabled(int id) {
-  const kit::MenuNode* n = kit::model::find_menu_node(id);
-  return n && n->enabled;
-}
+using runs_test::RecordingLauncher;
 
 class Road : public ::testing::Test {
  protected:
@@ -76,7 +65,7 @@ class Road : public ::testing::Test {
 };
 
 TEST_F(Road, NewRunThenContinueAfterAStop) {
-  EXPECT_FALSE(enabled(40086));
+  EXPECT_FALSE(p->menu_enabled(40086));
   start(40020);
   EXPECT_TRUE(p->boxes().empty());
   ASSERT_EQ(run_recorded("steps:5"), 0);
@@ -85,7 +74,7 @@ TEST_F(Road, NewRunThenContinueAfterAStop) {
   EXPECT_EQ(report.steps.back(), 5);
 
   open_program();
-  EXPECT_TRUE(enabled(40086));
+  EXPECT_TRUE(p->menu_enabled(40086));
   start(40012);
   EXPECT_TRUE(p->boxes().empty());  // the last step file stands for step 5: nothing to ask
   ASSERT_EQ(run_recorded(), 0);

@@ -76,6 +76,7 @@ class Program {
   const kit::FieldModel& field(int dialog, int id) const;
   std::string text(int dialog, int id) const { return field(dialog, id).text; }
   bool shown(int dialog) const;
+  bool menu_enabled(int command) const;  // the menu entry or submenu with this id exists and can be chosen
   const std::vector<kit::headless::BoxRecord>& boxes() const;
   const std::vector<kit::headless::ChooserRecord>& choosers() const;
   int unanswered() const;               // message boxes and choosers nobody answered

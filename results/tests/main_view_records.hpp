@@ -1,23 +1,13 @@
 #pragma once
-// What the result views' tests on the Qt backend share: the records a main view context refers to,
-// held together with the context over them; the picture of a pane; a colour scheme whose forty colours
-// all differ.
+// What the tests of the result views share: the records a main view context refers to, held together
+// with the context over them, and a colour scheme whose forty colours all differ.
 #include <array>
-#include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "core/view_state.hpp"
-#include "kit/image.hpp"
-#include "kit/gui_shots.hpp"
-#include "kit/scene.hpp"
-#include "kit/window.hpp"
 #include "results/main_view.hpp"
 
 namespace results_test {
-
-using kit::gui_testing::pane_shot;
 
 // The records stay where they are while a context made from them is in use.
 struct MainViewRecords {
