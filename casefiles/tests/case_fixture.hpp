@@ -1,11 +1,18 @@
 #pragma once
 // Cases the data file tests share: a new case, and a full case with objects, tools, two programmes,
 // welds with movements, connections, materials and two tabulated files.
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "casefiles/case_defaults.hpp"
 #include "casefiles/input_file_writer.hpp"
 #include "core/case_data.hpp"
+#include "formats/material_database.hpp"
+#include "shell/case_sources.hpp"
+#include "wizard/simulation_tables.hpp"
 
 namespace case_fixture {
 
@@ -18,7 +25,11 @@ inline core::CaseData new_case() {
   return c;
 }
 
-// The test's own tabulated file and a material with a rate value below 0.1.
+// The test's own tabulated files and a material with a rate value below 0.1. The case holds what a
+// user gives; the tables the data file carries besides (`t`) and the values the program works out
+// from the case (the weld times, the list of tabulated files) come from the wizard's own table
+// parser, as before every write of the data file, and the material block from the program's own
+// lookup in a material table.
 struct FullCase {
   core::CaseData c;
   core::SimulationTables t;
@@ -54,6 +65,18 @@ inline FullCase full_case(const std::string& dir) {
   o.cooling_settings(2, 1) = 20.0f;
   o.cooling_settings(3, 1) = 1.0f;
   o.contact_mode = OneBased<std::int32_t, 1>::filled({O}, 3);
+  o.symmetry_zx = 0;  // the yz-plane alone: symmetry multiplicity 2
+  o.uses_tabulated_data = OneBased<std::int32_t, 1>(O);
+  o.uses_tabulated_data(1) = 1;
+  o.uses_tabulated_data(2) = 1;
+  o.tabulated_data_file = OneBased<std::string, 1>(O);
+  o.tabulated_data_file(1) = dir + "/first.tab";
+  o.tabulated_data_file(2) = dir + "/second.tab   ";
+  o.surface_condition = OneBased<std::int32_t, 1>::filled({O}, core::default_surface_condition);
+  o.hill_coefficients = OneBased<float, 2>(6, O);
+  for (int j = 1; j <= 6; ++j) o.hill_coefficients(j, 1) = static_cast<float>(j);
+  o.hill_coefficients(1, 2) = 0.5f;
+  o.hill_coefficients(6, 2) = -1.0f;
   o.object_groups = OneBased<std::int32_t, 1>(O + 1);
   o.object_groups(1) = 1;
   o.object_groups(2) = 2;
@@ -77,7 +100,7 @@ inline FullCase full_case(const std::string& dir) {
   grow1(p.pulse_count, 2);
   grow1(p.frequency, 60.0f);
   grow1(p.squeeze_time, 100.0f);
-  grow1(p.weld_time, 300.0f);
+  grow1(p.weld_time, 0.0f);  // worked out from the pulses
   grow1(p.hold_time, 80.0f);
   grow1(p.off_time, 0.0f);
   grow1(p.idle_time, 20.0f);
@@ -89,6 +112,7 @@ inline FullCase full_case(const std::string& dir) {
   c.tool_steps.tool_steps = OneBased<float, 4>(2, 9, 2, 4);
   c.tool_steps.tool_steps(1, 1, 1, 1) = 1.0f;
   c.tool_steps.tool_steps(1, 1, 1, 4) = 3.5f;
+  c.tool_steps.tool_steps(2, 1, 1, 1) = 2.0f;
   c.tool_steps.tool_steps(2, 1, 2, 1) = 2.0f;
   c.tool_steps.tool_steps(2, 1, 2, 2) = 10.0f;
   c.tool_steps.tool_steps(2, 1, 2, 3) = 50.0f;
@@ -97,16 +121,22 @@ inline FullCase full_case(const std::string& dir) {
   u.max_pulses = 2;
   u.pulse_point_count = OneBased<std::int32_t, 2>::filled({2, 2}, 4);
   u.pulse_point_count(2, 2) = 2;
+  // Machine 1 is a direct-current machine (type 0), machine 2 a capacitor-discharge one (type 2):
+  // every pulse has the levels of its RMS value, programme 1's at full conduction, and each pulse
+  // ends at its last profile point.
   u.conduction_angle = OneBased<float, 2>::filled({2, 2}, 80.0f);
+  u.conduction_angle(1, 1) = 100.0f;
   u.cool_time = OneBased<float, 2>::filled({2, 2}, 40.0f);
-  u.rms_value = OneBased<float, 2>::filled({2, 2}, 9.5f);
-  u.pulse_end_time = OneBased<float, 2>::filled({2, 2}, 150.0f);
+  u.rms_value = OneBased<float, 2>::filled({2, 2}, 7.25f);
+  u.pulse_end_time = OneBased<float, 2>::filled({2, 2}, 30.0f);
   u.pulse_profile = OneBased<float, 4>(2, 2, 4, 2);
   for (int q = 1; q <= 2; ++q)
     for (int j = 1; j <= 4; ++j) {
       u.pulse_profile(q, 1, j, 1) = 10.0f * static_cast<float>(j - 1);
       u.pulse_profile(q, 2, j, 1) = j == 1 || j == 4 ? 0.0f : 7.25f;
     }
+  u.rms_value(2, 2) = 6.0f;
+  u.pulse_end_time(2, 2) = 150.0f;
   u.pulse_profile(2, 1, 2, 2) = 150.0f;
   u.pulse_profile(2, 2, 1, 2) = 6.0f;
   u.pulse_profile(2, 2, 2, 2) = 6.0f;
@@ -158,38 +188,48 @@ inline FullCase full_case(const std::string& dir) {
   c.pairs(2, 2) = 1.0e-3f;
   c.header.problem_name = "   Cross tension test";
   c.header.note = "two sheets";
+  // Parameter table 1 in the form the data file reader gives it; flag words 123 and 210.
+  c.simulation_table_1 = "1 1 2 3      0.50      1.00;\r\n2 2 1 0      1.50     -2.00";
   c.simulation.option_choice[4] = 2;
-  c.tabulated_files = {dir + "/first.tab", dir + "/second.tab   "};
 
-  core::SimulationTables& t = f.t;
-  t.rows = {{1, 123, 0.5f, 1.0f}, {2, 210, 1.5f, -2.0f}};
-  t.materials = {2, 313};
-  t.tabulated_file_count = 2;
-  t.object_file = {1, 2, 0};
-  t.material_position = {1, 2, 0};
-  t.interface_factor = {0.0f, 0.0f, 1.0f};
-  t.symmetry_multiplicity = 2;
-  t.contact_code = 3;
-  t.profile_kind = {1, 2};
-  t.profile_points = {{{0.0f, 1.0f, 2.5f}, {0.1f, 2.0f, 4.0f}}, {}};
-  t.profile_length = 5;
-  t.contact_values = {{1, 2, 3, 4, 5, 6}, {0.5f, 0, 0, 0, 0, -1}};
+  if (wizard::parse_simulation_tables(c, f.t)) std::abort();  // the table text above is whole
 
   f.s.machine_types = {0, 2};
   f.s.program_folder = dir;
-  f.s.material = [](std::int32_t number, idf::Material& mat) {
-    if (number != 2) return false;  // 313 is not in the database: empty tables, zero constants
-    mat.group_a = {0.0, 0.01, 1070.0, 1080.0};
-    mat.pair_tables[0] = {{20.0, 320.0}, {800.0, 340.0}};
-    mat.pair_tables[7] = {{20.0, 0.34}};
-    mat.five_table = {{20.0, 0.0, 1.0, 450.0, 0.0}};
-    mat.group_b = {205.0, 8890.0, 1075.0};
-    mat.group_c = {450.0, 0.01, 0.06, 0.0};
-    mat.group_d = {0.05, 0.01, 310.0};
-    mat.group_e = {128.0, 0.34, 17.0, 8890.0, 320.0, 385.0, 0.0216};
-    idf::LimitSources src{450.0, 0.01, 0.06, 0.05, 0.01, 310.0, 150.0, 450.0};
-    idf::set_derived_limits(src, mat);
-    return true;
+  // The material database holds material 2 only (313 is not in it: empty tables, zero constants);
+  // its block entry and derived limits are the program's own.
+  auto db = std::make_shared<formats::MaterialTable>();
+  formats::MaterialTable& d = *db;
+  d.group_count = 1;
+  d.group_names(1) = "Copper";
+  d.group_last_material(1) = 1;
+  d.material_count = 1;
+  d.material_numbers(1) = 2;
+  d.material_names(1) = "CuCrZr";
+  const double record_1[4] = {-1.0, 0.01, 1070.0, 1080.0};
+  for (int v = 1; v <= 4; ++v) d.property_record_1(v, 1) = record_1[v - 1];
+  auto curve = [&](int c, std::vector<std::pair<double, double>> points) {
+    d.curve_point_counts(c, 1) = static_cast<int>(points.size());
+    for (std::size_t j = 0; j < points.size(); ++j) {
+      d.curves(1, static_cast<int>(j) + 1, c, 1) = points[j].first;
+      d.curves(2, static_cast<int>(j) + 1, c, 1) = points[j].second;
+    }
+  };
+  curve(1, {{20.0, 320.0}, {800.0, 340.0}});
+  curve(7, {{20.0, 0.34}});
+  d.curve_point_counts(11, 1) = 1;
+  const double row_11[5] = {20.0, 0.0, 1.0, 450.0, 0.0};
+  for (int v = 1; v <= 5; ++v) d.curve_11(v, 1, 1) = row_11[v - 1];
+  const double record_2[3] = {205.0, 8890.0, 1075.0}, record_3[4] = {450.0, 0.01, 0.06, 0.0},
+               record_4[3] = {0.05, 0.01, 310.0}, record_6[2] = {150.0, 450.0},
+               record_8[7] = {128.0, 0.34, 17.0, 8890.0, 320.0, 385.0, 0.0216};
+  for (int v = 1; v <= 3; ++v) d.property_record_2(v, 1) = record_2[v - 1];
+  for (int v = 1; v <= 4; ++v) d.property_record_3(v, 1) = record_3[v - 1];
+  for (int v = 1; v <= 3; ++v) d.property_record_4(v, 1) = record_4[v - 1];
+  for (int v = 1; v <= 2; ++v) d.property_record_6(v, 1) = record_6[v - 1];
+  for (int v = 1; v <= 7; ++v) d.property_record_8(v, 1) = record_8[v - 1];
+  f.s.material = [db](std::int32_t number, idf::Material& mat) {
+    return shell::material_block_entry(*db, number, mat);
   };
   return f;
 }

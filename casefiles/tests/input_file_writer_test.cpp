@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,9 +157,17 @@ TEST_F(InputFile, FullCaseByteForByte) {
   FullCase f = full_case(dir.string());
   const std::string file = path("full.i3d");
   ASSERT_EQ(casefiles::write_input_file(file, f.c, f.t, f.s), 0);
-  // The fixture was written with the folder as "@DIR@" and the path field's padding included.
-  std::string expected = slurp(fixture("full_case.i3d"));
+  // The fixture holds the folder as "@DIR@", the path field's padding included. With
+  // KALVEN_UPDATE_GOLDEN set the test writes it afresh from what the writer gives.
   const std::string marker = " " + pad("@DIR@/full.i3d");
+  if (std::getenv("KALVEN_UPDATE_GOLDEN")) {
+    std::string got = slurp(file);
+    const std::size_t at = got.find(" " + pad(file));
+    ASSERT_NE(at, std::string::npos);
+    got.replace(at, marker.size(), marker);
+    put(fixture("full_case.i3d"), got);
+  }
+  std::string expected = slurp(fixture("full_case.i3d"));
   ASSERT_NE(expected.find(marker), std::string::npos);
   expected.replace(expected.find(marker), marker.size(), " " + pad(file));
   EXPECT_EQ(slurp(file), expected);

@@ -49,7 +49,9 @@ bool ask(const std::string& text, const char* title) {
 struct Entry {
   std::string path;     // the batch folder and the entry
   int type = 1;         // simulation type
-  int restart = 10000;  // the stored restart step; 0 counts as 10000 here
+  // The stored restart step; 0 counts as the last step a family can hold, so that a continued entry
+  // of step 0 is neither tested nor cleaned up whatever step numbers its results reach.
+  int restart = sysio::any_number;
   bool continued = false;
 };
 
@@ -75,7 +77,7 @@ bool read_head(const std::string& path, float& revision, Entry& e) {
   in.raw_line();
   std::int32_t v[4] = {0, 0, 0, 0};
   if (!in.read(v[0], v[1], v[2], v[3])) return false;
-  e.restart = v[1] == 0 ? last_step_number : v[1];
+  e.restart = v[1] == 0 ? sysio::any_number : v[1];
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "runs/data_file_preparation.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "runs/family_orders.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/case_paths.hpp"
@@ -21,13 +24,13 @@ int newest_saved_step(const std::string& data_file) {
   const std::string path(sysio::trim_right(data_file));
   const sysio::ResultFileFamily family{path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string()};
   const sysio::FamilyFolder ff = sysio::list_family_folder(family);
-  const sysio::ResultFileFamily local{ff.base};
-  for (int n = last_step_number; n >= 1 && !ff.known_empty(); --n)
-    if (ff.contains(sysio::member_name(local, sysio::Member::step, n))) return n;
-  for (int n = last_step_number; n >= 1 && !ff.known_empty(); --n)
-    if (ff.contains(sysio::member_name(local, sysio::Member::fem_restart, n)) &&
-        ff.contains(sysio::member_name(local, sysio::Member::tool_restart, n)))
-      return n;
+  using sysio::Member;
+  const std::vector<int> steps = sysio::listed_member_numbers(ff, Member::step, 1, largest_restart_step);
+  if (!steps.empty()) return steps.back();
+  const std::vector<int> fem = sysio::listed_member_numbers(ff, Member::fem_restart, 1, largest_restart_step);
+  const std::vector<int> tool = sysio::listed_member_numbers(ff, Member::tool_restart, 1, largest_restart_step);
+  for (auto n = fem.rbegin(); n != fem.rend(); ++n)
+    if (std::binary_search(tool.begin(), tool.end(), *n)) return *n;
   return 0;
 }
 

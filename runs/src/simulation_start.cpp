@@ -66,20 +66,18 @@ bool read_head(const std::string& path, float& revision, int& simulation_type) {
 }
 
 // Step 5a: "<case>_last.r3d" copied to "<case>_continue.r3d", whose record 2 names its step; the copy
-// then takes the name of that step file unless one exists. S stays 10000 when the copy cannot be read
-// or names a step outside 0..10000.
+// then takes the name of that step file unless one exists. -1 when there is no such file, the copy
+// cannot be read or it names a step outside 0..10000: the newest saved step decides then.
 int step_of_last_file(const sysio::ResultFileFamily& f) {
-  int s = last_step_number;
   const std::string last = sysio::last_step_file(f), copy = sysio::continue_step_file(f);
-  if (!sysio::exists(last)) return s;
-  if (sysio::copy_file(last, copy) != sysio::CopyResult::Ok) return s;
+  if (!sysio::exists(last)) return -1;
+  if (sysio::copy_file(last, copy) != sysio::CopyResult::Ok) return -1;
   sysio::DirectReader in;
-  if (!sysio::DirectReader::open(copy, in).ok()) return s;
+  if (!sysio::DirectReader::open(copy, in).ok()) return -1;
   std::int32_t step = 0;
-  if (in.integer(2, step) != sysio::RecStatus::Ok || step < 0 || step > last_step_number) return s;
-  s = step;
-  sysio::rename_no_replace(copy, sysio::step_file(f, s));
-  return s;
+  if (in.integer(2, step) != sysio::RecStatus::Ok || step < 0 || step > last_step_number) return -1;
+  sysio::rename_no_replace(copy, sysio::step_file(f, step));
+  return step;
 }
 
 // The file of another case at the name of a solver input file, or "" when there is none: that case's
@@ -317,7 +315,7 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
   if (run_mode == 3) s = c.selected_step;
   if (run_mode == 2) {
     s = step_of_last_file(family);
-    if (s == last_step_number) s = newest_saved_step(path);
+    if (s < 0) s = newest_saved_step(path);
   }
   if ((run_mode == 2 || run_mode == 3) && s > 0) {
     const std::string step = sysio::step_file(family, s);

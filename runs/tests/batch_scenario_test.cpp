@@ -382,6 +382,21 @@ TEST_F(Batch, ContinuedEntryBeforeAFreshOne) {
   EXPECT_EQ(launcher.started.size(), 1u);
 }
 
+// A continued entry of restart step 0 is neither tested nor cleaned up, whatever step numbers its
+// results reach.
+TEST_F(Batch, ContinuedEntryOfStepZeroKeepsItsResults) {
+  add_case("one");
+  for (int n : {12, 10000, 10001, 99999}) write_step_file(p.path("Work/one_fem" + std::to_string(n) + ".r3d"), n);
+  p.write_file("Work/one_fem_20000.rst", "x");
+  saved_batch(batch_bytes(1, 0, {"one.i3d"}));
+  p.menu(6469);
+  EXPECT_TRUE(p.boxes().empty());
+  for (const char* kept : {"Work/one_fem12.r3d", "Work/one_fem10000.r3d", "Work/one_fem10001.r3d",
+                           "Work/one_fem99999.r3d", "Work/one_fem_20000.rst"})
+    EXPECT_TRUE(p.exists(kept)) << kept;
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
 TEST_F(Batch, RefusalsDeleteAndWriteNothing) {
   add_case("one");
   add_case("two");

@@ -247,6 +247,14 @@ TEST_F(StartScenario, ContinuedRunsRestartStep) {
       {"a last step of -1 is not taken", -1, {"_fem20.r3d"}, 20, ""},
       {"a last step of 10001 is not taken", 10001, {"_fem20.r3d"}, 20, ""},
       {"the last step's file exists already", 20, {"_fem20.r3d"}, 20, ""},
+      // Past step 10000, from one listing of the folder: the newest step is found, not deleted.
+      {"step files around 10000", -2, {"_fem9999.r3d", "_fem10000.r3d", "_fem10001.r3d"}, 10001, ""},
+      {"step 99999", -2, {"_fem10000.r3d", "_fem99999.r3d"}, 99999, ""},
+      {"a step past the restart field is a later file", -2, {"_fem12000.r3d", "_fem100000.r3d"}, 12000,
+       "Continue simulation..."},
+      {"restart pairs past 10000", -2, {"_fem_25000.rst", "_tool_25000.rst", "_fem_30000.rst"}, 25000,
+       "Continue simulation..."},
+      {"a last step past 10000 leaves the newest step file", 25000, {"_fem24995.r3d"}, 24995, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -110,17 +110,6 @@ std::string full_name(const FamilyFolder& ff, const std::string& name) {
 // A numbered run this long or shorter is asked name by name; a longer one from the listing.
 constexpr int named_run_length = 16;
 
-// The numbers of kind `kind` in first..last that the listing holds, ascending.
-std::vector<int> listed_numbers(const FamilyFolder& ff, Member kind, int first, int last) {
-  std::vector<int> found;
-  ff.listing().for_each([&](std::string_view name) {
-    const int n = member_number(name, ff.base, kind);
-    if (n >= first && n <= last) found.push_back(n);
-  });
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 // Calls visit(name) for each member of the order, with the name in a reused buffer; stops when
 // visit returns true. A long numbered run visits only the members the listing holds.
 template <class Visit>
@@ -131,7 +120,7 @@ bool walk(const FamilyFolder& ff, std::span<const MemberRun> order, Visit visit)
     const int first = numbered(run.kind) ? run.first : 0, last = numbered(run.kind) ? run.last : 0;
     if (last - first >= named_run_length) {
       if (ff.known_empty()) return false;
-      for (int n : listed_numbers(ff, run.kind, first, last)) {
+      for (int n : listed_member_numbers(ff, run.kind, first, last)) {
         name.resize(keep);
         append_suffix(name, run.kind, n);
         if (visit(name)) return true;
@@ -223,6 +212,16 @@ FamilyFolder FamilyFolder::sibling(std::string_view other_base) const {
   return f;
 }
 
+std::vector<int> listed_member_numbers(const FamilyFolder& ff, Member kind, int first, int last) {
+  std::vector<int> found;
+  ff.listing().for_each([&](std::string_view name) {
+    const int n = member_number(name, ff.base, kind);
+    if (n >= first && n <= last) found.push_back(n);
+  });
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> order) {
   std::string hit;
   walk(ff, order, [&](const std::string& name) {
@@ -242,7 +241,7 @@ std::string probe_family(const FamilyFolder& ff, const MemberRound& round) {
     int lowest = -1;
     Member hit = Member::step;
     for (Member kind : round.kinds) {
-      const std::vector<int> ns = listed_numbers(ff, kind, round.first, round.last);
+      const std::vector<int> ns = listed_member_numbers(ff, kind, round.first, round.last);
       if (!ns.empty() && (lowest < 0 || ns.front() < lowest)) lowest = ns.front(), hit = kind;
     }
     if (lowest < 0) return {};

@@ -9,9 +9,9 @@ namespace runs {
 
 enum class RunMode { keep_step = 0, new_run = 1, continue_run = 2, selected_step = 3 };
 
-// The step a continued run starts from: the newest step file "<case>_fem<n>.r3d" for n = 10000
-// down to 1, else the newest n whose two restart files both exist, else 0. One listing of the folder
-// answers every look-up.
+// The step a continued run starts from: the newest step file "<case>_fem<n>.r3d" with n from 1 to
+// the largest restart step, else the newest such n whose two restart files both exist, else 0. One
+// listing of the folder answers every look-up, whatever the step numbers.
 int newest_saved_step(const std::string& data_file);
 
 struct Preparation {

@@ -10,8 +10,12 @@
 
 namespace runs {
 
-// The last step a continued run is found at, and the step a status file gives when it tells none.
+// The step a status file gives when it tells none, and the largest step that the last step file's
+// record may name for a continued run.
 inline constexpr int last_step_number = 10000;
+// The largest step a run reaches and a data file's restart field (five columns) holds: a continued
+// run looks for its newest step up to here.
+inline constexpr int largest_restart_step = 99'999;
 
 // The orders run over every step number (sysio::any_number): a family written up to any step is
 // found and deleted whole.

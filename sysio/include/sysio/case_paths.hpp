@@ -98,6 +98,10 @@ struct FamilyFolder {
 };
 FamilyFolder list_family_folder(const ResultFileFamily& f);
 
+// The numbers in first..last of the members of kind `kind` (numbered) that the folder's listing
+// holds, ascending; one folder read whatever the range.
+std::vector<int> listed_member_numbers(const FamilyFolder& ff, Member kind, int first, int last);
+
 // The first member in the given order that the listing holds, as a full name; "" when none.
 std::string probe_family(const FamilyFolder& ff, std::span<const MemberRun> order);
 std::string probe_family(const FamilyFolder& ff, const MemberRound& round);
