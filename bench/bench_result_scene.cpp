@@ -29,6 +29,7 @@
 
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
 #include "results/result_scene.hpp"
 #include "scene_harness.hpp"
@@ -169,7 +170,8 @@ double peak_resident_mb() {
 
 // A sheet model's result scene opened and shown in the program's main view, as the program does it: the
 // kit's budget asked first, then the build, the first frame and a 12-step turn of 30 degrees (each
-// drawn and finished), the bytes the scene and its drawing keep, and the process's peak resident memory.
+// drawn and its picture rendered), the bytes the scene and its drawing keep, whether the view shows it,
+// and the process's peak resident memory.
 int show(int model) {
   QOpenGLWidget* w = bench_qt::open_main_view("bench_result_scene");
   if (!w) return 1;
@@ -199,15 +201,28 @@ int show(int model) {
   display.render_style = core::RenderStyle::flat;
   view::redraw_view(camera, display);
   const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
-  const double first = frame(w, eye0, target, up);
+  // A frame: drawn into the main area and its picture rendered at once (a capture renders it off-screen
+  // and reads it back), so that the time holds the whole drawing whatever the window system does.
+  auto captured_frame = [&](const kit::Vec3& eye) {
+    const double t0 = now_ms();
+    kit::set_camera(eye, target, up);
+    kit::draw_scene(kit::rs_flat);
+    kit::select_target(kit::Target{});
+    const int b = kit::capture_bitmap();
+    const double t = now_ms() - t0;
+    kit::destroy_bitmap(b);
+    kit::select_gl_target(kit::Target{});
+    return t;
+  };
+  const double first = captured_frame(eye0);
   std::vector<double> turn;
   for (int k = 1; k <= 12; ++k) {
     const double a = k * 30.0 * 3.14159265358979 / 180.0;
     const double dx = eye0[0] - target[0], dy = eye0[1] - target[1];
-    const kit::Vec3 eye{float(target[0] + dx * std::cos(a) - dy * std::sin(a)),
-                        float(target[1] + dx * std::sin(a) + dy * std::cos(a)), eye0[2]};
-    turn.push_back(frame(w, eye, target, up));
+    turn.push_back(captured_frame({float(target[0] + dx * std::cos(a) - dy * std::sin(a)),
+                                   float(target[1] + dx * std::sin(a) + dy * std::cos(a)), eye0[2]}));
   }
+  bench_qt::finish_drawing(w);
   const bool drew = bench_qt::drew_something(w);
   std::sort(turn.begin(), turn.end());
   const double facets = kit::facet_count(*s);
