@@ -94,8 +94,10 @@ case "$mode" in
     step vtk_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_anchor.py build-bench/bench/bench_geometry
     # Model file and initial result file beside numpy's savetxt, loadtxt and tofile of equal sizes.
     step casefiles_anchor "${pin[@]}" /usr/bin/python3 bench/casefiles_anchor.py
-    # Result steps read and decoded beside numpy's fromfile of the same files with the same slices.
-    step result_step_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/result_step_anchor.py
+    # A result step's first open and reopens beside VTK reading the same step with its surface filters
+    # (fresh processes, three rounds), and the decode beside numpy's fromfile of the same files.
+    step result_step_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/result_step_anchor.py \
+      build-bench/bench/bench_result_step 3
     # Boundary-face nodes beside VTK's surface filters on the same blocks.
     step vtk_surface_anchor "${pin[@]}" /usr/bin/python3 bench/vtk_surface_anchor.py
     # The mesh tools' selection beside vtkExtractGeometry and their node merge beside SciPy's cKDTree.

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -97,7 +99,9 @@ void nearest(benchmark::State& state) {
   // Every new element searched (the worst case: nothing located).
   std::vector<wobrin3::Placement> placements;
   for (auto _ : state) {
+    state.PauseTiming();  // the reset is the benchmark's, not the search's
     placements.assign(std::size_t(p.new_c.count()), wobrin3::Placement{});
+    state.ResumeTiming();
     wobrin3::find_nearest_elements(in, placements, 1);
     benchmark::DoNotOptimize(placements.data());
   }
@@ -157,86 +161,6 @@ BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())
     ->Iterations(1);
 BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The band solve alone on the spot weld's profile (a diagonally dominant matrix of that shape, 20
-// right-hand sides): the matrix is copied into place outside the timing, so that only the elimination
-// and the two sweeps are timed, not the first touch of 1.5 GB. pairs_G counts the multiply-subtract
-// pairs of the elimination.
-void band_solve(benchmark::State& state, Mesh m) {
-  const int N = m.nodes.count(), E = m.elements.count();
-  rs::ProfileMatrix a;
-  a.n = N;
-  a.first.resize(std::size_t(N) + 1);
-  for (int c = 0; c <= N; ++c) a.first[std::size_t(c)] = c;
-  for (int e = 1; e <= E; ++e) {
-    const int* q = m.elements.entry(e);
-    const int lo = *std::min_element(q, q + 8);
-    for (int k = 0; k < 8; ++k) a.first[std::size_t(q[k])] = std::min(a.first[std::size_t(q[k])], lo);
-  }
-  a.start.assign(std::size_t(N) + 2, 0);
-  for (int c = 1; c <= N; ++c)
-    a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
-  a.value.resize(std::size_t(a.start[std::size_t(N) + 1]));
-  double pairs = 0;
-  for (int c = 1; c <= N; ++c) {
-    for (int r = a.first[std::size_t(c)]; r < c; ++r) {
-      a.at(r, c) = 1e-3 * std::sin(0.37 * r + 0.11 * c);
-      pairs += r - std::max(a.first[std::size_t(c)], a.first[std::size_t(r)]);
-    }
-    a.at(c, c) = 20.0;
-    pairs += c - a.first[std::size_t(c)];
-  }
-  std::vector<double> rhs0(std::size_t(N) * 20);
-  for (std::size_t k = 0; k < rhs0.size(); ++k) rhs0[k] = std::cos(0.001 * double(k));
-  rs::ProfileMatrix work = a;
-  std::vector<double> rhs = rhs0;
-  int status = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(a.value.begin(), a.value.end(), work.value.begin());
-    rhs = rhs0;
-    status = 0;
-    state.ResumeTiming();
-    rs::solve_band_system(20, work, rhs, status, int(state.range(0)));
-    benchmark::DoNotOptimize(rhs.data());
-  }
-  state.counters["pairs_G"] = pairs / 1e9;
-  state.counters["pairs_per_s"] = benchmark::Counter(pairs * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["nodes"] = N;
-  state.counters["half_band"] = rs::half_band_width(m.elements);
-  state.counters["status"] = status;
-}
-BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-
-// The same mesh in the numbering the renumbering step gives it, as the transfer meets it after a
-// remeshing pass: the half band that sets the elimination's work.
-Mesh renumbered(Mesh m) {
-  const int N = m.nodes.count(), E = m.elements.count();
-  const kestrun3::Numbering r = kestrun3::build_node_adjacency(
-      E, N, 8, std::span<const std::int32_t>(m.elements.data(), std::size_t(E) * 8), 8);
-  if (!r.improved) return m;
-  Mesh out;
-  out.nodes.create(3, N, 0.0);
-  out.elements.create(8, E, 0);
-  for (int k = 1; k <= N; ++k)
-    for (int a = 1; a <= 3; ++a) out.nodes(a, r.new_number(k)) = m.nodes(a, k);
-  for (int e = 1; e <= E; ++e)
-    for (int k = 1; k <= 8; ++k) out.elements(k, e) = r.new_number(m.elements(k, e));
-  return out;
-}
-BENCHMARK_CAPTURE(band_solve, spot_weld_78k_renumbered, renumbered(spot_weld()))
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-
 // The machine's own rate for the band solve's arithmetic: six rows of eight columns take
 // multiply-subtract updates (no fused multiply-add, as the elimination) from 64 rows held in the
 // first-level cache, the widest vectors the processor has, as the elimination's inner loop does.
@@ -268,6 +192,165 @@ __attribute__((noinline)) double peak_loop(const double* u, const double* d, int
   return out;
 }
 
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The peak rate with `threads` threads at this moment: the best of a few short runs of the loop.
+double peak_now(int threads) {
+  const int rounds = 20000;
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    std::vector<std::thread> pool;
+    std::vector<double> sink(static_cast<std::size_t>(threads));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&sink, t] {
+        std::vector<double> u(64 * 8), d(64 * 6);
+        for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
+        for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
+        sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
+      });
+    for (std::thread& th : pool) th.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(sink.data());
+    best = std::max(best, double(threads) * rounds * 64.0 * 48.0 / seconds);
+  }
+  return best;
+}
+
+// The band solve alone on the spot weld's profile (a diagonally dominant matrix of that shape, 20
+// right-hand sides): the matrix is copied into place outside the timing, so that only the elimination
+// and the two sweeps are timed (band_factor: the elimination alone), not the first touch of the
+// profile. pairs_G counts the multiply-subtract pairs of the elimination. Arguments: threads and the
+// panel width (0: the solver's choice).
+struct BandCase {
+  rs::ProfileMatrix a;
+  std::vector<double> rhs;
+  double pairs = 0;
+};
+
+BandCase band_case(const Mesh& m) {
+  const int N = m.nodes.count(), E = m.elements.count();
+  BandCase out;
+  rs::ProfileMatrix& a = out.a;
+  a.n = N;
+  a.first.resize(std::size_t(N) + 1);
+  for (int c = 0; c <= N; ++c) a.first[std::size_t(c)] = c;
+  for (int e = 1; e <= E; ++e) {
+    const int* q = m.elements.entry(e);
+    const int lo = *std::min_element(q, q + 8);
+    for (int k = 0; k < 8; ++k) a.first[std::size_t(q[k])] = std::min(a.first[std::size_t(q[k])], lo);
+  }
+  a.start.assign(std::size_t(N) + 2, 0);
+  for (int c = 1; c <= N; ++c)
+    a.start[std::size_t(c) + 1] = a.start[std::size_t(c)] + (c - a.first[std::size_t(c)] + 1);
+  a.value.resize(std::size_t(a.start[std::size_t(N) + 1]));
+  double pairs = 0;
+  for (int c = 1; c <= N; ++c) {
+    for (int r = a.first[std::size_t(c)]; r < c; ++r) {
+      a.at(r, c) = 1e-3 * std::sin(0.37 * r + 0.11 * c);
+      pairs += r - std::max(a.first[std::size_t(c)], a.first[std::size_t(r)]);
+    }
+    a.at(c, c) = 20.0;
+    pairs += c - a.first[std::size_t(c)];
+  }
+  out.rhs.resize(std::size_t(N) * 20);
+  for (std::size_t q = 0; q < out.rhs.size(); ++q) out.rhs[q] = std::cos(0.001 * double(q));
+  out.pairs = pairs;
+  return out;
+}
+
+void band_run(benchmark::State& state, const Mesh& m, bool sweeps) {
+  const BandCase k = band_case(m);
+  rs::ProfileMatrix work = k.a;
+  std::vector<double> rhs = k.rhs;
+  int status = 0;
+  const int threads = int(state.range(0)), width = int(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(k.a.value.begin(), k.a.value.end(), work.value.begin());
+    rhs = k.rhs;
+    status = 0;
+    const double peak_before = peak_now(threads), one_before = threads == 1 ? peak_before : peak_now(1);
+    state.ResumeTiming();
+    const double cpu0 = process_cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (sweeps)
+      rs::solve_band_system(20, work, rhs, status, threads, width);
+    else if (!rs::factor_profile_matrix(work, threads, width))
+      status = rs::status_band_solve_failed;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = process_cpu_seconds() - cpu0;
+    benchmark::DoNotOptimize(rhs.data());
+    benchmark::DoNotOptimize(work.value.data());
+    state.PauseTiming();
+    const double peak = std::max(peak_before, peak_now(threads));
+    const double one = threads == 1 ? peak : std::max(one_before, peak_now(1));
+    state.ResumeTiming();
+    // The time beside the time the peak rate would take, measured just before and after; and the
+    // processor time of all threads beside one core's peak time (less distorted by other work on
+    // the machine: it leaves out the time the threads waited for a processor).
+    state.counters["peak_G_per_s"] = peak / 1e9;
+    state.counters["peak_ratio"] = seconds * peak / k.pairs;
+    state.counters["cpu_s"] = cpu;
+    state.counters["cpu_ratio"] = cpu * one / k.pairs;
+  }
+  state.counters["pairs_G"] = k.pairs / 1e9;
+  state.counters["pairs_per_s"] = benchmark::Counter(k.pairs * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["nodes"] = m.nodes.count();
+  state.counters["half_band"] = rs::half_band_width(m.elements);
+  state.counters["profile_MB"] = double(k.a.value.size()) * sizeof(double) / 1e6;
+  state.counters["status"] = status;
+}
+
+void band_solve(benchmark::State& state, Mesh m) { band_run(state, m, true); }
+void band_factor(benchmark::State& state, Mesh m) { band_run(state, m, false); }
+BENCHMARK_CAPTURE(band_solve, spot_weld_78k, spot_weld())
+    ->ArgNames({"threads", "width"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The same mesh in the numbering the renumbering step gives it, as the transfer meets it after a
+// remeshing pass: the half band that sets the elimination's work.
+Mesh renumbered(Mesh m) {
+  const int N = m.nodes.count(), E = m.elements.count();
+  const kestrun3::Numbering r = kestrun3::build_node_adjacency(
+      E, N, 8, std::span<const std::int32_t>(m.elements.data(), std::size_t(E) * 8), 8);
+  if (!r.improved) return m;
+  Mesh out;
+  out.nodes.create(3, N, 0.0);
+  out.elements.create(8, E, 0);
+  for (int k = 1; k <= N; ++k)
+    for (int a = 1; a <= 3; ++a) out.nodes(a, r.new_number(k)) = m.nodes(a, k);
+  for (int e = 1; e <= E; ++e)
+    for (int k = 1; k <= 8; ++k) out.elements(k, e) = r.new_number(m.elements(k, e));
+  return out;
+}
+BENCHMARK_CAPTURE(band_solve, spot_weld_78k_renumbered, renumbered(spot_weld()))
+    ->ArgNames({"threads", "width"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld()))
+    ->ArgNames({"threads", "width"})
+    ->ArgsProduct({{1, 2, 4, 8}, {0}})
+    ->Args({1, 128})
+    ->Args({1, 512})
+    ->Args({8, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 void peak_rate(benchmark::State& state) {
   const int threads = int(state.range(0));
   const int rounds = 20000;
@@ -287,7 +370,7 @@ void peak_rate(benchmark::State& state) {
   state.counters["pairs_per_s"] =
       benchmark::Counter(double(threads) * rounds * 64.0 * 48.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(peak_rate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peak_rate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

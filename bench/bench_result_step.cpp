@@ -3,14 +3,26 @@
 // the neutral file of a 91k-element step read and written; and the program's whole load of both into the loaded
 // step (decode, derived values, object numbering, boundary faces). Run on one core. The step files stay in the
 // temporary folder with a list of their blocks, for bench/anchors/result_step_anchor.py (numpy's
-// fromfile of the same file with the same slices converted to float32).
+// fromfile of the same file with the same slices converted to float32, and VTK reading the same step
+// as an unstructured-grid file with its surface filter).
+//
+// Two more modes for that anchor, each a process of its own:
+//   bench_result_step --write-step n         writes the step of cube n and its list of blocks, prints the path
+//   bench_result_step --first-open path [k]  opens the step at path as the program does, once into fresh
+//                                            memory and then k more times (default 3) into the arrays of the
+//                                            step on show; prints one JSON line: the time of each load (ms),
+//                                            the peak resident size before, after the first and after all (KiB)
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "formats/neutral_result_file.hpp"
 #include "formats/result_step_file.hpp"
@@ -93,6 +105,33 @@ rsf::Content welding_step(int n) {
 // The neutral files are read and written at 45^3 elements, the largest cube whose node numbers fit
 // their five columns.
 
+const char* block_name(StepBlock b) {
+  static const std::pair<StepBlock, const char*> names[] = {
+      {StepBlock::node_coordinates, "coordinates"},
+      {StepBlock::connectivity, "connectivity"},
+      {StepBlock::element_objects, "objects"},
+      {StepBlock::velocity, "velocity"},
+      {StepBlock::force, "force"},
+      {StepBlock::relative_density, "relative_density"},
+      {StepBlock::strain_rate, "strain_rate"},
+      {StepBlock::strain, "strain"},
+      {StepBlock::stress, "stress"},
+      {StepBlock::peak_temperature, "peak_temperature"},
+      {StepBlock::temperature, "temperature"},
+      {StepBlock::current_density, "current_density"},
+      {StepBlock::node_groups, "node_groups"},
+      {StepBlock::node_pairs, "node_pairs"},
+      {StepBlock::node_values, "node_values"},
+      {StepBlock::node_positions, "node_positions"},
+      {StepBlock::object_values, "object_values"},
+      {StepBlock::tool_surfaces, "tool_surfaces"},
+      {StepBlock::metallurgy, "metallurgy"},
+  };
+  for (const auto& [block, name] : names)
+    if (block == b) return name;
+  return "other";
+}
+
 // The step of cube n written once, with the list of the blocks the reader takes beside it.
 const fs::path& step_file(int n) {
   static std::map<int, fs::path> files;
@@ -103,7 +142,7 @@ const fs::path& step_file(int n) {
   if (!rsf::write(path, c).ok()) std::abort();
   const core::ResultStepLayout l = rsf::layout_of(c);
   std::ofstream list(path.string() + ".blocks");
-  // start, records, kind (r real, i integer) of every block the reader decodes
+  // start, records, kind (r real, i integer) and name of every block the reader decodes
   for (StepBlock b :
        {StepBlock::node_coordinates, StepBlock::connectivity, StepBlock::element_objects, StepBlock::velocity,
         StepBlock::force, StepBlock::relative_density, StepBlock::strain_rate, StepBlock::strain, StepBlock::stress,
@@ -113,7 +152,7 @@ const fs::path& step_file(int n) {
     const bool integer = b == StepBlock::connectivity || b == StepBlock::element_objects ||
                          b == StepBlock::node_groups || b == StepBlock::node_pairs || b == StepBlock::node_values ||
                          b == StepBlock::node_positions;
-    list << l.start_of(b) << ' ' << l.size_of(b) << ' ' << (integer ? 'i' : 'r') << '\n';
+    list << l.start_of(b) << ' ' << l.size_of(b) << ' ' << (integer ? 'i' : 'r') << ' ' << block_name(b) << '\n';
   }
   return files.emplace(n, path).first->second;
 }
@@ -222,9 +261,8 @@ void BM_StepLoad(benchmark::State& state) {
   const fs::path& path = step_file(int(state.range(0)));
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  // Three loads before: the step, the content and its scratch hand their arrays round, a set each load,
-  // so only after three has each of the three sets its room (as when a user opens step after step).
-  for (int warm = 0; warm < 3; ++warm)
+  // A load before: the step's arrays then have their room (as when a user opens step after step).
+  for (int warm = 0; warm < 1; ++warm)
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
     if (!results::load_result_step_file(path.string(), step, 5000, nullptr, &buffers).ok())
@@ -244,7 +282,8 @@ void BM_NeutralLoad(benchmark::State& state) {
   if (!fs::exists(path) && !nrf::write(path, neutral_step(45)).ok()) std::abort();
   core::ResultStepFields step;
   results::StepReadBuffers buffers;
-  // Three loads before, as above.
+  // Three loads before: the step, the file content and its scratch hand their arrays round, a set each
+  // load, so only after three has each of the three sets its room.
   for (int warm = 0; warm < 3; ++warm)
     if (!results::load_neutral_result_file(path.string(), step, nullptr, &buffers).ok()) std::abort();
   for (auto _ : state) {
@@ -267,6 +306,52 @@ void BM_NeutralEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_NeutralEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+// The process's peak resident size (VmHWM: unlike the rusage figure it starts afresh with the program,
+// not with the resident size of the process that started it).
+long peak_resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+int first_open(const char* path, int reopens) {
+  // The program's own state: the loaded step and the buffers it keeps between opens.
+  core::ResultStepFields step;
+  results::StepReadBuffers buffers;
+  const long before = peak_resident_kib();
+  long after_first = 0;
+  std::string times;
+  for (int k = 0; k <= reopens; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!results::load_result_step_file(path, step, 5000, nullptr, &buffers).ok()) {
+      std::fprintf(stderr, "cannot load %s\n", path);
+      return 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (k == 0) after_first = peak_resident_kib();
+    times += (k ? ", " : "") + std::to_string(ms);
+  }
+  std::printf(
+      "{\"load_ms\": [%s], \"peak_kib_before\": %ld, \"peak_kib_first\": %ld, \"peak_kib_all\": %ld, "
+      "\"elements\": %d, \"faces\": %d}\n",
+      times.c_str(), before, after_first, peak_resident_kib(), step.element_count, step.boundary_face_count);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--write-step") == 0) {
+    std::printf("%s\n", step_file(std::atoi(argv[2])).c_str());
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--first-open") == 0)
+    return first_open(argv[2], argc >= 4 ? std::atoi(argv[3]) : 3);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

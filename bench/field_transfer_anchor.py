@@ -63,11 +63,17 @@ def location(n):
           f"{t1 - t0:.3f} s, located {found}")
     from scipy.spatial import cKDTree
     old_c = pts[cells].mean(axis=1)
-    t0 = time.perf_counter()
-    tree = cKDTree(old_c)
-    tree.query(cent, k=1)
-    t1 = time.perf_counter()
-    print(f"cKDTree build+query n={n}: {t1 - t0:.3f} s")
+    walls, cpus = [], []
+    for _ in range(5):
+        c0, t0 = time.process_time(), time.perf_counter()
+        tree = cKDTree(old_c)
+        tree.query(cent, k=1)
+        walls.append(time.perf_counter() - t0)
+        cpus.append(time.process_time() - c0)
+    walls.sort()
+    cpus.sort()
+    print(f"cKDTree build+query n={n}, 5 rounds: elapsed min {walls[0]:.3f} s median {walls[2]:.3f} s, "
+          f"CPU min {cpus[0]:.3f} s median {cpus[2]:.3f} s")
 
 
 def band(n, b):

@@ -8,9 +8,14 @@ Usage: remesh_chain_anchor.py <build-bench/bench folder> [rounds=3]
   block's node graph (one run, one core).
 - nearest centroids (bench_field_transfer nearest, build and query, one thread): goal ours / cKDTree
   build + query(k=1) <= 1.0 on the same points.
-- band solve (bench_field_transfer band_solve on the spot weld in its renumbered numbering):
-  multiply-subtract pairs per second beside the machine's own rate for the same arithmetic
-  (peak_rate: a small matrix-multiply loop in the first-level cache); goal: peak / ours <= 2.
+- band solve (bench_field_transfer band_factor and band_solve on the spot weld in its renumbered
+  numbering, 1 to 8 threads): the time of the elimination beside the time the machine's own rate
+  for the same arithmetic would take (a small matrix-multiply loop in the first-level cache on as
+  many threads, timed by the benchmark just before and just after each round, the better taken);
+  goal: ours / peak <= 2 for the factorisation, min and median over the rounds. Beside it the
+  processor time of all threads over one core's peak time, which leaves out the waits for a
+  processor on a loaded machine. The solve (factorisation and both sweeps for 20 right-hand sides)
+  is shown below it.
   For scale, SciPy's cholesky_banded + cho_solve_banded (LAPACK dpbtrf/dpbtrs) on a band matrix of
   the same half band, its rate in the same pairs (n b^2 / 2).
 The machine's load (os.getloadavg) is printed beside the figures: on a shared machine wall times on
@@ -131,21 +136,23 @@ def main():
 
     # Band solve.
     print(f"band solve ({load()})")
-    peak = bench_runs(f"{folder}/bench_field_transfer", "peak_rate/", rounds)
-    band = bench_runs(f"{folder}/bench_field_transfer", "band_solve/spot_weld_78k_renumbered/", rounds)
-    peak_rate = {name.split("/")[1]: max(b["pairs_per_s"] for _, b in vals) for name, vals in peak.items()}
+    program = f"{folder}/bench_field_transfer"
+    band = bench_runs(program, "band_(factor|solve)/spot_weld_78k_renumbered/threads:[0-9]+/width:0/", rounds)
     half_band = 0
-    for name, vals in sorted(band.items()):
-        threads = name.split("/")[2]
+    for name, vals in sorted(band.items(), key=lambda kv: (kv[0].split("/")[0], int(kv[0].split("/")[2][8:]))):
+        what = name.split("/")[0].split("_")[1]
+        threads = name.split("/")[2].split(":")[1]
         t = [v for v, _ in vals]
         b = vals[0][1]
         half_band = int(b["half_band"])
-        rate = b["pairs_G"] * 1e9 / min(t)
-        ratio = peak_rate[threads] / rate
-        rows.append((f"band solve spot weld {int(b['nodes'])} nodes, b {half_band}, {b['pairs_G']:.1f} G pairs",
-                     threads, *mm(t), "peak/ours <= 2",
-                     f"peak {peak_rate[threads] / 1e9:.1f} G pairs/s, ours {rate / 1e9:.1f}, ratio {ratio:.2f}",
-                     "goal met" if ratio <= 2.0 else "goal not met"))
+        ratio = mm([r["peak_ratio"] for _, r in vals])
+        cpu = mm([r["cpu_ratio"] for _, r in vals])
+        peak = max(r["peak_G_per_s"] for _, r in vals)
+        goal = what == "factor"
+        rows.append((f"band {what} spot weld {int(b['nodes'])} nodes, b {half_band}, {b['pairs_G']:.1f} G pairs",
+                     threads, *mm(t), "ours/peak <= 2" if goal else "-",
+                     f"peak {peak:.1f} G pairs/s; ratio {ratio[0]:.2f}/{ratio[1]:.2f}, cpu {cpu[0]:.2f}/{cpu[1]:.2f}",
+                     ("goal met" if ratio[0] <= 2.0 else "goal not met") if goal else ""))
     from scipy.linalg import cholesky_banded, cho_solve_banded
     n = 20000
     rng = np.random.default_rng(1)

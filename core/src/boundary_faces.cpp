@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -504,7 +505,12 @@ void find_owners_by_hash(const i32* connectivity, const i32* object_ids, std::si
 
 }  // namespace
 
-i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces, i32* owners) {
+namespace {
+
+// The kernel with its output room asked for once the faces are counted: room(count) gives the
+// faces and owners arrays with room for `count` each.
+template <class Room>
+i32 faces_into(const i32* connectivity, const i32* object_ids, i32 element_count, Room&& room) {
   if (element_count <= 0) return 0;
   thread_local FaceWork work;
   const std::size_t elements = static_cast<std::size_t>(element_count);
@@ -517,13 +523,22 @@ i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 el
     pair_faces_by_first_node(connectivity, object_ids, elements, nodes, survivor, work);
   else
     pair_faces_by_sorting(connectivity, object_ids, elements, survivor);
+  i32 remaining = 0;
+  for (std::size_t w = 0; w <= face_total / 64; ++w) remaining += static_cast<i32>(__builtin_popcountll(survivor[w]));
+  if (remaining == 0) return 0;
+  const auto [faces, owners] = room(remaining);
   const i32 count = list_remaining_faces(connectivity, face_total, survivor, faces, owners);
-  if (count == 0) return 0;
   if (bucketed)
     find_owners_by_lists(connectivity, object_ids, elements, nodes, faces, count, owners, work);
   else
     find_owners_by_hash(connectivity, object_ids, elements, faces, count, owners, work);
   return count;
+}
+
+}  // namespace
+
+i32 boundary_faces_kernel(const i32* connectivity, const i32* object_ids, i32 element_count, i32* faces, i32* owners) {
+  return faces_into(connectivity, object_ids, element_count, [&](i32) { return std::pair{faces, owners}; });
 }
 
 namespace {
@@ -533,20 +548,28 @@ int usable_elements(const OneBased<i32, 2>& conn, i32 element_count) {
   return std::clamp(element_count, 0, conn.extent(2));
 }
 
-void make_room(BoundaryFaceList& list, int elements) {
-  const int capacity = elements > 0 ? 6 * elements : 1;
+// Room for `faces` faces (at least one) in the list's arrays; larger room is kept.
+void make_room(BoundaryFaceList& list, int faces) {
+  const int capacity = std::max(faces, 1);
   if (!list.faces.exists() || list.faces.extent(1) != 4 || list.faces.extent(2) < capacity)
     list.faces.create(4, capacity, 0);
   if (!list.owners.exists() || list.owners.extent(1) < capacity) list.owners.create(capacity, 0);
+}
+
+// The faces into the list, whose arrays grow only to the count found.
+i32 faces_into_list(const i32* connectivity, const i32* object_ids, i32 elements, BoundaryFaceList& list) {
+  make_room(list, 0);
+  return faces_into(connectivity, object_ids, elements, [&](i32 count) {
+    make_room(list, count);
+    return std::pair{list.faces.data(), list.owners.data()};
+  });
 }
 
 }  // namespace
 
 void extract_boundary_faces(const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list, i32 element_count) {
   const int elements = usable_elements(element_connectivity, element_count);
-  make_room(list, elements);
-  list.face_count =
-      boundary_faces_kernel(element_connectivity.data(), nullptr, elements, list.faces.data(), list.owners.data());
+  list.face_count = faces_into_list(element_connectivity.data(), nullptr, elements, list);
 }
 
 void extract_result_boundary_faces(const OneBased<i32, 2>& element_connectivity, BoundaryFaceList& list,
@@ -558,9 +581,7 @@ void flag_boundary_faces(const OneBased<i32, 1>& element_object_ids, const OneBa
                          BoundaryFaceList& list, i32 element_count) {
   const int elements = std::min(usable_elements(element_connectivity, element_count),
                                 element_object_ids.exists() ? element_object_ids.extent(1) : 0);
-  make_room(list, elements);
-  list.face_count = boundary_faces_kernel(element_connectivity.data(), element_object_ids.data(), elements,
-                                          list.faces.data(), list.owners.data());
+  list.face_count = faces_into_list(element_connectivity.data(), element_object_ids.data(), elements, list);
 }
 
 }  // namespace core

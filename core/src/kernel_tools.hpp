@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace core {
 
@@ -14,10 +17,35 @@ namespace core {
 // Kernels keep their work arrays between calls (thread_local), and the arrays only grow: fresh
 // memory of a large mesh's size costs more in page faults than the work itself.
 
+// Asks the system to back the whole 2 MB pages of [p, p + bytes) with huge pages when first touched
+// (a hint; nothing where the system does not offer it).
+inline void prefer_huge_pages(void* p, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+  if (bytes < 2 * huge) return;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) / huge * huge;
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / huge * huge;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 // The data of v, made to hold at least n entries (what it held is not cleared).
 template <typename T>
 T* room(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
+  if (v.size() < n) {
+    if (n > v.capacity()) {
+      // New room of several MB is backed by huge pages when first touched: a fraction of the faults.
+      std::vector<T> fresh;
+      fresh.reserve(n);
+      prefer_huge_pages(fresh.data(), n * sizeof(T));
+      fresh.assign(v.begin(), v.end());
+      v.swap(fresh);
+    }
+    v.resize(n);
+  }
   return v.data();
 }
 

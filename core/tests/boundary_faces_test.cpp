@@ -188,7 +188,8 @@ TEST(BoundaryFaces, CallerArraysAreGrownWhenTooSmall) {
   list.owners.create(1, 0);
   extract_boundary_faces(c, list, 2);
   EXPECT_EQ(list.face_count, 10);
-  EXPECT_GE(list.faces.extent(2), 12);
+  EXPECT_GE(list.faces.extent(2), 10);
+  EXPECT_GE(list.owners.extent(1), 10);
 }
 
 // The fast routine against the step-by-step one on generated meshes.

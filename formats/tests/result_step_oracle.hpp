@@ -23,6 +23,7 @@ struct Step {
   float revision = 0;
   std::int64_t nn = 0, ne = 0;
   std::vector<float> coords, velocity, force, density, strain_rate, strain, stress, peak, temperature, current;
+  std::vector<double> density_exact;  // the relative densities as stored
   std::vector<std::int32_t> connectivity, objects, contact_list, pairs, integers;
   std::int32_t contact_count = 0;
   std::vector<float> melting;  // empty when h54 = 0
@@ -71,6 +72,12 @@ inline bool read_literally(const std::string& path, Step& s) {
   reals(s.velocity, 58 + 3 * nn + 9 * ne, 3 * nn);
   reals(s.force, 58 + 6 * nn + 9 * ne, 3 * nn);
   reals(s.density, 58 + 9 * nn + 10 * ne, nn);
+  s.density_exact.resize(std::size_t(nn));
+  for (std::int64_t k = 0; k < nn; ++k) {
+    double v = 0;
+    ok = ok && in.real(58 + 9 * nn + 10 * ne + k, v) == sysio::RecStatus::Ok;
+    s.density_exact[std::size_t(k)] = v;
+  }
   reals(s.strain_rate, 58 + 10 * nn + 10 * ne, 8 * nn);
   reals(s.strain, 58 + 18 * nn + 17 * ne, 7 * nn);
   reals(s.stress, 58 + 25 * nn + 17 * ne, 8 * nn);

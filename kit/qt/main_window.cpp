@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace kit::qt {
 
@@ -142,6 +143,14 @@ void remove_split() {
   delete st.splitter;
   st.splitter = nullptr;
   st.panes = {nullptr, nullptr};
+  // The main area's view comes back under a new parent, and its GL surface with it: once that stands, it
+  // paints its picture again (before, Qt may show the new surface unpainted, black).
+  if (st.main_view) {
+    QPointer<QWidget> v = st.main_view;
+    QTimer::singleShot(0, v, [v] {
+      if (v) v->update();
+    });
+  }
 }
 
 void open_window() {

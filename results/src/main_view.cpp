@@ -195,7 +195,7 @@ void open_result_file(MainViewContext& c, int ask) {
     kind = result_file_kind_of(path, kind);
   }
 
-  // Nothing of the loaded step changes until the new one has been read whole.
+  // Nothing of the loaded step changes until the new one has been checked whole.
   const bool loaded = c.step.node_coords.exists();
   int nodes = 0;
   const Head head = header_nodes(path, kind, nodes);
@@ -214,7 +214,7 @@ void open_result_file(MainViewContext& c, int ask) {
   // The readers check the whole file before they change the step.
   StepProgress* bar = progress.shown ? &progress : nullptr;
   const int status = kind == core::result_file_neutral ? read_neutral_result_file(path, c.step, &progress)
-                                                       : read_result_step_file(path, c.step, progress_threshold, bar);
+                                                       : read_result_step_file(path, c.step, progress_threshold, bar, c.step_buffers);
   if (status != 1) {
     if (progress.shown) kit::DialogRef{progress_dialog}.hide();
     // A read that ran out of memory while storing the step leaves none.

@@ -2,6 +2,7 @@
 // boundary faces, the progress bar, the menu items and the damaged-file box.
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/menu.hpp"
+#include "sysio/memory.hpp"
 #include "results/result_step_read.hpp"
 #include "step_fill.hpp"
 
@@ -81,16 +83,6 @@ void number_and_face(core::ResultStepFields& s, StepProgress* progress, bool sho
   if (show && progress) progress->put(85);
 }
 
-void by_entry(OneBased<float, 2>& a, const std::vector<float>& component_major, int components, int entries) {
-  a.refill({components, entries});
-  if (component_major.size() != std::size_t(components) * std::size_t(entries)) return;
-  float* out = a.data();
-  for (int c = 0; c < components; ++c) {
-    const float* in = component_major.data() + std::size_t(c) * std::size_t(entries);
-    for (int k = 0; k < entries; ++k) out[std::size_t(k) * std::size_t(components) + std::size_t(c)] = in[k];
-  }
-}
-
 void vectors(OneBased<float, 2>& a, std::vector<float>& v, int entries, int per_entry) {
   if (!a.swap_storage({per_entry, entries}, v)) a.refill({per_entry, entries});
 }
@@ -141,117 +133,359 @@ void object_tables(core::ResultStepFields& s, int objects) {
 namespace {
 
 using namespace detail;
+using core::StepBlock;
+using rsf::Records;
 
-// The step from a whole, checked file content; nothing here can fail. `density` holds the relative
-// densities unnarrowed.
-void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::ResultStepFields& s,
-                    int progress_threshold, StepProgress* progress) {
-  const rsf::Header& h = c.header;
+formats::Outcome damaged_at(const char* detail, std::int64_t record) {
+  return formats::failed(formats::Status::damaged, detail, 0, 8 * (record - 1));
+}
+
+// The storage of `a`, emptied for `n` values that the caller appends in order a chunk at a time:
+// each page is met once, by the chunk that fills it while that chunk is in cache. Room the array
+// already has is kept; new room prefers huge pages.
+template <class T, int R>
+std::vector<T> take_for(core::OneBased<T, R>& a, std::size_t n) {
+  std::vector<T> v = std::move(a.storage());
+  v.clear();
+  if (v.capacity() < n) {
+    std::vector<T>().swap(v);
+    v.reserve(n);
+    sysio::prefer_huge_pages(v.data(), n * sizeof(T));
+  }
+  return v;
+}
+
+// n more values at the end of `v`, to be written.
+template <class T>
+T* grow(std::vector<T>& v, std::size_t n) {
+  const std::size_t at = v.size();
+  v.resize(at + n);
+  return v.data() + at;
+}
+
+template <class T, int R>
+void give_back(core::OneBased<T, R>& a, std::type_identity_t<std::array<int, R>> extents, std::vector<T>& v) {
+  a.adopt(extents, std::move(v));
+}
+
+// A block of reals, in file order, narrowed to single precision through `put(double) -> float`.
+template <int R, class Put>
+formats::Outcome reals_into(rsf::OpenStep& f, std::int64_t first, core::OneBased<float, R>& a,
+                            std::type_identity_t<std::array<int, R>> extents, Put&& put) {
+  std::size_t n = 1;
+  for (int e : extents) n *= std::size_t(e);
+  std::vector<float> v = take_for(a, n);
+  const formats::Outcome o = rsf::read_chunks(f, first, std::int64_t(n), [&](Records r, std::size_t) {
+    float* out = grow(v, r.count);
+    for (std::size_t k = 0; k < r.count; ++k) out[k] = put(r.real(k));
+  });
+  if (!o) return o;
+  give_back(a, extents, v);
+  return {};
+}
+
+template <int R>
+formats::Outcome reals_into(rsf::OpenStep& f, std::int64_t first, core::OneBased<float, R>& a,
+                            std::type_identity_t<std::array<int, R>> extents) {
+  return reals_into(f, first, a, extents, [](double x) { return static_cast<float>(x); });
+}
+
+// A block of integers, each checked by `bad(value)`: the first that fails makes the file damaged at
+// its record.
+template <int R, class Bad>
+formats::Outcome integers_into(rsf::OpenStep& f, std::int64_t first, core::OneBased<std::int32_t, R>& a,
+                               std::type_identity_t<std::array<int, R>> extents, const char* fault, Bad&& bad) {
+  std::size_t n = 1;
+  for (int e : extents) n *= std::size_t(e);
+  std::vector<std::int32_t> v = take_for(a, n);
+  std::int64_t wrong = -1;
+  const formats::Outcome o = rsf::read_chunks(f, first, std::int64_t(n), [&](Records r, std::size_t at) {
+    std::int32_t* out = grow(v, r.count);
+    bool any = false;
+    for (std::size_t k = 0; k < r.count; ++k) {
+      out[k] = r.integer(k);
+      any |= bad(out[k]);
+    }
+    if (any && wrong < 0)
+      for (std::size_t k = 0; k < r.count; ++k)
+        if (bad(out[k])) {
+          wrong = std::int64_t(at + k);
+          break;
+        }
+  });
+  if (!o) return o;
+  if (wrong >= 0) return damaged_at(fault, first + wrong);
+  give_back(a, extents, v);
+  return {};
+}
+
+// A block stored component by component (all entries of component 1, then of component 2, ...) as
+// components x entries: each entry's components side by side.
+formats::Outcome by_entry_into(rsf::OpenStep& f, std::int64_t first, core::OneBased<float, 2>& a, int components,
+                               int entries) {
+  std::vector<float> v = take_for(a, std::size_t(components) * std::size_t(entries));
+  const std::size_t c = std::size_t(components);
+  const formats::Outcome o =
+      rsf::read_side_by_side(f, first, components, entries, [&](const Records* runs, std::size_t, std::size_t n) {
+        float* out = grow(v, c * n);
+        for (std::size_t j = 0; j < c; ++j) {
+          const Records r = runs[j];
+          for (std::size_t k = 0; k < n; ++k) out[k * c + j] = static_cast<float>(r.real(k));
+        }
+      });
+  if (!o) return o;
+  give_back(a, {components, entries}, v);
+  return {};
+}
+
+float real_at(rsf::OpenStep& f, std::int64_t record, formats::Outcome& o) {
+  std::array<float, 1> v{};
+  if (o) o = rsf::read_reals(f, record, v);
+  return v[0];
+}
+
+// The first stored number of records first .. first + count - 1 (every `stride`-th from the first)
+// for which bad(value) holds, as a damaged file at its record.
+template <class Bad>
+formats::Outcome first_bad(rsf::OpenStep& f, std::int64_t first, std::int64_t count, std::size_t stride,
+                           const char* fault, Bad&& bad) {
+  std::int64_t wrong = -1;
+  const formats::Outcome o = rsf::read_chunks(f, first, count, [&](Records r, std::size_t from) {
+    if (wrong >= 0) return;
+    for (std::size_t k = (stride - from % stride) % stride; k < r.count; k += stride)
+      if (bad(r.integer(k))) {
+        wrong = std::int64_t(from + k);
+        return;
+      }
+  });
+  if (!o) return o;
+  if (wrong >= 0) return damaged_at(fault, first + wrong);
+  return {};
+}
+
+// The file module's checks of the stored numbers, in file order and at the same records, with nothing
+// stored: node numbers of the elements within the mesh, object numbers from 1, the contact count and
+// the contact nodes of the node groups within the mesh, the tool facets' points within their tool.
+formats::Outcome check_numbers(rsf::OpenStep& f) {
+  const rsf::Header& h = f.header;
+  const core::ResultStepLayout& l = f.layout;
+  const auto at = [&](StepBlock b) { return l.start_of(b); };
+  const std::int32_t N = h.node_count();
+  formats::Outcome o;
+  if (!(o = first_bad(f, at(StepBlock::connectivity), l.size_of(StepBlock::connectivity), 1,
+                      "an element names a node outside the mesh", [N](std::int32_t v) { return v < 1 || v > N; })))
+    return o;
+  if (!(o = first_bad(f, at(StepBlock::element_objects), l.size_of(StepBlock::element_objects), 1,
+                      "an element's object number is below 1", [](std::int32_t v) { return v < 1; })))
+    return o;
+  if (!(o = first_bad(f, at(StepBlock::contact_count), 1, 1,
+                      "the contact node count is negative or above the node count",
+                      [N](std::int32_t v) { return v < 0 || v > N; })))
+    return o;
+  const std::size_t group = std::size_t(4) + std::size_t(h.ints[37]);
+  if (!(o = first_bad(f, at(StepBlock::node_groups), l.size_of(StepBlock::node_groups), group,
+                      "a node group names a contact node outside the mesh",
+                      [N](std::int32_t v) { return v < 0 || v > N; })))
+    return o;
+  std::int64_t r = at(StepBlock::tool_surfaces) + 13 * std::int64_t(f.tools.size());
+  for (const rsf::Tool& t : f.tools) r += 3 * std::int64_t(t.point_count);
+  for (const rsf::Tool& t : f.tools) {
+    const std::int32_t points = t.point_count;
+    if (!(o = first_bad(f, r, 3 * std::int64_t(t.facet_count), 1, "a tool facet names a point outside its tool",
+                        [points](std::int32_t v) { return v < 1 || v > points; })))
+      return o;
+    r += 3 * std::int64_t(t.facet_count);
+  }
+  return {};
+}
+
+// The step straight from the open file into `s`, every block read once and each array written in
+// order a chunk at a time. The checks are those of check_numbers again, for a file changed since; on
+// failure `s` holds a part of the step.
+formats::Outcome decode_step(rsf::OpenStep& f, core::ResultStepFields& s, int progress_threshold,
+                             StepProgress* progress) {
+  const rsf::Header& h = f.header;
+  const core::ResultStepLayout& l = f.layout;
+  const auto at = [&](StepBlock b) { return l.start_of(b); };
   const int nn = h.node_count(), ne = h.element_count();
   const float revision = static_cast<float>(h.revision);
   const bool show = nn > progress_threshold;
+  const std::int32_t N = nn;
+  formats::Outcome o;
 
   s.file_kind = core::result_file_step;
   s.node_count = nn;
   s.element_count = ne;
-  vectors(s.node_coords, c.coordinates, nn, 3);
-  if (!s.connectivity.swap_storage({8, ne}, c.connectivity)) s.connectivity.refill({8, ne});
-  values(s.element_object, c.element_objects, ne);
-  vectors(s.velocity, c.velocity, nn, 3);
-  vectors(s.force, c.force, nn, 3);
-  s.damage.refill({nn});
-  for (int k = 0; k < nn; ++k) {
-    const double d = 1.0 - density[std::size_t(k)];
-    s.damage.data()[k] = d < 0.015 ? 0.0f : static_cast<float>(d);
-  }
-  by_entry(s.strain_rate, c.strain_rate, 8, nn);
-  by_entry(s.strain, c.strain, 7, nn);
+  // The room temperature first: the temperatures take its floor as they are decoded.
+  s.room_temperature = 20.0f;
+  if (core::step_has_room_temperature(revision)) s.room_temperature = real_at(f, at(StepBlock::room_temperature), o);
+  if (!o) return o;
+  const float floor = s.room_temperature + 273.0f;
+
+  if (!(o = reals_into(f, at(StepBlock::node_coordinates), s.node_coords, {3, nn}))) return o;
+  if (!(o = integers_into(f, at(StepBlock::connectivity), s.connectivity, {8, ne},
+                          "an element names a node outside the mesh", [N](std::int32_t v) { return v < 1 || v > N; })))
+    return o;
+  if (!(o = integers_into(f, at(StepBlock::element_objects), s.element_object, {ne},
+                          "an element's object number is below 1", [](std::int32_t v) { return v < 1; })))
+    return o;
+  if (!(o = reals_into(f, at(StepBlock::velocity), s.velocity, {3, nn}))) return o;
+  if (!(o = reals_into(f, at(StepBlock::force), s.force, {3, nn}))) return o;
+  // The damage factor 1 - v in double precision, 0 below 0.015 (negative values included).
+  if (!(o = reals_into(f, at(StepBlock::relative_density), s.damage, {nn}, [](double v) {
+          const double d = 1.0 - v;
+          return d < 0.015 ? 0.0f : static_cast<float>(d);
+        })))
+    return o;
+  if (!(o = by_entry_into(f, at(StepBlock::strain_rate), s.strain_rate, 8, nn))) return o;
+  if (!(o = by_entry_into(f, at(StepBlock::strain), s.strain, 7, nn))) return o;
   if (show && progress) progress->put(25);
-  by_entry(s.stress, c.stress, 8, nn);
-  values(s.peak_temperature, c.peak_temperature, nn);
-  values(s.temperature, c.temperature, nn);
-  values(s.current_density, c.current_density, nn);
+  if (!(o = by_entry_into(f, at(StepBlock::stress), s.stress, 8, nn))) return o;
+  if (!(o = reals_into(f, at(StepBlock::peak_temperature), s.peak_temperature, {nn}))) return o;
+  // Temperatures below the room temperature (as K, 273 not 273.15) are raised to it.
+  if (!(o = reals_into(f, at(StepBlock::temperature), s.temperature, {nn},
+                       [floor](double v) { return std::max(static_cast<float>(v), floor); })))
+    return o;
+  if (!(o = reals_into(f, at(StepBlock::current_density), s.current_density, {nn}))) return o;
   s.element_extra.refill({nn});
   s.element_code.refill({nn});
 
-  node_tables(s);
   // The contact count as stored; the list holds the non-zero first values of the node groups in order.
-  s.contact_point_count = c.contact_count;
   {
-    const std::size_t group = nn > 0 ? c.node_groups.size() / std::size_t(nn) : 0;
-    int appended = 0;
-    for (int k = 0; k < nn && group > 0; ++k) {
-      const int32_t v = c.node_groups[std::size_t(k) * group];
-      if (v != 0) s.contact_nodes(++appended) = v;
-    }
+    std::array<std::int32_t, 1> count{};
+    if (!(o = rsf::read_integers(f, at(StepBlock::contact_count), count))) return o;
+    if (count[0] < 0 || count[0] > N)
+      return damaged_at("the contact node count is negative or above the node count", at(StepBlock::contact_count));
+    s.contact_point_count = count[0];
   }
-  if (c.node_pairs.size() == 2 * std::size_t(nn)) s.node_kinds.swap_storage({2, nn}, c.node_pairs);
-  if (c.node_integers.size() == std::size_t(nn)) s.node_code.swap_storage({nn}, c.node_integers);
+  s.contact_nodes.refill({nn});
+  {
+    const std::size_t group = std::size_t(4) + std::size_t(h.ints[37]);
+    std::int32_t* list = s.contact_nodes.data();
+    std::size_t appended = 0;
+    std::int64_t wrong = -1;
+    // The first record of a group lies at a multiple of the group length from the block's start.
+    const auto take = [&](Records r, std::size_t from) {
+      for (std::size_t k = (group - from % group) % group; k < r.count; k += group) {
+        const std::int32_t v = r.integer(k);
+        if ((v < 0 || v > N) && wrong < 0) wrong = std::int64_t(from + k);
+        if (v != 0 && wrong < 0) list[appended++] = v;
+      }
+    };
+    o = rsf::read_chunks(f, at(StepBlock::node_groups), l.size_of(StepBlock::node_groups), take);
+    if (!o) return o;
+    if (wrong >= 0)
+      return damaged_at("a node group names a contact node outside the mesh", at(StepBlock::node_groups) + wrong);
+  }
+  const auto any = [](std::int32_t) { return false; };
+  if (h.ints[42] == 1) {
+    if (!(o = integers_into(f, at(StepBlock::node_pairs), s.node_kinds, {2, nn}, "", any))) return o;
+  } else {
+    s.node_kinds.refill({2, nn});
+  }
+  if (h.ints[43] == 1) {
+    if (!(o = integers_into(f, at(StepBlock::node_values), s.node_code, {nn}, "", any))) return o;
+  } else {
+    s.node_code.refill({nn});
+  }
 
   // Melting temperatures: per object from the object block, else 1500 for each of the K objects.
   const int K = h.object_count();
-  const bool object_block = h.ints[54] == 1;
   object_tables(s, K);
-  float highest = -std::numeric_limits<float>::max();
-  for (int i = 1; i <= K; ++i) {
-    const float m = object_block && std::size_t(i) <= c.melting_temperatures.size()
-                        ? c.melting_temperatures[std::size_t(i - 1)]
-                        : 1500.0f;
-    s.melting_point(i) = m;
-    highest = std::max(highest, m);
+  if (h.ints[54] == 1) {
+    if (!(o = rsf::read_reals(f, at(StepBlock::object_values) + rsf::object_head_records,
+                              std::span<float>(s.melting_point.data(), std::size_t(K)))))
+      return o;
+  } else {
+    s.melting_point.fill(1500.0f);
   }
+  float highest = -std::numeric_limits<float>::max();
+  for (float m : s.melting_point) highest = std::max(highest, m);
   s.melting_point_max = highest;
 
-  // Tools: none for a step of kind 6 or more, whatever the counts say. The tables are as large as the
-  // tools' own counts need; records 35 and 36 only bound them.
-  const int T = h.kind() >= 6 ? 0 : h.tool_count();
+  // Tools: every tool's facets are checked; a step of kind 6 or more has none, whatever the counts say.
+  // The tables are as large as the tools' own counts need; records 35 and 36 only bound them.
+  const int file_tools = int(f.tools.size());
+  const int T = h.kind() >= 6 ? 0 : file_tools;
   int point_extent = 0, facet_extent = 0;
   for (int t = 0; t < T; ++t) {
-    point_extent = std::max(point_extent, c.tools[std::size_t(t)].point_count);
-    facet_extent = std::max(facet_extent, c.tools[std::size_t(t)].facet_count);
+    point_extent = std::max(point_extent, int(f.tools[std::size_t(t)].point_count));
+    facet_extent = std::max(facet_extent, int(f.tools[std::size_t(t)].facet_count));
   }
   tool_tables(s, T, point_extent, facet_extent);
-  for (int t = 1; t <= T; ++t) put_tool(s, t, c.tools[std::size_t(t - 1)]);
+  {
+    std::int64_t r = at(StepBlock::tool_surfaces) + 13 * std::int64_t(file_tools);
+    std::vector<float> xyz;
+    for (int t = 1; t <= file_tools; ++t) {
+      const rsf::Tool& tl = f.tools[std::size_t(t - 1)];
+      if (t <= T) {
+        s.tool_point_count(t) = tl.point_count;
+        s.tool_value(t) = tl.value;
+        xyz.resize(3 * std::size_t(tl.point_count));
+        if (!(o = rsf::read_reals(f, r, xyz))) return o;
+        for (int i = 1; i <= tl.point_count; ++i)
+          for (int x = 1; x <= 3; ++x) s.tool_points(t, i, x) = xyz[std::size_t(3 * (i - 1) + x - 1)];
+      }
+      r += 3 * std::int64_t(tl.point_count);
+    }
+    std::vector<std::int32_t> corners;
+    for (int t = 1; t <= file_tools; ++t) {
+      const rsf::Tool& tl = f.tools[std::size_t(t - 1)];
+      corners.resize(3 * std::size_t(tl.facet_count));
+      if (!(o = rsf::read_integers(f, r, corners))) return o;
+      for (std::size_t k = 0; k < corners.size(); ++k)
+        if (corners[k] < 1 || corners[k] > tl.point_count)
+          return damaged_at("a tool facet names a point outside its tool", r + std::int64_t(k));
+      if (t <= T) {
+        s.tool_facet_count(t) = tl.facet_count;
+        for (int j = 1; j <= tl.facet_count; ++j)
+          for (int x = 1; x <= 3; ++x) s.tool_facets(t, j, x) = corners[std::size_t(3 * (j - 1) + x - 1)];
+      }
+      r += 3 * std::int64_t(tl.facet_count);
+    }
+  }
 
-  s.room_temperature = core::step_has_room_temperature(revision) ? c.room_temperature : 20.0f;
-
-  // Metallurgy fields m1 .. m10, field by field.
-  if (core::step_has_extension_header(revision) && c.extension.metallurgy() == 1 &&
-      c.metallurgy.size() == 10 * std::size_t(nn)) {
-    auto field = [&](int m, float* to) {
-      std::copy_n(c.metallurgy.data() + std::size_t(m - 1) * std::size_t(nn), nn, to);
-    };
-    field(1, s.metallurgy_extra.data());
-    field(2, s.metallurgy_extra.data() + nn);
-    field(3, s.cooling_time.data());
-    field(4, s.cooling_rate.data());
-    field(5, s.austenite.data());
-    field(6, s.martensite.data());
-    field(7, s.bainite.data());
-    field(8, s.pearlite.data());
-    field(9, s.metallurgy_extra.data() + 2 * std::size_t(nn));
-    field(10, s.hardness.data());
+  // Metallurgy fields m1 .. m10, field by field, each straight into its array; m1, m2 and m9 side by
+  // side in the one array of the fields no view shows.
+  if (l.size_of(StepBlock::metallurgy) == 10 * std::int64_t(nn) && f.extension.metallurgy() == 1) {
+    const auto field = [&](int m) { return at(StepBlock::metallurgy) + std::int64_t(m - 1) * nn; };
+    const std::pair<int, core::OneBased<float, 1>*> shown[] = {
+        {3, &s.cooling_time}, {4, &s.cooling_rate}, {5, &s.austenite}, {6, &s.martensite},
+        {7, &s.bainite},      {8, &s.pearlite},     {10, &s.hardness}};
+    for (const auto& [m, a] : shown)
+      if (!(o = reals_into(f, field(m), *a, {nn}))) return o;
+    std::vector<float> v = take_for(s.metallurgy_extra, 3 * std::size_t(nn));
+    for (int m : {1, 2, 9})
+      if (!(o = rsf::read_chunks(f, field(m), nn, [&](Records r, std::size_t) {
+              float* out = grow(v, r.count);
+              for (std::size_t k = 0; k < r.count; ++k) out[k] = static_cast<float>(r.real(k));
+            })))
+        return o;
+    give_back(s.metallurgy_extra, {nn, 3}, v);
+  } else {
+    for (core::OneBased<float, 1>* a :
+         {&s.cooling_rate, &s.cooling_time, &s.austenite, &s.martensite, &s.bainite, &s.pearlite, &s.hardness})
+      a->refill({nn});
+    s.metallurgy_extra.refill({nn, 3});
   }
 
   // Reference coordinates and tool points: from the file from revision 3.429 on when it has them, else
   // copies of the step's own.
-  const bool tail = core::step_has_extension_counts(revision);
-  if (tail && c.extension.second_coordinates() == 1 && c.second_coordinates.size() == 3 * std::size_t(nn))
-    vectors(s.reference_coords, c.second_coordinates, nn, 3);
-  else
+  if (l.size_of(StepBlock::second_coordinates) == 3 * std::int64_t(nn) && nn > 0) {
+    if (!(o = reals_into(f, at(StepBlock::second_coordinates), s.reference_coords, {3, nn}))) return o;
+  } else {
     s.reference_coords = s.node_coords;
+  }
   s.reference_tool_points = s.tool_points;
-  if (tail && c.extension.second_tool_nodes() == 1 && T > 0) {
-    std::size_t at = 0;
+  if (const std::int64_t size = l.size_of(StepBlock::second_tool_nodes); size > 0 && T > 0) {
+    std::vector<float> points(std::size_t(size - 1));
+    if (!(o = rsf::read_reals(f, at(StepBlock::second_tool_nodes) + 1, points))) return o;
+    std::size_t next = 0;
     for (int t = 1; t <= T; ++t)
       for (int i = 1; i <= s.tool_point_count(t); ++i)
         for (int x = 1; x <= 3; ++x)
-          if (at < c.second_tool_points.size()) s.reference_tool_points(t, i, x) = c.second_tool_points[at++];
+          if (next < points.size()) s.reference_tool_points(t, i, x) = points[next++];
   }
-
-  // Temperatures below the room temperature (as K, 273 not 273.15) are raised to it.
-  const float floor = s.room_temperature + 273.0f;
-  for (float& t : s.temperature) t = std::max(t, floor);
 
   number_and_face(s, progress, show);
   // The per-object tables hold the header's K objects; a mesh with more distinct objects gets room for
@@ -261,42 +495,38 @@ void fill_from_step(rsf::Content& c, const std::vector<double>& density, core::R
     s.object_view_values.resize({s.object_count});
     s.melting_point.resize({s.object_count});
   }
+  return {};
 }
-
-}  // namespace
-
-namespace {
 
 formats::Outcome load_step(const std::string& result_path, core::ResultStepFields& out, int progress_threshold,
                            StepProgress* progress, StepReadBuffers* buffers) {
-  const std::string file = step_file_of(result_path);
-  rsf::Content local;
-  rsf::Content& c = buffers ? buffers->content : local;
-  if (formats::Outcome o = buffers ? rsf::read(file, c, buffers->scratch) : rsf::read(file, c); !o) return o;
-  // The damage factor is 1 - v in double precision: the relative density is read again unnarrowed.
-  const int nn = c.header.node_count();
-  std::vector<double> density(std::size_t(nn > 0 ? nn : 0));
-  {
-    rsf::OpenStep open;
-    if (formats::Outcome o = rsf::open(file, open); !o) return o;
-    const std::int64_t first = open.layout.start_of(core::StepBlock::relative_density);
-    if (formats::Outcome o = rsf::read_doubles(open, first, density); !o) return o;
+  StepReadBuffers local;
+  StepReadBuffers& b = buffers ? *buffers : local;
+  rsf::OpenStep f;
+  f.scratch = std::move(b.chunk);
+  // The header has placed every block within the file and the stored numbers are checked before the
+  // step on show changes; then the step is read into its own arrays, which keep their room.
+  formats::Outcome o = rsf::open(step_file_of(result_path), f);
+  if (o) o = check_numbers(f);
+  if (o) {
+    try {
+      o = decode_step(f, out, progress_threshold, progress);
+    } catch (const std::bad_alloc&) {
+      o = formats::failed(formats::Status::damaged, "not enough memory for the step");
+    }
+    // Only a file changed under the read (or memory run out) fails here: half a step is worse than
+    // none, and the views then see no step at all.
+    if (!o) clear_step(out);
   }
-  try {
-    fill_from_step(c, density, out, progress_threshold, progress);
-  } catch (const std::bad_alloc&) {
-    clear_step(out);
-    throw;
-  }
-  return {};
+  b.chunk = std::move(f.scratch);
+  return o;
 }
 
 }  // namespace
 
 formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
                                        int progress_threshold, StepProgress* progress, StepReadBuffers* buffers) {
-  // A step too large for the memory left is refused like a damaged one. Everything is read before the
-  // step on show changes, so only running out while the read step is stored loses it.
+  // A step too large for the memory left is refused like a damaged one; the step on show stays.
   try {
     return load_step(result_path, out, progress_threshold, progress, buffers);
   } catch (const std::bad_alloc&) {
@@ -305,8 +535,8 @@ formats::Outcome load_result_step_file(const std::string& result_path, core::Res
 }
 
 int read_result_step_file(const std::string& result_path, core::ResultStepFields& out, int progress_threshold,
-                          StepProgress* progress) {
-  if (!load_result_step_file(result_path, out, progress_threshold, progress)) {
+                          StepProgress* progress, StepReadBuffers* buffers) {
+  if (!load_result_step_file(result_path, out, progress_threshold, progress, buffers)) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, damaged_file_text, "Open...");
     return -1;
   }

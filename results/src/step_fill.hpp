@@ -13,8 +13,6 @@ namespace results::detail {
 // Renumbers the objects, sets the object count and finds the boundary faces object by object; progress
 // 50, 65 and 85 when `show`.
 void number_and_face(core::ResultStepFields& s, StepProgress* progress, bool show);
-// Component-major values into components x entries.
-void by_entry(core::OneBased<float, 2>& a, const std::vector<float>& component_major, int components, int entries);
 // Entry-major values taken as per_entry x entries: the array's old storage goes back into `v` (zeros
 // when the size does not match).
 void vectors(core::OneBased<float, 2>& a, std::vector<float>& v, int entries, int per_entry);

@@ -1,6 +1,7 @@
-// The step file reader into the loaded step: against a literal record-by-record reading with the
-// derived values worked out as the reader's description gives them (every revision band and block
-// flag), the edge cases of the derived values, and damaged files that leave the loaded step as it was.
+// The step file reader into the loaded step: every array of the step against a literal record-by-record
+// reading with the derived values worked out as the reader's description gives them (every revision
+// band and block flag, every optional block with blocks longer than a read chunk), the edge cases of
+// the derived values, and damaged files that leave the loaded step as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary_faces.hpp"
 #include "fixtures.hpp"
 #include "result_step_gen.hpp"
 #include "result_step_oracle.hpp"
@@ -81,7 +83,7 @@ void expect_as_literal(const std::string& path, const ResultStepFields& s, const
   EXPECT_EQ(all(s.force), o.force);
   std::vector<float> damage(nn);
   for (std::size_t k = 0; k < nn; ++k) {
-    const double d = 1.0 - double(o.density[k]);
+    const double d = 1.0 - o.density_exact[k];
     damage[k] = d < 0.015 ? 0.0f : float(d);
   }
   EXPECT_EQ(all(s.damage), damage);
@@ -149,6 +151,44 @@ void expect_as_literal(const std::string& path, const ResultStepFields& s, const
   extra.insert(extra.end(), f2.begin(), f2.end());
   extra.insert(extra.end(), f9.begin(), f9.end());
   EXPECT_EQ(all(s.metallurgy_extra), extra);
+
+  // What no block gives: zeros, workpieces, and the tables of the objects and the tools.
+  EXPECT_EQ(s.file_kind, core::result_file_step);
+  EXPECT_EQ(s.element_count, o.ne);
+  EXPECT_EQ(all(s.element_extra), std::vector<float>(nn, 0.0f));
+  EXPECT_EQ(all(s.element_code), std::vector<std::int32_t>(nn, 0));
+  if (o.pairs.empty()) {
+    EXPECT_EQ(all(s.node_kinds), std::vector<std::int32_t>(2 * nn, 0));
+  }
+  if (o.integers.empty()) {
+    EXPECT_EQ(all(s.node_code), std::vector<std::int32_t>(nn, 0));
+  }
+  const std::size_t object_slots = std::size_t(std::max(s.object_count, s.melting_point.count()));
+  EXPECT_EQ(all(s.object_kinds), std::vector<std::int32_t>(object_slots, core::result_object_workpiece));
+  EXPECT_EQ(all(s.object_view_values), std::vector<float>(object_slots, 0.0f));
+  int points = 0, facets = 0;
+  for (const step_oracle::Tool& tl : o.tools) {
+    points = std::max(points, tl.points);
+    facets = std::max(facets, tl.facets);
+  }
+  EXPECT_EQ(s.tool_point_capacity, points);
+  EXPECT_EQ(s.tool_facet_capacity, facets);
+  EXPECT_EQ(s.tool_points.exists(), s.tool_count > 0);
+
+  // The boundary faces object by object of the renumbered mesh.
+  core::OneBased<std::int32_t, 1> object_ids;
+  core::OneBased<std::int32_t, 2> connectivity;
+  object_ids.adopt({int(o.ne)}, std::vector<std::int32_t>(objects.begin(), objects.end()));
+  connectivity.adopt({8, int(o.ne)}, std::vector<std::int32_t>(o.connectivity));
+  core::BoundaryFaceList faces;
+  core::flag_boundary_faces(object_ids, connectivity, faces, std::int32_t(o.ne));
+  ASSERT_EQ(s.boundary_face_count, faces.face_count);
+  const auto used = [](const auto& a, std::size_t n) {
+    return std::vector<std::int32_t>(a.storage().begin(), a.storage().begin() + std::ptrdiff_t(n));
+  };
+  const std::size_t count = std::size_t(faces.face_count);
+  EXPECT_EQ(used(s.boundary_faces, 4 * count), used(faces.faces, 4 * count));
+  EXPECT_EQ(used(s.face_owner, count), used(faces.owners, count));
 }
 
 TEST(ResultStepRead, EveryRevisionBandAndFlagReadsAsTheRecordByRecordReading) {
@@ -175,6 +215,82 @@ TEST(ResultStepRead, EveryRevisionBandAndFlagReadsAsTheRecordByRecordReading) {
       EXPECT_EQ(s.file_kind, core::result_file_step);
       EXPECT_GT(s.boundary_face_count, 0);
     }
+}
+
+// Every block a step file can hold, the skipped ones filled with a pattern and groups of six records
+// per node, on a mesh whose blocks are longer than a read chunk: the step is the literal reading, the
+// same whether read into fresh arrays or into the arrays of a step before. A relative density that is
+// no single-precision number gives its damage factor from the double (0.985: 1 - v = 0.015000...01).
+TEST(ResultStepRead, EveryOptionalBlockAcrossReadChunks) {
+  format_fixtures::ProgramFolder dir("step_read_every_block");
+  StepSpec spec;
+  spec.nx = 40, spec.ny = 40, spec.nz = 6;
+  spec.objects = 3;
+  spec.object_numbers = {2, 7, 2};  // gaps: renumbered
+  rsf::Content c = bench_gen::make_result_step(spec);
+  const std::size_t N = c.coordinates.size() / 3, E = c.element_objects.size();
+  ASSERT_GT(3 * N, rsf::chunk_records);
+  auto& f = c.header.ints;
+  f[32] = 3, f[33] = 2, f[37] = 2, f[38] = 1, f[39] = 1, f[40] = 0, f[41] = 2;
+  for (int k = 44; k <= 52; ++k) f[std::size_t(k)] = k % 2;
+  f[53] = 1, f[55] = 1;
+  c.extension.values[1] = 1;
+  c.extension.count_p = 2, c.extension.count_q = 1;
+  // Groups of six records per node, contact nodes spread so that groups straddle the chunks.
+  c.node_groups.assign(6 * N, 77);
+  std::int32_t contacts = 0;
+  for (std::size_t k = 0; k < N; ++k) {
+    c.node_groups[6 * k] = k % 7 == 3 ? std::int32_t(k + 1) : 0;
+    contacts += k % 7 == 3;
+  }
+  c.contact_count = contacts;
+  for (std::size_t k = 0; k < N; ++k) {
+    c.node_pairs[2 * k] = std::int32_t(k % 5);
+    c.node_pairs[2 * k + 1] = std::int32_t(k % 3 + 1);
+  }
+  c.element_value.assign(E, 9.5f);
+  c.element_values.assign(7 * E, -3.25f);
+  c.element_values_25.assign(E, 4.5f);
+  c.node_positions.assign(N, 5);
+  c.object_head.assign(66, 8.0f);
+  rsf::set_counts(c);
+  const core::ResultStepLayout l = rsf::layout_of(c);
+  auto pattern = [&](core::StepBlock b) {
+    return std::vector<std::uint64_t>(std::size_t(l.size_of(b)), 0x4059000000000000u);  // 100.0
+  };
+  c.optional_region_1 = pattern(core::StepBlock::optional_region_1);
+  c.optional_region_2 = pattern(core::StepBlock::optional_region_2);
+  c.extension_region = pattern(core::StepBlock::extension_region);
+  ASSERT_GT(c.optional_region_1.size(), 0u);
+  ASSERT_GT(c.extension_region.size(), 0u);
+
+  std::vector<std::byte> bytes;
+  ASSERT_TRUE(rsf::encode(c, bytes).ok());
+  const std::int64_t density = l.start_of(core::StepBlock::relative_density);
+  sysio::store_f64(bytes.data() + 8 * (density - 1 + 4), 0.985);
+  const std::string path = dir.file("every_fem1.r3d");
+  format_fixtures::write_bytes(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+
+  ResultStepFields fresh;
+  const formats::Outcome o = results::load_result_step_file(path, fresh);
+  ASSERT_TRUE(o.ok()) << o.detail;
+  expect_as_literal(path, fresh, "fresh arrays");
+  EXPECT_EQ(fresh.damage(5), 0.015f);
+  EXPECT_EQ(fresh.object_count, 2);
+
+  // Into the arrays of a larger step and of a smaller one before it, through kept buffers.
+  results::StepReadBuffers buffers;
+  for (const auto& [nx, name] : {std::pair{50, "larger"}, std::pair{4, "smaller"}}) {
+    StepSpec before = spec;
+    before.nx = nx;
+    ResultStepFields s;
+    const std::string other = write_step(dir, std::string(name) + "_fem1.r3d", bench_gen::make_result_step(before));
+    ASSERT_TRUE(results::load_result_step_file(other, s, 5000, nullptr, &buffers).ok());
+    ASSERT_TRUE(results::load_result_step_file(other, s, 5000, nullptr, &buffers).ok());
+    ASSERT_TRUE(results::load_result_step_file(path, s, 5000, nullptr, &buffers).ok());
+    expect_as_literal(path, s, std::string("after a ") + name + " step");
+    EXPECT_EQ(s.damage(5), 0.015f);
+  }
 }
 
 // The derived values, one case a row: what the file holds and what the step must show.

@@ -190,7 +190,7 @@ void high_definition(AppState& app) {
   view::high_definition_frame(app.display, app.program.scene_capacity, [&app] { redraw_view(app); });
 }
 
-void repaint_splash(AppState&, bool) { draw_splash(); }
+void repaint_splash(AppState& app, bool) { draw_splash(app.program.program_directory); }
 
 void repaint_main_view(AppState& app, bool resized) {
   if (resized) recreate_offscreen_bitmap(app);

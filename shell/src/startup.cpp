@@ -135,7 +135,7 @@ std::array<double, 2> splash_band(int w) {
   return {x1, 1.0 - x1};
 }
 
-void draw_splash() {
+void draw_splash(const std::string& program_directory) {
   kit::select_target(kit::Target{});
   const int w = kit::target_size().w;
   if (w <= 0) return;  // no client area: nothing to draw into
@@ -145,7 +145,8 @@ void draw_splash() {
   // The top three quarters of the window (areas count y upwards).
   kit::set_area(band[0], 0.25, band[1], 1.0);
   // Decoded once and kept; a picture beyond a 4K screen's worth of pixels is not a splash picture.
-  kit::draw_picture_file("KALVEN3D.dll", splash_pixel_budget);
+  const std::string file = "KALVEN3D.dll";
+  kit::draw_picture_file(program_directory.empty() ? file : program_directory + "/" + file, splash_pixel_budget);
 }
 
 void start_application(AppState& app) {
@@ -158,7 +159,7 @@ void start_application(AppState& app) {
   app.program.scene_capacity = 0;
   app.paths.title = "KALVEN(R) 3D";
   kit::open_main_window(app.paths.title, 30001);
-  draw_splash();
+  draw_splash(app.program.program_directory);
   recreate_offscreen_bitmap(app);
   kit::insert_menu_item(40016, kit::MenuPlace::end_of_popup, 40018, "About KALVEN(R) 3D");
   kit::delete_menu_item(40000);

@@ -110,7 +110,7 @@ TEST_F(Application, SplashPictureStandsInItsBand) {
     EXPECT_EQ(shell::splash_band(w)[0], 0.0);
     EXPECT_EQ(shell::splash_band(w)[1], 1.0);
   }
-  // The picture file is found by its bare name in the current folder, whatever its format.
+  // The picture file is found in the program folder (the current folder at the start), whatever its format.
   const auto png = kit::encode_png(kit::make_raster(8, 6, kit::rgb(10, 20, 30)));
   ASSERT_TRUE(kit::write_file_bytes("KALVEN3D.dll", png));
   kit::headless::set_client_size(1200, 800);
@@ -120,7 +120,7 @@ TEST_F(Application, SplashPictureStandsInItsBand) {
   const auto it = std::find_if(pic->items.begin(), pic->items.end(),
                                [](const kit::Item2d& i) { return i.kind == kit::ItemKind::picture; });
   ASSERT_NE(it, pic->items.end());
-  EXPECT_EQ(it->text, "KALVEN3D.dll");
+  EXPECT_EQ(it->text, fs::current_path().string() + "/KALVEN3D.dll");
   EXPECT_DOUBLE_EQ(it->area.x1, 1.0 / 6.0);
   EXPECT_DOUBLE_EQ(it->area.y1, 0.25);
   EXPECT_DOUBLE_EQ(it->area.y2, 1.0);

@@ -345,4 +345,18 @@ void build_model_mesh_display(const core::ResultStepFields& r, const core::Displ
   // 9. The working arrays go with the builder.
 }
 
+std::span<const float> shown_node_coords(const core::ResultStepFields& r, const core::DisplayOptions& d,
+                                         std::vector<float>& scratch) {
+  const float s = d.deformation_scale;
+  const int nodes = usable_step_counts(r).nodes;
+  const bool has_reference = nodes > 0 && held(r.node_count, r.reference_coords, 2) >= nodes;
+  if (s == 1.0f || !has_reference || r.node_coords.extent(1) != 3 || r.reference_coords.extent(1) != 3)
+    return r.node_coords.storage();
+  scratch.resize(3 * std::size_t(nodes));
+  const float* p = r.node_coords.data();
+  const float* o = r.reference_coords.data();
+  for (std::size_t i = 0; i < scratch.size(); ++i) scratch[i] = s * p[i] - (s - 1.0f) * o[i];
+  return scratch;
+}
+
 }  // namespace view

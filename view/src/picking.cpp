@@ -225,10 +225,65 @@ bool box_misses(const Frame& f, const double lo[3], const double hi[3]) {
   return false;
 }
 
+// The sign of each coordinate of a shown copy: the mesh itself first, then each combination of the
+// mirror planes on.
+struct Copies {
+  std::array<std::array<float, 3>, 8> sign{};
+  int count = 0;
+};
+
+Copies copies_of(const PickMesh& m) {
+  Copies k;
+  k.sign[0] = {1, 1, 1};
+  k.count = 1;
+  auto add = [&k](int axis) {
+    for (int i = 0, n = k.count; i < n; ++i) {
+      k.sign[std::size_t(k.count)] = k.sign[std::size_t(i)];
+      k.sign[std::size_t(k.count)][std::size_t(axis)] = -1;
+      ++k.count;
+    }
+  };
+  if (m.mirror_xy) add(2);
+  if (m.mirror_yz) add(0);
+  if (m.mirror_zx) add(1);
+  return k;
+}
+
+// True when the box misses the cursor in every copy.
+bool copies_miss(const Frame& f, const Copies& k, const double lo[3], const double hi[3]) {
+  for (int i = 0; i < k.count; ++i) {
+    double a[3], b[3];
+    for (int c = 0; c < 3; ++c) {
+      const double s = k.sign[std::size_t(i)][std::size_t(c)];
+      a[c] = s > 0 ? lo[c] : -hi[c];
+      b[c] = s > 0 ? hi[c] : -lo[c];
+    }
+    if (!box_misses(f, a, b)) return false;
+  }
+  return true;
+}
+
+// Where the ray through the cursor meets triangle (a, b, c), as the depth along the view direction;
+// 0 when it does not. `ray` has depth 1 per unit of its length along the view direction.
+double ray_meets(const V3& eye, const V3& ray, const V3& a, const V3& b, const V3& c) {
+  const V3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const V3 p = cross(ray, e2);
+  const double det = dot(e1, p);
+  if (!(std::abs(det) > 0.0) || !std::isfinite(det)) return 0.0;
+  const V3 t{eye[0] - a[0], eye[1] - a[1], eye[2] - a[2]};
+  const double u = dot(t, p) / det;
+  if (u < 0.0 || u > 1.0) return 0.0;
+  const V3 q = cross(t, e1);
+  const double v = dot(ray, q) / det;
+  if (v < 0.0 || u + v > 1.0) return 0.0;
+  const double depth = dot(e2, q) / det;
+  return depth > 0.0 && std::isfinite(depth) ? depth : 0.0;
+}
+
 }  // namespace
 
 int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, double sx, double sy, double aspect,
-                              double tolerance) {
+                              double tolerance, std::array<float, 3>* shown_at) {
   V3 d = sub(c.target, c.eye);
   const double eye_distance = std::sqrt(dot(d, d));
   V3 u{c.up[0], c.up[1], c.up[2]};
@@ -241,15 +296,17 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
   // Depths at or below this count as at the eye: such nodes project nowhere sensible.
   const double min_depth = 1e-6 * eye_distance;
   const double ex = c.eye[0], ey = c.eye[1], ez = c.eye[2];
+  const Copies copies = copies_of(m);
 
   // A cursor off the projection of the nodes' bounding box finds nothing (every node projects into the
-  // rectangle round the box's projected corners); nor does a block of faces whose box is off it: its nodes
-  // cannot be candidates, so passing over the block changes neither the candidates nor their order.
+  // rectangle round the box's projected corners, and every face into the hull of its corners); nor does a
+  // block of faces whose box is off it: its nodes cannot be candidates nor its faces lie under the cursor,
+  // so passing over the block changes neither the candidates nor their order.
   const Frame fr{d, r, v, ex, ey, ez, min_depth, sx, sy, aspect, tolerance};
   PickMemory& mem = memory();
   if (node_box(mem, m.node_coords)) {
     const double lo[3] = {mem.lo[0], mem.lo[1], mem.lo[2]}, hi[3] = {mem.hi[0], mem.hi[1], mem.hi[2]};
-    if (box_misses(fr, lo, hi)) return 0;
+    if (copies_miss(fr, copies, lo, hi)) return 0;
   }
 
   const int nodes = m.node_count < 0 ? 0 : m.node_count;
@@ -263,43 +320,110 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
     faces = static_cast<int>(m.boundary_faces.size() / 4);
   block_boxes(mem, m, faces, nodes, coords_nodes);
 
-  int best = 0;
+  auto block_missed = [&](int j) {
+    const float* box = &mem.block_boxes[6 * static_cast<std::size_t>(j / faces_per_block)];
+    const double lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+    return std::isnan(box[0]) || copies_miss(fr, copies, lo, hi);
+  };
+  auto filtered_out = [&](int j) {
+    if (m.object_filter == 0) return false;
+    if (static_cast<std::size_t>(j) >= m.face_elements.size()) return true;
+    const std::int64_t e = m.face_elements[static_cast<std::size_t>(j)];
+    if (e < 1 || static_cast<std::size_t>(e) > m.element_objects.size()) return true;
+    return m.element_objects[static_cast<std::size_t>(e - 1)] != m.object_filter;
+  };
+  auto node_of = [&](int j, int k) {
+    const std::int32_t n = m.boundary_faces[static_cast<std::size_t>(4 * j + k)];
+    return n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes ? 0 : n;
+  };
+  auto shown = [&](int n, int copy) {
+    const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
+    const auto& s = copies.sign[std::size_t(copy)];
+    return std::array<float, 3>{s[0] * x[0], s[1] * x[1], s[2] * x[2]};
+  };
+
+  int best = 0, best_copy = 0;
   double best_depth = 0.0;
   for (int j = 0; j < faces; ++j) {
-    if (j % faces_per_block == 0) {
-      const float* box = &mem.block_boxes[6 * static_cast<std::size_t>(j / faces_per_block)];
-      const double lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
-      if (std::isnan(box[0]) || box_misses(fr, lo, hi)) {
-        j += faces_per_block - 1;
-        continue;
-      }
+    if (j % faces_per_block == 0 && block_missed(j)) {
+      j += faces_per_block - 1;
+      continue;
     }
-    if (m.object_filter != 0) {
-      if (static_cast<std::size_t>(j) >= m.face_elements.size()) continue;
-      const std::int64_t e = m.face_elements[static_cast<std::size_t>(j)];
-      if (e < 1 || static_cast<std::size_t>(e) > m.element_objects.size()) continue;
-      if (m.element_objects[static_cast<std::size_t>(e - 1)] != m.object_filter) continue;
-    }
+    if (filtered_out(j)) continue;
     for (int k = 0; k < 4; ++k) {
-      const std::int32_t n = m.boundary_faces[static_cast<std::size_t>(4 * j + k)];
-      if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) continue;
+      const int n = node_of(j, k);
+      if (n == 0) continue;
       std::uint32_t& seen = stamps[n - 1];
       if (seen == stamp) continue;
       seen = stamp;
-      const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
-      const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
-      const double depth = dot(d, p);
-      if (!(depth > min_depth)) continue;
-      const V3 q{p[0] - depth * d[0], p[1] - depth * d[1], p[2] - depth * d[2]};
-      const double h = dot(r, q), w = dot(v, q);
-      if (!(std::abs(3.0 * h / depth - sx) < tolerance)) continue;
-      if (!(std::abs((3.0 * w / depth) / aspect - sy) < tolerance)) continue;
-      if (best == 0 || depth < best_depth) {
-        best = n;
-        best_depth = depth;
+      for (int copy = 0; copy < copies.count; ++copy) {
+        const std::array<float, 3> x = shown(n, copy);
+        const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
+        const double depth = dot(d, p);
+        if (!(depth > min_depth)) continue;
+        const V3 q{p[0] - depth * d[0], p[1] - depth * d[1], p[2] - depth * d[2]};
+        const double h = dot(r, q), w = dot(v, q);
+        if (!(std::abs(3.0 * h / depth - sx) < tolerance)) continue;
+        if (!(std::abs((3.0 * w / depth) / aspect - sy) < tolerance)) continue;
+        if (best == 0 || depth < best_depth) {
+          best = n;
+          best_copy = copy;
+          best_depth = depth;
+        }
       }
     }
   }
+
+  if (best == 0) {
+    // No node that near: the face under the cursor nearest to the eye, and of its corners the one shown
+    // nearest to the cursor (distances measured in widths of the view across and down alike).
+    const V3 eye{ex, ey, ez};
+    const V3 ray{d[0] + sx / 3.0 * r[0] + sy * aspect / 3.0 * v[0], d[1] + sx / 3.0 * r[1] + sy * aspect / 3.0 * v[1],
+                 d[2] + sx / 3.0 * r[2] + sy * aspect / 3.0 * v[2]};
+    int hit_face = -1, hit_copy = 0;
+    double hit_depth = 0.0;
+    for (int j = 0; j < faces; ++j) {
+      if (j % faces_per_block == 0 && block_missed(j)) {
+        j += faces_per_block - 1;
+        continue;
+      }
+      if (filtered_out(j)) continue;
+      const int n[4] = {node_of(j, 0), node_of(j, 1), node_of(j, 2), node_of(j, 3)};
+      if (n[0] == 0 || n[1] == 0 || n[2] == 0 || n[3] == 0) continue;
+      for (int copy = 0; copy < copies.count; ++copy) {
+        V3 p[4];
+        for (int k = 0; k < 4; ++k) {
+          const std::array<float, 3> x = shown(n[k], copy);
+          p[k] = {x[0], x[1], x[2]};
+        }
+        double t = ray_meets(eye, ray, p[0], p[1], p[2]);
+        if (!(t > min_depth)) t = ray_meets(eye, ray, p[0], p[2], p[3]);
+        if (t > min_depth && (hit_face < 0 || t < hit_depth)) {
+          hit_face = j;
+          hit_copy = copy;
+          hit_depth = t;
+        }
+      }
+    }
+    if (hit_face >= 0) {
+      double nearest = 0.0;
+      for (int k = 0; k < 4; ++k) {
+        const int n = node_of(hit_face, k);
+        const std::array<float, 3> x = shown(n, hit_copy);
+        const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
+        const double depth = dot(d, p);
+        if (!(depth > min_depth)) continue;
+        const double dx = 3.0 * dot(r, p) / depth - sx, dy = 3.0 * dot(v, p) / depth - sy * aspect;
+        const double gap = dx * dx + dy * dy;
+        if (best == 0 || gap < nearest) {
+          best = n;
+          best_copy = hit_copy;
+          nearest = gap;
+        }
+      }
+    }
+  }
+  if (best != 0 && shown_at) *shown_at = shown(best, best_copy);
   return best;
 }
 
@@ -307,10 +431,10 @@ int pick_node_at_cursor(const PickMesh& m, core::ViewCamera& c, const core::Disp
                         core::PickState state) {
   const double tolerance = double(pick_radius) / 100.0;
   const std::array<double, 2> s = kit::pixel_to_normalised(c.pick_x, c.pick_y);
-  const int node = nearest_node_under_cursor(m, c, s[0] - 0.5, s[1] - 0.5, c.pick_aspect, tolerance);
+  std::array<float, 3> x{};
+  const int node = nearest_node_under_cursor(m, c, s[0] - 0.5, s[1] - 0.5, c.pick_aspect, tolerance, &x);
   if (node == 0 || state != core::PickState::point_info) return node;
 
-  const float* x = &m.node_coords[3 * static_cast<std::size_t>(node - 1)];
   const int material = kit::material_count() + 1;
   kit::define_material(material, marker_colour);
   kit::use_material(material);

@@ -66,7 +66,10 @@ inline Mesh box(int nx, int ny, int nz, std::vector<std::array<float, 3>> loose 
 }
 
 // The pick as a plain loop with visited flags and a candidate list, then the smallest depth, the first
-// of equal depths winning; nodes at or behind the eye are left out.
+// of equal depths winning; nodes at or behind the eye are left out. Each node is tried at each of its
+// shown copies (the mesh, then the mirror combinations in the order XY, YZ, ZX). With no candidate, the
+// face whose triangles (corners 1 2 3, then 1 3 4) the ray under the cursor meets first, nearest to
+// the eye, gives its corner shown nearest to the cursor.
 inline int literal_pick(const view::PickMesh& m, const core::ViewCamera& c, double sx, double sy, double aspect,
                         double t) {
   using V = std::array<double, 3>;
@@ -83,32 +86,89 @@ inline int literal_pick(const view::PickMesh& m, const core::ViewCamera& c, doub
   D = unit(D);
   const V R = unit(cross(D, V{c.up[0], c.up[1], c.up[2]}));
   const V U = unit(cross(R, D));
+  std::vector<std::array<float, 3>> signs{{1, 1, 1}};
+  for (int axis : {2, 0, 1}) {
+    if (!(axis == 2 ? m.mirror_xy : axis == 0 ? m.mirror_yz : m.mirror_zx)) continue;
+    for (std::size_t i = 0, n = signs.size(); i < n; ++i) {
+      signs.push_back(signs[i]);
+      signs.back()[std::size_t(axis)] = -1;
+    }
+  }
+  auto at = [&](int n, std::size_t copy) {
+    const float* x = &m.node_coords[3 * (n - 1)];
+    return V{double(signs[copy][0] * x[0]), double(signs[copy][1] * x[1]), double(signs[copy][2] * x[2])};
+  };
+  auto kept = [&](int j) { return m.object_filter == 0 || m.element_objects[m.face_elements[j - 1] - 1] == m.object_filter; };
   std::vector<int> visited(static_cast<std::size_t>(m.node_count) + 1, 0);
   std::vector<int> cand;
   std::vector<double> depth;
   for (int j = 1; j <= m.face_count; ++j) {
-    if (m.object_filter != 0 && m.element_objects[m.face_elements[j - 1] - 1] != m.object_filter) continue;
+    if (!kept(j)) continue;
     for (int k = 1; k <= 4; ++k) {
       const int n = m.boundary_faces[4 * (j - 1) + k - 1];
       if (visited[n]) continue;
       visited[n] = 1;
-      const float* x = &m.node_coords[3 * (n - 1)];
-      const V p{x[0] - double(c.eye[0]), x[1] - double(c.eye[1]), x[2] - double(c.eye[2])};
-      const double I = dot(D, p);
-      if (I <= eps) continue;
-      const V q{p[0] - I * D[0], p[1] - I * D[1], p[2] - I * D[2]};
-      const double h = dot(R, q), v = dot(U, q);
-      if (std::abs(3 * h / I - sx) < t && std::abs((3 * v / I) / aspect - sy) < t) {
-        cand.push_back(n);
-        depth.push_back(I);
+      for (std::size_t copy = 0; copy < signs.size(); ++copy) {
+        const V x = at(n, copy);
+        const V p{x[0] - double(c.eye[0]), x[1] - double(c.eye[1]), x[2] - double(c.eye[2])};
+        const double I = dot(D, p);
+        if (I <= eps) continue;
+        const V q{p[0] - I * D[0], p[1] - I * D[1], p[2] - I * D[2]};
+        const double h = dot(R, q), v = dot(U, q);
+        if (std::abs(3 * h / I - sx) < t && std::abs((3 * v / I) / aspect - sy) < t) {
+          cand.push_back(n);
+          depth.push_back(I);
+        }
       }
     }
   }
-  if (cand.empty()) return 0;
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < cand.size(); ++i)
-    if (depth[i] < depth[best]) best = i;
-  return cand[best];
+  if (!cand.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < cand.size(); ++i)
+      if (depth[i] < depth[best]) best = i;
+    return cand[best];
+  }
+  // The ray: eye + s (D + sx / 3 R + sy aspect / 3 U), s the depth along D.
+  const V eye{double(c.eye[0]), double(c.eye[1]), double(c.eye[2])};
+  const V ray{D[0] + sx / 3.0 * R[0] + sy * aspect / 3.0 * U[0], D[1] + sx / 3.0 * R[1] + sy * aspect / 3.0 * U[1],
+              D[2] + sx / 3.0 * R[2] + sy * aspect / 3.0 * U[2]};
+  auto meets = [&](V a, V b, V e) {
+    const V e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2{e[0] - a[0], e[1] - a[1], e[2] - a[2]};
+    const V p = cross(ray, e2);
+    const double det = dot(e1, p);
+    if (!(std::abs(det) > 0.0)) return 0.0;
+    const V s{eye[0] - a[0], eye[1] - a[1], eye[2] - a[2]};
+    const double u = dot(s, p) / det;
+    const V q = cross(s, e1);
+    const double v = dot(ray, q) / det;
+    if (u < 0.0 || u > 1.0 || v < 0.0 || u + v > 1.0) return 0.0;
+    return dot(e2, q) / det;
+  };
+  int face = 0;
+  std::size_t face_copy = 0;
+  double nearest = 0;
+  for (int j = 1; j <= m.face_count; ++j) {
+    if (!kept(j)) continue;
+    const std::int32_t* f = &m.boundary_faces[4 * (j - 1)];
+    for (std::size_t copy = 0; copy < signs.size(); ++copy) {
+      double s = meets(at(f[0], copy), at(f[1], copy), at(f[2], copy));
+      if (s <= eps) s = meets(at(f[0], copy), at(f[2], copy), at(f[3], copy));
+      if (s > eps && (face == 0 || s < nearest)) face = j, face_copy = copy, nearest = s;
+    }
+  }
+  if (face == 0) return 0;
+  int node = 0;
+  double gap = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int n = m.boundary_faces[4 * (face - 1) + k];
+    const V x = at(n, face_copy);
+    const V p{x[0] - eye[0], x[1] - eye[1], x[2] - eye[2]};
+    const double I = dot(D, p);
+    if (I <= eps) continue;
+    const double dx = 3.0 * dot(R, p) / I - sx, dy = 3.0 * dot(U, p) / I - sy * aspect;
+    if (node == 0 || dx * dx + dy * dy < gap) node = n, gap = dx * dx + dy * dy;
+  }
+  return node;
 }
 
 }  // namespace pick_mesh

@@ -50,18 +50,72 @@ TEST(Picking, AgreesWithTheLiteralLoopOnGeneratedMeshes) {
   int picked = 0;
   for (const Case& c : cases)
     for (int filter : {0, 1, 2})
-      for (double t : {0.005, 0.03, 0.3})
-        for (double aspect : {0.75, 1.5})
-          for (int i = 0; i <= 20; ++i)
-            for (int j = 0; j <= 20; ++j) {
-              const double sx = -0.5 + i / 20.0, sy = -0.5 + j / 20.0;
-              const view::PickMesh v = m.view(filter);
-              const int want = pick_mesh::literal_pick(v, c.camera, sx, sy, aspect, t);
-              ASSERT_EQ(view::nearest_node_under_cursor(v, c.camera, sx, sy, aspect, t), want)
-                  << c.what << " filter " << filter << " t " << t << " aspect " << aspect << " at " << sx << ", " << sy;
-              picked += want != 0;
-            }
+      for (int mirrors : {0, 2, 7})
+        for (double t : {0.005, 0.03, 0.3})
+          for (double aspect : {0.75, 1.5})
+            for (int i = 0; i <= 20; ++i)
+              for (int j = 0; j <= 20; ++j) {
+                const double sx = -0.5 + i / 20.0, sy = -0.5 + j / 20.0;
+                view::PickMesh v = m.view(filter);
+                v.mirror_xy = mirrors & 1, v.mirror_yz = mirrors & 2, v.mirror_zx = mirrors & 4;
+                const int want = pick_mesh::literal_pick(v, c.camera, sx, sy, aspect, t);
+                ASSERT_EQ(view::nearest_node_under_cursor(v, c.camera, sx, sy, aspect, t), want)
+                    << c.what << " filter " << filter << " mirrors " << mirrors << " t " << t << " aspect " << aspect
+                    << " at " << sx << ", " << sy;
+                picked += want != 0;
+              }
   EXPECT_GT(picked, 1000);  // the scan is not all misses
+}
+
+// A cursor on a face far from every node finds the corner of the face shown nearest to it, on the face
+// nearest to the eye; off the model nothing is found. The mirrored copies are found as their nodes.
+TEST(Picking, TheFaceUnderTheCursorGivesItsNearestCorner) {
+  // Cells of 10 x 10 x 5: seen from straight above, one cell spans far more than the tolerance.
+  pick_mesh::Mesh m = box(3, 2, 2);
+  for (std::size_t i = 0; i < m.xyz.size(); i += 3) m.xyz[i] *= 10, m.xyz[i + 1] *= 10, m.xyz[i + 2] *= 5;
+  const core::ViewCamera above = looking({15, 10, 100}, {15, 10, 0}, {0, 1, 0});
+  // (x, y) on the top face z = 10 as the view shows it: depth 90, 3 h / I across, 3 v / I / aspect down.
+  auto cursor = [](double x, double y, double aspect) {
+    return std::array<double, 2>{3.0 * (x - 15) / 90.0, 3.0 * (y - 10) / 90.0 / aspect};
+  };
+  auto top_node = [](int i, int j) { return 1 + i + 4 * (j + 3 * 2); };
+  struct Case {
+    const char* what;
+    double x, y;
+    int filter;
+    int want;
+  };
+  const Case cases[] = {
+      {"near a corner of a cell", 12.5, 3.0, 0, top_node(1, 0)},
+      {"nearer the cell's other corner", 17.0, 8.0, 0, top_node(2, 1)},
+      {"at the far cell", 27.0, 18.0, 0, top_node(3, 2)},
+      {"the top belongs to object 2", 12.5, 3.0, 2, top_node(1, 0)},
+      // Object 1 lies below: its top face is hidden inside, its bottom faces away; only its side faces
+      // and its bottom are boundary faces, none under the cursor but the bottom one, below.
+      {"the filter's object under the other", 12.5, 3.0, 1, 2},
+      {"off the model", 35.0, 3.0, 0, 0},
+  };
+  for (double aspect : {1.0, 0.75}) {
+    for (const Case& k : cases) {
+      const auto s = cursor(k.x, k.y, aspect);
+      const int got = view::nearest_node_under_cursor(m.view(k.filter), above, s[0], s[1], aspect, 0.01);
+      EXPECT_EQ(got, k.want) << k.what << " aspect " << aspect;
+      EXPECT_EQ(got, pick_mesh::literal_pick(m.view(k.filter), above, s[0], s[1], aspect, 0.01)) << k.what;
+    }
+  }
+
+  // The copy mirrored in the YZ plane lies at x -30..0: a cursor on it finds the node it copies, shown at
+  // the copy's place.
+  view::PickMesh v = m.view();
+  v.mirror_yz = true;
+  const core::ViewCamera both = looking({0, 10, 150}, {0, 10, 0}, {0, 1, 0});
+  const double depth = 140;
+  std::array<float, 3> at{};
+  EXPECT_EQ(view::nearest_node_under_cursor(v, both, 3.0 * (-20 - 0) / depth, 3.0 * (10 - 10) / depth, 1.0, 0.01, &at),
+            top_node(2, 1));
+  EXPECT_EQ(at, (std::array<float, 3>{-20, 10, 10}));
+  v.mirror_yz = false;
+  EXPECT_EQ(view::nearest_node_under_cursor(v, both, 3.0 * -20 / depth, 0.0, 1.0, 0.01), 0);
 }
 
 TEST(Picking, RulesOfThePick) {

@@ -1,7 +1,8 @@
 #pragma once
-// The boundary quadrilaterals of a hexahedral mesh with their owner elements. The caller gives
-// `faces` room for 6 * E faces (4 node numbers each) and `owners` room for 6 * E entries; the
-// first `face_count` of each are in use.
+// The boundary quadrilaterals of a hexahedral mesh with their owner elements: `faces` holds 4 node
+// numbers per face and `owners` one element per face, with room for at least `face_count` faces
+// (the routines that fill the list grow it to the faces they find); the first `face_count` of each
+// are in use.
 
 #include <cstdint>
 

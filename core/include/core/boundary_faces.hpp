@@ -22,7 +22,7 @@
 namespace core {
 
 // Fills `list` with the boundary faces of elements 1..element_count; grows its arrays to room for
-// 6 * element_count faces when they are smaller. Entries past face_count are not defined.
+// the faces found (at least one) when they are smaller. Entries past face_count are not defined.
 void extract_boundary_faces(const OneBased<std::int32_t, 2>& element_connectivity, BoundaryFaceList& list,
                             std::int32_t element_count);
 

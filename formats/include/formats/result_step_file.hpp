@@ -8,6 +8,7 @@
 // writer widens them exactly). A block the header leaves out is an empty array.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "core/result_step_layout.hpp"
 #include "formats/outcome.hpp"
 #include "sysio/atomic_file.hpp"
+#include "sysio/bytes.hpp"
 #include "sysio/direct_file.hpp"
 
 namespace formats::result_step_file {
@@ -135,8 +137,8 @@ struct ReadOptions {
 // checked against the file length before anything is allocated, and every stored number against its
 // range (T <= 9, P_t <= record 36, F_t <= record 35, record 56 holding the tool block, connectivity
 // and contact nodes in 1..N, object numbers >= 1, facet points in 1..P_t, flags 42, 43, 53, 54 of 0
-// or 1, and without the object block K <= E). Status::missing for no file, Status::damaged otherwise; `offset` names the byte of the fault
-// when known. Every block is read with few large preads and decoded in bulk.
+// or 1, and without the object block K <= E). Status::missing for no file, Status::damaged otherwise; `offset` names
+// the byte of the fault when known. Every block is read with few large preads and decoded in bulk.
 Outcome read(const std::filesystem::path& path, Content& out, ReadOptions options = {});
 Outcome read_bytes(std::span<const std::byte> bytes, Content& out, ReadOptions options = {});
 // The same, reading into the arrays of `scratch` and swapping it with `out` at the end: `scratch` then
@@ -152,7 +154,7 @@ struct OpenStep {
   std::vector<Tool> tools;  // counts and values only (points and facets empty)
   Extension extension;
   core::ResultStepLayout layout;
-  std::int64_t records = 0;  // whole records in the file
+  std::int64_t records = 0;        // whole records in the file
   std::vector<std::byte> scratch;  // the reads' chunk buffer, kept from one read to the next
 };
 
@@ -173,5 +175,62 @@ Outcome read_doubles(OpenStep& s, std::int64_t first, std::span<double> out);
 // A whole block (or its part from record offset `skip` within the block).
 Outcome read_block(OpenStep& s, core::StepBlock b, std::span<float> out, std::int64_t skip = 0);
 Outcome read_block(OpenStep& s, core::StepBlock b, std::span<std::int32_t> out, std::int64_t skip = 0);
+
+// Records as they lie in the file, for decoding straight into the caller's arrays.
+struct Records {
+  const std::byte* bytes = nullptr;
+  std::size_t count = 0;
+  double real(std::size_t k) const { return sysio::load_f64(bytes + 8 * k); }
+  std::int32_t integer(std::size_t k) const { return sysio::load_i32(bytes + 8 * k); }
+};
+
+inline constexpr std::size_t chunk_records = std::size_t(1) << 15;  // 256 KiB: a chunk stays in cache
+
+inline Outcome records_beyond_end(const OpenStep& s) {
+  return failed(Status::damaged, "records beyond the end of the file", 0, 8 * s.records);
+}
+
+// Records first .. first + count - 1, a chunk at a time (one pread each into the open step's buffer):
+// take(Records chunk, std::size_t at) with `at` the chunk's first record counted from `first`.
+template <class Take>
+Outcome read_chunks(OpenStep& s, std::int64_t first, std::int64_t count, Take&& take) {
+  if (count <= 0) return {};
+  if (first < 1 || first - 1 + count > s.records) return records_beyond_end(s);
+  if (s.scratch.size() < 8 * chunk_records) s.scratch.resize(8 * chunk_records);
+  for (std::int64_t done = 0; done < count;) {
+    const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(chunk_records), count - done));
+    if (s.file.raw(first + done, std::span<std::byte>(s.scratch.data(), 8 * n)) != sysio::RecStatus::Ok)
+      return records_beyond_end(s);
+    take(Records{s.scratch.data(), n}, std::size_t(done));
+    done += std::int64_t(n);
+  }
+  return {};
+}
+
+// `runs` runs of `entries` records each, one after the other from record `first` (a block stored
+// component by component), side by side: a chunk of entries at a time, the chunk of every run read
+// with one pread; take(const Records* runs, std::size_t at, std::size_t n) for entries at .. at + n - 1.
+// At most 16 runs.
+template <class Take>
+Outcome read_side_by_side(OpenStep& s, std::int64_t first, int runs, std::int64_t entries, Take&& take) {
+  if (runs <= 0 || entries <= 0) return {};
+  std::array<Records, 16> chunk{};
+  if (runs > int(chunk.size())) return failed(Status::damaged, "more runs than can be read side by side");
+  if (first < 1 || first - 1 + std::int64_t(runs) * entries > s.records) return records_beyond_end(s);
+  const std::size_t per_run = std::max<std::size_t>(1, chunk_records / std::size_t(runs));
+  if (s.scratch.size() < 8 * per_run * std::size_t(runs)) s.scratch.resize(8 * per_run * std::size_t(runs));
+  for (std::int64_t done = 0; done < entries;) {
+    const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(per_run), entries - done));
+    for (int r = 0; r < runs; ++r) {
+      std::byte* to = s.scratch.data() + 8 * per_run * std::size_t(r);
+      if (s.file.raw(first + std::int64_t(r) * entries + done, std::span<std::byte>(to, 8 * n)) != sysio::RecStatus::Ok)
+        return records_beyond_end(s);
+      chunk[std::size_t(r)] = Records{to, n};
+    }
+    take(chunk.data(), std::size_t(done), n);
+    done += std::int64_t(n);
+  }
+  return {};
+}
 
 }  // namespace formats::result_step_file

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "remesh_pair.hpp"
 #include "remesh_steps/box_grid.hpp"
 #include "support/literal_field_averaging.hpp"
 
@@ -233,8 +234,10 @@ ProfileCase profile_case(int n, int reach, int columns, unsigned seed) {
   return k;
 }
 
-// The same system through the n x b band elimination.
-std::vector<double> literal_solution(const ProfileCase& k, int columns, int& status) {
+// The same system through the n x b band elimination; `factors`, when given, receives the factored
+// band's entries in the profile's order.
+std::vector<double> literal_solution(const ProfileCase& k, int columns, int& status,
+                                     std::vector<double>* factors = nullptr) {
   const int n = k.a.n, b = k.band;
   std::vector<double> band(std::size_t(n) * std::size_t(b), 0.0), r(std::size_t(n) * std::size_t(columns));
   for (int c = 1; c <= n; ++c)
@@ -246,6 +249,12 @@ std::vector<double> literal_solution(const ProfileCase& k, int columns, int& sta
       r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)] =
           k.rhs[std::size_t(i - 1) * std::size_t(columns) + std::size_t(p - 1)];
   literal::solve_band_system(columns, band, r, n, b, status);
+  if (factors) {
+    factors->clear();
+    for (int c = 1; c <= n; ++c)
+      for (int i = k.a.first[std::size_t(c)]; i <= c; ++i)
+        factors->push_back(band[std::size_t(c - i) * std::size_t(n) + std::size_t(i - 1)]);
+  }
   std::vector<double> out(k.rhs.size());
   for (int i = 1; i <= n; ++i)
     for (int p = 1; p <= columns; ++p)
@@ -274,6 +283,97 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) 
         EXPECT_EQ(status, 0);
         EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
             << "n " << c.n << " reach " << c.reach << " width " << width << " threads " << threads;
+      }
+  }
+}
+
+// The scaled system of the least-squares projection on a mesh, in profile form.
+ProfileCase mesh_case(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-100, 100);
+  core::OneBased<double, 2> values(20, elements.count());
+  for (double& v : values) v = u(rng);
+  for (int e = 1; e <= elements.count(); ++e) values(3, e) = 0;
+  const literal::BandSystem sys = literal::assemble_band_system(nodes, elements, values);
+  const int n = sys.n;
+  ProfileCase k;
+  k.band = sys.b;
+  k.a.n = n;
+  k.a.first.resize(std::size_t(n) + 1);
+  for (int c = 0; c <= n; ++c) k.a.first[std::size_t(c)] = c;
+  for (int e = 1; e <= elements.count(); ++e) {
+    const int* q = elements.entry(e);
+    const int lo = *std::min_element(q, q + 8);
+    for (int j = 0; j < 8; ++j) k.a.first[std::size_t(q[j])] = std::min(k.a.first[std::size_t(q[j])], lo);
+  }
+  k.a.start.assign(std::size_t(n) + 2, 0);
+  for (int c = 1; c <= n; ++c)
+    k.a.start[std::size_t(c) + 1] = k.a.start[std::size_t(c)] + c - k.a.first[std::size_t(c)] + 1;
+  k.a.value.assign(std::size_t(k.a.start[std::size_t(n) + 1]), 0.0);
+  for (int c = 1; c <= n; ++c)
+    for (int i = k.a.first[std::size_t(c)]; i <= c; ++i)
+      k.a.at(i, c) = sys.a[std::size_t(c - i) * std::size_t(n) + std::size_t(i - 1)];
+  k.rhs.resize(std::size_t(n) * 20);
+  for (int i = 1; i <= n; ++i)
+    for (int p = 1; p <= 20; ++p)
+      k.rhs[std::size_t(i - 1) * 20 + std::size_t(p - 1)] = sys.r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)];
+  return k;
+}
+
+// Node numbers changed by a permutation (new number of old node k at perm[k - 1]).
+void renumber(core::OneBased<double, 2>& nodes, core::OneBased<int, 2>& elements, const std::vector<int>& perm) {
+  core::OneBased<double, 2> moved(3, nodes.count());
+  for (int k = 1; k <= nodes.count(); ++k)
+    for (int a = 1; a <= 3; ++a) moved(a, perm[std::size_t(k - 1)]) = nodes(a, k);
+  nodes = moved;
+  for (int& q : elements) q = perm[std::size_t(q - 1)];
+}
+
+TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) {
+  // The mass matrices of the transfer's meshes: the spot weld's old mesh as generated, numbered
+  // backwards, and with numbers shuffled within windows (an uneven profile), and a bent bar; at panel
+  // widths from one run of columns to wider than the reach, and at several thread counts.
+  bench_gen::RemeshPairSpec spec;
+  const bench_gen::RemeshPair pair = bench_gen::make_remesh_pair(spec);
+  struct Mesh {
+    const char* name;
+    core::OneBased<double, 2> nodes;
+    core::OneBased<int, 2> elements;
+  };
+  std::vector<Mesh> meshes;
+  meshes.push_back({"spot weld", pair.old.workpiece.nodes, pair.old.workpiece.elements});
+  const int n = pair.old.workpiece.nodes.count();
+  std::vector<int> perm(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) perm[std::size_t(k - 1)] = n + 1 - k;
+  meshes.push_back({"spot weld backwards", pair.old.workpiece.nodes, pair.old.workpiece.elements});
+  renumber(meshes.back().nodes, meshes.back().elements, perm);
+  std::mt19937 rng(3);
+  for (int k = 1; k <= n; ++k) perm[std::size_t(k - 1)] = k;
+  for (int k = 0; k + 40 <= n; k += 40) std::shuffle(perm.begin() + k, perm.begin() + k + 40, rng);
+  meshes.push_back({"spot weld shuffled", pair.old.workpiece.nodes, pair.old.workpiece.elements});
+  renumber(meshes.back().nodes, meshes.back().elements, perm);
+  Bar b = bar(400, 0.8);
+  std::uniform_real_distribution<double> u(-0.1, 0.1);
+  for (double& x : b.nodes) x += u(rng);
+  meshes.push_back({"bar", b.nodes, b.elements});
+  unsigned seed = 11;
+  for (const Mesh& m : meshes) {
+    const ProfileCase k = mesh_case(m.nodes, m.elements, seed++);
+    SCOPED_TRACE(std::string(m.name) + ", n " + std::to_string(k.a.n) + ", b " + std::to_string(k.band));
+    int literal_status = 0;
+    std::vector<double> factors;
+    const std::vector<double> expected = literal_solution(k, 20, literal_status, &factors);
+    ASSERT_EQ(literal_status, 0);
+    for (int width : {8, 24, 40, 64, 256, 512})
+      for (int threads : {1, 3, 8}) {
+        ProfileCase t = k;
+        int status = 0;
+        rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::memcmp(t.a.value.data(), factors.data(), factors.size() * sizeof(double)), 0)
+            << "factors, width " << width << " threads " << threads;
+        EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
+            << "solution, width " << width << " threads " << threads;
       }
   }
 }

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
+#include <memory>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -215,7 +218,9 @@ Parts find_parts(const CompactLists& c, int n) {
 // (size - 1) / ecc(s). Eccentricities are bounded from above through a few breadth-first passes:
 // ecc(s) <= d(s, r) + ecc(r) for any node r of the part.
 struct LevelBounds {
-  std::vector<std::int32_t> width;  // per inner node; 0: nothing known
+  std::vector<std::int32_t> width;      // per inner node; 0: nothing known
+  std::vector<std::int32_t> ecc;        // per inner node, its eccentricity at most; 0: nothing known
+  std::vector<std::int32_t> part_size;  // per inner node, the size of its part where `ecc` is known
 };
 
 // Distances from s over its part (-1 elsewhere); returns the eccentricity, the last node reached in
@@ -242,6 +247,8 @@ int distances_from(const CompactLists& c, int s, std::vector<std::int32_t>& dist
 LevelBounds find_level_bounds(const CompactLists& c, const Parts& parts, int n, int threads) {
   LevelBounds lb;
   lb.width.assign(std::size_t(n) + 1, 0);
+  lb.ecc.assign(std::size_t(n) + 1, 0);
+  lb.part_size.assign(std::size_t(n) + 1, 0);
   // Parts by their first inner node, with their sizes.
   std::vector<std::int32_t> size(parts.width.size(), 0), first_node(parts.width.size(), 0);
   for (int v = n; v >= 1; --v) {
@@ -318,7 +325,10 @@ LevelBounds find_level_bounds(const CompactLists& c, const Parts& parts, int n, 
     for (std::size_t k = 0; k < count; ++k) {
       const int v = queue[k];
       const std::int64_t e = ecc_bound[std::size_t(v)];
-      if (e >= 1 && e < INT32_MAX) lb.width[std::size_t(v)] = std::int32_t((others + e - 1) / e);
+      if (e < 1 || e == INT32_MAX) continue;
+      lb.width[std::size_t(v)] = std::int32_t((others + e - 1) / e);
+      lb.ecc[std::size_t(v)] = std::int32_t(e);
+      lb.part_size[std::size_t(v)] = std::int32_t(count);
     }
   }
   return lb;
@@ -380,6 +390,197 @@ struct Trial {
   }
 };
 
+// Level sizes of up to `lanes` start nodes at once, one bit per start in two words per node. The
+// starts of one sweep lie close together, so their breadth-first levels mostly cover the same
+// nodes and one pass over the shared fronts serves them all. Within its start's part a trial
+// numbers level j + 1 while it goes through level j, so the last node of level j + 1 takes a
+// number at least |level j + 1| above its place: a start with a level (beyond the start itself)
+// of `bound` nodes cannot reach a width below `bound`. Nor can a start whose part has so many
+// nodes beyond the levels found that they fill no more levels than its eccentricity allows
+// without one of `bound` nodes.
+struct LevelSweep {
+  static constexpr std::size_t words = 2;
+  static constexpr std::size_t lanes = 64 * words;
+  // One bit per start; the operators work word by word.
+  typedef std::uint64_t Lanes __attribute__((vector_size(8 * words)));
+  static bool none(const Lanes& x) {
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < words; ++k) any |= x[k];
+    return any == 0;
+  }
+  static bool has(const Lanes& x, std::size_t l) { return (x[l / 64] >> (l % 64)) & 1; }
+
+  std::vector<Lanes> seen;                           // per node: the starts that reached it
+  std::vector<std::int32_t> stamp;                   // per node: the last sweep level that reached it
+  std::vector<std::int32_t> current, next, touched;  // nodes of the present and the next fronts
+  std::vector<Lanes> current_lanes, next_seen;       // per front node: its starts; its seen ones before
+  std::vector<Lanes> plane;  // the starts' counts of the level being found, one binary digit of each per word
+  std::int32_t level_stamp = 0;
+
+  explicit LevelSweep(int n) : seen(std::size_t(n) + 1, Lanes{}), stamp(std::size_t(n) + 1, 0) {
+    int digits = 1;
+    while ((std::int64_t{1} << digits) <= n) ++digits;
+    plane.assign(std::size_t(digits), Lanes{});
+  }
+
+  // The starts (inner numbers, at most `lanes`) none of whose levels reaches `bound_of(l)` nodes,
+  // into `complete` with bit l for starts[l]. The bounds are asked for again after every level.
+  // `levels` may be null.
+  template <class BoundOf>
+  void survivors(const CompactLists& c, const LevelBounds* levels, std::span<const std::int32_t> starts,
+                 BoundOf&& bound_of, Lanes& complete) {
+    const std::int32_t* first = c.start.data();
+    const std::int32_t* adj = c.node.data();
+    Lanes* seen_of = seen.data();
+    std::int32_t* stamp_of = stamp.data();
+    // The starts are distinct nodes: each begins a front of its own.
+    const std::size_t count_of_starts = std::min(starts.size(), lanes);
+    Lanes alive{};
+    complete = Lanes{};
+    std::size_t current_count = count_of_starts;
+    if (current.size() < count_of_starts) {
+      current.resize(count_of_starts);
+      current_lanes.resize(count_of_starts);
+    }
+    touched.clear();
+    for (std::size_t l = 0; l < count_of_starts; ++l) {
+      const std::int32_t s = starts[l];
+      Lanes bit{};
+      bit[l / 64] = std::uint64_t{1} << (l % 64);
+      current[l] = s;
+      current_lanes[l] = bit;
+      seen_of[s] |= bit;
+      alive |= bit;
+      touched.push_back(s);
+    }
+    if (level_stamp > INT32_MAX - int(stamp.size()) - 2) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      level_stamp = 0;
+    }
+    std::array<std::int32_t, lanes> ball;  // per start: the nodes of its levels so far
+    ball.fill(1);
+    for (int depth = 1; !none(alive); ++depth) {
+      ++level_stamp;
+      // Every neighbour of the front is written, a new one kept by moving the end of the next
+      // front past it: no branch on whether a start reaches it.
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < current_count; ++i) {
+        if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
+        const Lanes f = current_lanes[i] & alive;
+        if (none(f)) continue;
+        const std::int32_t u = current[i];
+        if (found + std::size_t(first[u + 1] - first[u]) > next.size()) {
+          next.resize(2 * (found + std::size_t(first[u + 1] - first[u])));
+          next_seen.resize(next.size());
+        }
+        std::int32_t* next_node = next.data();
+        Lanes* next_old = next_seen.data();
+        for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
+          const std::int32_t v = *p;
+          const Lanes old = seen_of[v];
+          next_node[found] = v;
+          next_old[found] = old;
+          const bool fresh = !none(f & ~old) & (stamp_of[v] != level_stamp);
+          stamp_of[v] = fresh ? level_stamp : stamp_of[v];
+          found += fresh;
+          seen_of[v] = old | f;
+        }
+      }
+      std::fill(plane.begin(), plane.end(), Lanes{});
+      for (std::size_t i = 0; i < found; ++i) {
+        Lanes x = seen_of[next[i]] & ~next_seen[i];
+        next_seen[i] = x;  // from here on the node's starts in the new front
+        for (Lanes& digit : plane) {
+          const Lanes carry = digit & x;
+          digit ^= x;
+          x = carry;
+          if (none(x)) break;
+        }
+      }
+      touched.insert(touched.end(), next.begin(), next.begin() + std::ptrdiff_t(found));
+      for (std::size_t k = 0; k < words; ++k)
+        for (std::uint64_t left = alive[k]; left != 0; left &= left - 1) {
+          const int b = std::countr_zero(left);
+          const std::size_t l = 64 * k + std::size_t(b);
+          int count = 0;
+          for (std::size_t d = 0; d < plane.size(); ++d) count |= int((plane[d][k] >> b) & 1) << d;
+          const std::uint64_t bit = std::uint64_t{1} << b;
+          if (count == 0) {
+            complete[k] |= bit;  // the whole part is reached
+            alive[k] &= ~bit;
+            continue;
+          }
+          const int bound = bound_of(l);
+          if (count >= bound) {
+            alive[k] &= ~bit;
+            continue;
+          }
+          ball[l] += count;
+          if (levels == nullptr) continue;
+          const std::size_t s = std::size_t(starts[l]);
+          const std::int64_t levels_left = levels->ecc[s] - depth;
+          const std::int64_t nodes_left = levels->part_size[s] - ball[l];
+          if (levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound) alive[k] &= ~bit;
+        }
+      current.swap(next);
+      current_lanes.swap(next_seen);
+      current_count = found;
+    }
+    for (const std::int32_t v : touched) seen_of[v] = Lanes{};
+  }
+};
+
+// The waiting starts (inner numbers) in groups of at most `LevelSweep::lanes` that lie close
+// together, so that their fronts overlap: each group gathers, breadth first, the waiting starts
+// nearest to the first one not yet in a group. Returns the groups one after the other in
+// `members`, group g being [offset[g], offset[g + 1]).
+void group_starts(const CompactLists& c, int n, std::span<const std::int32_t> waiting,
+                  std::vector<std::int32_t>& members, std::vector<std::size_t>& offset) {
+  constexpr std::size_t lanes = LevelSweep::lanes;
+  std::vector<std::uint8_t> wanted(std::size_t(n) + 1, 0);
+  for (const std::int32_t s : waiting) wanted[std::size_t(s)] = 1;
+  std::vector<std::int32_t> stamp(std::size_t(n) + 1, 0), queue;
+  const std::size_t farthest = 64 * lanes;  // nodes looked at for one group
+  int round = 0;
+  members.clear();
+  offset.assign(1, 0);
+  for (const std::int32_t s : waiting) {
+    if (wanted[std::size_t(s)] == 0) continue;
+    ++round;
+    queue.assign(1, s);
+    stamp[std::size_t(s)] = round;
+    std::size_t taken = 0;
+    for (std::size_t k = 0; k < queue.size() && taken < lanes; ++k) {
+      const std::int32_t v = queue[k];
+      if (wanted[std::size_t(v)] != 0) {
+        wanted[std::size_t(v)] = 0;
+        members.push_back(v);
+        ++taken;
+      }
+      if (queue.size() >= farthest) continue;
+      for (std::int32_t i = c.start[std::size_t(v)]; i < c.start[std::size_t(v) + 1]; ++i) {
+        const std::int32_t t = c.node[std::size_t(i)];
+        if (stamp[std::size_t(t)] == round) continue;
+        stamp[std::size_t(t)] = round;
+        queue.push_back(t);
+      }
+    }
+    offset.push_back(members.size());
+  }
+}
+
+template <class Work>
+void on_threads(int threads, Work&& work) {
+  if (threads <= 1) {
+    work();
+    return;
+  }
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& th : pool) th.join();
+}
+
 }  // namespace
 
 Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int threads) {
@@ -387,7 +588,7 @@ Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int thr
 }
 
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
-                                                std::span<const std::int32_t> order) {
+                                                std::span<const std::int32_t> order, std::int64_t costly_work) {
   const int n = lists.node_count;
   Numbering result;
   result.bandwidth = lists.bandwidth;
@@ -396,86 +597,148 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
   const Parts parts = find_parts(c, n);
   const Parts* shortcut = parts.usable ? &parts : nullptr;
   threads = std::max(1, std::min(threads, n));
-  // The level bounds cost some thirty breadth-first passes per large part. Where the trials are
-  // cheap (the best is found early and cuts the others short) they would not pay, so they are
-  // found only once the trials have numbered as many nodes as that many passes would visit, by
-  // the thread that gets there first, on all threads: the others wait for them.
-  LevelBounds levels;
-  enum : int { bounds_none, bounds_coming, bounds_ready, bounds_failed };
-  std::atomic<int> bounds{bounds_none};
-  std::atomic<std::int64_t> trial_work{0};
-  const std::int64_t work_before_bounds = 32 * std::int64_t(n);
+  auto start_at = [&](int j) { return order.empty() ? j : order[std::size_t(j - 1)]; };
 
   // The search keeps the first start that reaches the smallest bandwidth of all trials, so the
   // best completed trial so far, as (bandwidth, start), is all the trials share. A trial from s
   // needs only to be run under a bound no smaller than the best of the starts before s: the
   // bandwidth of a completed trial from an earlier start, or one more than that of a later start
-  // (which a tie from s would beat). Trials can so run ahead on several threads, each taking the
-  // next start, and the result is the same as one after the other.
+  // (which a tie from s would beat). Trials can so run ahead on several threads, in any order, and
+  // the result is the same as one after the other.
   auto pack = [](int bandwidth, int s) { return (std::uint64_t(std::uint32_t(bandwidth)) << 32) | std::uint32_t(s); };
   std::atomic<std::uint64_t> best{pack(lists.bandwidth, 0)};
-  std::atomic<int> next{1};
   std::mutex keep;
   std::vector<std::int32_t> best_queue;
+  auto bound_for = [&](int s) {
+    const std::uint64_t b = best.load(std::memory_order_acquire);
+    return int(b >> 32) + (int(b & 0xffffffffu) < s ? 0 : 1);
+  };
 
-  auto work = [&] {
+  LevelBounds levels;
+  bool levels_ready = false;
+  // Whether start s (inner number si) is sure not to reach `bound`, short of its trial.
+  auto cannot_win = [&](int si, int bound) {
+    // A start with at least `bound` neighbours reaches it with its first step.
+    if (c.degree(si) >= bound) return true;
+    // A start with too few levels for its part: one of them reaches the bound.
+    if (levels_ready && levels.width[std::size_t(si)] >= bound) return true;
+    // A start whose trial, once its own part is numbered, reaches the bound in the rest.
+    if (shortcut != nullptr) {
+      const int rest = parts.rest_width(parts.of[std::size_t(si)]);
+      if (rest < 0 || rest >= bound) return true;
+    }
+    return false;
+  };
+  // The trial from mesh node s under the present bound; returns the nodes it numbered.
+  auto try_start = [&](Trial& trial, int s) -> std::int64_t {
+    const int bound = bound_for(s);
+    const int si = c.inner[std::size_t(s)];
+    if (cannot_win(si, bound)) return 0;
+    int width = trial.run(c, shortcut, n, si, bound);
+    const std::int64_t work = trial.numbered;
+    if (width >= 0 && shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
+    if (width < 0) return work;
+    const std::lock_guard<std::mutex> lock(keep);
+    const std::uint64_t mine = pack(width, s);
+    if (mine < best.load(std::memory_order_relaxed)) {
+      best_queue = trial.queue;
+      best.store(mine, std::memory_order_release);
+    }
+    return work;
+  };
+
+  // First the starts in order, one trial each. Where the trials stay cheap (the best is found
+  // early and cuts the others short) that is all. Once they have numbered as many nodes as some
+  // thirty breadth-first passes would visit, the starts still waiting go another way: the level
+  // bounds are found, and the starts that pass them are swept in groups for a level that reaches
+  // the bound, so that only the few that pass that too run their trials.
+  const std::int64_t work_before_sweeps = costly_work >= 0 ? costly_work : 32 * std::int64_t(n);
+  std::atomic<int> next{1};
+  std::atomic<std::int64_t> trial_work{0};
+  std::atomic<bool> costly{false};
+  std::vector<std::int32_t> waiting;  // mesh numbers
+  std::mutex wait_lock;
+  constexpr int chunk = 16;
+  on_threads(threads, [&] {
     Trial trial(n);
-    const int chunk = 16;
     for (;;) {
       const int first = next.fetch_add(chunk, std::memory_order_relaxed);
       if (first > n) return;
-      for (int j = first; j < first + chunk && j <= n; ++j) {
-        const int s = order.empty() ? j : order[std::size_t(j - 1)];
-        const std::uint64_t b = best.load(std::memory_order_acquire);
-        const int bound = int(b >> 32) + (int(b & 0xffffffffu) < s ? 0 : 1);
-        // A start with at least `bound` neighbours reaches it with its first step.
-        const int si = c.inner[std::size_t(s)];
-        if (c.degree(si) >= bound) continue;
-        // A start with too few levels for its part: one of them reaches the bound.
-        int state = bounds.load(std::memory_order_acquire);
-        if (state == bounds_coming) {
-          // Being found on all threads: wait for them rather than run trials they may spare.
-          bounds.wait(bounds_coming, std::memory_order_acquire);
-          state = bounds.load(std::memory_order_acquire);
+      const int last = std::min(n, first + chunk - 1);
+      for (int j = first; j <= last; ++j) {
+        if (costly.load(std::memory_order_relaxed)) {
+          const std::lock_guard<std::mutex> lock(wait_lock);
+          for (int k = j; k <= last; ++k) waiting.push_back(start_at(k));
+          return;
         }
-        if (state == bounds_ready && levels.width[std::size_t(si)] >= bound) continue;
-        // A start whose trial, once its own part is numbered, reaches the bound in the rest.
-        if (shortcut != nullptr) {
-          const int rest = parts.rest_width(parts.of[std::size_t(si)]);
-          if (rest < 0 || rest >= bound) continue;
-        }
-        int width = trial.run(c, shortcut, n, si, bound);
-        int none = bounds_none;
-        if (trial_work.fetch_add(trial.numbered, std::memory_order_relaxed) >= work_before_bounds &&
-            bounds.compare_exchange_strong(none, bounds_coming)) {
-          int found_state = bounds_ready;
-          try {
-            levels = find_level_bounds(c, parts, n, threads);
-          } catch (const std::exception&) {
-            found_state = bounds_failed;  // no room or no threads for them: the trials alone decide
-          }
-          bounds.store(found_state, std::memory_order_release);
-          bounds.notify_all();
-        }
-        if (width < 0) continue;
-        if (shortcut != nullptr) width = trial.run(c, nullptr, n, si, bound);  // the numbering itself
-        if (width < 0) continue;
-        const std::lock_guard<std::mutex> lock(keep);
-        const std::uint64_t mine = pack(width, s);
-        if (mine < best.load(std::memory_order_relaxed)) {
-          best_queue = trial.queue;
-          best.store(mine, std::memory_order_release);
-        }
+        const std::int64_t work = try_start(trial, start_at(j));
+        if (trial_work.fetch_add(work, std::memory_order_relaxed) + work >= work_before_sweeps)
+          costly.store(true, std::memory_order_relaxed);
       }
     }
-  };
-  if (threads == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& th : pool) th.join();
+  });
+  for (int j = next.load(); j <= n; ++j) waiting.push_back(start_at(j));
+
+  if (!waiting.empty()) {
+    try {
+      levels = find_level_bounds(c, parts, n, threads);
+      levels_ready = true;
+    } catch (const std::exception&) {
+      // no room or no threads for them: the other bounds and the trials decide
+    }
+    std::vector<std::int32_t> inner_waiting;
+    for (const std::int32_t s : waiting) {
+      const int si = c.inner[std::size_t(s)];
+      if (!cannot_win(si, bound_for(s))) inner_waiting.push_back(si);
+    }
+    // The starts nearest the best one so far first, breadth first from it: a start close to it is
+    // likely to do about as well, and a low best found early cuts the sweeps short.
+    std::vector<std::int32_t> rank(std::size_t(n) + 1, INT32_MAX);
+    const int best_start = int(best.load() & 0xffffffffu);
+    if (best_start != 0) {
+      std::vector<std::int32_t> queue{c.inner[std::size_t(best_start)]};
+      rank[std::size_t(queue[0])] = 0;
+      for (std::size_t k = 0; k < queue.size(); ++k)
+        for (std::int32_t i = c.start[std::size_t(queue[k])]; i < c.start[std::size_t(queue[k]) + 1]; ++i) {
+          const std::int32_t t = c.node[std::size_t(i)];
+          if (rank[std::size_t(t)] != INT32_MAX) continue;
+          rank[std::size_t(t)] = std::int32_t(queue.size());
+          queue.push_back(t);
+        }
+    }
+    std::sort(inner_waiting.begin(), inner_waiting.end(), [&](std::int32_t a, std::int32_t b) {
+      return rank[std::size_t(a)] != rank[std::size_t(b)] ? rank[std::size_t(a)] < rank[std::size_t(b)] : a < b;
+    });
+    std::vector<std::int32_t> members;
+    std::vector<std::size_t> offset;
+    group_starts(c, n, inner_waiting, members, offset);
+    std::atomic<std::size_t> next_group{0};
+    on_threads(threads, [&] {
+      Trial trial(n);
+      std::unique_ptr<LevelSweep> sweep;
+      try {
+        sweep = std::make_unique<LevelSweep>(n);
+      } catch (const std::bad_alloc&) {
+        // no room for the sweep: the trials alone decide
+      }
+      for (;;) {
+        const std::size_t g = next_group.fetch_add(1, std::memory_order_relaxed);
+        if (g + 1 >= offset.size()) return;
+        const std::span<const std::int32_t> group(members.data() + offset[g], offset[g + 1] - offset[g]);
+        LevelSweep::Lanes pass = ~LevelSweep::Lanes{};
+        auto bound_of = [&](std::size_t l) { return bound_for(c.outer[std::size_t(group[l])]); };
+        if (sweep != nullptr) {
+          try {
+            sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, pass);
+          } catch (const std::bad_alloc&) {
+            sweep.reset();  // its fronts outgrew the memory: the trials decide from here
+            pass = ~LevelSweep::Lanes{};
+          }
+        }
+        for (std::size_t l = 0; l < group.size(); ++l)
+          if (LevelSweep::has(pass, l)) try_start(trial, c.outer[std::size_t(group[l])]);
+      }
+    });
   }
 
   const int found = int(best.load() >> 32);

@@ -216,6 +216,7 @@ int build_kd(KdTree& t, int begin, int end, std::array<double, 6> box) {
 void find_nearest_elements(const LocationInput& in, std::vector<Placement>& placements, int threads) {
   const int E_old = in.old_centroids.exists() ? in.old_centroids.count() : 0;
   KdTree tree;
+  tree.points.reserve(std::size_t(E_old));
   std::array<double, 6> box{HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (int e = 1; e <= E_old; ++e) {
     const double* c = in.old_centroids.entry(e);
@@ -230,6 +231,7 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
   tree.nodes.reserve(2 * tree.points.size() / kd_leaf_size + 2);
   build_kd(tree, 0, int(tree.points.size()), box);
   std::vector<int> open;
+  open.reserve(placements.size());
   for (std::size_t i = 0; i < placements.size(); ++i)
     if (placements[i].element == 0) open.push_back(int(i));
   const KdTree::Node* nodes = tree.nodes.data();
@@ -237,12 +239,22 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
   rs::parallel_ranges(std::int64_t(open.size()), threads, [&](std::int64_t b, std::int64_t end) {
     // Nodes still to visit, each with the least square distance its side can have.
     std::array<std::pair<int, double>, 64> stack;
+    // New elements in number order tend to lie close together: the point found for the last one
+    // is the first candidate of the next, so that most sides are dropped at once.
+    const KdTree::Point* last = nullptr;
     for (std::int64_t k = b; k < end; ++k) {
       const int i = open[std::size_t(k)];
       const double* q = in.new_centroids.entry(i + 1);
       if (!std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2])) continue;
       double best = HUGE_VAL;  // squared
       int best_e = 0;
+      const KdTree::Point* best_p = nullptr;
+      if (last != nullptr) {
+        const double dx = q[0] - last->x[0], dy = q[1] - last->x[1], dz = q[2] - last->x[2];
+        best = dx * dx + dy * dy + dz * dz;
+        best_e = last->element;
+        best_p = last;
+      }
       int top = 0;
       stack[std::size_t(top++)] = {0, 0.0};
       while (top > 0) {
@@ -250,31 +262,38 @@ void find_nearest_elements(const LocationInput& in, std::vector<Placement>& plac
         // The side lies at least sqrt(reach) away; the computed squares cannot fall below that by
         // more than a few rounding steps, so only a side clearly farther than the best is dropped.
         if (reach * (1.0 - 1e-12) > best) continue;
-        const KdTree::Node& n = nodes[index];
-        if (n.axis < 0) {
-          for (int j = n.begin; j < n.end; ++j) {
-            const KdTree::Point& p = points[j];
-            const double dx = q[0] - p.x[0], dy = q[1] - p.x[1], dz = q[2] - p.x[2];
-            const double d = dx * dx + dy * dy + dz * dz;
-            if (d > best * (1.0 + 1e-14)) continue;
-            if (best_e == 0) {
-              best = d;
-              best_e = p.element;
-            } else if (d >= best * (1.0 - 1e-14) && std::sqrt(d) == std::sqrt(best)) {
-              best = std::min(best, d);
-              best_e = std::min(best_e, p.element);
-            } else if (d < best) {
-              best = d;
-              best_e = p.element;
-            }
-          }
-          continue;
+        // Down to the leaf on the query's side, the far sides kept for later.
+        const KdTree::Node* n = nodes + index;
+        while (n->axis >= 0) {
+          const double diff = q[n->axis] - n->split;
+          const double far_reach = std::max(reach, diff * diff);
+          if (!(far_reach * (1.0 - 1e-12) > best))
+            stack[std::size_t(top++)] = {diff < 0 ? n->right : n->left, far_reach};
+          n = nodes + (diff < 0 ? n->left : n->right);
         }
-        const double diff = q[n.axis] - n.split;
-        const int near = diff < 0 ? n.left : n.right, far = diff < 0 ? n.right : n.left;
-        stack[std::size_t(top++)] = {far, std::max(reach, diff * diff)};
-        stack[std::size_t(top++)] = {near, reach};
+        for (int j = n->begin; j < n->end; ++j) {
+          const KdTree::Point& p = points[j];
+          const double dx = q[0] - p.x[0], dy = q[1] - p.x[1], dz = q[2] - p.x[2];
+          const double d = dx * dx + dy * dy + dz * dz;
+          if (d > best * (1.0 + 1e-14)) continue;
+          if (best_e == 0) {
+            best = d;
+            best_e = p.element;
+            best_p = &p;
+          } else if (d >= best * (1.0 - 1e-14) && std::sqrt(d) == std::sqrt(best)) {
+            best = std::min(best, d);
+            if (p.element < best_e) {
+              best_e = p.element;
+              best_p = &p;
+            }
+          } else if (d < best) {
+            best = d;
+            best_e = p.element;
+            best_p = &p;
+          }
+        }
       }
+      last = best_p;
       if (best_e != 0 && std::sqrt(best) < no_distance) placements[std::size_t(i)] = Placement{best_e, 0, {}};
     }
   });

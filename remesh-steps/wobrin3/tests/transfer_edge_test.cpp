@@ -104,9 +104,12 @@ TEST(TransferLocation, NearestCentroidEqualsTheScanOnTiesAndRoundedRoots) {
   {
     // Squares 1 + 2^-52 and 1 whose roots are both 1: a tie, so the lower number wins even though
     // its square is the larger; then the same with the numbers swapped. Fillers give the tree leaves.
+    // The tie is asked again after queries found each of the two (the next query's first candidate).
     const double y = std::ldexp(1.0, -26);
     for (int swap = 0; swap < 2; ++swap) {
-      Cloud c{swap ? "equal roots, larger square second" : "equal roots, larger square first", {}, {{0, 0, 0}}};
+      Cloud c{swap ? "equal roots, larger square second" : "equal roots, larger square first",
+              {},
+              {{0, 0, 0}, {1, y, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}}};
       c.old_c = swap ? std::vector<std::array<double, 3>>{{1, 0, 0}, {1, y, 0}}
                      : std::vector<std::array<double, 3>>{{1, y, 0}, {1, 0, 0}};
       for (int k = 0; k < 40; ++k) c.old_c.push_back({3.0 + k, -2.0 - k, 1.5});
@@ -160,7 +163,9 @@ TEST(TransferLocation, NearestCentroidEqualsTheScanOnTiesAndRoundedRoots) {
         ASSERT_EQ(got[i].element, want[i].element) << c.name << ", query " << i + 1 << ", threads " << threads;
     }
     if (c.name[0] == 'e') {
-      EXPECT_EQ(want[0].element, 41) << c.name;  // the first of the pair after the reversal
+      for (std::size_t i : {0, 2, 4})
+        EXPECT_EQ(want[i].element, 41) << c.name;  // the first of the pair after the reversal
+      EXPECT_NE(want[1].element, want[3].element) << c.name;
     }
   }
 }

@@ -14,6 +14,7 @@
 namespace results {
 
 struct MainViewContext;
+struct StepReadBuffers;
 // Builds the result scene of the distribution on show (with its legend when `legend` is set) into the
 // scene the caller opened; the distribution view provides it.
 using ResultSceneBuilder = void (*)(MainViewContext&, bool legend);
@@ -41,6 +42,9 @@ struct MainViewContext {
   const core::ContourColourScales* colour_scales = nullptr;
   int colour_scale_mode = 1;
   bool* fit_view_request = nullptr;
+  // Kept by the program from one open to the next, so that a step is read into the arrays of the step
+  // before (none: each open reads into fresh memory).
+  StepReadBuffers* step_buffers = nullptr;
 };
 
 inline constexpr int progress_threshold = 5000;  // nodes above which a step file's read shows its progress

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/one_based.hpp"
 #include "core/result_step.hpp"
@@ -35,17 +36,20 @@ std::string step_file_of(const std::string& result_path);
 // Returns the count of distinct numbers. Linear in the element count.
 int renumber_objects(core::OneBased<std::int32_t, 1>& element_object, int element_count);
 
-// File contents kept between reads of steps of one mesh (the animation, the benchmarks): the arrays of
-// one read serve the next, and the step's old arrays go back into them.
+// What a reader keeps from one read to the next (the opening of result files, the animation, the
+// benchmarks): a step file is read through one chunk buffer; a neutral file into the arrays of the file
+// contents before.
 struct StepReadBuffers {
-  formats::result_step_file::Content content, scratch;
+  std::vector<std::byte> chunk;
   formats::neutral_result_file::Content neutral, neutral_scratch;
 };
 
-// The binary step at `result_path` (see step_file_of) into `out`, which is replaced whole on success and
-// untouched on failure: the file is read and checked whole first, then the step is filled in the storage
-// its arrays already have. Records 34 to 36 are the tool counts unless record 4 is 6 or more (no tools).
-// Progress 25, 50, 65 and 85 when the node count is above `progress_threshold`.
+// The binary step at `result_path` (see step_file_of) into `out`. The header, which places every block
+// within the file, and every stored number are checked first: a damaged file leaves `out` untouched.
+// Then every block is read once and decoded straight into `out`'s arrays, which keep their room (a
+// step of the same mesh takes no new memory); should the file change under this read, `out` is left
+// empty. Records 34 to 36 are the tool counts unless record 4 is 6 or more (no tools). Progress 25, 50,
+// 65 and 85 when the node count is above `progress_threshold`.
 formats::Outcome load_result_step_file(const std::string& result_path, core::ResultStepFields& out,
                                        int progress_threshold = 5000, StepProgress* progress = nullptr,
                                        StepReadBuffers* buffers = nullptr);
@@ -59,9 +63,9 @@ formats::Outcome load_neutral_result_file(const std::string& result_path, core::
 void enable_result_view_items();
 
 // The readers as opening a result file calls them: the status 1 (loaded) or -1 (failed, one box "File is
-// damaged or contain inappropriate data" titled "Open...", `out` unchanged).
+// damaged or contain inappropriate data" titled "Open...", `out` as load_* leaves it).
 int read_result_step_file(const std::string& result_path, core::ResultStepFields& out, int progress_threshold,
-                          StepProgress* progress);
+                          StepProgress* progress, StepReadBuffers* buffers = nullptr);
 int read_neutral_result_file(const std::string& result_path, core::ResultStepFields& out, StepProgress* progress);
 
 inline constexpr const char* damaged_file_text = "File is damaged or contain inappropriate data";

@@ -43,8 +43,9 @@ bool loop_once(AppState&);
 // Dispatches one message by its type.
 void dispatch_message(AppState&, const kit::Message&);
 
-// Repaints the splash picture with the main window's current width.
-void draw_splash();
+// Repaints the splash picture of the program folder with the main window's current width (a chooser may
+// have made another folder current since the start).
+void draw_splash(const std::string& program_directory);
 // The splash picture's horizontal band for a window w pixels wide: x from the first to the second value
 // (fractions of the width).
 std::array<double, 2> splash_band(int w);

@@ -25,6 +25,7 @@
 #include "meshgen/block_editor.hpp"
 #include "remesh/cad_surface_dialog.hpp"
 #include "remesh/remesh_wizard.hpp"
+#include "results/result_step_read.hpp"
 #include "runs/batch_runs.hpp"
 #include "shell/library_paths.hpp"
 #include "shell/machine_database.hpp"
@@ -127,7 +128,8 @@ struct AppState {
   view::OptionsDialogData options_dialog;  // the hide lists of the last fill of the Options dialog
   ContourColourScales colour_scales;
   ResultStepFields result_step;
-  core::ResultFieldSelection result_field;  // the distribution on show
+  results::StepReadBuffers result_read_buffers;  // the step before and the read buffers: the next open reuses them
+  core::ResultFieldSelection result_field;       // the distribution on show
   core::CurveWords curve_words;
   core::ProcessCurveSet process_curves;                    // the process curve on show, its settings and marker
   curves::ProcessCurveDialogMemory process_curves_memory;  // dialog 103's remembered interface or object and tool

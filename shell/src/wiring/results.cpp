@@ -34,6 +34,7 @@ results::MainViewContext main_view_context(AppState& app) {
   c.colour_scales = &app.colour_scales;
   c.colour_scale_mode = app.loop.colour_scale_mode;
   c.fit_view_request = &app.program.fit_view_request;
+  c.step_buffers = &app.result_read_buffers;
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include "steps.hpp"
 #include "view/camera.hpp"
 #include "view/distance_tool.hpp"
+#include "view/mesh_display.hpp"
 #include "view/picking.hpp"
 #include "view/options_dialog.hpp"
 #include "view/view_frame.hpp"
@@ -35,8 +36,10 @@ int view_frame_entry(AppState& app, int action, int) {
   return 0;
 }
 
-// The mesh of the loaded result step: empty (counts 0) until a result is loaded, so that nothing is found.
-view::PickMesh result_mesh(const AppState& app, int object_filter) {
+// The mesh of the loaded result step, where the result views show it (the displacements scaled, the
+// mirrored copies): empty (counts 0) until a result is loaded, so that nothing is found. `scratch` holds
+// scaled coordinates.
+view::PickMesh result_mesh(const AppState& app, int object_filter, std::vector<float>& scratch) {
   const ResultStepFields& r = app.result_step;
   view::PickMesh m;
   m.object_filter = object_filter;
@@ -46,23 +49,28 @@ view::PickMesh result_mesh(const AppState& app, int object_filter) {
   m.boundary_faces = r.boundary_faces.storage();
   m.face_elements = r.face_owner.storage();
   m.marker_radius = app.display.contact_point_radius;
-  m.node_coords = r.node_coords.storage();
+  m.node_coords = view::shown_node_coords(r, app.display, scratch);
+  m.mirror_xy = app.display.mirror_xy;
+  m.mirror_yz = app.display.mirror_yz;
+  m.mirror_zx = app.display.mirror_zx;
   return m;
 }
 
 // A double click in the point information state; arg: the object filter.
 int pick_node_entry(AppState& app, int, int object_filter) {
-  return view::pick_node_at_cursor(result_mesh(app, object_filter), app.camera, app.display,
+  std::vector<float> scratch;
+  return view::pick_node_at_cursor(result_mesh(app, object_filter, scratch), app.camera, app.display,
                                    app.settings.preferences.pick_radius, app.program.pick_state);
 }
 
 int node_distance_entry(AppState& app, int action, int) {
+  std::vector<float> scratch;
   view::DistanceTool t{app.result_view,
                        app.display,
                        app.program.pick_state,
                        app.camera,
                        app.settings.preferences.pick_radius,
-                       result_mesh(app, 0),
+                       result_mesh(app, 0, scratch),
                        app.result_step.node_coords.storage()};
   view::run_node_distance_dialog(t, action);
   return 0;

@@ -3,11 +3,15 @@
 // in casefiles.cpp); the counts of the step dialogs' spin fields come from the case; the repaints of the
 // model view and of the movement preview. The model editor is reached through its own slot (an empty
 // slot does nothing).
+#include <string>
+
 #include "../locals.hpp"
 #include "casefiles/data_file_commands.hpp"
 #include "editor/conflicts.hpp"
 #include "kit/menu.hpp"
 #include "kit/scene.hpp"
+#include "kit/window.hpp"
+#include "shell/application.hpp"
 #include "shell/case_sources.hpp"
 #include "shell/handlers.hpp"
 #include "shell/routing.hpp"
@@ -71,6 +75,26 @@ void leave_wizard_view(AppState& app, ViewMode before) {
   kit::draw_scene(static_cast<int>(app.display.render_style));
 }
 
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// "Save data file as..." has reset the result views and emptied the panes: the new name has no result
+// on show. The main area goes back to the picture it shows at start-up, which a repaint draws again,
+// instead of empty panes that nothing repaints and a status line offering a mouse that does nothing.
+void leave_saved_case(AppState& app, const std::string& data_before) {
+  if (trimmed(app.paths.data_file) == trimmed(data_before)) return;  // cancelled or refused
+  if (app.window.graphics_windows[0] != 0) kit::close_pane(app.window.graphics_windows[0]);
+  app.window.graphics_windows = {0, 0};
+  kit::select_gl_target(kit::Target{});
+  kit::open_scene(0, 0, 0);
+  kit::close_scene();
+  app.loop.view_mode = ViewMode::splash;
+  app.loop.scene_active = 0;
+  draw_splash(app.program.program_directory);
+}
+
 int wizard_entry(AppState& app, int action, int sub_op) {
   casefiles::CaseWords w = words_of(app);
   wizard::WizardServices services;
@@ -104,9 +128,11 @@ int wizard_entry(AppState& app, int action, int sub_op) {
     return status;
   };
   const ViewMode before = app.loop.view_mode;
+  const std::string data_before = app.paths.data_file;
   const int result = wizard::handle_wizard_action(ctx, action, sub_op);
   take_words(app, w);
   leave_wizard_view(app, before);
+  if (action == 26) leave_saved_case(app, data_before);
   return result;
 }
 

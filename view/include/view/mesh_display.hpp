@@ -5,6 +5,8 @@
 // options' deformation scale.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
@@ -43,6 +45,12 @@ struct StepCounts {
   int point_capacity = 0, facet_capacity = 0, contacts = 0;
 };
 StepCounts usable_step_counts(const core::ResultStepFields& step);
+
+// The node coordinates (x, y, z per node) where the mesh display and the result scene show them: the
+// step's own at deformation scale 1 or without reference coordinates for every node, otherwise the
+// displacements scaled, held in `scratch`.
+std::span<const float> shown_node_coords(const core::ResultStepFields& step, const core::DisplayOptions& display,
+                                         std::vector<float>& scratch);
 
 // The colour of object n's elements in every scene (the display palette), packed for the kit.
 std::uint32_t object_display_colour(int object);

@@ -101,6 +101,12 @@ std::int64_t profile_entry_count(const core::OneBased<int, 2>& elements, int nod
 // Bytes the least-squares projection may hold for its matrix: half the machine's memory.
 std::int64_t band_memory_budget();
 
+// Factors the matrix in place: the pivots on the diagonal, above it the unit upper factor, each
+// entry taking its updates from the pivots in order as the band elimination does, whatever the
+// number of threads and the panel width (columns eliminated together, rounded up to a multiple of 8;
+// 0 chooses by the threads). False at a pivot <= 0 or not a number, the matrix then partly factored.
+bool factor_profile_matrix(ProfileMatrix& a, int threads = 1, int panel_width = 0);
+
 // Factors the matrix and solves for `columns` right-hand sides held node by node (`columns` values
 // per node, `rhs[(i-1) columns + p]`). The results equal those of the band elimination that takes
 // each entry's updates from the pivots in order, whatever the number of threads and the panel width

@@ -77,16 +77,28 @@ inline void solve_band_system(int columns, std::vector<double>& a, std::vector<d
   }
 }
 
-inline void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
-                                         const core::OneBased<double, 2>& element_record,
-                                         const core::OneBased<double, 1>& node_scalars,
-                                         core::OneBased<double, 2>& record, int& status, std::int64_t, int) {
+// The band matrix A (n x b, A(i, j) at a[(j - 1) n + (i - 1)]) and the right-hand sides R (n x 20)
+// of the projection, assembled element by element and scaled by the mean diagonal.
+struct BandSystem {
+  int n = 0, b = 0;
+  std::vector<double> a, r;
+  bool negative = false;
+};
+
+inline BandSystem assemble_band_system(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                                       const core::OneBased<double, 2>& element_record) {
+  BandSystem sys;
   const int n = nodes.count(), E = elements.exists() ? elements.count() : 0;
   const int b = rs::half_band_width(elements);
-  std::vector<double> a(std::size_t(n) * std::size_t(std::max(b, 1)), 0.0), r(std::size_t(n) * 20, 0.0);
+  sys.n = n;
+  sys.b = b;
+  std::vector<double>& a = sys.a;
+  std::vector<double>& r = sys.r;
+  a.assign(std::size_t(n) * std::size_t(std::max(b, 1)), 0.0);
+  r.assign(std::size_t(n) * 20, 0.0);
   auto A = [&](int i, int j) -> double& { return a[std::size_t(j - 1) * std::size_t(n) + std::size_t(i - 1)]; };
   auto R = [&](int i, int p) -> double& { return r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)]; };
-  bool negative = false;
+  bool& negative = sys.negative;
   double c[24];
   for (int e = 1; e <= E; ++e) {
     rs::element_corners(nodes, elements, e, c);
@@ -109,12 +121,24 @@ inline void project_fields_least_squares(const core::OneBased<double, 2>& nodes,
       }
     }
   }
-  if (negative) status = rs::status_element_condition;
   double s = 0.0;
   for (int i = 1; i <= n; ++i) s += A(i, 1);
   s = std::fabs(s) / double(n);
   for (double& v : a) v = v / s;
   for (double& v : r) v = v / s;
+  return sys;
+}
+
+inline void project_fields_least_squares(const core::OneBased<double, 2>& nodes, const core::OneBased<int, 2>& elements,
+                                         const core::OneBased<double, 2>& element_record,
+                                         const core::OneBased<double, 1>& node_scalars,
+                                         core::OneBased<double, 2>& record, int& status, std::int64_t, int) {
+  BandSystem sys = assemble_band_system(nodes, elements, element_record);
+  const int n = sys.n, b = sys.b;
+  std::vector<double>& a = sys.a;
+  std::vector<double>& r = sys.r;
+  auto R = [&](int i, int p) -> double& { return r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)]; };
+  if (sys.negative) status = rs::status_element_condition;
   int st = 0;
   solve_band_system(20, a, r, n, b, st);
   if (st != 0) {

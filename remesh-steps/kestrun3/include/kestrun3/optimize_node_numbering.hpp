@@ -52,13 +52,15 @@ int number_from_start(const NeighbourLists& lists, int s, int bound, core::OneBa
 
 // The search, one trial per start node in turn with both arrays cleared for each: the reference.
 Numbering find_min_bandwidth_numbering(const NeighbourLists& lists);
-// The same result, found faster: compact lists, trial state cleared by stamps, start nodes that
-// cannot beat the best skipped, trials run ahead on `threads` threads and taken in start order.
+// The same result, found faster: compact lists, start nodes that cannot beat the best skipped,
+// trials run ahead on `threads` threads.
 Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int threads);
 // The fast search with the start nodes taken in `order` (each of 1..N once; empty: 1 to N) rather
 // than in turn: the result is the same whatever the order, as it is whatever the threads' timing.
+// Once the trials have numbered `costly_work` nodes (-1: 32 N) the remaining starts are first
+// swept in groups for levels too large to beat the best.
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
-                                                std::span<const std::int32_t> order);
+                                                std::span<const std::int32_t> order, std::int64_t costly_work = -1);
 
 // Lists and search: threads 0 runs the reference search, otherwise the fast one.
 Numbering build_node_adjacency(int element_count, int node_count, int per_element,
