@@ -291,7 +291,7 @@ int run_qt(int model) {
     kit::select_target(kit::Target{});
     kit::destroy_bitmap(b);
     const double t4 = now_ms();
-    if (n == 0) continue;  // the first frame allocates the scene and the GL arrays
+    if (n == 0) continue;  // the first frame allocates the scene and the drawing's normals
     read.push_back(t1 - t0), scene.push_back(t2 - t1), drawn.push_back(t3 - t2), saved.push_back(t4 - t3);
   }
   std::printf("{\"model\": \"%s\", \"facets\": %d, \"width\": %d, \"height\": %d, \"read_ms\": %.2f, "

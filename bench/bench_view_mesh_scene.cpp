@@ -2,7 +2,7 @@
 // plates, with and without all three mirrors (the 125k rung makes 1M / 125k an exact 8x step), and the
 // cut mode on cubes n = 50 and 100 by an oblique plane through the middle. One core. Goals: 60 ms at 1M
 // without mirrors, 0.5 s with all three, t(8x) / t(x) <= 10; the cut at 1M in 100 ms. Counters give the
-// scene's facets and the kit's bytes per facet (the retained scene, and with its drawing arrays).
+// scene's facets and the kit's bytes per facet (the retained scene, and the kit's estimate with drawing).
 //   taskset -c 3 bench_view_mesh_scene --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Each build gets a fresh scene, so on this kind of machine the first touch of new memory (page faults)
 // can cost more than the building itself. Run once more with the allocator keeping freed memory, to

@@ -1,6 +1,6 @@
 // Frame time of the surface preview through the Qt backend's drawing (the same fixed-function
-// arrays a view draws), on the 1M-triangle torus of bench_surfaces with its bounding tube:
-// the scene is built through the kit, turned into the backend's triangle arrays once, then drawn
+// drawing a view does), on the 1M-triangle torus of bench_surfaces with its bounding tube:
+// the scene is built through the kit, prepared for drawing (its facet normals) once, then drawn
 // into an off-screen framebuffer of 1024 x 768 for a 36-step turn of the camera about the surface
 // (10 degrees a step), each frame finished before the clock stops. Run under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1; bench/surface_frames_anchor.py draws the same triangles with VTK.
@@ -68,15 +68,7 @@ int main(int argc, char** argv) {
   const auto build0 = std::chrono::steady_clock::now();
   remesh::emit_surface_preview(in, remesh::build_surface_preview(in));
   const auto sc = kit::current_scene();
-  const std::vector<int> start = kit::facet_starts(*sc);
-  std::vector<std::uint32_t> colours = kit::material_entries(*sc);
-  std::vector<std::uint8_t> defined(colours.size());
-  for (std::size_t m = 0; m < colours.size(); ++m) {
-    defined[m] = (colours[m] & kit::material_defined_bit) != 0;
-    colours[m] &= 0xFFFFFF;
-  }
-  const kit::qt::SceneView view{sc->x, sc->y, sc->z, start, sc->corners, sc->facet_material, colours, defined};
-  const kit::qt::RenderArrays arrays = kit::qt::build_render_arrays(view, kit::qt::DrawStyle::flat);
+  const kit::qt::SceneDrawing drawing = kit::qt::prepare_drawing(*sc, kit::qt::DrawStyle::flat);
   const double build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - build0).count();
 
   // The same triangles for the anchor: scene vertices, corners from 0 (triangles only; the volume's
@@ -123,7 +115,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k <= steps; ++k) {
     const auto t0 = std::chrono::steady_clock::now();
     const kit::qt::CameraLights cam = camera_at(k, distance);
-    kit::qt::draw_render_arrays(arrays, cam, w, h);
+    kit::qt::draw_scene_gl(*sc, drawing, cam, w, h);
     gl->glFinish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
@@ -132,9 +124,8 @@ int main(int argc, char** argv) {
   std::sort(ms.begin(), ms.end());
   double mean = 0;
   for (double m : ms) mean += m / double(ms.size());
-  std::printf("Qt backend (%s), %d facets (%zu array vertices), %dx%d:\n", renderer ? renderer : "?",
-              kit::facet_count(*sc), arrays.pos.size() / 3, w, h);
-  std::printf("  scene + arrays build %.0f ms, first frame %.1f ms, %d-step turn: mean %.1f ms, median %.1f ms\n",
+  std::printf("Qt backend (%s), %d facets, %dx%d:\n", renderer ? renderer : "?", kit::facet_count(*sc), w, h);
+  std::printf("  scene + normals %.0f ms, first frame %.1f ms, %d-step turn: mean %.1f ms, median %.1f ms\n",
               build_ms, first, steps, mean, ms[ms.size() / 2]);
   fbo.release();
   ctx.doneCurrent();

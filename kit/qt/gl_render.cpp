@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kit::qt {
 
@@ -12,57 +13,65 @@ namespace {
 
 constexpr std::uint32_t undefined_colour = 0xC0C0C0;
 
-std::array<std::uint8_t, 4> unpack(std::uint32_t c) {
-  return {std::uint8_t(c & 255), std::uint8_t((c >> 8) & 255), std::uint8_t((c >> 16) & 255), 255};
+// A colour as the four bytes red, green, blue, 255 in memory order.
+std::uint32_t rgba_of(std::uint32_t c) { return (c & 0xFFFFFFu) | 0xFF000000u; }
+
+// Every corner of a facet names a vertex.
+bool corners_valid(const int* c, int k, std::uint32_t nv) {
+  std::uint32_t outside = 0;
+  for (int i = 0; i < k; ++i) outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(c[i]) - 1u >= nv);
+  return outside == 0;
 }
 
-std::uint32_t facet_colour(const SceneView& s, std::size_t f) {
-  if (f >= s.material.size()) return undefined_colour;
-  int m = s.material[f];
-  if (m < 1 || std::size_t(m) > s.colours.size()) return undefined_colour;
-  if (std::size_t(m) <= s.defined.size() && !s.defined[m - 1]) return undefined_colour;
-  return s.colours[m - 1];
-}
-
-bool facet_both_sides(const SceneView& s, std::size_t f) {
-  if (f >= s.material.size()) return false;
-  const int m = s.material[f];
-  return m >= 1 && std::size_t(m) <= s.both_sides.size() && s.both_sides[std::size_t(m) - 1] != 0;
-}
-
-bool facet_valid(const SceneView& s, std::size_t f, std::size_t nv) {
-  int a = s.start[f], b = s.start[f + 1];
-  if (b - a < 3) return false;
-  for (int k = a; k < b; ++k)
-    if (s.corners[k] < 1 || std::size_t(s.corners[k]) > nv) return false;
-  return true;
-}
-
-// Newell's normal of a polygon, normalised; zero for a degenerate one.
-std::array<float, 3> newell(const SceneView& s, int a, int b) {
+// Newell's normal of a polygon, normalised; zero for a degenerate one. K > 0: that many corners
+// (the same sums, unrolled).
+template <int K>
+void newell(const SceneData& s, const int* c, int k, float* out) {
+  if constexpr (K > 0) k = K;
+  const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
   double nx = 0, ny = 0, nz = 0;
-  for (int k = a; k < b; ++k) {
-    int i = s.corners[k] - 1, j = s.corners[k + 1 < b ? k + 1 : a] - 1;
-    nx += (double(s.y[i]) - s.y[j]) * (double(s.z[i]) + s.z[j]);
-    ny += (double(s.z[i]) - s.z[j]) * (double(s.x[i]) + s.x[j]);
-    nz += (double(s.x[i]) - s.x[j]) * (double(s.y[i]) + s.y[j]);
+  for (int m = 0; m < k; ++m) {
+    const int i = c[m] - 1, j = c[m + 1 < k ? m + 1 : 0] - 1;
+    nx += (double(y[i]) - y[j]) * (double(z[i]) + z[j]);
+    ny += (double(z[i]) - z[j]) * (double(x[i]) + x[j]);
+    nz += (double(x[i]) - x[j]) * (double(y[i]) + y[j]);
   }
-  double l = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (l <= 0) return {0, 0, 0};
-  return {float(nx / l), float(ny / l), float(nz / l)};
+  const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (l <= 0) {
+    out[0] = out[1] = out[2] = 0;
+    return;
+  }
+  out[0] = float(nx / l), out[1] = float(ny / l), out[2] = float(nz / l);
 }
 
-void push3(std::vector<float>& v, float a, float b, float c) {
-  v.push_back(a);
-  v.push_back(b);
-  v.push_back(c);
+// The facets of the scene run by run: visit(facet index from 0, its corners, corner count).
+template <typename Visit>
+void each_facet(const SceneData& s, Visit&& visit) {
+  const int nf = facet_count(s);
+  for (std::size_t r = 0; r < s.facet_runs.size(); ++r) {
+    const FacetRun& run = s.facet_runs[r];
+    const int end = r + 1 < s.facet_runs.size() ? s.facet_runs[r + 1].first_facet : nf;
+    const int* c = s.corners.data() + run.first_corner;
+    for (int f = run.first_facet; f < end; ++f, c += run.size) visit(f, c, run.size);
+  }
 }
 
-void push_colour(std::vector<std::uint8_t>& v, const std::array<std::uint8_t, 4>& c) {
-  v.insert(v.end(), c.begin(), c.end());
+void facet_normals(const SceneData& s, std::vector<float>& fn) {
+  const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
+  fn.assign(3 * std::size_t(facet_count(s)), 0.0f);
+  each_facet(s, [&](int f, const int* c, int k) {
+    if (k < 3 || !corners_valid(c, k, nv)) return;
+    float* out = fn.data() + 3 * std::size_t(f);
+    if (k == 4)
+      newell<4>(s, c, k, out);
+    else if (k == 3)
+      newell<3>(s, c, k, out);
+    else
+      newell<0>(s, c, k, out);
+  });
 }
 
-void bounding_sphere(const SceneView& s, RenderArrays& out) {
+void bounding_sphere(const SceneData& s, SceneDrawing& out) {
   if (s.x.empty()) return;
   float lo[3] = {s.x[0], s.y[0], s.z[0]}, hi[3] = {s.x[0], s.y[0], s.z[0]};
   for (std::size_t i = 1; i < s.x.size(); ++i) {
@@ -81,6 +90,137 @@ void bounding_sphere(const SceneView& s, RenderArrays& out) {
   out.radius = float(std::sqrt(r2));
 }
 
+// One corner as GL takes it: position, normal, colour (red, green, blue, alpha bytes).
+struct ChunkVertex {
+  float p[3];
+  float n[3];
+  std::uint32_t rgba;
+};
+static_assert(sizeof(ChunkVertex) == 28);
+
+// The chunk under construction; its arrays are kept from draw to draw, small enough to stay in the cache.
+struct Chunk {
+  std::vector<ChunkVertex> v;
+  std::vector<GLuint> idx;
+  std::size_t nv = 0, ni = 0;
+};
+
+constexpr std::size_t chunk_vertices = 8192, chunk_indices = 2 * chunk_vertices;
+
+Chunk& chunk() {
+  static Chunk c;
+  return c;
+}
+
+void draw_chunk(Chunk& c, GLenum mode, bool lit) {
+  if (c.ni > 0) {
+    const ChunkVertex* v = c.v.data();
+    glVertexPointer(3, GL_FLOAT, sizeof(ChunkVertex), v->p);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ChunkVertex), &v->rgba);
+    if (lit) glNormalPointer(GL_FLOAT, sizeof(ChunkVertex), v->n);
+    glDrawRangeElements(mode, 0, GLuint(c.nv - 1), GLsizei(c.ni), GL_UNSIGNED_INT, c.idx.data());
+  }
+  c.nv = c.ni = 0;
+}
+
+// Room for a facet's vertices and indices in the chunk: the chunk is drawn first when they do not fit.
+void make_room(Chunk& c, std::size_t verts, std::size_t indices, GLenum mode, bool lit) {
+  if (c.nv + verts > c.v.size() || c.ni + indices > c.idx.size()) draw_chunk(c, mode, lit);
+  if (verts > c.v.size()) c.v.resize(verts);
+  if (indices > c.idx.size()) c.idx.resize(indices);
+}
+
+// Hands every facet to GL, chunk by chunk, in facet order: a fan from the first corner keeps the
+// orientation of the polygon, and a facet seen from both sides follows each of its triangles with the
+// same one turned round, its normals negated.
+void stream_facets(const SceneData& s, const SceneDrawing& d) {
+  Chunk& ch = chunk();
+  if (ch.v.size() < chunk_vertices) ch.v.resize(chunk_vertices);
+  if (ch.idx.size() < chunk_indices) ch.idx.resize(chunk_indices);
+  ch.nv = ch.ni = 0;
+  const bool wire = d.style == DrawStyle::wire;
+  const bool lit = d.style == DrawStyle::flat || d.style == DrawStyle::gouraud;
+  const bool smooth = d.style == DrawStyle::gouraud;
+  const GLenum mode = wire ? GL_LINES : GL_TRIANGLES;
+  const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
+  const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
+  const bool have_normals = lit && d.facet_normals.size() >= 3 * std::size_t(facet_count(s)) &&
+                            (!smooth || d.vertex_normals.size() >= 3 * std::size_t(nv));
+  if (lit && !have_normals) return;
+  const float* fn = d.facet_normals.data();
+  const float* vn = d.vertex_normals.data();
+
+  // Colours of the materials: palette numbers (0: undefined) or the wide table.
+  std::array<std::uint32_t, palette_limit + 1> palette;
+  palette.fill(rgba_of(undefined_colour));
+  for (std::size_t k = 0; k < s.material_palette.size() && k < palette_limit; ++k)
+    palette[k + 1] = rgba_of(s.material_palette[k]);
+  const std::size_t materials = std::size_t(material_table_size(s));
+  const std::uint8_t* slot = s.material_slot.data();
+  const std::uint32_t* wide = s.wide_materials.data();
+  auto colour_of = [&](int m) -> std::uint32_t {
+    const std::size_t i = std::size_t(m) - 1;
+    if (m < 1 || i >= materials) return palette[0];
+    if (!s.wide) return palette[slot[i]];
+    return (wide[i] & material_defined_bit) ? rgba_of(wide[i]) : palette[0];
+  };
+  const std::size_t two_sided = s.both_sides.size();
+  auto both_sides = [&](int m) {
+    return m >= 1 && std::size_t(m) <= two_sided && s.both_sides[std::size_t(m) - 1] != 0;
+  };
+
+  each_facet(s, [&](int f, const int* c, int k) {
+    if (k < 3 || !corners_valid(c, k, nv)) return;
+    const int m = s.facet_material[std::size_t(f)];
+    const std::uint32_t rgba = colour_of(m);
+    const std::size_t kk = std::size_t(k);
+    if (wire) {
+      make_room(ch, kk, 2 * kk, mode, lit);
+      ChunkVertex* out = ch.v.data() + ch.nv;
+      for (std::size_t i = 0; i < kk; ++i) {
+        const std::size_t v = std::size_t(c[i]) - 1;
+        out[i].p[0] = x[v], out[i].p[1] = y[v], out[i].p[2] = z[v];
+        out[i].rgba = rgba;
+      }
+      GLuint* idx = ch.idx.data() + ch.ni;
+      const GLuint b = GLuint(ch.nv);
+      for (std::size_t i = 0; i < kk; ++i) idx[2 * i] = b + GLuint(i), idx[2 * i + 1] = b + GLuint(i + 1 < kk ? i + 1 : 0);
+      ch.nv += kk, ch.ni += 2 * kk;
+      return;
+    }
+    const bool back = both_sides(m);
+    const std::size_t copies = back ? 2 : 1;
+    make_room(ch, copies * kk, copies * 3 * (kk - 2), mode, lit);
+    ChunkVertex* out = ch.v.data() + ch.nv;
+    const float* n = fn + 3 * std::size_t(f);
+    for (std::size_t i = 0; i < kk; ++i) {
+      const std::size_t v = std::size_t(c[i]) - 1;
+      ChunkVertex& o = out[i];
+      o.p[0] = x[v], o.p[1] = y[v], o.p[2] = z[v];
+      o.rgba = rgba;
+      if (!lit) continue;
+      const float* use = n;
+      if (smooth && (vn[3 * v] != 0 || vn[3 * v + 1] != 0 || vn[3 * v + 2] != 0)) use = vn + 3 * v;
+      o.n[0] = use[0], o.n[1] = use[1], o.n[2] = use[2];
+    }
+    if (back) {
+      for (std::size_t i = 0; i < kk; ++i) {
+        ChunkVertex& o = out[kk + i];
+        o = out[i];
+        o.n[0] = -o.n[0], o.n[1] = -o.n[1], o.n[2] = -o.n[2];
+      }
+    }
+    GLuint* idx = ch.idx.data() + ch.ni;
+    const GLuint b = GLuint(ch.nv), bb = b + GLuint(kk);
+    for (std::size_t t = 1; t + 1 < kk; ++t) {
+      *idx++ = b, *idx++ = b + GLuint(t), *idx++ = b + GLuint(t + 1);
+      if (back) *idx++ = bb, *idx++ = bb + GLuint(t + 1), *idx++ = bb + GLuint(t);
+    }
+    ch.nv += copies * kk, ch.ni += copies * 3 * (kk - 2);
+  });
+  draw_chunk(ch, mode, lit);
+}
+
 }  // namespace
 
 DrawStyle style_from_code(int code) {
@@ -97,97 +237,45 @@ DrawStyle style_from_code(int code) {
   }
 }
 
-RenderArrays build_render_arrays(const SceneView& s, DrawStyle style) {
-  RenderArrays out;
+SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style) {
+  SceneDrawing out;
   out.style = style;
   bounding_sphere(s, out);
-  const std::size_t nv = std::min({s.x.size(), s.y.size(), s.z.size()});
-  const std::size_t nf = s.start.empty() ? 0 : s.start.size() - 1;
-
-  if (style == DrawStyle::wire) {
-    const std::size_t pieces = s.corners.size();
-    out.pos.reserve(6 * pieces);
-    out.rgba.reserve(8 * pieces);
-    for (std::size_t f = 0; f < nf; ++f) {
-      if (!facet_valid(s, f, nv)) continue;
-      auto c = unpack(facet_colour(s, f));
-      int a = s.start[f], b = s.start[f + 1];
-      for (int k = a; k < b; ++k) {
-        int i = s.corners[k] - 1, j = s.corners[k + 1 < b ? k + 1 : a] - 1;
-        push3(out.pos, s.x[i], s.y[i], s.z[i]);
-        push3(out.pos, s.x[j], s.y[j], s.z[j]);
-        push_colour(out.rgba, c);
-        push_colour(out.rgba, c);
-      }
+  if (style != DrawStyle::flat && style != DrawStyle::gouraud) return out;
+  facet_normals(s, out.facet_normals);
+  if (style != DrawStyle::gouraud) return out;
+  // The mean of the facet normals at each vertex, summed in single precision facet by facet.
+  const std::size_t nv = std::size_t(vertex_count(s));
+  std::vector<float>& vn = out.vertex_normals;
+  vn.assign(3 * nv, 0.0f);
+  std::vector<int> count(nv, 0);
+  const float* fn = out.facet_normals.data();
+  each_facet(s, [&](int f, const int* c, int k) {
+    if (k < 3 || !corners_valid(c, k, std::uint32_t(nv))) return;
+    const float* n = fn + 3 * std::size_t(f);
+    for (int m = 0; m < k; ++m) {
+      const std::size_t i = std::size_t(c[m]) - 1;
+      for (int d = 0; d < 3; ++d) vn[3 * i + std::size_t(d)] += n[d];
+      ++count[i];
     }
-    return out;
-  }
-
-  std::vector<std::array<float, 3>> fn(nf, {0, 0, 0});
-  for (std::size_t f = 0; f < nf; ++f)
-    if (facet_valid(s, f, nv)) fn[f] = newell(s, s.start[f], s.start[f + 1]);
-
-  // Gouraud: the mean of the facet normals at each vertex; where they cancel (a surface drawn
-  // from both sides) the facet's own normal is used instead.
-  std::vector<std::array<float, 3>> vn;
-  std::vector<int> vcount;
-  if (style == DrawStyle::gouraud) {
-    vn.assign(nv, {0, 0, 0});
-    vcount.assign(nv, 0);
-    for (std::size_t f = 0; f < nf; ++f) {
-      if (!facet_valid(s, f, nv)) continue;
-      for (int k = s.start[f]; k < s.start[f + 1]; ++k) {
-        int i = s.corners[k] - 1;
-        for (int d = 0; d < 3; ++d) vn[i][d] += fn[f][d];
-        ++vcount[i];
-      }
-    }
-    for (std::size_t i = 0; i < nv; ++i) {
-      auto& n = vn[i];
-      double l = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
-      if (vcount[i] > 0 && l > 1e-4 * vcount[i])
-        n = {float(n[0] / l), float(n[1] / l), float(n[2] / l)};
-      else
-        n = {0, 0, 0};  // marks "use the facet normal"
-    }
-  }
-
-  std::size_t triangles = 0;
-  for (std::size_t f = 0; f < nf; ++f)
-    if (s.start[f + 1] - s.start[f] >= 3)
-      triangles += std::size_t(s.start[f + 1] - s.start[f] - 2) * (facet_both_sides(s, f) ? 2 : 1);
-  out.pos.reserve(9 * triangles);
-  out.nrm.reserve(9 * triangles);
-  out.rgba.reserve(12 * triangles);
-  for (std::size_t f = 0; f < nf; ++f) {
-    if (!facet_valid(s, f, nv)) continue;
-    auto c = unpack(facet_colour(s, f));
-    int a = s.start[f], b = s.start[f + 1];
-    // A fan from the first corner keeps the orientation of the polygon.
-    for (int k = a + 1; k + 1 < b; ++k) {
-      int tri[3] = {s.corners[a] - 1, s.corners[k] - 1, s.corners[k + 1] - 1};
-      for (int i : tri) {
-        push3(out.pos, s.x[i], s.y[i], s.z[i]);
-        std::array<float, 3> n = fn[f];
-        if (style == DrawStyle::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
-        push3(out.nrm, n[0], n[1], n[2]);
-        push_colour(out.rgba, c);
-      }
-      // An open surface seen from behind: the same triangle turned round, its normals negated.
-      if (!facet_both_sides(s, f)) continue;
-      for (int i : {tri[0], tri[2], tri[1]}) {
-        push3(out.pos, s.x[i], s.y[i], s.z[i]);
-        std::array<float, 3> n = fn[f];
-        if (style == DrawStyle::gouraud && (vn[i][0] != 0 || vn[i][1] != 0 || vn[i][2] != 0)) n = vn[i];
-        push3(out.nrm, -n[0], -n[1], -n[2]);
-        push_colour(out.rgba, c);
-      }
+  });
+  for (std::size_t i = 0; i < nv; ++i) {
+    float* n = vn.data() + 3 * i;
+    const double l = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    if (count[i] > 0 && l > 1e-4 * count[i]) {
+      n[0] = float(n[0] / l), n[1] = float(n[1] / l), n[2] = float(n[2] / l);
+    } else {
+      n[0] = n[1] = n[2] = 0;  // marks "use the facet normal"
     }
   }
   return out;
 }
 
-std::array<double, 2> near_far(const RenderArrays& a, const CameraLights& c) {
+std::int64_t drawing_bytes(const SceneDrawing& d) {
+  return std::int64_t(d.facet_normals.capacity() + d.vertex_normals.capacity()) * 4 + std::int64_t(sizeof d);
+}
+
+std::array<double, 2> near_far(const SceneDrawing& a, const CameraLights& c) {
   double dx = double(a.centre[0]) - c.eye[0], dy = double(a.centre[1]) - c.eye[1], dz = double(a.centre[2]) - c.eye[2];
   double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   double r = a.radius;
@@ -204,12 +292,9 @@ void clear_white(int w, int h) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int h,
-                        const std::array<double, 2>* planes) {
-  if (w <= 0 || h <= 0) return;
+void begin_frame_gl(DrawStyle style, const CameraLights& c, int w, int h, const std::array<double, 2>& planes) {
   clear_white(w, h);
-
-  auto [near, far] = planes ? *planes : near_far(a, c);
+  auto [near, far] = planes;
   // Symmetric frustum: tan(half horizontal field) = 1/6, vertical scaled by the aspect.
   double hx = near / 6.0, hy = near * (double(h) / w) / 6.0;
   glMatrixMode(GL_PROJECTION);
@@ -226,8 +311,8 @@ void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int
   glShadeModel(GL_SMOOTH);
   glFrontFace(GL_CCW);
 
-  const bool filled = a.style != DrawStyle::wire;
-  const bool lit = a.style == DrawStyle::flat || a.style == DrawStyle::gouraud;
+  const bool filled = style != DrawStyle::wire;
+  const bool lit = style == DrawStyle::flat || style == DrawStyle::gouraud;
   if (filled) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -266,23 +351,9 @@ void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
   }
+}
 
-  const GLsizei n = GLsizei(a.pos.size() / 3);
-  if (n > 0) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, a.pos.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, a.rgba.data());
-    if (lit) {
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, 0, a.nrm.data());
-    }
-    glDrawArrays(filled ? GL_TRIANGLES : GL_LINES, 0, n);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-  }
-
+void end_frame_gl() {
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
   glDisable(GL_LIGHT1);
@@ -290,6 +361,21 @@ void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFlush();
+}
+
+void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
+                   const std::array<double, 2>* planes) {
+  if (w <= 0 || h <= 0) return;
+  begin_frame_gl(d.style, c, w, h, planes ? *planes : near_far(d, c));
+  const bool lit = d.style == DrawStyle::flat || d.style == DrawStyle::gouraud;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  if (lit) glEnableClientState(GL_NORMAL_ARRAY);
+  stream_facets(s, d);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  end_frame_gl();
 }
 
 }  // namespace kit::qt

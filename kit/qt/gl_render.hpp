@@ -1,43 +1,40 @@
 #pragma once
-// Fixed-function OpenGL drawing of a retained facet scene: triangle arrays built once per scene
-// revision and style, then drawn with client-side vertex arrays in whatever context is current
-// (an on-screen view or an off-screen framebuffer), so the arrays never belong to one context.
+// Fixed-function OpenGL drawing of a retained facet scene, straight from the scene's own tables: each
+// draw hands the facets to GL a chunk at a time (the chunk's corners as vertices with their normal and
+// colour, the fan triangles as indices into them), so that no copy of the whole scene is ever made for
+// drawing. What a draw needs besides the scene (its bounding sphere and, in the lit styles, the facet
+// normals, with the vertex normals for smooth shading) is prepared once per scene revision and style.
+// Client-side arrays in whatever context is current (an on-screen view or an off-screen framebuffer),
+// so nothing belongs to one context.
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <vector>
 
-namespace kit::qt {
+#include "kit/scene.hpp"
 
-// A read-only view of a scene: vertex i (from 1) is x[i-1], y[i-1], z[i-1]; facet f (from 1) has
-// the corners corners[start[f-1] .. start[f]-1] (vertex numbers from 1) and material material[f-1];
-// material m (from 1) has the colour colours[m-1] when defined[m-1] is set, and its facets are drawn from
-// both sides when both_sides[m-1] is set (may be shorter: not set).
-struct SceneView {
-  std::span<const float> x, y, z;
-  std::span<const int> start;  // size facets + 1
-  std::span<const int> corners;
-  std::span<const int> material;
-  std::span<const std::uint32_t> colours;
-  std::span<const std::uint8_t> defined;
-  std::span<const std::uint8_t> both_sides = {};
-};
+namespace kit::qt {
 
 enum class DrawStyle { wire, unlit, flat, gouraud };
 DrawStyle style_from_code(int code);  // 0 wire, 1 and 2 unlit, 3 flat, 4 gouraud (others: flat)
 
-// Triangles (filled styles) or line pieces (wire), with per-vertex normals and RGBA colours.
-struct RenderArrays {
+// What drawing a scene in a style needs besides the scene's tables.
+struct SceneDrawing {
   DrawStyle style = DrawStyle::flat;
-  std::vector<float> pos;                // 3 per array vertex
-  std::vector<float> nrm;                // 3 per array vertex (filled styles)
-  std::vector<std::uint8_t> rgba;        // 4 per array vertex
+  // Filled styles but unlit: the unit normal of every facet (Newell's method; zero for a degenerate or
+  // a dropped one), 3 per facet.
+  std::vector<float> facet_normals;
+  // Gouraud: the mean of the facet normals at each vertex, 3 per vertex; zero where they cancel (a
+  // surface seen from both sides) or where no facet meets, and there the facet's own normal is used.
+  std::vector<float> vertex_normals;
   std::array<float, 3> centre{0, 0, 0};  // bounding sphere of the scene's vertices
   float radius = 0;
 };
 
-RenderArrays build_render_arrays(const SceneView& s, DrawStyle style);
+SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style);
+
+// Bytes a prepared drawing holds.
+std::int64_t drawing_bytes(const SceneDrawing& d);
 
 struct CameraLights {
   std::array<float, 3> eye{0, 0, 10}, target{0, 0, 0}, up{0, 1, 0};
@@ -45,15 +42,23 @@ struct CameraLights {
 };
 
 // Near and far planes for the bounding sphere seen from the eye.
-std::array<double, 2> near_far(const RenderArrays& a, const CameraLights& c);
+std::array<double, 2> near_far(const SceneDrawing& d, const CameraLights& c);
 
-// Draws into the current GL context's bound framebuffer of w x h pixels: white background,
-// the fixed perspective (tan of half the horizontal field = 1/6), two positional lights.
-// planes: near and far; null takes them from the arrays' bounding sphere.
-void draw_render_arrays(const RenderArrays& a, const CameraLights& c, int w, int h,
-                        const std::array<double, 2>* planes = nullptr);
+// Draws the scene (prepared for it in d's style) into the current GL context's bound framebuffer of
+// w x h pixels: white background, the fixed perspective (tan of half the horizontal field = 1/6), two
+// positional lights. Filled styles draw each facet as a fan of triangles from its first corner (twice,
+// the second turned round with its normals negated, when its material is seen from both sides), wire
+// draws its outline; a facet with fewer than 3 corners or a corner outside the vertices is not drawn.
+// planes: near and far; null takes them from the bounding sphere.
+void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
+                   const std::array<double, 2>* planes = nullptr);
 
 // Clears the bound framebuffer to white.
 void clear_white(int w, int h);
+
+// The frame around the facets that draw_scene_gl hands to GL: the framebuffer cleared, the projection,
+// the camera, culling and lights set for the style; and the end, which switches them off again.
+void begin_frame_gl(DrawStyle style, const CameraLights& c, int w, int h, const std::array<double, 2>& planes);
+void end_frame_gl();
 
 }  // namespace kit::qt

@@ -47,8 +47,8 @@ bool make_current() {
 
 }  // namespace
 
-QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int h, int samples,
-                        const std::array<double, 2>* planes) {
+QImage render_offscreen(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
+                        int samples, const std::array<double, 2>* planes) {
   if (w <= 0 || h <= 0) return {};
   // Any view context may be current; remember it so a paint in progress is not disturbed.
   QOpenGLContext* previous = QOpenGLContext::currentContext();
@@ -62,7 +62,7 @@ QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int
   {
     QOpenGLFramebufferObject fbo(w, h, fmt);
     if (fbo.isValid() && fbo.bind()) {
-      draw_render_arrays(a, c, w, h, planes);
+      draw_scene_gl(s, d, c, w, h, planes);
       fbo.release();
       if (samples > 0) {
         QOpenGLFramebufferObjectFormat plain;

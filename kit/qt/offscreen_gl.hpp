@@ -9,10 +9,10 @@
 
 namespace kit::qt {
 
-// Renders the arrays at w x h pixels; samples > 0 multisamples (then resolves). The image is
-// RGB32, top row first. A null image when no GL context can be made.
-QImage render_offscreen(const RenderArrays& a, const CameraLights& c, int w, int h, int samples = 0,
-                        const std::array<double, 2>* planes = nullptr);
+// Renders the scene (prepared for drawing in d) at w x h pixels; samples > 0 multisamples (then
+// resolves). The image is RGB32, top row first. A null image when no GL context can be made.
+QImage render_offscreen(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
+                        int samples = 0, const std::array<double, 2>* planes = nullptr);
 
 // Drops the off-screen context (before the application object goes).
 void release_offscreen();

@@ -56,7 +56,7 @@ struct CacheEntry {
   std::uint64_t revision = 0;
   DrawStyle style = DrawStyle::flat;
   std::size_t vertices = 0, facets = 0;
-  std::shared_ptr<const RenderArrays> arrays;
+  std::shared_ptr<const SceneDrawing> drawing;
 };
 
 std::list<CacheEntry>& cache() {
@@ -179,37 +179,27 @@ void paint_item(QPainter& g, const Item2d& it, Size2 size) {
 
 }  // namespace
 
-std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const SceneData>& scene, int style) {
+std::shared_ptr<const SceneDrawing> drawing_for(const std::shared_ptr<const SceneData>& scene, int style) {
   const SceneData& s = *scene;
   DrawStyle ds = style_from_code(style);
   auto& c = cache();
-  auto same = [&](const CacheEntry& e) {
-    return !e.scene.expired() && !e.scene.owner_before(scene) && !scene.owner_before(e.scene);
-  };
+  // A scene that is gone takes its drawing with it.
+  c.remove_if([](const CacheEntry& e) { return e.scene.expired(); });
+  auto same = [&](const CacheEntry& e) { return !e.scene.owner_before(scene) && !scene.owner_before(e.scene); };
   for (auto it = c.begin(); it != c.end(); ++it) {
     if (same(*it) && it->revision == s.revision && it->style == ds && it->vertices == s.x.size() &&
         it->facets == s.facet_material.size()) {
       c.splice(c.begin(), c, it);
-      return c.front().arrays;
+      return c.front().drawing;
     }
   }
-  // The scene keeps its tables compact; drawing wants them flat, for as long as the arrays take to build.
-  const std::vector<int> start = facet_starts(s);
-  const std::vector<std::uint32_t> entries = material_entries(s);
-  std::vector<std::uint32_t> colours(entries.size());
-  std::vector<std::uint8_t> defined(entries.size());
-  for (std::size_t m = 0; m < entries.size(); ++m) {
-    colours[m] = entries[m] & 0xFFFFFF;
-    defined[m] = (entries[m] & material_defined_bit) != 0;
-  }
-  SceneView v{s.x, s.y, s.z, start, s.corners, s.facet_material, colours, defined, s.both_sides};
-  auto arrays = std::make_shared<const RenderArrays>(build_render_arrays(v, ds));
-  c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), arrays});
+  auto drawing = std::make_shared<const SceneDrawing>(prepare_drawing(s, ds));
+  c.push_front({scene, s.revision, ds, s.x.size(), s.facet_material.size(), drawing});
   while (c.size() > 3) c.pop_back();
-  return arrays;
+  return drawing;
 }
 
-void forget_arrays() { cache().clear(); }
+void forget_drawings() { cache().clear(); }
 
 CameraLights camera_of(const Frame3d& f) {
   CameraLights c;
@@ -228,8 +218,8 @@ QImage render_frame(const Frame3d& f, int w, int h) {
     img.fill(Qt::white);
     return img;
   }
-  auto arrays = arrays_for(f.scene, f.style);
-  QImage img = render_offscreen(*arrays, camera_of(f), w, h, f.high_definition ? 4 : 0);
+  auto drawing = drawing_for(f.scene, f.style);
+  QImage img = render_offscreen(*f.scene, *drawing, camera_of(f), w, h, f.high_definition ? 4 : 0);
   if (img.isNull()) {
     img = QImage(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);

@@ -17,10 +17,10 @@ namespace kit::qt {
 QImage raster_to_image(const Raster&);
 Raster image_to_raster(const QImage&);
 
-// The triangle or line arrays of a scene in a style, shared between frames of the same scene
-// revision (a small cache: the arrays of a large mesh are big).
-std::shared_ptr<const RenderArrays> arrays_for(const std::shared_ptr<const SceneData>&, int style);
-void forget_arrays();  // frees the cached arrays (backend stop)
+// What drawing a scene in a style needs besides the scene, shared between frames of the same scene
+// revision (a small cache: the normals of a large mesh are big).
+std::shared_ptr<const SceneDrawing> drawing_for(const std::shared_ptr<const SceneData>&, int style);
+void forget_drawings();  // frees the cached drawings (backend stop)
 CameraLights camera_of(const Frame3d&);
 
 // A 3D frame rendered off-screen at w x h (multisampled when it is a high-definition frame).

@@ -231,7 +231,7 @@ class QtBackend : public Backend {
     set_target_hooks({});
     destroy_main_window();
     destroy_dialogs();
-    forget_arrays();
+    forget_drawings();
     release_offscreen();
     auto& st = state();
     if (st.waiting) st.waiting->quit();

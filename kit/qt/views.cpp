@@ -111,9 +111,9 @@ void GlView::paintGL() {
   const int dpr_h = int(std::lround(height() * devicePixelRatioF()));
   if (p && p->frame && p->frame->scene && !p->base && p->items.empty() && !p->frame->high_definition) {
     // A plain 3D frame is drawn straight into the view.
-    auto arrays = arrays_for(p->frame->scene, p->frame->style);
+    auto drawing = drawing_for(p->frame->scene, p->frame->style);
     auto planes = near_far(*p->frame);
-    draw_render_arrays(*arrays, camera_of(*p->frame), dpr_w, dpr_h, &planes);
+    draw_scene_gl(*p->frame->scene, *drawing, camera_of(*p->frame), dpr_w, dpr_h, &planes);
     return;
   }
   const QImage& img = cache_.image(tgt, size());

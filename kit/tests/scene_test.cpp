@@ -235,6 +235,8 @@ TEST_F(Scene, CapacitiesAreHintsAndTheSceneGrowsPastThem) {
   kit::open_scene(std::int64_t{3} << 32, std::int64_t{5} << 32, 1);  // sized in 64 bits: kept as given
   EXPECT_EQ(kit::current_scene()->requested_facets, std::int64_t{5} << 32);
   EXPECT_TRUE(kit::scene_within_budget(2'000'000, 2'000'000));
+  // The result scene of a million elements (two sheets two elements thick) at element resolution 4.
+  EXPECT_TRUE(kit::scene_within_budget(22'700'000, 16'200'000));
   EXPECT_FALSE(kit::scene_within_budget(std::int64_t{3} << 32, std::int64_t{5} << 32));
   EXPECT_FALSE(kit::scene_within_budget(std::int64_t{1} << 62, 0));
   EXPECT_FALSE(kit::scene_within_budget(-1, 0));

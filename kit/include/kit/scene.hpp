@@ -142,8 +142,9 @@ std::shared_ptr<const SceneData> current_scene();  // never null (an empty scene
 Camera3d current_camera();
 Lights3d current_lights();
 
-// Memory a scene of this size needs, with its drawing arrays, and whether it stays within the
-// budget a builder should keep (a larger scene is refused by the builder with its own message).
+// Memory a scene of this size needs, with what drawing it needs besides (the normals of the lit
+// styles), and whether it stays within the budget a builder should keep (a larger scene is refused by
+// the builder with its own message).
 constexpr std::int64_t scene_memory_budget = std::int64_t{3} << 30;  // 3 GiB
 std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets);
 inline bool scene_within_budget(std::int64_t vertices, std::int64_t facets) {
