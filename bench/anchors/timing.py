@@ -15,13 +15,7 @@ def best(f, repeat=5):
 
 def median_time(f, runs=5):
     """The median of `runs` runs of f after one warm-up run, in seconds."""
-    f()  # warm-up
-    times = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        f()
-        times.append(time.perf_counter() - t0)
-    return statistics.median(times)
+    return least_and_median(f, runs)[1]
 
 
 def least_and_median(f, runs=5):
