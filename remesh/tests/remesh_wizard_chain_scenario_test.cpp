@@ -17,6 +17,7 @@
 #include "mesh_checker.hpp"
 #include "remesh_wizard_fixture.hpp"
 #include "sample_cases.hpp"
+#include "sysio/test_programs.hpp"
 
 namespace {
 
@@ -28,21 +29,7 @@ using wf::P2;
 
 // The calculation module run in `folder`; its exit code.
 int run_module(const fs::path& folder) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::unsetenv("TAMREK3_TEST");
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return test_programs::run_calculation_module(TAMREK3_PROGRAM, folder.string());
 }
 
 int state(int dialog, int field) { return kit::DialogRef{dialog}.field_state(field).value_or(-1); }

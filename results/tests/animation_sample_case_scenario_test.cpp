@@ -22,6 +22,7 @@
 #include "results/animation.hpp"
 #include "sample_cases.hpp"
 #include "scenario/program.hpp"
+#include "sysio/test_programs.hpp"
 
 namespace {
 
@@ -33,21 +34,7 @@ using namespace results;
 constexpr int D = animation_dialog;
 
 int run_module(const fs::path& folder, const std::string& test) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::setenv("TAMREK3_TEST", test.c_str(), 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return test_programs::run_calculation_module(TAMREK3_PROGRAM, folder.string(), test);
 }
 
 class AnimationSampleCase : public ::testing::Test {

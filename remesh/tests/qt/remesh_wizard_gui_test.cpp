@@ -24,6 +24,7 @@
 #include "remesh/remesher_run.hpp"
 #include "sample_cases.hpp"
 #include "sysio/fsutil.hpp"
+#include "sysio/test_programs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,21 +50,7 @@ std::uint32_t object_colour(int n) {
 }
 
 int run_module(const fs::path& folder) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::unsetenv("TAMREK3_TEST");
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return test_programs::run_calculation_module(TAMREK3_PROGRAM, folder.string());
 }
 
 class RemeshWizardGui : public ::testing::Test {

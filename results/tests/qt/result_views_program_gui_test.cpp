@@ -47,6 +47,7 @@
 #include "sample_databases.hpp"
 #include "shell/application.hpp"
 #include "shell/state.hpp"
+#include "sysio/test_programs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -54,21 +55,7 @@ namespace {
 
 // The calculation module run in `folder`; its exit code.
 int run_module(const fs::path& folder) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    ::unsetenv("TAMREK3_TEST");
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return test_programs::run_calculation_module(TAMREK3_PROGRAM, folder.string());
 }
 
 // The program on the Qt backend and the hands that work it.

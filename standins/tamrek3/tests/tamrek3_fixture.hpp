@@ -15,6 +15,7 @@
 
 #include "family_check.hpp"
 #include "sample_cases.hpp"
+#include "sysio/test_programs.hpp"
 
 namespace tamrek3_test {
 
@@ -51,29 +52,7 @@ inline void install_module(const fs::path& program_folder) {
 // Runs the program in `folder` with TAMREK3_TEST = `test`, under a file-size limit of `file_limit`
 // bytes when it is not 0; returns its exit code, or 128 + signal.
 inline int run_program(const fs::path& folder, const std::string& test = "", rlim_t file_limit = 0) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    if (file_limit > 0) {
-      const rlimit r{file_limit, file_limit};
-      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(125);
-    }
-    if (test.empty())
-      ::unsetenv("TAMREK3_TEST");
-    else
-      ::setenv("TAMREK3_TEST", test.c_str(), 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0 && !std::getenv("TAMREK3_TEST_VERBOSE")) {
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::execl(TAMREK3_PROGRAM, "tamrek3", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WEXITSTATUS(status);
+  return test_programs::run_calculation_module(TAMREK3_PROGRAM, folder.string(), test, long(file_limit));
 }
 
 // The files of a folder whose names begin with `prefix`, in byte order.
