@@ -55,12 +55,12 @@ struct Step {
     std::string s = "  result step title\n   12    2  7.5\n";
     for (int k = 12; k >= 1; --k) {
       s += std::to_string(k);
-      for (int c = 0; c < 3; ++c) s += " " + std::to_string(xyz[std::size_t(3 * (k - 1) + c)]);
+      for (int c = 0; c < 3; ++c) s.append(" ").append(std::to_string(xyz[std::size_t(3 * (k - 1) + c)]));
       s += " 0 0 0\n 0 0 0\n";
     }
     for (int e = 2; e >= 1; --e) {
       s += std::to_string(e) + " " + std::to_string(objects[std::size_t(e - 1)]);
-      for (int q = 0; q < 8; ++q) s += " " + std::to_string(conn[std::size_t(8 * (e - 1) + q)]);
+      for (int q = 0; q < 8; ++q) s.append(" ").append(std::to_string(conn[std::size_t(8 * (e - 1) + q)]));
       s += "\n";
     }
     return s;

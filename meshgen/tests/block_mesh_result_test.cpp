@@ -48,7 +48,7 @@ std::string three_blocks_gen(int third_block = 3) {
     // Bottom face (z = 0) nodes 1-4, top 5-8: (x0,y0) (x1,y0) (x1,y1) (x0,y1).
     const int n[8] = {a + 1, b + 1, b + 2, a + 2, a + 4, b + 4, b + 3, a + 3};
     s += "  " + std::to_string(e) + "  " + std::to_string(e == 3 ? third_block : e);
-    for (int v : n) s += " " + std::to_string(v);
+    for (int v : n) s.append(" ").append(std::to_string(v));
     s += "\n";
   }
   return s;
