@@ -189,17 +189,9 @@ int show(int model) {
     kit::stop();
     return 1;
   }
-  kit::select_gl_target(kit::Target{});
-  const double b0 = now_ms();
-  build(r, d);
-  const double build_ms = now_ms() - b0;
-  const auto s = kit::current_scene();
   core::ViewCamera camera;
-  bool request = true;
-  view::fit_if_requested(request, camera, s->x, s->y, s->z);
-  core::DisplayOptions display;
-  display.render_style = core::RenderStyle::flat;
-  view::redraw_view(camera, display);
+  const double build_ms = build_and_fit([&] { build(r, d); }, camera);
+  const auto s = kit::current_scene();
   const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
   // A frame: drawn into the main area and its picture rendered at once (a capture renders it off-screen
   // and reads it back), so that the time holds the whole drawing whatever the window system does.

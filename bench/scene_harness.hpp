@@ -282,23 +282,32 @@ inline double frame(QOpenGLWidget* w, const kit::Vec3& eye, const kit::Vec3& tar
   return now_ms() - t0;
 }
 
+// The scene built into the main area's target, the camera fitted to it and the flat view set up (the
+// redraw sets the lights and derives eye and up); the build's time in ms.
+template <class BuildNow>
+double build_and_fit(BuildNow&& build_now, core::ViewCamera& camera) {
+  kit::select_gl_target(kit::Target{});
+  const double b0 = now_ms();
+  build_now();
+  const double build_ms = now_ms() - b0;
+  const auto s = kit::current_scene();
+  bool request = true;
+  view::fit_if_requested(request, camera, s->x, s->y, s->z);
+  core::DisplayOptions display;
+  display.render_style = core::RenderStyle::flat;
+  view::redraw_view(camera, display);
+  return build_ms;
+}
+
 inline int run_frames(const std::string& out_file, const char* program, std::array<int, 2> models, Build build) {
   QOpenGLWidget* w = bench_qt::open_main_view(program);
   if (!w) return 1;
   std::string json = "[";
   for (int model : models) {
     const core::ResultStepFields& r = sheet_model(model);
-    kit::select_gl_target(kit::Target{});
-    const double b0 = now_ms();
-    build(r, {});
-    const double build_ms = now_ms() - b0;
-    const auto s = kit::current_scene();
     core::ViewCamera camera;
-    bool request = true;
-    view::fit_if_requested(request, camera, s->x, s->y, s->z);
-    core::DisplayOptions display;
-    display.render_style = core::RenderStyle::flat;
-    view::redraw_view(camera, display);  // sets the lights and derives eye and up
+    const double build_ms = build_and_fit([&] { build(r, {}); }, camera);
+    const auto s = kit::current_scene();
     const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
     const double first = frame(w, eye0, target, up);
     // 36 steps of 10 degrees about the vertical through the target.
