@@ -9,6 +9,8 @@
 #include <new>
 #include <thread>
 
+#include <immintrin.h>
+
 #include "kestrun3/optimize_node_numbering.hpp"
 #include "remesh_steps/parallel_ranges.hpp"
 
@@ -530,13 +532,169 @@ struct LevelSweep {
   }
 };
 
+// Storage of whole 64-byte lines, one per node or front place, allocated aligned.
+struct LineStore {
+  std::unique_ptr<std::uint64_t[]> raw;
+  std::uint64_t* line = nullptr;  // aligned to 64 bytes
+  std::size_t count = 0;          // lines
+
+  void allocate(std::size_t lines) {
+    std::unique_ptr<std::uint64_t[]> fresh(new std::uint64_t[8 * lines + 8]());
+    std::uint64_t* aligned =
+        fresh.get() + (8 - (reinterpret_cast<std::uintptr_t>(fresh.get()) / sizeof(std::uint64_t)) % 8) % 8;
+    if (line != nullptr) std::copy(line, line + 8 * count, aligned);
+    raw = std::move(fresh);
+    line = aligned;
+    count = lines;
+  }
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2")
+
+// The level sweep of `LevelSweep` for 512 starts at once, one 64-byte line of bits per node, on
+// processors with 512-bit vectors. A level is found in two passes: every front node adds its
+// starts to an accumulator line of each neighbour (the first touch of a neighbour puts it on a
+// list), then each listed node keeps the starts that had not reached it before.
+struct WideSweep {
+  static constexpr std::size_t lanes = 512;
+  LineStore seen;                                     // per node: the starts that reached it
+  LineStore gathered;                                 // per node: the starts of the level being found
+  LineStore current_lanes, next_lanes;                // per front place: its starts
+  std::vector<std::int32_t> current, next, listed, touched;
+  LineStore plane;  // the starts' counts of the level being found, one binary digit of each per line
+  std::size_t digits = 1;
+
+  explicit WideSweep(int n) {
+    seen.allocate(std::size_t(n) + 1);
+    gathered.allocate(std::size_t(n) + 1);
+    current_lanes.allocate(1024);
+    next_lanes.allocate(1024);
+    current.resize(1024);
+    next.resize(1024);
+    listed.resize(std::size_t(n) + 1);
+    while ((std::int64_t{1} << digits) <= n) ++digits;
+    plane.allocate(digits);
+  }
+
+  static __m512i at(const LineStore& s, std::size_t i) { return _mm512_load_si512(s.line + 8 * i); }
+  static void put(LineStore& s, std::size_t i, __m512i x) { _mm512_store_si512(s.line + 8 * i, x); }
+  static bool none(__m512i x) { return _mm512_test_epi64_mask(x, x) == 0; }
+  typedef std::uint64_t Line __attribute__((vector_size(64)));
+
+  // As `LevelSweep::survivors`, with the bound of start l from `bound_of(l)`.
+  template <class BoundOf>
+  void survivors(const CompactLists& c, const LevelBounds* levels, std::span<const std::int32_t> starts,
+                 BoundOf&& bound_of, std::uint64_t (&complete)[8]) {
+    const std::int32_t* first = c.start.data();
+    const std::int32_t* adj = c.node.data();
+    const std::size_t count_of_starts = std::min(starts.size(), lanes);
+    alignas(64) std::uint64_t alive[8] = {};
+    for (std::uint64_t& w : complete) w = 0;
+    if (current.size() < count_of_starts) {
+      current.resize(count_of_starts);
+      current_lanes.allocate(count_of_starts);
+    }
+    touched.clear();
+    for (std::size_t l = 0; l < count_of_starts; ++l) {
+      const std::int32_t s = starts[l];
+      alignas(64) std::uint64_t bit[8] = {};
+      bit[l / 64] = std::uint64_t{1} << (l % 64);
+      const __m512i b = _mm512_load_si512(bit);
+      current[l] = s;
+      put(current_lanes, l, b);
+      put(seen, std::size_t(s), _mm512_or_si512(at(seen, std::size_t(s)), b));
+      alive[l / 64] |= bit[l / 64];
+      touched.push_back(s);
+    }
+    std::size_t current_count = count_of_starts;
+    std::array<std::int32_t, lanes> ball;  // per start: the nodes of its levels so far
+    ball.fill(1);
+    std::int32_t* list = listed.data();
+    for (int depth = 1; !none(_mm512_load_si512(alive)); ++depth) {
+      const __m512i live = _mm512_load_si512(alive);
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < current_count; ++i) {
+        if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
+        const __m512i f = _mm512_and_si512(at(current_lanes, i), live);
+        if (none(f)) continue;
+        const std::int32_t u = current[i];
+        for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
+          const std::int32_t v = *p;
+          std::uint64_t* g = gathered.line + 8 * std::size_t(v);
+          const __m512i before = _mm512_load_si512(g);
+          list[found] = v;
+          found += none(before);
+          _mm512_store_si512(g, _mm512_or_si512(before, f));
+        }
+      }
+      for (std::size_t d = 0; d < digits; ++d) put(plane, d, _mm512_setzero_si512());
+      std::size_t kept = 0;
+      for (std::size_t j = 0; j < found; ++j) {
+        const std::size_t v = std::size_t(list[j]);
+        const __m512i g = at(gathered, v);
+        put(gathered, v, _mm512_setzero_si512());
+        const __m512i s = at(seen, v);
+        __m512i x = __m512i(Line(g) & ~Line(s));
+        if (none(x)) continue;
+        put(seen, v, _mm512_or_si512(s, x));
+        if (kept == next.size()) {
+          next.resize(2 * kept);
+          next_lanes.allocate(2 * kept);
+        }
+        next[kept] = std::int32_t(v);
+        put(next_lanes, kept, x);
+        ++kept;
+        for (std::size_t d = 0; d < digits; ++d) {
+          const __m512i digit = at(plane, d);
+          const __m512i carry = _mm512_and_si512(digit, x);
+          put(plane, d, _mm512_xor_si512(digit, x));
+          x = carry;
+          if (none(x)) break;
+        }
+      }
+      touched.insert(touched.end(), next.begin(), next.begin() + std::ptrdiff_t(kept));
+      for (std::size_t k = 0; k < 8; ++k)
+        for (std::uint64_t left = alive[k]; left != 0; left &= left - 1) {
+          const int b = std::countr_zero(left);
+          const std::size_t l = 64 * k + std::size_t(b);
+          int count = 0;
+          for (std::size_t d = 0; d < digits; ++d) count |= int((plane.line[8 * d + k] >> b) & 1) << d;
+          const std::uint64_t bit = std::uint64_t{1} << b;
+          if (count == 0) {
+            complete[k] |= bit;  // the whole part is reached
+            alive[k] &= ~bit;
+            continue;
+          }
+          const int bound = bound_of(l);
+          if (count >= bound) {
+            alive[k] &= ~bit;
+            continue;
+          }
+          ball[l] += count;
+          if (levels == nullptr) continue;
+          const std::size_t s = std::size_t(starts[l]);
+          const std::int64_t levels_left = levels->ecc[s] - depth;
+          const std::int64_t nodes_left = levels->part_size[s] - ball[l];
+          if (levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound) alive[k] &= ~bit;
+        }
+      current.swap(next);
+      std::swap(current_lanes, next_lanes);
+      current_count = kept;
+    }
+    for (const std::int32_t v : touched) put(seen, std::size_t(v), _mm512_setzero_si512());
+   
+  }
+};
+
+#pragma GCC pop_options
+
 // The waiting starts (inner numbers) in groups of at most `LevelSweep::lanes` that lie close
 // together, so that their fronts overlap: each group gathers, breadth first, the waiting starts
 // nearest to the first one not yet in a group. Returns the groups one after the other in
 // `members`, group g being [offset[g], offset[g + 1]).
-void group_starts(const CompactLists& c, int n, std::span<const std::int32_t> waiting,
+void group_starts(const CompactLists& c, int n, std::span<const std::int32_t> waiting, std::size_t lanes,
                   std::vector<std::int32_t>& members, std::vector<std::size_t>& offset) {
-  constexpr std::size_t lanes = LevelSweep::lanes;
   std::vector<std::uint8_t> wanted(std::size_t(n) + 1, 0);
   for (const std::int32_t s : waiting) wanted[std::size_t(s)] = 1;
   std::vector<std::int32_t> stamp(std::size_t(n) + 1, 0), queue;
@@ -588,7 +746,8 @@ Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int thr
 }
 
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
-                                                std::span<const std::int32_t> order, std::int64_t costly_work) {
+                                                std::span<const std::int32_t> order, std::int64_t costly_work,
+                                                bool wide_sweeps) {
   const int n = lists.node_count;
   Numbering result;
   result.bandwidth = lists.bandwidth;
@@ -711,13 +870,19 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     });
     std::vector<std::int32_t> members;
     std::vector<std::size_t> offset;
-    group_starts(c, n, inner_waiting, members, offset);
+    const bool wide = wide_sweeps && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    group_starts(c, n, inner_waiting, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
     std::atomic<std::size_t> next_group{0};
     on_threads(threads, [&] {
       Trial trial(n);
       std::unique_ptr<LevelSweep> sweep;
+      std::unique_ptr<WideSweep> wide_sweep;
       try {
-        sweep = std::make_unique<LevelSweep>(n);
+        if (wide)
+          wide_sweep = std::make_unique<WideSweep>(n);
+        else
+          sweep = std::make_unique<LevelSweep>(n);
       } catch (const std::bad_alloc&) {
         // no room for the sweep: the trials alone decide
       }
@@ -725,18 +890,24 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
         const std::size_t g = next_group.fetch_add(1, std::memory_order_relaxed);
         if (g + 1 >= offset.size()) return;
         const std::span<const std::int32_t> group(members.data() + offset[g], offset[g + 1] - offset[g]);
-        LevelSweep::Lanes pass = ~LevelSweep::Lanes{};
+        std::uint64_t pass[8] = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0},
+                                 ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
         auto bound_of = [&](std::size_t l) { return bound_for(c.outer[std::size_t(group[l])]); };
-        if (sweep != nullptr) {
-          try {
-            sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, pass);
-          } catch (const std::bad_alloc&) {
-            sweep.reset();  // its fronts outgrew the memory: the trials decide from here
-            pass = ~LevelSweep::Lanes{};
+        try {
+          if (wide_sweep != nullptr) {
+            wide_sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, pass);
+          } else if (sweep != nullptr) {
+            LevelSweep::Lanes lanes_passed{};
+            sweep->survivors(c, levels_ready ? &levels : nullptr, group, bound_of, lanes_passed);
+            for (std::size_t k = 0; k < LevelSweep::words; ++k) pass[k] = lanes_passed[k];
           }
+        } catch (const std::bad_alloc&) {
+          sweep.reset();  // its fronts outgrew the memory: the trials decide from here
+          wide_sweep.reset();
+          for (std::uint64_t& w : pass) w = ~std::uint64_t{0};
         }
         for (std::size_t l = 0; l < group.size(); ++l)
-          if (LevelSweep::has(pass, l)) try_start(trial, c.outer[std::size_t(group[l])]);
+          if ((pass[l / 64] >> (l % 64)) & 1) try_start(trial, c.outer[std::size_t(group[l])]);
       }
     });
   }

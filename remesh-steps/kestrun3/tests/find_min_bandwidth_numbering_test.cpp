@@ -242,14 +242,17 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
       EXPECT_EQ(fast.bandwidth, ref.bandwidth) << f.name << ", threads " << threads;
       EXPECT_EQ(new_numbers(fast), new_numbers(ref)) << f.name << ", threads " << threads;
     }
-    // The starts swept in groups from the first (or after one trial), whatever the best is then.
-    for (const std::int64_t costly : {0, 1}) {
-      for (int threads : {1, 3}) {
-        const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(lists, threads, {}, costly);
-        EXPECT_EQ(swept.improved, ref.improved) << f.name << ", swept, threads " << threads;
-        EXPECT_EQ(new_numbers(swept), new_numbers(ref)) << f.name << ", swept, threads " << threads;
+    // The starts swept in groups from the first (or after one trial), whatever the best is then,
+    // by the wide sweeps where the processor has them and by the narrow ones.
+    for (const bool wide : {true, false})
+      for (const std::int64_t costly : {0, 1}) {
+        for (int threads : {1, 3}) {
+          const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(lists, threads, {}, costly, wide);
+          EXPECT_EQ(swept.improved, ref.improved) << f.name << ", swept, threads " << threads << ", wide " << wide;
+          EXPECT_EQ(new_numbers(swept), new_numbers(ref)) << f.name << ", swept, threads " << threads << ", wide "
+                                                          << wide;
+        }
       }
-    }
   }
 }
 
@@ -324,10 +327,13 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceOnRandomPartedMeshes) {
       const Numbering fast = kestrun3::find_min_bandwidth_numbering_in_order(lists, 1, starts);
       ASSERT_EQ(fast.improved, ref.improved) << "seed " << seed << ", order " << turn;
       ASSERT_EQ(new_numbers(fast), new_numbers(ref)) << "seed " << seed << ", order " << turn;
-      // The same with the starts swept in groups after the first few trials.
-      const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(lists, 2, starts, turn * 3);
-      ASSERT_EQ(swept.improved, ref.improved) << "seed " << seed << ", swept, order " << turn;
-      ASSERT_EQ(new_numbers(swept), new_numbers(ref)) << "seed " << seed << ", swept, order " << turn;
+      // The same with the starts swept in groups after the first few trials, wide and narrow.
+      for (const bool wide : {true, false}) {
+        const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(lists, 2, starts, turn * 3, wide);
+        ASSERT_EQ(swept.improved, ref.improved) << "seed " << seed << ", swept, order " << turn << ", wide " << wide;
+        ASSERT_EQ(new_numbers(swept), new_numbers(ref)) << "seed " << seed << ", swept, order " << turn << ", wide "
+                                                        << wide;
+      }
       std::shuffle(starts.begin(), starts.end(), rng);
     }
   }

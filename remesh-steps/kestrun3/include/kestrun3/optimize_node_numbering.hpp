@@ -58,9 +58,11 @@ Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int thr
 // The fast search with the start nodes taken in `order` (each of 1..N once; empty: 1 to N) rather
 // than in turn: the result is the same whatever the order, as it is whatever the threads' timing.
 // Once the trials have numbered `costly_work` nodes (-1: 32 N) the remaining starts are first
-// swept in groups for levels too large to beat the best.
+// swept in groups for levels too large to beat the best; `wide_sweeps` false keeps those sweeps to
+// the narrow kind even where the processor has 512-bit vectors.
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
-                                                std::span<const std::int32_t> order, std::int64_t costly_work = -1);
+                                                std::span<const std::int32_t> order, std::int64_t costly_work = -1,
+                                                bool wide_sweeps = true);
 
 // Lists and search: threads 0 runs the reference search, otherwise the fast one.
 Numbering build_node_adjacency(int element_count, int node_count, int per_element,
