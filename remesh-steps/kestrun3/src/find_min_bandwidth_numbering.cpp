@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <cstdlib>
 #include <exception>
@@ -532,38 +533,52 @@ struct LevelSweep {
   }
 };
 
-// Storage of whole 64-byte lines, one per node or front place, allocated aligned.
+// Storage of 64-byte lines, one per node or front place, aligned; a sweep may use the first part
+// of it as lines of fewer words.
 struct LineStore {
   std::unique_ptr<std::uint64_t[]> raw;
   std::uint64_t* line = nullptr;  // aligned to 64 bytes
-  std::size_t count = 0;          // lines
+  std::size_t count = 0;          // 64-byte lines
 
   void allocate(std::size_t lines) {
     std::unique_ptr<std::uint64_t[]> fresh(new std::uint64_t[8 * lines + 8]());
     std::uint64_t* aligned =
         fresh.get() + (8 - (reinterpret_cast<std::uintptr_t>(fresh.get()) / sizeof(std::uint64_t)) % 8) % 8;
-    if (line != nullptr) std::copy(line, line + 8 * count, aligned);
+    if (line != nullptr) std::copy(line, line + 8 * std::min(count, lines), aligned);
     raw = std::move(fresh);
     line = aligned;
     count = lines;
   }
 };
 
+typedef std::uint64_t Line2 __attribute__((vector_size(16)));
+typedef std::uint64_t Line4 __attribute__((vector_size(32)));
+typedef std::uint64_t Line8 __attribute__((vector_size(64)));
+template <std::size_t Words>
+using LineOf = std::conditional_t<Words == 8, Line8, std::conditional_t<Words == 4, Line4, Line2>>;
+
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2")
 
-// The level sweep of `LevelSweep` for 512 starts at once, one 64-byte line of bits per node, on
-// processors with 512-bit vectors. A level is found in two passes: every front node adds its
-// starts to an accumulator line of each neighbour (the first touch of a neighbour puts it on a
-// list), then each listed node keeps the starts that had not reached it before.
+// The level sweep of `LevelSweep` for 512 starts at once, one line of bits per node, on processors
+// with 512-bit vectors. A level is found in two passes: every front node adds its starts to an
+// accumulator line of each neighbour (the first touch of a neighbour puts it on a list), then each
+// listed node keeps the starts that had not reached it before. Once half the starts or more are
+// out, the living ones move to lines of half the width, down to two words.
 struct WideSweep {
   static constexpr std::size_t lanes = 512;
-  LineStore seen;                                     // per node: the starts that reached it
-  LineStore gathered;                                 // per node: the starts of the level being found
-  LineStore current_lanes, next_lanes;                // per front place: its starts
-  std::vector<std::int32_t> current, next, listed, touched;
+  LineStore seen;                       // per node: the starts that reached it
+  LineStore gathered;                   // per node: the starts of the level being found
+  LineStore current_lanes, next_lanes;  // per front place: its starts
   LineStore plane;  // the starts' counts of the level being found, one binary digit of each per line
+  std::vector<std::int32_t> current, next, listed, touched;
   std::size_t digits = 1;
+  std::size_t current_count = 0;
+  int depth = 0;
+  std::size_t width = 8;                    // words per line at present
+  std::array<std::uint64_t, 8> alive{};     // per lane of the present width
+  std::array<std::int32_t, lanes> start_of;  // per lane: the start's place in the group
+  std::array<std::int32_t, lanes> ball;      // per start: the nodes of its levels so far
 
   explicit WideSweep(int n) {
     seen.allocate(std::size_t(n) + 1);
@@ -577,20 +592,29 @@ struct WideSweep {
     plane.allocate(digits);
   }
 
-  static __m512i at(const LineStore& s, std::size_t i) { return _mm512_load_si512(s.line + 8 * i); }
-  static void put(LineStore& s, std::size_t i, __m512i x) { _mm512_store_si512(s.line + 8 * i, x); }
-  static bool none(__m512i x) { return _mm512_test_epi64_mask(x, x) == 0; }
-  typedef std::uint64_t Line __attribute__((vector_size(64)));
+  template <std::size_t Words>
+  static LineOf<Words>& at(const LineStore& s, std::size_t i) {
+    return *reinterpret_cast<LineOf<Words>*>(s.line + Words * i);
+  }
+  template <std::size_t Words>
+  static bool none(LineOf<Words> x) {
+    if constexpr (Words == 8) {
+      return _mm512_test_epi64_mask(__m512i(x), __m512i(x)) == 0;
+    } else if constexpr (Words == 4) {
+      return _mm256_testz_si256(__m256i(x), __m256i(x)) != 0;
+    } else {
+      return _mm_testz_si128(__m128i(x), __m128i(x)) != 0;
+    }
+  }
 
   // As `LevelSweep::survivors`, with the bound of start l from `bound_of(l)`.
   template <class BoundOf>
   void survivors(const CompactLists& c, const LevelBounds* levels, std::span<const std::int32_t> starts,
                  BoundOf&& bound_of, std::uint64_t (&complete)[8]) {
-    const std::int32_t* first = c.start.data();
-    const std::int32_t* adj = c.node.data();
     const std::size_t count_of_starts = std::min(starts.size(), lanes);
-    alignas(64) std::uint64_t alive[8] = {};
     for (std::uint64_t& w : complete) w = 0;
+    alive.fill(0);
+    width = 8;
     if (current.size() < count_of_starts) {
       current.resize(count_of_starts);
       current_lanes.allocate(count_of_starts);
@@ -598,71 +622,88 @@ struct WideSweep {
     touched.clear();
     for (std::size_t l = 0; l < count_of_starts; ++l) {
       const std::int32_t s = starts[l];
-      alignas(64) std::uint64_t bit[8] = {};
+      Line8 bit{};
       bit[l / 64] = std::uint64_t{1} << (l % 64);
-      const __m512i b = _mm512_load_si512(bit);
       current[l] = s;
-      put(current_lanes, l, b);
-      put(seen, std::size_t(s), _mm512_or_si512(at(seen, std::size_t(s)), b));
+      at<8>(current_lanes, l) = bit;
+      at<8>(seen, std::size_t(s)) |= bit;
       alive[l / 64] |= bit[l / 64];
+      start_of[l] = std::int32_t(l);
       touched.push_back(s);
     }
-    std::size_t current_count = count_of_starts;
-    std::array<std::int32_t, lanes> ball;  // per start: the nodes of its levels so far
+    current_count = count_of_starts;
     ball.fill(1);
+    depth = 0;
+    sweep<8>(c, levels, starts, bound_of, complete);
+    std::fill(seen.line, seen.line + 8, 0);
+    for (const std::int32_t v : touched)
+      std::fill(seen.line + width * std::size_t(v), seen.line + width * (std::size_t(v) + 1), 0);
+  }
+
+  template <std::size_t Words, class BoundOf>
+  void sweep(const CompactLists& c, const LevelBounds* levels, std::span<const std::int32_t> starts,
+             BoundOf&& bound_of, std::uint64_t (&complete)[8]) {
+    using Line = LineOf<Words>;
+    width = Words;
+    const std::int32_t* first = c.start.data();
+    const std::int32_t* adj = c.node.data();
     std::int32_t* list = listed.data();
-    for (int depth = 1; !none(_mm512_load_si512(alive)); ++depth) {
-      const __m512i live = _mm512_load_si512(alive);
+    for (;;) {
+      Line live;
+      std::memcpy(&live, alive.data(), sizeof live);
+      if (none<Words>(live)) return;
+      ++depth;
       std::size_t found = 0;
       for (std::size_t i = 0; i < current_count; ++i) {
         if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
-        const __m512i f = _mm512_and_si512(at(current_lanes, i), live);
-        if (none(f)) continue;
+        const Line f = at<Words>(current_lanes, i) & live;
+        if (none<Words>(f)) continue;
         const std::int32_t u = current[i];
         for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
           const std::int32_t v = *p;
-          std::uint64_t* g = gathered.line + 8 * std::size_t(v);
-          const __m512i before = _mm512_load_si512(g);
+          Line& g = at<Words>(gathered, std::size_t(v));
+          const Line before = g;
           list[found] = v;
-          found += none(before);
-          _mm512_store_si512(g, _mm512_or_si512(before, f));
+          found += none<Words>(before);
+          g = before | f;
         }
       }
-      for (std::size_t d = 0; d < digits; ++d) put(plane, d, _mm512_setzero_si512());
+      for (std::size_t d = 0; d < digits; ++d) at<Words>(plane, d) = Line{};
       std::size_t kept = 0;
       for (std::size_t j = 0; j < found; ++j) {
         const std::size_t v = std::size_t(list[j]);
-        const __m512i g = at(gathered, v);
-        put(gathered, v, _mm512_setzero_si512());
-        const __m512i s = at(seen, v);
-        __m512i x = __m512i(Line(g) & ~Line(s));
-        if (none(x)) continue;
-        put(seen, v, _mm512_or_si512(s, x));
+        Line& g = at<Words>(gathered, v);
+        Line& s = at<Words>(seen, v);
+        Line x = g & ~s;
+        g = Line{};
+        if (none<Words>(x)) continue;
+        s |= x;
         if (kept == next.size()) {
           next.resize(2 * kept);
           next_lanes.allocate(2 * kept);
         }
         next[kept] = std::int32_t(v);
-        put(next_lanes, kept, x);
+        at<Words>(next_lanes, kept) = x;
         ++kept;
         for (std::size_t d = 0; d < digits; ++d) {
-          const __m512i digit = at(plane, d);
-          const __m512i carry = _mm512_and_si512(digit, x);
-          put(plane, d, _mm512_xor_si512(digit, x));
+          Line& digit = at<Words>(plane, d);
+          const Line carry = digit & x;
+          digit ^= x;
           x = carry;
-          if (none(x)) break;
+          if (none<Words>(x)) break;
         }
       }
       touched.insert(touched.end(), next.begin(), next.begin() + std::ptrdiff_t(kept));
-      for (std::size_t k = 0; k < 8; ++k)
+      int living = 0;
+      for (std::size_t k = 0; k < Words; ++k) {
         for (std::uint64_t left = alive[k]; left != 0; left &= left - 1) {
           const int b = std::countr_zero(left);
-          const std::size_t l = 64 * k + std::size_t(b);
+          const std::size_t l = std::size_t(start_of[64 * k + std::size_t(b)]);
           int count = 0;
-          for (std::size_t d = 0; d < digits; ++d) count |= int((plane.line[8 * d + k] >> b) & 1) << d;
+          for (std::size_t d = 0; d < digits; ++d) count |= int((plane.line[Words * d + k] >> b) & 1) << d;
           const std::uint64_t bit = std::uint64_t{1} << b;
           if (count == 0) {
-            complete[k] |= bit;  // the whole part is reached
+            complete[l / 64] |= std::uint64_t{1} << (l % 64);  // the whole part is reached
             alive[k] &= ~bit;
             continue;
           }
@@ -678,12 +719,58 @@ struct WideSweep {
           const std::int64_t nodes_left = levels->part_size[s] - ball[l];
           if (levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound) alive[k] &= ~bit;
         }
+        living += std::popcount(alive[k]);
+      }
       current.swap(next);
       std::swap(current_lanes, next_lanes);
       current_count = kept;
+      if constexpr (Words > 2) {
+        if (living > 0 && std::size_t(living) <= 32 * Words) {
+          narrow<Words>();
+          sweep<Words / 2>(c, levels, starts, bound_of, complete);
+          return;
+        }
+      }
     }
-    for (const std::int32_t v : touched) put(seen, std::size_t(v), _mm512_setzero_si512());
-   
+  }
+
+  // The living starts to the first lanes of lines of half the width, in order.
+  template <std::size_t Words>
+  void narrow() {
+    constexpr std::size_t half = Words / 2;
+    const std::array<std::uint64_t, 8> keep = alive;
+    auto squeeze = [&keep](const std::uint64_t* from, std::uint64_t* to) {
+      std::size_t bit = 0;
+      for (std::size_t k = 0; k < Words; ++k) {
+        if (keep[k] == 0) continue;
+        const std::uint64_t x = _pext_u64(from[k], keep[k]);
+        const std::size_t w = bit / 64, shift = bit % 64;
+        to[w] |= x << shift;
+        if (shift != 0 && w + 1 < half) to[w + 1] |= x >> (64 - shift);
+        bit += std::size_t(std::popcount(keep[k]));
+      }
+    };
+    // Lanes.
+    std::size_t lane = 0;
+    for (std::size_t k = 0; k < Words; ++k)
+      for (std::uint64_t left = keep[k]; left != 0; left &= left - 1)
+        start_of[lane++] = start_of[64 * k + std::size_t(std::countr_zero(left))];
+    alive.fill(0);
+    for (std::size_t l = 0; l < lane; ++l) alive[l / 64] |= std::uint64_t{1} << (l % 64);
+    // The nodes reached, into the spare accumulator lines (all clear between levels), which then
+    // take their place.
+    for (const std::int32_t v : touched) {
+      std::uint64_t* from = seen.line + Words * std::size_t(v);
+      squeeze(from, gathered.line + half * std::size_t(v));
+      std::fill(from, from + Words, 0);
+    }
+    std::swap(seen, gathered);
+    // The front, in place: each line moves to a lower place.
+    for (std::size_t i = 0; i < current_count; ++i) {
+      std::uint64_t line[8] = {};
+      squeeze(current_lanes.line + Words * i, line);
+      std::copy(line, line + half, current_lanes.line + half * i);
+    }
   }
 };
 
@@ -740,6 +827,35 @@ void on_threads(int threads, Work&& work) {
 }
 
 }  // namespace
+
+bool wide_sweeps_available() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+}
+
+std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<const std::int32_t> starts, int bound,
+                                       bool wide) {
+  const int n = lists.node_count;
+  const CompactLists c = compact(lists);
+  std::vector<std::int32_t> inner;
+  for (const std::int32_t s : starts) inner.push_back(c.inner[std::size_t(s)]);
+  std::uint64_t pass[8] = {};
+  auto bound_of = [bound](std::size_t) { return bound; };
+  if (wide && wide_sweeps_available()) {
+    WideSweep sweep(n);
+    sweep.survivors(c, nullptr, std::span<const std::int32_t>(inner).first(std::min(inner.size(), WideSweep::lanes)),
+                    bound_of, pass);
+  } else {
+    LevelSweep sweep(n);
+    LevelSweep::Lanes passed{};
+    sweep.survivors(c, nullptr, std::span<const std::int32_t>(inner).first(std::min(inner.size(), LevelSweep::lanes)),
+                    bound_of, passed);
+    for (std::size_t k = 0; k < LevelSweep::words; ++k) pass[k] = passed[k];
+  }
+  std::vector<std::uint8_t> result(starts.size(), 0);
+  for (std::size_t l = 0; l < std::min<std::size_t>(starts.size(), 512); ++l) result[l] = (pass[l / 64] >> (l % 64)) & 1;
+  return result;
+}
 
 Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int threads) {
   return find_min_bandwidth_numbering_in_order(lists, threads, {});
@@ -870,8 +986,7 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     });
     std::vector<std::int32_t> members;
     std::vector<std::size_t> offset;
-    const bool wide = wide_sweeps && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    const bool wide = wide_sweeps && wide_sweeps_available();
     group_starts(c, n, inner_waiting, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
     std::atomic<std::size_t> next_group{0};
     on_threads(threads, [&] {

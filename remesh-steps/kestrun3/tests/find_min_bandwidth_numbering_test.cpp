@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <span>
 
 #include "kestrun3/optimize_node_numbering.hpp"
 
@@ -253,6 +254,86 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
                                                           << wide;
         }
       }
+  }
+}
+
+// The largest level beyond the start, within its part, by a plain breadth-first search.
+int largest_level(const kestrun3::NeighbourLists& lists, int s) {
+  std::vector<int> dist(std::size_t(lists.node_count) + 1, -1), queue{s};
+  std::vector<int> size{1};
+  dist[std::size_t(s)] = 0;
+  for (std::size_t k = 0; k < queue.size(); ++k)
+    for (const std::int32_t t : lists.of(queue[k])) {
+      if (dist[std::size_t(t)] >= 0) continue;
+      dist[std::size_t(t)] = dist[std::size_t(queue[k])] + 1;
+      if (std::size_t(dist[std::size_t(t)]) == size.size()) size.push_back(0);
+      ++size[std::size_t(dist[std::size_t(t)])];
+      queue.push_back(t);
+    }
+  return size.size() > 1 ? *std::max_element(size.begin() + 1, size.end()) : 0;
+}
+
+// The level sweeps on their own, wide (where the processor has them) and narrow: a start passes
+// exactly when no level of its part reaches the bound. The bounds cut through the starts of each
+// sweep, so that they drop out at different levels (and the wide sweep narrows its lines).
+TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) {
+  auto shuffled = [](int n, unsigned seed) {
+    std::vector<int> r(static_cast<std::size_t>(n));
+    std::iota(r.begin(), r.end(), 1);
+    std::shuffle(r.begin(), r.end(), std::mt19937(seed));
+    return r;
+  };
+  struct Mesh {
+    const char* name;
+    std::vector<std::int32_t> el;
+    int n;
+  };
+  std::vector<Mesh> meshes;
+  {
+    Mesh m{"shuffled block", {}, 13 * 11 * 9};
+    add_block(m.el, 12, 10, 8, shuffled(m.n, 31), 0);
+    meshes.push_back(m);
+  }
+  {
+    Mesh m{"thin slab", {}, 21 * 21 * 3};
+    add_block(m.el, 20, 20, 2, shuffled(m.n, 37), 0);
+    meshes.push_back(m);
+  }
+  {
+    Mesh m{"two parts and a node in no element", {}, 9 * 7 * 6 + 7 * 7 * 7 + 1};
+    const std::vector<int> r = shuffled(m.n, 41);
+    add_block(m.el, 8, 6, 5, std::vector<int>(r.begin(), r.begin() + 9 * 7 * 6), 0);
+    add_block(m.el, 6, 6, 6, std::vector<int>(r.begin() + 9 * 7 * 6, r.end() - 1), 0);
+    meshes.push_back(m);
+  }
+  for (const Mesh& m : meshes) {
+    const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(int(m.el.size() / 8), m.n, 8, m.el);
+    std::vector<int> largest(std::size_t(m.n) + 1, 0);
+    for (int s = 1; s <= m.n; ++s) largest[std::size_t(s)] = largest_level(lists, s);
+    std::vector<int> sorted(largest.begin() + 1, largest.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(m.n));
+    std::iota(starts.begin(), starts.end(), 1);
+    std::shuffle(starts.begin(), starts.end(), std::mt19937(m.n));
+    for (const bool wide : {true, false}) {
+      const std::size_t lanes = wide && kestrun3::wide_sweeps_available() ? 512 : 128;
+      for (const std::size_t q : {0, 1, 2, 3, 4}) {
+        const int bound = q == 4 ? sorted.back() + 1 : std::max(1, sorted[sorted.size() * q / 4]);
+        int passed = 0;
+        for (std::size_t from = 0; from < starts.size(); from += lanes) {
+          const std::span<const std::int32_t> group(starts.data() + from, std::min(lanes, starts.size() - from));
+          const std::vector<std::uint8_t> pass = kestrun3::swept_starts(lists, group, bound, wide);
+          for (std::size_t l = 0; l < group.size(); ++l) {
+            EXPECT_EQ(pass[l] != 0, largest[std::size_t(group[l])] < bound)
+                << m.name << ", start " << group[l] << ", bound " << bound << ", wide " << wide;
+            passed += pass[l];
+          }
+        }
+        if (q == 4) {
+          EXPECT_EQ(passed, m.n) << m.name;
+        }
+      }
+    }
   }
 }
 

@@ -64,6 +64,14 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
                                                 std::span<const std::int32_t> order, std::int64_t costly_work = -1,
                                                 bool wide_sweeps = true);
 
+// Whether this processor runs the wide sweeps (512-bit vectors).
+bool wide_sweeps_available();
+// The level sweep of the fast search on its own, for tests: per start (mesh numbers; the first
+// 512, or 128 for the narrow sweep, are swept), 1 when none of its levels beyond the start, within
+// its part, holds `bound` nodes or more. `wide` takes the wide sweep where the processor has it.
+std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<const std::int32_t> starts, int bound,
+                                       bool wide);
+
 // Lists and search: threads 0 runs the reference search, otherwise the fast one.
 Numbering build_node_adjacency(int element_count, int node_count, int per_element,
                                std::span<const std::int32_t> element_nodes, int threads);
