@@ -533,6 +533,68 @@ struct LevelSweep {
   }
 };
 
+// The elements under inner node numbers: each node's elements and each element's nodes (once
+// each). When every node's neighbours are exactly the other nodes of its elements, as the lists
+// are built, a level follows from its front through the elements: some 8 + 8 steps per node of a
+// hexahedral mesh rather than 26.
+struct Cliques {
+  std::vector<std::int32_t> node_start, node_element;     // inner node v's: [node_start[v], node_start[v + 1])
+  std::vector<std::int32_t> element_start, element_node;  // element e's inner nodes, likewise
+  int count = 0;
+};
+
+// False when the lists hold no elements or the elements do not make the lists.
+bool find_cliques(const NeighbourLists& lists, const CompactLists& c, Cliques& k) {
+  const int n = lists.node_count;
+  const std::size_t per = std::size_t(std::max(lists.per_element, 0));
+  if (per == 0 || lists.element_nodes.empty() || lists.element_nodes.size() % per != 0) return false;
+  const std::size_t elements = lists.element_nodes.size() / per;
+  if (elements >= std::size_t(INT32_MAX)) return false;
+  k.count = int(elements);
+  k.element_start.assign(1, 0);
+  for (std::size_t e = 0; e < elements; ++e) {
+    const std::int32_t* q = lists.element_nodes.data() + e * per;
+    const std::size_t from = k.element_node.size();
+    for (std::size_t i = 0; i < per && q[i] != 0; ++i) {
+      if (q[i] < 1 || q[i] > n) return false;
+      const std::int32_t v = c.inner[std::size_t(q[i])];
+      if (std::find(k.element_node.begin() + std::ptrdiff_t(from), k.element_node.end(), v) == k.element_node.end())
+        k.element_node.push_back(v);
+    }
+    k.element_start.push_back(std::int32_t(k.element_node.size()));
+  }
+  k.node_start.assign(std::size_t(n) + 2, 0);
+  for (const std::int32_t v : k.element_node) ++k.node_start[std::size_t(v) + 1];
+  for (std::size_t v = 1; v <= std::size_t(n) + 1; ++v) k.node_start[v] += k.node_start[v - 1];
+  k.node_element.assign(k.element_node.size(), 0);
+  std::vector<std::int32_t> fill(k.node_start.begin(), k.node_start.end() - 1);
+  for (std::size_t e = 0; e < elements; ++e)
+    for (std::int32_t i = k.element_start[e]; i < k.element_start[e + 1]; ++i)
+      k.node_element[std::size_t(fill[std::size_t(k.element_node[std::size_t(i)])]++)] = std::int32_t(e);
+  // Every node's neighbours through its elements against its list.
+  std::vector<std::int32_t> mark(std::size_t(n) + 1, 0);
+  for (std::int32_t v = 1; v <= n; ++v) {
+    std::int64_t through_elements = 0, listed = 0;
+    for (std::int32_t i = k.node_start[std::size_t(v)]; i < k.node_start[std::size_t(v) + 1]; ++i) {
+      const std::size_t e = std::size_t(k.node_element[std::size_t(i)]);
+      for (std::int32_t j = k.element_start[e]; j < k.element_start[e + 1]; ++j) {
+        const std::int32_t t = k.element_node[std::size_t(j)];
+        if (t == v || mark[std::size_t(t)] == v) continue;
+        mark[std::size_t(t)] = v;
+        ++through_elements;
+      }
+    }
+    for (std::int32_t i = c.start[std::size_t(v)]; i < c.start[std::size_t(v) + 1]; ++i) {
+      const std::int32_t t = c.node[std::size_t(i)];
+      if (t == v) continue;
+      if (mark[std::size_t(t)] != v) return false;
+      ++listed;
+    }
+    if (listed != through_elements) return false;
+  }
+  return true;
+}
+
 // Storage of 64-byte lines, one per node or front place, aligned; a sweep may use the first part
 // of it as lines of fewer words.
 struct LineStore {
@@ -566,12 +628,15 @@ using LineOf = std::conditional_t<Words == 8, Line8, std::conditional_t<Words ==
 // listed node keeps the starts that had not reached it before. Once half the starts or more are
 // out, the living ones move to lines of half the width, down to two words.
 struct WideSweep {
-  static constexpr std::size_t lanes = 512;
+  static constexpr std::size_t first_words = 8;
+  static constexpr std::size_t lanes = 64 * first_words;
   LineStore seen;                       // per node: the starts that reached it
   LineStore gathered;                   // per node: the starts of the level being found
   LineStore current_lanes, next_lanes;  // per front place: its starts
   LineStore plane;  // the starts' counts of the level being found, one binary digit of each per line
-  std::vector<std::int32_t> current, next, listed, touched;
+  LineStore element_gathered;  // per element, as `gathered`, when the level goes through the elements
+  std::vector<std::int32_t> current, next, listed, touched, elements_listed;
+  const Cliques* cliques = nullptr;
   std::size_t digits = 1;
   std::size_t current_count = 0;
   int depth = 0;
@@ -580,7 +645,11 @@ struct WideSweep {
   std::array<std::int32_t, lanes> start_of;  // per lane: the start's place in the group
   std::array<std::int32_t, lanes> ball;      // per start: the nodes of its levels so far
 
-  explicit WideSweep(int n) {
+  WideSweep(int n, const Cliques* through) : cliques(through) {
+    if (cliques != nullptr) {
+      element_gathered.allocate(std::size_t(cliques->count) + 1);
+      elements_listed.resize(std::size_t(cliques->count) + 1);
+    }
     seen.allocate(std::size_t(n) + 1);
     gathered.allocate(std::size_t(n) + 1);
     current_lanes.allocate(1024);
@@ -614,7 +683,7 @@ struct WideSweep {
     const std::size_t count_of_starts = std::min(starts.size(), lanes);
     for (std::uint64_t& w : complete) w = 0;
     alive.fill(0);
-    width = 8;
+    width = first_words;
     if (current.size() < count_of_starts) {
       current.resize(count_of_starts);
       current_lanes.allocate(count_of_starts);
@@ -622,11 +691,11 @@ struct WideSweep {
     touched.clear();
     for (std::size_t l = 0; l < count_of_starts; ++l) {
       const std::int32_t s = starts[l];
-      Line8 bit{};
+      LineOf<first_words> bit{};
       bit[l / 64] = std::uint64_t{1} << (l % 64);
       current[l] = s;
-      at<8>(current_lanes, l) = bit;
-      at<8>(seen, std::size_t(s)) |= bit;
+      at<first_words>(current_lanes, l) = bit;
+      at<first_words>(seen, std::size_t(s)) |= bit;
       alive[l / 64] |= bit[l / 64];
       start_of[l] = std::int32_t(l);
       touched.push_back(s);
@@ -634,7 +703,7 @@ struct WideSweep {
     current_count = count_of_starts;
     ball.fill(1);
     depth = 0;
-    sweep<8>(c, levels, starts, bound_of, complete);
+    sweep<first_words>(c, levels, starts, bound_of, complete);
     std::fill(seen.line, seen.line + 8, 0);
     for (const std::int32_t v : touched)
       std::fill(seen.line + width * std::size_t(v), seen.line + width * (std::size_t(v) + 1), 0);
@@ -654,18 +723,58 @@ struct WideSweep {
       if (none<Words>(live)) return;
       ++depth;
       std::size_t found = 0;
-      for (std::size_t i = 0; i < current_count; ++i) {
-        if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
-        const Line f = at<Words>(current_lanes, i) & live;
-        if (none<Words>(f)) continue;
-        const std::int32_t u = current[i];
-        for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
-          const std::int32_t v = *p;
-          Line& g = at<Words>(gathered, std::size_t(v));
-          const Line before = g;
-          list[found] = v;
-          found += none<Words>(before);
-          g = before | f;
+      if (cliques != nullptr) {
+        // Through the elements: the front's starts into its elements, then into their nodes.
+        const std::int32_t* node_start = cliques->node_start.data();
+        const std::int32_t* node_element = cliques->node_element.data();
+        const std::int32_t* element_start = cliques->element_start.data();
+        const std::int32_t* element_node = cliques->element_node.data();
+        std::int32_t* elements = elements_listed.data();
+        std::size_t found_elements = 0;
+        for (std::size_t i = 0; i < current_count; ++i) {
+          if (i + 8 < current_count) __builtin_prefetch(node_element + node_start[current[i + 8]]);
+          const Line f = at<Words>(current_lanes, i) & live;
+          if (none<Words>(f)) continue;
+          const std::int32_t u = current[i];
+          for (const std::int32_t* p = node_element + node_start[u]; p != node_element + node_start[u + 1]; ++p) {
+            const std::int32_t e = *p;
+            Line& g = at<Words>(element_gathered, std::size_t(e));
+            const Line before = g;
+            elements[found_elements] = e;
+            found_elements += none<Words>(before);
+            g = before | f;
+          }
+        }
+        for (std::size_t j = 0; j < found_elements; ++j) {
+          if (j + 8 < found_elements) __builtin_prefetch(element_node + element_start[elements[j + 8]]);
+          const std::int32_t e = elements[j];
+          Line& ge = at<Words>(element_gathered, std::size_t(e));
+          const Line x = ge;
+          ge = Line{};
+          for (const std::int32_t* p = element_node + element_start[e]; p != element_node + element_start[e + 1];
+               ++p) {
+            const std::int32_t v = *p;
+            Line& g = at<Words>(gathered, std::size_t(v));
+            const Line before = g;
+            list[found] = v;
+            found += none<Words>(before);
+            g = before | x;
+          }
+        }
+      } else {
+        for (std::size_t i = 0; i < current_count; ++i) {
+          if (i + 8 < current_count) __builtin_prefetch(adj + first[current[i + 8]]);
+          const Line f = at<Words>(current_lanes, i) & live;
+          if (none<Words>(f)) continue;
+          const std::int32_t u = current[i];
+          for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
+            const std::int32_t v = *p;
+            Line& g = at<Words>(gathered, std::size_t(v));
+            const Line before = g;
+            list[found] = v;
+            found += none<Words>(before);
+            g = before | f;
+          }
         }
       }
       for (std::size_t d = 0; d < digits; ++d) at<Words>(plane, d) = Line{};
@@ -842,7 +951,9 @@ std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<co
   std::uint64_t pass[8] = {};
   auto bound_of = [bound](std::size_t) { return bound; };
   if (wide && wide_sweeps_available()) {
-    WideSweep sweep(n);
+    Cliques cliques;
+    const bool through_elements = find_cliques(lists, c, cliques);
+    WideSweep sweep(n, through_elements ? &cliques : nullptr);
     sweep.survivors(c, nullptr, std::span<const std::int32_t>(inner).first(std::min(inner.size(), WideSweep::lanes)),
                     bound_of, pass);
   } else {
@@ -987,6 +1098,15 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     std::vector<std::int32_t> members;
     std::vector<std::size_t> offset;
     const bool wide = wide_sweeps && wide_sweeps_available();
+    Cliques cliques;
+    bool through_elements = false;
+    if (wide) {
+      try {
+        through_elements = find_cliques(lists, c, cliques);
+      } catch (const std::bad_alloc&) {
+        // no room for them: the sweeps go through the lists
+      }
+    }
     group_starts(c, n, inner_waiting, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
     std::atomic<std::size_t> next_group{0};
     on_threads(threads, [&] {
@@ -995,7 +1115,7 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
       std::unique_ptr<WideSweep> wide_sweep;
       try {
         if (wide)
-          wide_sweep = std::make_unique<WideSweep>(n);
+          wide_sweep = std::make_unique<WideSweep>(n, through_elements ? &cliques : nullptr);
         else
           sweep = std::make_unique<LevelSweep>(n);
       } catch (const std::bad_alloc&) {

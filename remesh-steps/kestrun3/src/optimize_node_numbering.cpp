@@ -22,6 +22,9 @@ NeighbourLists list_neighbours(int element_count, int node_count, int per_elemen
   l.node_count = node_count;
   l.neighbours.assign(std::size_t(node_count) * std::size_t(l.slots), 0);
   l.count = core::OneBased<std::int32_t, 1>(node_count);
+  l.per_element = per_element;
+  l.element_nodes.assign(element_nodes.begin(),
+                         element_nodes.begin() + std::ptrdiff_t(std::size_t(element_count) * std::size_t(per_element)));
   // More neighbours than slots: every list moves to twice the slots, in the same order.
   auto grow = [&l, node_count] {
     const int wider = l.slots * 2;

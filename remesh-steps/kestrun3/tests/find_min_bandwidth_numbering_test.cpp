@@ -245,10 +245,13 @@ TEST(FindMinBandwidthNumbering, FastEqualsReferenceAtEveryThreadCount) {
     }
     // The starts swept in groups from the first (or after one trial), whatever the best is then,
     // by the wide sweeps where the processor has them and by the narrow ones.
+    kestrun3::NeighbourLists lists_only = lists;
+    lists_only.element_nodes.clear();
     for (const bool wide : {true, false})
       for (const std::int64_t costly : {0, 1}) {
         for (int threads : {1, 3}) {
-          const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(lists, threads, {}, costly, wide);
+          const Numbering swept = kestrun3::find_min_bandwidth_numbering_in_order(
+              costly == 1 && threads == 3 ? lists_only : lists, threads, {}, costly, wide);
           EXPECT_EQ(swept.improved, ref.improved) << f.name << ", swept, threads " << threads << ", wide " << wide;
           EXPECT_EQ(new_numbers(swept), new_numbers(ref)) << f.name << ", swept, threads " << threads << ", wide "
                                                           << wide;
@@ -273,7 +276,8 @@ int largest_level(const kestrun3::NeighbourLists& lists, int s) {
   return size.size() > 1 ? *std::max_element(size.begin() + 1, size.end()) : 0;
 }
 
-// The level sweeps on their own, wide (where the processor has them) and narrow: a start passes
+// The level sweeps on their own, wide (where the processor has them: through the elements, through
+// the lists alone, and with elements that do not make the lists) and narrow: a start passes
 // exactly when no level of its part reaches the bound. The bounds cut through the starts of each
 // sweep, so that they drop out at different levels (and the wide sweep narrows its lines).
 TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) {
@@ -315,17 +319,23 @@ TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) 
     std::vector<std::int32_t> starts(static_cast<std::size_t>(m.n));
     std::iota(starts.begin(), starts.end(), 1);
     std::shuffle(starts.begin(), starts.end(), std::mt19937(m.n));
-    for (const bool wide : {true, false}) {
+    kestrun3::NeighbourLists lists_only = lists, wrong_elements = lists;
+    lists_only.element_nodes.clear();
+    wrong_elements.element_nodes.resize(wrong_elements.element_nodes.size() - 8);  // one element short
+    const std::pair<const kestrun3::NeighbourLists*, bool> sweeps[] = {
+        {&lists, true}, {&lists_only, true}, {&wrong_elements, true}, {&lists, false}};
+    for (const auto& [swept_lists, wide] : sweeps) {
       const std::size_t lanes = wide && kestrun3::wide_sweeps_available() ? 512 : 128;
       for (const std::size_t q : {0, 1, 2, 3, 4}) {
         const int bound = q == 4 ? sorted.back() + 1 : std::max(1, sorted[sorted.size() * q / 4]);
         int passed = 0;
         for (std::size_t from = 0; from < starts.size(); from += lanes) {
           const std::span<const std::int32_t> group(starts.data() + from, std::min(lanes, starts.size() - from));
-          const std::vector<std::uint8_t> pass = kestrun3::swept_starts(lists, group, bound, wide);
+          const std::vector<std::uint8_t> pass = kestrun3::swept_starts(*swept_lists, group, bound, wide);
           for (std::size_t l = 0; l < group.size(); ++l) {
             EXPECT_EQ(pass[l] != 0, largest[std::size_t(group[l])] < bound)
-                << m.name << ", start " << group[l] << ", bound " << bound << ", wide " << wide;
+                << m.name << ", start " << group[l] << ", bound " << bound << ", wide " << wide << ", elements "
+                << swept_lists->element_nodes.size() / 8;
             passed += pass[l];
           }
         }

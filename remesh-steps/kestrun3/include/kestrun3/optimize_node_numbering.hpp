@@ -28,6 +28,10 @@ struct NeighbourLists {
   std::vector<std::int32_t> neighbours;
   core::OneBased<std::int32_t, 1> count;
   int bandwidth = 0;  // of the numbering the lists were built from
+  // The elements the lists were built from (per_element node numbers each, a 0 ending an element),
+  // which the fast search may go through in place of the lists; empty when not known.
+  int per_element = 0;
+  std::vector<std::int32_t> element_nodes;
   std::span<const std::int32_t> of(int o) const {
     return {neighbours.data() + std::size_t(o - 1) * std::size_t(slots), std::size_t(count(o))};
   }
@@ -68,7 +72,8 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
 bool wide_sweeps_available();
 // The level sweep of the fast search on its own, for tests: per start (mesh numbers; the first
 // 512, or 128 for the narrow sweep, are swept), 1 when none of its levels beyond the start, within
-// its part, holds `bound` nodes or more. `wide` takes the wide sweep where the processor has it.
+// its part, holds `bound` nodes or more. `wide` takes the wide sweep where the processor has it,
+// through the lists' elements when they hold them.
 std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<const std::int32_t> starts, int bound,
                                        bool wide);
 
