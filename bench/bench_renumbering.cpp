@@ -75,20 +75,43 @@ kestrun3::NeighbourLists lists_of(const Mesh& m) {
   return kestrun3::list_neighbours(m.element_count, m.node_count, 8, std::span<const std::int32_t>(m.elements));
 }
 
-// Arguments: mesh, threads.
+// User and system time of the process, all threads.
+double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Arguments: mesh, threads. Beside the elapsed time: the CPU time of all threads, and for the
+// shuffled block on eight threads its goal of 2 s elapsed.
 void renumbering(benchmark::State& state) {
   const Mesh& m = mesh(int(state.range(0)));
   const kestrun3::NeighbourLists lists = lists_of(m);
   kestrun3::Numbering r;
-  for (auto _ : state) r = kestrun3::find_min_bandwidth_numbering_fast(lists, int(state.range(1)));
+  double cpu = 0, elapsed = 0;
+  for (auto _ : state) {
+    const double cpu0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    r = kestrun3::find_min_bandwidth_numbering_fast(lists, int(state.range(1)));
+    elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu += cpu_seconds() - cpu0;
+  }
   state.counters["nodes"] = m.node_count;
   state.counters["bandwidth_before"] = lists.bandwidth;
   state.counters["bandwidth_after"] = r.bandwidth;
+  state.counters["cpu_s_all_threads"] = cpu / double(state.iterations());
+  if (state.range(0) == 3 && state.range(1) == 8) {
+    const double seconds = elapsed / double(state.iterations());
+    state.counters["goal_s"] = 2.0;
+    state.SetLabel(seconds <= 2.0 ? "goal met" : "goal not met");
+  }
 }
 BENCHMARK(renumbering)
     ->ArgsProduct({{0, 2}, {1, 8}})
     ->Args({1, 8})
     ->Args({3, 8})
+    ->Args({3, 4})
+    ->Args({3, 2})
     ->Args({3, 1})
     ->Args({4, 1})
     ->Args({5, 1})
@@ -114,12 +137,6 @@ bool write_raw(const std::filesystem::path& p, const T* data, std::size_t count)
   return bool(f);
 }
 
-// User and system time of the process, all threads.
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
 
 // For the spot weld and the block, lexicographic and shuffled: <name>.elements (int32, 8 per element), <name>.ours
 // (int32 new number per node, the old numbering when the search found no better one) and a line "<name> <seconds>

@@ -622,13 +622,15 @@ using LineOf = std::conditional_t<Words == 8, Line8, std::conditional_t<Words ==
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2")
 
-// The level sweep of `LevelSweep` for 512 starts at once, one line of bits per node, on processors
-// with 512-bit vectors. A level is found in two passes: every front node adds its starts to an
-// accumulator line of each neighbour (the first touch of a neighbour puts it on a list), then each
-// listed node keeps the starts that had not reached it before. Once half the starts or more are
-// out, the living ones move to lines of half the width, down to two words.
+// The level sweep of `LevelSweep` for 256 starts at once, one line of bits per node, on processors
+// with the 512-bit vector extensions (for their instructions on shorter vectors). A level is found
+// in two passes: every front node adds its starts to an accumulator line of each neighbour (the
+// first touch of a neighbour puts it on a list), then each listed node keeps the starts that had
+// not reached it before. Once half the starts or more are out, the living ones move to lines of
+// half the width, down to two words. Lines of four words rather than eight keep a level's lines
+// within the core's own cache and measured faster on the compact block.
 struct WideSweep {
-  static constexpr std::size_t first_words = 8;
+  static constexpr std::size_t first_words = 4;
   static constexpr std::size_t lanes = 64 * first_words;
   LineStore seen;                       // per node: the starts that reached it
   LineStore gathered;                   // per node: the starts of the level being found
@@ -940,6 +942,10 @@ void on_threads(int threads, Work&& work) {
 bool wide_sweeps_available() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+}
+
+int sweep_lanes(bool wide) {
+  return int(wide && wide_sweeps_available() ? WideSweep::lanes : LevelSweep::lanes);
 }
 
 std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<const std::int32_t> starts, int bound,

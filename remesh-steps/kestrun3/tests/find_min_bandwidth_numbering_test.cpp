@@ -325,7 +325,7 @@ TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) 
     const std::pair<const kestrun3::NeighbourLists*, bool> sweeps[] = {
         {&lists, true}, {&lists_only, true}, {&wrong_elements, true}, {&lists, false}};
     for (const auto& [swept_lists, wide] : sweeps) {
-      const std::size_t lanes = wide && kestrun3::wide_sweeps_available() ? 512 : 128;
+      const std::size_t lanes = std::size_t(kestrun3::sweep_lanes(wide));
       for (const std::size_t q : {0, 1, 2, 3, 4}) {
         const int bound = q == 4 ? sorted.back() + 1 : std::max(1, sorted[sorted.size() * q / 4]);
         int passed = 0;

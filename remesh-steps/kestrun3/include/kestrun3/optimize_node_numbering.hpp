@@ -63,15 +63,17 @@ Numbering find_min_bandwidth_numbering_fast(const NeighbourLists& lists, int thr
 // than in turn: the result is the same whatever the order, as it is whatever the threads' timing.
 // Once the trials have numbered `costly_work` nodes (-1: 32 N) the remaining starts are first
 // swept in groups for levels too large to beat the best; `wide_sweeps` false keeps those sweeps to
-// the narrow kind even where the processor has 512-bit vectors.
+// the narrow kind even where the processor has the 512-bit vector extensions.
 Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int threads,
                                                 std::span<const std::int32_t> order, std::int64_t costly_work = -1,
                                                 bool wide_sweeps = true);
 
-// Whether this processor runs the wide sweeps (512-bit vectors).
+// Whether this processor runs the wide sweeps (the 512-bit vector extensions), and how many starts
+// one sweep takes, wide and narrow.
 bool wide_sweeps_available();
+int sweep_lanes(bool wide);
 // The level sweep of the fast search on its own, for tests: per start (mesh numbers; the first
-// 512, or 128 for the narrow sweep, are swept), 1 when none of its levels beyond the start, within
+// `sweep_lanes(wide)` are swept), 1 when none of its levels beyond the start, within
 // its part, holds `bound` nodes or more. `wide` takes the wide sweep where the processor has it,
 // through the lists' elements when they hold them.
 std::vector<std::uint8_t> swept_starts(const NeighbourLists& lists, std::span<const std::int32_t> starts, int bound,
