@@ -595,18 +595,25 @@ bool find_cliques(const NeighbourLists& lists, const CompactLists& c, Cliques& k
   return true;
 }
 
-// Storage of 64-byte lines, one per node or front place, aligned; a sweep may use the first part
-// of it as lines of fewer words.
+// Storage of lines of `words` 64-bit words, one per node or front place, aligned to 64 bytes; a
+// sweep may use the first part of it as lines of fewer words. Fresh storage is taken zeroed from
+// the system, so that pages no sweep reaches are never touched.
 struct LineStore {
-  std::unique_ptr<std::uint64_t[]> raw;
-  std::uint64_t* line = nullptr;  // aligned to 64 bytes
-  std::size_t count = 0;          // 64-byte lines
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint64_t, Free> raw;
+  std::uint64_t* line = nullptr;
+  std::size_t count = 0;  // lines
+  std::size_t words = 8;
 
   void allocate(std::size_t lines) {
-    std::unique_ptr<std::uint64_t[]> fresh(new std::uint64_t[8 * lines + 8]());
+    std::unique_ptr<std::uint64_t, Free> fresh(
+        static_cast<std::uint64_t*>(std::calloc(words * lines + 8, sizeof(std::uint64_t))));
+    if (fresh == nullptr) throw std::bad_alloc();
     std::uint64_t* aligned =
         fresh.get() + (8 - (reinterpret_cast<std::uintptr_t>(fresh.get()) / sizeof(std::uint64_t)) % 8) % 8;
-    if (line != nullptr) std::copy(line, line + 8 * std::min(count, lines), aligned);
+    if (line != nullptr) std::copy(line, line + words * std::min(count, lines), aligned);
     raw = std::move(fresh);
     line = aligned;
     count = lines;
@@ -648,6 +655,8 @@ struct WideSweep {
   std::array<std::int32_t, lanes> ball;      // per start: the nodes of its levels so far
 
   WideSweep(int n, const Cliques* through) : cliques(through) {
+    for (LineStore* store : {&seen, &gathered, &current_lanes, &next_lanes, &plane, &element_gathered})
+      store->words = first_words;
     if (cliques != nullptr) {
       element_gathered.allocate(std::size_t(cliques->count) + 1);
       elements_listed.resize(std::size_t(cliques->count) + 1);
@@ -1071,6 +1080,7 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
   });
   for (int j = next.load(); j <= n; ++j) waiting.push_back(start_at(j));
 
+  std::vector<std::int32_t> inner_waiting;  // those that pass the bounds
   if (!waiting.empty()) {
     try {
       levels = find_level_bounds(c, parts, n, threads);
@@ -1078,11 +1088,12 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     } catch (const std::exception&) {
       // no room or no threads for them: the other bounds and the trials decide
     }
-    std::vector<std::int32_t> inner_waiting;
     for (const std::int32_t s : waiting) {
       const int si = c.inner[std::size_t(s)];
       if (!cannot_win(si, bound_for(s))) inner_waiting.push_back(si);
     }
+  }
+  if (!inner_waiting.empty()) {
     // The starts nearest the best one so far first, breadth first from it: a start close to it is
     // likely to do about as well, and a low best found early cuts the sweeps short.
     std::vector<std::int32_t> rank(std::size_t(n) + 1, INT32_MAX);
