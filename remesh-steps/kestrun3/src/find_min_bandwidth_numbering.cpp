@@ -626,8 +626,14 @@ typedef std::uint64_t Line8 __attribute__((vector_size(64)));
 template <std::size_t Words>
 using LineOf = std::conditional_t<Words == 8, Line8, std::conditional_t<Words == 4, Line4, Line2>>;
 
+// Everything up to the end of the wide sweep is built for the processors that run it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2"))), \
+                             apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,popcnt,bmi,bmi2")
+#endif
 
 // The level sweep of `LevelSweep` for 256 starts at once, one line of bits per node, on processors
 // with the 512-bit vector extensions (for their instructions on shorter vectors). A level is found
@@ -894,7 +900,11 @@ struct WideSweep {
   }
 };
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // The waiting starts (inner numbers) in groups of at most `LevelSweep::lanes` that lie close
 // together, so that their fronts overlap: each group gathers, breadth first, the waiting starts
