@@ -1,7 +1,7 @@
 // The node renumbering search on the meshes the remeshing pass hands it: the synthetic spot weld's
 // workpiece at level 2 (90k nodes) and a 45 x 45 x 45 block (97k nodes), lexicographic and shuffled
-// numbering, on one thread and on eight, and one complete breadth-first trial. A search takes
-// seconds, so each runs once:
+// numbering, on one thread and on eight (the shuffled block also on two and four), and one complete
+// breadth-first trial. A search takes seconds, so each runs once:
 //   taskset -c 3 bench_renumbering --benchmark_filter='/1/'      (one core)
 // With --export <folder> it writes each mesh's elements and the numbering found, with the search's
 // time (elapsed and CPU), for bench/anchors/renumbering_anchor.py (SciPy's reverse Cuthill-McKee on the same node
