@@ -112,8 +112,11 @@ Chunk& chunk() {
   return c;
 }
 
+DrawCounts counts;
+
 void draw_chunk(Chunk& c, GLenum mode, bool lit) {
   if (c.ni > 0) {
+    counts.last_primitives += c.ni / (mode == GL_LINES ? 2 : 3);
     const ChunkVertex* v = c.v.data();
     glVertexPointer(3, GL_FLOAT, sizeof(ChunkVertex), v->p);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ChunkVertex), &v->rgba);
@@ -285,6 +288,8 @@ std::array<double, 2> near_far(const SceneDrawing& a, const CameraLights& c) {
   return {near, far};
 }
 
+DrawCounts draw_counts() { return counts; }
+
 void clear_white(int w, int h) {
   glViewport(0, 0, w, h);
   glClearColor(1, 1, 1, 1);
@@ -366,6 +371,8 @@ void end_frame_gl() {
 void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
                    const std::array<double, 2>* planes) {
   if (w <= 0 || h <= 0) return;
+  ++counts.frames;
+  counts.last_primitives = 0;
   begin_frame_gl(d.style, c, w, h, planes ? *planes : near_far(d, c));
   const bool lit = d.style == DrawStyle::flat || d.style == DrawStyle::gouraud;
   glEnableClientState(GL_VERTEX_ARRAY);

@@ -53,6 +53,15 @@ std::array<double, 2> near_far(const SceneDrawing& d, const CameraLights& c);
 void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
                    const std::array<double, 2>* planes = nullptr);
 
+// What the draws have handed to GL so far: the frames drawn (by draw_scene_gl, into a view or off
+// screen) and the triangles (line pieces in the wire style) of the last one. Benchmarks check with it
+// that a frame they timed was drawn whole.
+struct DrawCounts {
+  std::uint64_t frames = 0;
+  std::uint64_t last_primitives = 0;
+};
+DrawCounts draw_counts();
+
 // Clears the bound framebuffer to white.
 void clear_white(int w, int h);
 
