@@ -622,10 +622,10 @@ std::vector<float> vertex_normals(const SceneData& s) {
 
 std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets) {
   // Per vertex: 3 floats, and the normal that smooth shading averages there. Per facet (quadrilaterals
-  // typical): 4 corners, the material number, a material of its own in the widest table, and the normal
-  // that the lit styles draw it with. Drawing streams the facets to GL in small chunks and keeps no
-  // copy of them.
-  const std::int64_t per_vertex = 12 + 12, per_facet = 4 * 4 + 4 + 4 + 12;
+  // typical): 4 corners, the material number and a material of its own in the widest table. Drawing
+  // streams the facets to GL in small chunks, working out their normals as it goes, and keeps nothing
+  // per facet.
+  const std::int64_t per_vertex = 12 + 12, per_facet = 4 * 4 + 4 + 4;
   const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 4;
   if (vertices > limit / per_vertex || facets > limit / per_facet) return limit;
   return vertices * per_vertex + facets * per_facet;

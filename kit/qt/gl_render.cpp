@@ -56,19 +56,14 @@ void each_facet(const SceneData& s, Visit&& visit) {
   }
 }
 
-void facet_normals(const SceneData& s, std::vector<float>& fn) {
-  const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
-  fn.assign(3 * std::size_t(facet_count(s)), 0.0f);
-  each_facet(s, [&](int f, const int* c, int k) {
-    if (k < 3 || !corners_valid(c, k, nv)) return;
-    float* out = fn.data() + 3 * std::size_t(f);
-    if (k == 4)
-      newell<4>(s, c, k, out);
-    else if (k == 3)
-      newell<3>(s, c, k, out);
-    else
-      newell<0>(s, c, k, out);
-  });
+// The unit normal of a facet of k >= 3 corners (Newell's method; zero for a degenerate one).
+inline void facet_normal(const SceneData& s, const int* c, int k, float* out) {
+  if (k == 4)
+    newell<4>(s, c, k, out);
+  else if (k == 3)
+    newell<3>(s, c, k, out);
+  else
+    newell<0>(s, c, k, out);
 }
 
 void bounding_sphere(const SceneData& s, SceneDrawing& out) {
@@ -147,10 +142,7 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
   const GLenum mode = wire ? GL_LINES : GL_TRIANGLES;
   const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
   const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
-  const bool have_normals = lit && d.facet_normals.size() >= 3 * std::size_t(facet_count(s)) &&
-                            (!smooth || d.vertex_normals.size() >= 3 * std::size_t(nv));
-  if (lit && !have_normals) return;
-  const float* fn = d.facet_normals.data();
+  if (smooth && d.vertex_normals.size() < 3 * std::size_t(nv)) return;
   const float* vn = d.vertex_normals.data();
 
   // Colours of the materials: palette numbers (0: undefined) or the wide table.
@@ -195,7 +187,9 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
     const std::size_t copies = back ? 2 : 1;
     make_room(ch, copies * kk, copies * 3 * (kk - 2), mode, lit);
     ChunkVertex* out = ch.v.data() + ch.nv;
-    const float* n = fn + 3 * std::size_t(f);
+    // The facet's normal, worked out as it is drawn (the same sums every time, so the same floats).
+    float n[3] = {0, 0, 0};
+    if (lit) facet_normal(s, c, k, n);
     for (std::size_t i = 0; i < kk; ++i) {
       const std::size_t v = std::size_t(c[i]) - 1;
       ChunkVertex& o = out[i];
@@ -244,18 +238,16 @@ SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style) {
   SceneDrawing out;
   out.style = style;
   bounding_sphere(s, out);
-  if (style != DrawStyle::flat && style != DrawStyle::gouraud) return out;
-  facet_normals(s, out.facet_normals);
   if (style != DrawStyle::gouraud) return out;
   // The mean of the facet normals at each vertex, summed in single precision facet by facet.
   const std::size_t nv = std::size_t(vertex_count(s));
   std::vector<float>& vn = out.vertex_normals;
   vn.assign(3 * nv, 0.0f);
   std::vector<int> count(nv, 0);
-  const float* fn = out.facet_normals.data();
-  each_facet(s, [&](int f, const int* c, int k) {
+  each_facet(s, [&](int, const int* c, int k) {
     if (k < 3 || !corners_valid(c, k, std::uint32_t(nv))) return;
-    const float* n = fn + 3 * std::size_t(f);
+    float n[3];
+    facet_normal(s, c, k, n);
     for (int m = 0; m < k; ++m) {
       const std::size_t i = std::size_t(c[m]) - 1;
       for (int d = 0; d < 3; ++d) vn[3 * i + std::size_t(d)] += n[d];
@@ -275,7 +267,7 @@ SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style) {
 }
 
 std::int64_t drawing_bytes(const SceneDrawing& d) {
-  return std::int64_t(d.facet_normals.capacity() + d.vertex_normals.capacity()) * 4 + std::int64_t(sizeof d);
+  return std::int64_t(d.vertex_normals.capacity()) * 4 + std::int64_t(sizeof d);
 }
 
 std::array<double, 2> near_far(const SceneDrawing& a, const CameraLights& c) {
