@@ -41,6 +41,7 @@ struct Scratch {
   std::vector<float> x, y, z, values, cx, cy, cz;
   std::vector<int> quad_corners, quad_materials, grid;
   std::vector<std::uint32_t> colours;
+  view::SubdividedBatch sections;
 };
 
 Scratch& scratch() {
@@ -431,7 +432,10 @@ void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<floa
                                std::span<const float>(b.y.data(), std::size_t(nn)),
                                std::span<const float>(b.z.data(), std::size_t(nn)), b.values};
   view::ElementSection section;
-  std::vector<float> sx, sy, sz;
+  // Every section's corners and subdivision go to the scene in one hand-over after the last element,
+  // numbered and coloured as element by element.
+  view::SubdividedBatch& batch = scratch().sections;
+  batch.clear();
   for (int e = 1; e <= b.c.elements; ++e) {
     const int object = r.element_object(e);
     if (!shown(b.d.visible_objects, object)) continue;
@@ -459,22 +463,20 @@ void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<floa
     }
     view::walk_element_section(nodes, dd, pos, section);
     if (section.count == 0) continue;
-    sx.clear(), sy.clear(), sz.clear();
     for (int i = 0; i < section.count; ++i) {
-      sx.push_back(section.corners[std::size_t(i)].world[0]);
-      sy.push_back(section.corners[std::size_t(i)].world[1]);
-      sz.push_back(section.corners[std::size_t(i)].world[2]);
+      batch.x.push_back(section.corners[std::size_t(i)].world[0]);
+      batch.y.push_back(section.corners[std::size_t(i)].world[1]);
+      batch.z.push_back(section.corners[std::size_t(i)].world[2]);
     }
-    kit::add_vertices(sx, sy, sz);
     const int first_running = b.running + 1;
     b.running += section.count;
     // Only sections of 3 to 8 corners are drawn; every corner found has its vertex all the same.
     view::SubdividedPolygon polygon;
     if (!view::subdivided_polygon(section, b.bulk_end() + first_running, polygon)) continue;
     const bool reverse = view::section_reversed(section, plane);
-    view::draw_element_subdivided(nodes, b.scale, object, b.n, reverse, b.bulk_end(), b.running, b.material, polygon,
-                                  field);
+    view::subdivide_element(nodes, object, b.n, reverse, b.bulk_end(), b.running, polygon, field, batch);
   }
+  view::add_subdivided_batch(b.scale, b.lookup, b.material, batch);
 }
 
 void marker_at(const Build& b, int node) {
