@@ -197,7 +197,7 @@ int show(int model) {
   // and reads it back), so that the time holds the whole drawing whatever the window system does; the
   // backend's counts tell whether it was drawn whole.
   bench_qt::PaintCheck check;
-  check.triangles = bench_qt::triangles_of(*s);
+  check.triangles = bench_qt::triangles_of(*s).handed;
   auto captured_frame = [&](const kit::Vec3& eye) {
     check.start();
     const double t0 = now_ms();

@@ -76,10 +76,13 @@ inline bool finish_drawing(QOpenGLWidget* w, std::uint64_t frames_before) {
 // The same for a view whose picture has just changed: a frame drawn from now on.
 inline bool finish_drawing(QOpenGLWidget* w) { return finish_drawing(w, kit::qt::draw_counts().frames); }
 
-// The triangles the backend hands to GL for the scene in a filled style: a fan of k - 2 per facet of k
-// corners that all name vertices, twice for a material seen from both sides.
-inline std::int64_t triangles_of(const kit::SceneData& s) {
-  std::int64_t n = 0;
+// The triangles of the scene's facets in a filled style: a fan of k - 2 per facet of k corners that all
+// name vertices; and what the backend hands to GL for them, twice for a material seen from both sides.
+struct SceneTriangles {
+  std::int64_t facets = 0, handed = 0;
+};
+inline SceneTriangles triangles_of(const kit::SceneData& s) {
+  SceneTriangles n;
   const int nv = kit::vertex_count(s);
   for (int f = 1; f <= kit::facet_count(s); ++f) {
     const auto c = kit::facet_corners(s, f);
@@ -87,7 +90,9 @@ inline std::int64_t triangles_of(const kit::SceneData& s) {
     bool valid = true;
     for (int v : c) valid = valid && v >= 1 && v <= nv;
     if (!valid) continue;
-    n += std::int64_t(c.size() - 2) * (kit::material_shows_both_sides(s, s.facet_material[std::size_t(f - 1)]) ? 2 : 1);
+    const std::int64_t t = std::int64_t(c.size() - 2);
+    n.facets += t;
+    n.handed += kit::material_shows_both_sides(s, s.facet_material[std::size_t(f - 1)]) ? 2 * t : t;
   }
   return n;
 }
@@ -95,7 +100,7 @@ inline std::int64_t triangles_of(const kit::SceneData& s) {
 // Counts the frames of a timed run that the backend drew whole: one frame drawn per timed frame,
 // with every triangle of the scene handed to GL.
 struct PaintCheck {
-  std::int64_t triangles = 0;  // what a whole frame hands to GL
+  std::int64_t triangles = 0;  // what a whole frame hands to GL (SceneTriangles::handed)
   int frames = 0, painted = 0;
   kit::qt::DrawCounts before;
   void start() { before = kit::qt::draw_counts(); }

@@ -318,7 +318,8 @@ inline int run_frames(const std::string& out_file, const char* program, std::arr
     const double build_ms = build_and_fit([&] { build(r, {}); }, camera);
     const auto s = kit::current_scene();
     bench_qt::PaintCheck check;
-    check.triangles = bench_qt::triangles_of(*s);
+    const bench_qt::SceneTriangles triangles = bench_qt::triangles_of(*s);
+    check.triangles = triangles.handed;
     const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
     const double first = frame(w, eye0, target, up, check);
     // 36 steps of 10 degrees about the vertical through the target.
@@ -332,17 +333,18 @@ inline int run_frames(const std::string& out_file, const char* program, std::arr
     }
     const bool shows = bench_qt::drew_something(w);
     if (!check.all() || !shows) {
-      std::fprintf(stderr, "%s: %s: %d of %d timed frames drawn whole (%lld triangles each)%s\n", program,
+      std::fprintf(stderr, "%s: %s: %d of %d timed frames drawn whole (%lld triangles handed to GL each)%s\n", program,
                    sheets[model].name, check.painted, check.frames, (long long)check.triangles,
                    shows ? "" : "; the view shows nothing");
       whole = false;
     }
     char b[1024];
     std::snprintf(b, sizeof b,
-                  "%s{\"model\": \"%s\", \"facets\": %d, \"triangles\": %lld, \"frames\": %d, \"painted\": %d, "
+                  "%s{\"model\": \"%s\", \"facets\": %d, \"triangles\": %lld, \"handed\": %lld, \"frames\": %d, \"painted\": %d, "
                   "\"shows\": %s, \"width\": %d, \"height\": %d, \"build_ms\": %.3f, \"first_ms\": %.3f, "
                   "\"mean_ms\": %.3f, \"eye\": %s, \"target\": %s, \"up\": %s, \"horizontal_half_tangent\": %.9g}",
-                  json.size() > 1 ? ", " : "", sheets[model].name, kit::facet_count(*s), (long long)check.triangles,
+                  json.size() > 1 ? ", " : "", sheets[model].name, kit::facet_count(*s), (long long)triangles.facets,
+                  (long long)triangles.handed,
                   check.frames, check.painted, shows ? "true" : "false", w->width(), w->height(), build_ms, first,
                   sum / 36.0, vec3(eye0).c_str(), vec3(target).c_str(), vec3(up).c_str(), 1.0 / 6.0);
     json += b;

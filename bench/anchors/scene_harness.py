@@ -87,8 +87,9 @@ def our_cut_times(bench):
 
 def frame_check(f, triangles):
     """What is wrong with our frame figures of a model, or None: every timed frame drawn whole by the
-    backend (its count of frames and of the triangles handed to GL), the same triangles as the exported
-    scene, and times no shorter than drawing those triangles can take."""
+    backend (its count of frames and of the triangles handed to GL, turned-round copies of facets seen
+    from both sides included), the same facet triangles as the exported scene, and times no shorter than
+    drawing those triangles can take."""
     if f.get("frames", 0) <= 0 or f.get("painted") != f.get("frames"):
         return "%s of %s frames drawn" % (f.get("painted"), f.get("frames"))
     if f.get("triangles") != triangles:
