@@ -23,10 +23,10 @@ bool corners_valid(const int* c, int k, std::uint32_t nv) {
   return outside == 0;
 }
 
-// Newell's normal of a polygon, normalised; zero for a degenerate one. K > 0: that many corners
-// (the same sums, unrolled).
+// Newell's sums of a polygon (its normal times twice its area). K > 0: that many corners (the same
+// sums, unrolled).
 template <int K>
-void newell(const SceneData& s, const int* c, int k, float* out) {
+inline __attribute__((always_inline)) void newell_sums(const SceneData& s, const int* c, int k, double* sums) {
   if constexpr (K > 0) k = K;
   const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
   double nx = 0, ny = 0, nz = 0;
@@ -36,12 +36,28 @@ void newell(const SceneData& s, const int* c, int k, float* out) {
     ny += (double(z[i]) - z[j]) * (double(x[i]) + x[j]);
     nz += (double(x[i]) - x[j]) * (double(y[i]) + y[j]);
   }
+  sums[0] = nx, sums[1] = ny, sums[2] = nz;
+}
+
+// Newell's sums normalised; zero for a degenerate polygon.
+inline void unit_normal(const double* sums, float* out) {
+  const double nx = sums[0], ny = sums[1], nz = sums[2];
   const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (l <= 0) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
   out[0] = float(nx / l), out[1] = float(ny / l), out[2] = float(nz / l);
+}
+
+// Newell's sums of a facet of k >= 3 corners.
+inline void facet_sums(const SceneData& s, const int* c, int k, double* sums) {
+  if (k == 4)
+    newell_sums<4>(s, c, k, sums);
+  else if (k == 3)
+    newell_sums<3>(s, c, k, sums);
+  else
+    newell_sums<0>(s, c, k, sums);
 }
 
 // The facets of the scene run by run: visit(facet index from 0, its corners, corner count).
@@ -56,14 +72,25 @@ void each_facet(const SceneData& s, Visit&& visit) {
   }
 }
 
+// The facets of the scene run by run in groups of at most `group` of one run:
+// visit(index of the group's first facet from 0, its corners, corner count, facets in the group).
+template <typename Visit>
+void each_facet_group(const SceneData& s, int group, Visit&& visit) {
+  const int nf = facet_count(s);
+  for (std::size_t r = 0; r < s.facet_runs.size(); ++r) {
+    const FacetRun& run = s.facet_runs[r];
+    const int end = r + 1 < s.facet_runs.size() ? s.facet_runs[r + 1].first_facet : nf;
+    const int* c = s.corners.data() + run.first_corner;
+    for (int f = run.first_facet; f < end; f += group, c += std::ptrdiff_t(group) * run.size)
+      visit(f, c, run.size, std::min(group, end - f));
+  }
+}
+
 // The unit normal of a facet of k >= 3 corners (Newell's method; zero for a degenerate one).
 inline void facet_normal(const SceneData& s, const int* c, int k, float* out) {
-  if (k == 4)
-    newell<4>(s, c, k, out);
-  else if (k == 3)
-    newell<3>(s, c, k, out);
-  else
-    newell<0>(s, c, k, out);
+  double sums[3];
+  facet_sums(s, c, k, sums);
+  unit_normal(sums, out);
 }
 
 void bounding_sphere(const SceneData& s, SceneDrawing& out) {
@@ -164,8 +191,8 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
     return m >= 1 && std::size_t(m) <= two_sided && s.both_sides[std::size_t(m) - 1] != 0;
   };
 
-  each_facet(s, [&](int f, const int* c, int k) {
-    if (k < 3 || !corners_valid(c, k, nv)) return;
+  // A facet as its chunk takes it, with its unit normal n in the lit styles.
+  auto facet = [&](int f, const int* c, int k, const float* n) __attribute__((always_inline)) {
     const int m = s.facet_material[std::size_t(f)];
     const std::uint32_t rgba = colour_of(m);
     const std::size_t kk = std::size_t(k);
@@ -187,9 +214,6 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
     const std::size_t copies = back ? 2 : 1;
     make_room(ch, copies * kk, copies * 3 * (kk - 2), mode, lit);
     ChunkVertex* out = ch.v.data() + ch.nv;
-    // The facet's normal, worked out as it is drawn (the same sums every time, so the same floats).
-    float n[3] = {0, 0, 0};
-    if (lit) facet_normal(s, c, k, n);
     for (std::size_t i = 0; i < kk; ++i) {
       const std::size_t v = std::size_t(c[i]) - 1;
       ChunkVertex& o = out[i];
@@ -214,6 +238,34 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
       if (back) *idx++ = bb, *idx++ = bb + GLuint(t + 1), *idx++ = bb + GLuint(t);
     }
     ch.nv += copies * kk, ch.ni += copies * 3 * (kk - 2);
+  };
+
+  // The normals are worked out as the facets are drawn (the same sums every time, so the same floats),
+  // a group at a time: the sums of the group's facets, then their lengths and quotients in a loop of
+  // their own, whose square roots and divisions the processor can overlap.
+  constexpr int group = 64;
+  const float zero[3] = {0, 0, 0};
+  each_facet_group(s, group, [&](int first, const int* c, int k, int count) {
+    if (k < 3) return;
+    bool valid[group];
+    for (int g = 0; g < count; ++g) valid[g] = corners_valid(c + std::ptrdiff_t(g) * k, k, nv);
+    if (!lit || wire) {
+      for (int g = 0; g < count; ++g)
+        if (valid[g]) facet(first + g, c + std::ptrdiff_t(g) * k, k, zero);
+      return;
+    }
+    double sums[3 * group];
+    float normals[3 * group];
+    for (int g = 0; g < count; ++g) {
+      double* out = sums + 3 * g;
+      if (valid[g])
+        facet_sums(s, c + std::ptrdiff_t(g) * k, k, out);
+      else
+        out[0] = out[1] = out[2] = 0;
+    }
+    for (int g = 0; g < count; ++g) unit_normal(sums + 3 * g, normals + 3 * g);
+    for (int g = 0; g < count; ++g)
+      if (valid[g]) facet(first + g, c + std::ptrdiff_t(g) * k, k, normals + 3 * g);
   });
   draw_chunk(ch, mode, lit);
 }
