@@ -167,7 +167,7 @@ void update_six_rows_by_runs(double* x, const double* u, SixFactors f, int count
   six_rows_runs<lane>(x, u, f, count, nullptr, chunks, stride);
 }
 
-// One row (at x) takes the updates of `count` earlier rows (row i at u + 8i) with factors d[i];
+// One row (at x) takes the updates of `count` earlier rows (row i at u + 8i) with factors d[8i];
 // up to four runs go side by side, so that their sums do not wait on each other.
 REMESH_VECTOR_CLONES
 void update_one_row(double* x, const double* u, const double* d, int count, int chunks, std::int64_t stride) {
@@ -175,10 +175,11 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
     Vec8 a0 = load8(x), a1 = load8(x + stride), a2 = load8(x + 2 * stride), a3 = load8(x + 3 * stride);
     const double* ui = u;
     for (int i = 0; i < count; ++i, ui += lane) {
-      a0 -= load8(ui) * d[i];
-      a1 -= load8(ui + stride) * d[i];
-      a2 -= load8(ui + 2 * stride) * d[i];
-      a3 -= load8(ui + 3 * stride) * d[i];
+      const double di = d[std::ptrdiff_t(i) * lane];
+      a0 -= load8(ui) * di;
+      a1 -= load8(ui + stride) * di;
+      a2 -= load8(ui + 2 * stride) * di;
+      a3 -= load8(ui + 3 * stride) * di;
     }
     store8(x, a0);
     store8(x + stride, a1);
@@ -188,9 +189,15 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
   for (; chunks > 0; --chunks, x += stride, u += stride) {
     Vec8 a = load8(x);
     const double* ui = u;
-    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[i];
+    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[std::ptrdiff_t(i) * lane];
     store8(x, a);
   }
+}
+
+// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
+REMESH_VECTOR_CLONES
+void divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
+  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) store8(y, load8(x) / p);
 }
 
 // Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows.
@@ -377,12 +384,12 @@ void meet(Meeting& m) {
 //  2. rows of the panel's own columns, from the rows of step 1 divided by their pivots (the factors
 //     of those columns), once every share up to this one has done step 1;
 //  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
-//     which the share holding that column works out once its rows above r are done and every pivot
-//     above r is known; the shares further on wait for them.
+//     which the share holding that column works out row by row, dividing each row by its pivot as
+//     soon as it is done; the shares further on wait for each pivot.
 // The threads take the shares in order as they come free, so a share waits only on earlier ones,
 // and meet twice a panel: before its columns are stored, and after. Besides the matrix the
-// elimination holds, for the widest reach above a panel: the panel, its rows above divided by their
-// pivots (a few percent of the profile of a mesh), and one pivot per row.
+// elimination holds, for the widest reach above a panel: the panel, its rows above and its own rows
+// divided by their pivots (a few percent of the profile of a mesh), and one pivot per row.
 // Returns the first column left to the plain elimination (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
@@ -411,9 +418,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   const std::size_t zero_count = std::size_t(max_above + block_rows) * lane;
   double* Z = zero_buffer.get(zero_count);
   std::fill(Z, Z + zero_count, 0.0);
-  // The factors of the panel's own rows, column after column.
-  std::vector<double> own_factors(std::size_t(width) * std::size_t(width));
-  double* F = own_factors.data();
+  // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
+  // factors of step 3.
+  AlignedBuffer own_buffer;
+  double* G = own_buffer.get(std::size_t(width) * std::size_t(width));
+  const std::int64_t own_stride = std::int64_t(width) * lane;
   std::vector<double> pivots(std::size_t(n) + 1, 1.0);  // of the finished columns
 
   std::atomic<int> next_unit{0};
@@ -442,6 +451,10 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return P[std::size_t(j / lane) * std::size_t(stride) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
       const std::int64_t above = std::int64_t(c0 - top) * lane;  // the runs of S
+      auto factor = [&](int i, int c) -> double& {
+        const int j = c - c0;
+        return G[std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(i - c0) * lane + std::size_t(j % lane)];
+      };
       auto scaled = [&](int r, int c) -> double& {
         const int j = c - c0;
         return S[std::size_t(j / lane) * std::size_t(above) + std::size_t(r - top) * lane + std::size_t(j % lane)];
@@ -512,27 +525,26 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
                                   ch_end - from_chunk, stride);
         }
 
-        // Step 3: `rows_done` counts the panel's rows whose pivot is known, all in order.
+        // Step 3: `rows_done` counts the panel's rows whose pivot is known, all in order. A row done
+        // in the share's runs is divided by its pivot there at once: the factors of the share's
+        // columns, which the rows of those columns take.
         const int r_end = std::min(unit_end, c_end);
         for (int r = c0; r < r_end; ++r) {
           const int lo = std::max(c0, first[r]);
           const int ch_r = (r - c0) / lane;
-          double* f = F + std::size_t(r - c0) * std::size_t(width);
           const bool own = ch_r >= ch;
-          if (own) {
-            wait_for(rows_done, [&](int done) { return done >= r - c0; });
-            for (int i = lo; i < r; ++i) f[i - c0] = at(i, r) / pivots[std::size_t(i)];
-          } else {
-            wait_for(rows_done, [&](int done) { return done > r - c0; });
-          }
+          if (!own) wait_for(rows_done, [&](int done) { return done > r - c0; });
           const int chunk = std::max(ch, ch_r);
           update_one_row(&P[std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
-                         &P[std::size_t(chunk) * std::size_t(stride) + std::size_t(lo - top) * lane], f + (lo - c0),
+                         &P[std::size_t(chunk) * std::size_t(stride) + std::size_t(lo - top) * lane], &factor(lo, r),
                          r - lo, ch_end - chunk, stride);
           if (own) {
             pivots[std::size_t(r)] = at(r, r);
             publish(rows_done, r - c0 + 1);
           }
+          divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
+                     P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
+                     pivots[std::size_t(r)], ch_end - chunk);
         }
 
         // The share's columns checked and turned into factors in place.
@@ -545,9 +557,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
             ok = ok && std::isfinite(q);
             at(i, c) = q;
           }
-          const double* f = F + std::size_t(c - c0) * std::size_t(width);
           for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-            const double q = f[i - c0];
+            const double q = factor(i, c);
             ok = std::isfinite(q);
             at(i, c) = q;
           }
