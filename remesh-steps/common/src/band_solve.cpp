@@ -144,12 +144,90 @@ __attribute__((always_inline)) inline void six_rows_two_runs(double* x, const do
   store8(y + 32, b4);
   store8(y + 40, b5);
 }
+
+// The same for four runs side by side: each factor read serves thirty-two columns.
+template <int Step>
+__attribute__((always_inline)) inline void six_rows_four_runs(double* x, const double* u, SixFactors f, int count,
+                                                              const double* t, std::int64_t stride) {
+  double* x1 = x + stride;
+  double* x2 = x + 2 * stride;
+  double* x3 = x + 3 * stride;
+  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
+       a5 = load8(x + 40);
+  Vec8 b0 = load8(x1), b1 = load8(x1 + 8), b2 = load8(x1 + 16), b3 = load8(x1 + 24), b4 = load8(x1 + 32),
+       b5 = load8(x1 + 40);
+  Vec8 c0 = load8(x2), c1 = load8(x2 + 8), c2 = load8(x2 + 16), c3 = load8(x2 + 24), c4 = load8(x2 + 32),
+       c5 = load8(x2 + 40);
+  Vec8 e0 = load8(x3), e1 = load8(x3 + 8), e2 = load8(x3 + 16), e3 = load8(x3 + 24), e4 = load8(x3 + 32),
+       e5 = load8(x3 + 40);
+  const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
+  for (int i = 0; i < count; ++i, u += lane) {
+    const Vec8 v = load8(u), w = load8(u + stride), y = load8(u + 2 * stride), z = load8(u + 3 * stride);
+    const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
+    const double d0 = f0[k], d1 = f1[k], d2 = f2[k], d3 = f3[k], d4 = f4[k], d5 = f5[k];
+    a0 -= v * d0;
+    b0 -= w * d0;
+    c0 -= y * d0;
+    e0 -= z * d0;
+    a1 -= v * d1;
+    b1 -= w * d1;
+    c1 -= y * d1;
+    e1 -= z * d1;
+    a2 -= v * d2;
+    b2 -= w * d2;
+    c2 -= y * d2;
+    e2 -= z * d2;
+    a3 -= v * d3;
+    b3 -= w * d3;
+    c3 -= y * d3;
+    e3 -= z * d3;
+    a4 -= v * d4;
+    b4 -= w * d4;
+    c4 -= y * d4;
+    e4 -= z * d4;
+    a5 -= v * d5;
+    b5 -= w * d5;
+    c5 -= y * d5;
+    e5 -= z * d5;
+  }
+  if (t) {
+    REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
+    REMESH_OWN_ROWS(b0, b1, b2, b3, b4, b5)
+    REMESH_OWN_ROWS(c0, c1, c2, c3, c4, c5)
+    REMESH_OWN_ROWS(e0, e1, e2, e3, e4, e5)
+  }
+  store8(x, a0);
+  store8(x + 8, a1);
+  store8(x + 16, a2);
+  store8(x + 24, a3);
+  store8(x + 32, a4);
+  store8(x + 40, a5);
+  store8(x1, b0);
+  store8(x1 + 8, b1);
+  store8(x1 + 16, b2);
+  store8(x1 + 24, b3);
+  store8(x1 + 32, b4);
+  store8(x1 + 40, b5);
+  store8(x2, c0);
+  store8(x2 + 8, c1);
+  store8(x2 + 16, c2);
+  store8(x2 + 24, c3);
+  store8(x2 + 32, c4);
+  store8(x2 + 40, c5);
+  store8(x3, e0);
+  store8(x3 + 8, e1);
+  store8(x3 + 16, e2);
+  store8(x3 + 24, e3);
+  store8(x3 + 32, e4);
+  store8(x3 + 40, e5);
+}
 #undef REMESH_OWN_ROWS
 
 // Six rows over `chunks` runs `stride` apart, two at a time.
 template <int Step>
 __attribute__((always_inline)) inline void six_rows_runs(double* x, const double* u, SixFactors f, int count,
                                                          const double* t, int chunks, std::int64_t stride) {
+  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride) six_rows_four_runs<Step>(x, u, f, count, t, stride);
   for (; chunks >= 2; chunks -= 2, x += 2 * stride, u += 2 * stride) six_rows_two_runs<Step>(x, u, f, count, t, stride);
   if (chunks == 1) six_rows_one_run<Step>(x, u, f, count, t);
 }
