@@ -368,7 +368,7 @@ BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld())
     ->ArgsProduct({{1, 2, 4, 8}, {0}})
     ->Args({1, 128})
     ->Args({1, 512})
-    ->Args({8, 256})
+    ->Args({8, 512})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -682,10 +682,11 @@ bool finite_and_no_negative_zero(const std::vector<double, LargeBlockAllocator<d
   return true;
 }
 
-// Columns per panel: enough that every thread has two shares of four runs to take between the
-// panel's two meetings, few enough that the rows the panel's own columns take from each other (a
-// chain through the shares) stay a small part.
-int band_panel_width(int threads) { return std::clamp(64 * threads, 256, 512); }
+// Columns per panel, whatever the threads: eight shares of four runs between the panel's two
+// meetings, and few enough that the rows the panel's own columns take from each other (a chain
+// through the shares) stay a small part. The finished factors are read once per share whatever the
+// width; on eight threads 512 columns came out about a tenth slower than 256.
+constexpr int band_panel_width = 256;
 
 }  // namespace
 
@@ -715,7 +716,7 @@ void free_large_block(void* p, std::size_t bytes) {
 bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   if (a.n <= 0) return true;
   threads = std::max(1, threads);
-  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width(threads);
+  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
   if (finite_and_no_negative_zero(a.value)) {
     try {
