@@ -21,7 +21,9 @@ class OrderedPieces {
   using Make = std::function<void(int worker, std::size_t piece, std::string& out)>;
   OrderedPieces(std::size_t count, int threads, Make make)
       : count_(count), make_(std::move(make)), workers_(threads > 1 && count > 1 ? threads : 0) {
-    slots_.resize(workers_ > 0 ? 2 * std::size_t(workers_) : 1);
+    // A few pieces beyond one per thread, so that no thread waits on the writing of the oldest: the
+    // fewer buffers, the fewer fresh pages to touch.
+    slots_.resize(workers_ > 0 ? std::size_t(workers_) + 2 : 1);
     for (int w = 0; w < workers_; ++w) pool_.emplace_back([this, w] { work(w); });
   }
   OrderedPieces(const OrderedPieces&) = delete;

@@ -406,7 +406,7 @@ void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache
 // The flat converted variant as numbered pieces, each depending only on its own lines: the head,
 // runs of vertex lines, the middle, runs of triangle lines, the tail.
 struct ConvertedPieces {
-  static constexpr std::size_t lines_per_piece = std::size_t(1) << 15;
+  static constexpr std::size_t lines_per_piece = std::size_t(1) << 14;
   std::span<const float> vertices;
   std::span<const std::int32_t> triangles;  // read only once `ready` has run
   double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes from the text
