@@ -260,6 +260,13 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   };
   const int threads = conversion_threads();
   std::thread merging;
+  // Joined on every way out, an exception included.
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{merging};
   if (threads > 1)
     merging = std::thread(merge);
   else
