@@ -354,9 +354,15 @@ TEST(StlBinary, FileOfTheBinarySizeReadsAsItsBytes) {
     EXPECT_EQ(a.offset, b.offset);
     EXPECT_EQ(a.detail, b.detail);
     EXPECT_EQ(mem.corners, file.corners);
-    if (a) EXPECT_EQ(em, ef);
-    if (c.bytes == ascii) EXPECT_TRUE(a && em == stl::Encoding::ascii && mem.facet_count() == 4);
-    if (c.bytes == good) EXPECT_TRUE(a && em == stl::Encoding::binary && mem.corners == f.corners);
+    if (a) {
+      EXPECT_EQ(em, ef);
+    }
+    if (c.bytes == ascii) {
+      EXPECT_TRUE(a && em == stl::Encoding::ascii && mem.facet_count() == 4);
+    }
+    if (c.bytes == good) {
+      EXPECT_TRUE(a && em == stl::Encoding::binary && mem.corners == f.corners);
+    }
   }
 }
 
