@@ -175,24 +175,30 @@ Family& family(int i) {
   return *f;
 }
 
-void draw(Family& f) {
+// The result scene of the frame: with `kept`, as the animation builds it (the scene of the frame before
+// moved and coloured again), else built anew.
+void draw(Family& f, results::ResultSceneKept* kept) {
+  const results::ResultSceneInput in{f.step, f.display, f.field, f.tables, f.display.colour_min, f.display.colour_max,
+                                     0, 0};
+  if (kept && results::update_result_scene(in, *kept)) return;
   const results::ResultSceneSize size = results::result_scene_size(f.step, f.display);
   kit::open_scene(size.vertices, size.facets, size.materials);
-  results::draw_result_scene(
-      {f.step, f.display, f.field, f.tables, f.display.colour_min, f.display.colour_max, 0, 0});
+  results::draw_result_scene(in, kept);
 }
 
-// One frame after the other through the 20 steps: read, then build the scene.
+// One frame after the other through the 20 steps: read, then the scene (0: none, 1: built anew, 2: the
+// scene of the frame before kept, as the animation does).
 void frame(benchmark::State& state) {
   start_headless_once();
   Family& f = family(int(state.range(0)));
-  const bool scene = state.range(1) != 0;
+  const int scene = int(state.range(1));
+  results::ResultSceneKept kept;
   int n = 0;
   auto one = [&] {
     const std::string path = results::animation_step_path(f.case_path, n);
     n = (n + 1) % family_steps;
     if (results::load_animation_frame(*f.ctx, f.st, path) != results::FrameOutcome::loaded) std::abort();
-    if (scene) draw(f);
+    if (scene > 0) draw(f, scene == 2 ? &kept : nullptr);
   };
   one(), one();  // the page cache, the kit's scene memory and the builder's working arrays
   for (auto _ : state) one();
@@ -217,7 +223,7 @@ void png_save(benchmark::State& state) {
 }
 
 BENCHMARK(frame)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"model", "scene"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
@@ -267,6 +273,7 @@ int run_qt(int model) {
   kit::select_gl_target(kit::Target{});
   f.display.render_style = core::RenderStyle::flat;
   std::vector<double> read, scene, drawn, saved;
+  results::ResultSceneKept kept;
   const std::string png = (f.folder / "frame.png").string();
   for (int n = 0; n < family_steps; ++n) {
     const double t0 = now_ms();
@@ -274,7 +281,7 @@ int run_qt(int model) {
         results::FrameOutcome::loaded)
       return 1;
     const double t1 = now_ms();
-    draw(f);
+    draw(f, &kept);
     const double t2 = now_ms();
     if (n == 0) {
       bool request = true;
