@@ -1,14 +1,17 @@
 // Animation frames: the CPU side of one frame (load_animation_frame reading the step file's node numbers,
-// coordinates, one quantity block, tool points and reference coordinates, then draw_result_scene into the
-// kit's scene) over families of 20 steps of about 100k and 1M hexahedra (sheets two elements thick), the odd steps storing their
-// nodes in a shuffled order. One core. Goal: at least 25 frames/s at 100k and 3 at 1M. The PNG save of
-// a frame (the kit's encoder, a 1440 x 1100 picture) is reported apart.
+// coordinates, one quantity block, tool points and reference coordinates, then the result scene into the
+// kit's scene: scene:2 as the animation builds it, the scene of the frame before moved and coloured
+// again; scene:1 built anew) over families of 20 steps of about 100k and 1M hexahedra (sheets two
+// elements thick), the odd steps storing their nodes in a shuffled order and moved. One core. Goal: at
+// least 25 frames/s at 100k and 3 at 1M, and at 100k no slower than VTK (bench/anchors/animation_anchor.py
+// runs this beside it). The PNG save of a frame (the kit's encoder, a 1440 x 1100 picture) is reported
+// apart.
 //   taskset -c 3 bench_animation --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The families go to $TMPDIR (two distinct files per size, the other steps hard links to them: a frame's
 // reads come from the page cache either way); about 1 GB for the 1M family, removed at the end.
 // Two further modes:
 //   bench_animation --export <folder>   the 100k family, the boundary quadrilaterals and the scale, for
-//                                       bench/anchors/animation_anchor.py
+//                                       bench/anchors/animation_anchor.py <bench_animation>
 //   bench_animation --qt <model>        20 frames of a family (0: 100k, 1: 1M) on the Qt backend (run
 //                                       under Xvfb): median read, scene, OpenGL draw and PNG save, in ms
 
@@ -84,14 +87,16 @@ struct Family {
   }
 };
 
-// The generator's step with its temperatures changing from step to step, its nodes stored in the order
-// `number` gives.
+// The generator's step with its temperatures and node positions changing from step to step, its nodes
+// stored in the order `number` gives.
 rsf::Content step_content(const rsf::Content& base, int step, const std::vector<std::int32_t>& number) {
   rsf::Content c = base;
   const std::size_t N = number.size();
   for (std::size_t i = 0; i < N; ++i) {
     const std::size_t q = std::size_t(number[i] - 1);
     for (int x = 0; x < 3; ++x) c.coordinates[3 * i + std::size_t(x)] = base.coordinates[3 * q + std::size_t(x)];
+    // The nodes move from one step to the next, as a weld deforms.
+    c.coordinates[3 * i + 2] += 0.001f * float(step % 2) * float(q % 13);
     for (int x = 0; x < 3; ++x)
       c.second_coordinates[3 * i + std::size_t(x)] = base.second_coordinates[3 * q + std::size_t(x)];
     c.temperature[i] = 300.0f + 1500.0f * float((q * 7919 + std::size_t(step) * 104729) % 1000) / 1000.0f;
