@@ -123,34 +123,25 @@ GridWeights grid_weights(int n) {
 void grid_points(const Build& b, const GridWeights& g, int first, int last, float* x, float* y, float* z) {
   const int nn = b.c.nodes;
   const std::size_t G = g.w1.size();
-  // Faces a batch at a time: their corners gathered side by side, then each grid point of all of them
-  // at once, every point computed exactly as alone.
-  constexpr int batch = 32;
-  float P[4][3][batch];
+  const float *w1 = g.w1.data(), *w2 = g.w2.data(), *w3 = g.w3.data(), *w4 = g.w4.data();
   const float* xyz = b.xyz.data();
-  for (int f0 = first; f0 <= last; f0 += batch) {
-    const int m = std::min(batch, last - f0 + 1);
-    for (int i = 0; i < m; ++i) {
-      const std::int32_t* a = b.r.boundary_faces.entry(f0 + i);
-      for (int q = 0; q < 4; ++q) {
-        const int node = a[q];
-        const bool ok = node >= 1 && node <= nn;
-        const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
-        P[q][0][i] = ok ? p[0] : 0.0f;
-        P[q][1][i] = ok ? p[1] : 0.0f;
-        P[q][2][i] = ok ? p[2] : 0.0f;
-      }
+  for (int f = first; f <= last; ++f, x += G, y += G, z += G) {
+    const std::int32_t* a = b.r.boundary_faces.entry(f);
+    float P[4][3];
+    for (int q = 0; q < 4; ++q) {
+      const int node = a[q];
+      const bool ok = node >= 1 && node <= nn;
+      const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
+      P[q][0] = ok ? p[0] : 0.0f;
+      P[q][1] = ok ? p[1] : 0.0f;
+      P[q][2] = ok ? p[2] : 0.0f;
     }
-    float* out[3] = {x, y, z};
-    for (std::size_t j = 0; j < G; ++j) {
-      const float w1 = g.w1[j], w2 = g.w2[j], w3 = g.w3[j], w4 = g.w4[j];
-      for (int c = 0; c < 3; ++c) {
-        const float *p0 = P[0][c], *p1 = P[1][c], *p2 = P[2][c], *p3 = P[3][c];
-        float* o = out[c] + j;
-        for (int i = 0; i < m; ++i) o[std::size_t(i) * G] = 0.25f * (w1 * p0[i] + w2 * p1[i] + w3 * p2[i] + w4 * p3[i]);
-      }
-    }
-    x += std::size_t(m) * G, y += std::size_t(m) * G, z += std::size_t(m) * G;
+    for (std::size_t j = 0; j < G; ++j)
+      x[j] = 0.25f * (w1[j] * P[0][0] + w2[j] * P[1][0] + w3[j] * P[2][0] + w4[j] * P[3][0]);
+    for (std::size_t j = 0; j < G; ++j)
+      y[j] = 0.25f * (w1[j] * P[0][1] + w2[j] * P[1][1] + w3[j] * P[2][1] + w4[j] * P[3][1]);
+    for (std::size_t j = 0; j < G; ++j)
+      z[j] = 0.25f * (w1[j] * P[0][2] + w2[j] * P[1][2] + w3[j] * P[2][2] + w4[j] * P[3][2]);
   }
 }
 
