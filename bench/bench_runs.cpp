@@ -4,6 +4,7 @@
 // two tabulated files, 200 welds) read and rewritten. Run on one core, warm (every file read once before timing).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -267,6 +268,10 @@ void BM_StartToLaunch(benchmark::State& state) {
     std::ofstream(data, std::ios::binary) << bytes;
   }
   ::setenv(runs::terminal_variable, "", 1);
+  // The start refuses a folder without an executable calculation module; nothing is launched here.
+  const fs::path module = d / runs::module_name;
+  std::ofstream(module) << "#!/bin/sh\n";
+  fs::permissions(module, fs::perms::owner_all, fs::perm_options::add);
   kit::start_headless();
   NoLaunch launcher;
   std::string chosen;
@@ -279,7 +284,11 @@ void BM_StartToLaunch(benchmark::State& state) {
     kit::headless::answer_box(1);
     state.ResumeTiming();
     runs::RunContext c{data_file, 1, chosen, panes, curve, result, view, 0, queued, d.string(), launcher};
-    if (runs::start_simulation(c, 1) != runs::StartOutcome::ended) state.SkipWithError("not started");
+    if (runs::start_simulation(c, 1) != runs::StartOutcome::ended) {
+      for (const auto& b : kit::headless::boxes()) std::fprintf(stderr, "box: %s\n", b.text.c_str());
+      state.SkipWithError("not started");
+      break;  // the library refuses further pauses after an error
+    }
   }
   kit::stop();
 }
@@ -331,6 +340,10 @@ void check_pass(benchmark::State& state, bool results_of_first, int missing_mode
   const fs::path model = d / ("case" + std::to_string(missing_model) + ".dat");
   fs::rename(model, d / "aside");
   ::setenv(runs::terminal_variable, "", 1);
+  // The start refuses a folder without an executable calculation module; nothing is launched here.
+  const fs::path module = d / runs::module_name;
+  std::ofstream(module) << "#!/bin/sh\n";
+  fs::permissions(module, fs::perms::owner_all, fs::perm_options::add);
   kit::start_headless();
   NoLaunch launcher;
   runs::BatchList list;
