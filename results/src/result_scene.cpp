@@ -136,6 +136,7 @@ void grid_points(const Build& b, const GridWeights& g, int first, int last, floa
       P[q][1] = ok ? p[1] : 0.0f;
       P[q][2] = ok ? p[2] : 0.0f;
     }
+    // Point by point independent: the loops run several points at a time, each exactly as alone.
     for (std::size_t j = 0; j < G; ++j)
       x[j] = 0.25f * (w1[j] * P[0][0] + w2[j] * P[1][0] + w3[j] * P[2][0] + w4[j] * P[3][0]);
     for (std::size_t j = 0; j < G; ++j)
