@@ -303,6 +303,11 @@ int run_qt(int model) {
     kit::select_target(kit::Target{});
     kit::destroy_bitmap(b);
     const double t4 = now_ms();
+    // A frame timed on an empty view measured nothing.
+    if (!bench_qt::drew_something(w)) {
+      std::fprintf(stderr, "frame %d: the view shows nothing\n", n);
+      return 1;
+    }
     if (n == 0) continue;  // the first frame allocates the scene and the drawing's normals
     read.push_back(t1 - t0), scene.push_back(t2 - t1), drawn.push_back(t3 - t2), saved.push_back(t4 - t3);
   }
