@@ -136,12 +136,10 @@ case "$mode" in
     # Bulk-data reading beside meshio.read, the result step's mesh beside numpy.fromfile, on the same files.
     step library_anchor /usr/bin/python3 bench/anchors/library_anchor.py build-bench/bench/bench_library \
       "$scratch/library"
-    # Animation frames beside numpy.fromfile and VTK's lookup table on the same step family.
-    if build-bench/bench/bench_animation --export "$scratch/animation" >/dev/null; then
-      step animation_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/animation_anchor.py "$scratch/animation"
-    else
-      failed+=("bench_animation --export")
-    fi
+    # Animation frames beside numpy.fromfile and VTK's lookup table on the same step family (fresh
+    # processes, three rounds).
+    step animation_anchor "${pin[@]}" /usr/bin/python3 bench/anchors/animation_anchor.py \
+      build-bench/bench/bench_animation
     # The writers beside numpy and meshio on the files bench_exports, bench_process_curves and
     # bench_tamrek3 left behind; the nodal curves, the run folder scans, the layers, the field transfer,
     # joins and gaps, and the tool contact beside their anchors.

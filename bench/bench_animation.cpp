@@ -1,14 +1,17 @@
 // Animation frames: the CPU side of one frame (load_animation_frame reading the step file's node numbers,
-// coordinates, one quantity block, tool points and reference coordinates, then draw_result_scene into the
-// kit's scene) over families of 20 steps of about 100k and 1M hexahedra (sheets two elements thick), the odd steps storing their
-// nodes in a shuffled order. One core. Goal: at least 25 frames/s at 100k and 3 at 1M. The PNG save of
-// a frame (the kit's encoder, a 1440 x 1100 picture) is reported apart.
+// coordinates, one quantity block, tool points and reference coordinates, then the result scene into the
+// kit's scene: scene:2 as the animation builds it, the scene of the frame before moved and coloured
+// again; scene:1 built anew) over families of 20 steps of about 100k and 1M hexahedra (sheets two
+// elements thick), the odd steps storing their nodes in a shuffled order and moved. One core. Goal: at
+// least 25 frames/s at 100k and 3 at 1M, and at 100k no slower than VTK (bench/anchors/animation_anchor.py
+// runs this beside it). The PNG save of a frame (the kit's encoder, a 1440 x 1100 picture) is reported
+// apart.
 //   taskset -c 3 bench_animation --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The families go to $TMPDIR (two distinct files per size, the other steps hard links to them: a frame's
 // reads come from the page cache either way); about 1 GB for the 1M family, removed at the end.
 // Two further modes:
 //   bench_animation --export <folder>   the 100k family, the boundary quadrilaterals and the scale, for
-//                                       bench/anchors/animation_anchor.py
+//                                       bench/anchors/animation_anchor.py <bench_animation>
 //   bench_animation --qt <model>        20 frames of a family (0: 100k, 1: 1M) on the Qt backend (run
 //                                       under Xvfb): median read, scene, OpenGL draw and PNG save, in ms
 
@@ -84,14 +87,16 @@ struct Family {
   }
 };
 
-// The generator's step with its temperatures changing from step to step, its nodes stored in the order
-// `number` gives.
+// The generator's step with its temperatures and node positions changing from step to step, its nodes
+// stored in the order `number` gives.
 rsf::Content step_content(const rsf::Content& base, int step, const std::vector<std::int32_t>& number) {
   rsf::Content c = base;
   const std::size_t N = number.size();
   for (std::size_t i = 0; i < N; ++i) {
     const std::size_t q = std::size_t(number[i] - 1);
     for (int x = 0; x < 3; ++x) c.coordinates[3 * i + std::size_t(x)] = base.coordinates[3 * q + std::size_t(x)];
+    // The nodes move from one step to the next, as a weld deforms.
+    c.coordinates[3 * i + 2] += 0.001f * float(step % 2) * float(q % 13);
     for (int x = 0; x < 3; ++x)
       c.second_coordinates[3 * i + std::size_t(x)] = base.second_coordinates[3 * q + std::size_t(x)];
     c.temperature[i] = 300.0f + 1500.0f * float((q * 7919 + std::size_t(step) * 104729) % 1000) / 1000.0f;
@@ -175,24 +180,30 @@ Family& family(int i) {
   return *f;
 }
 
-void draw(Family& f) {
+// The result scene of the frame: with `kept`, as the animation builds it (the scene of the frame before
+// moved and coloured again), else built anew.
+void draw(Family& f, results::ResultSceneKept* kept) {
+  const results::ResultSceneInput in{f.step, f.display, f.field, f.tables, f.display.colour_min, f.display.colour_max,
+                                     0, 0};
+  if (kept && results::update_result_scene(in, *kept)) return;
   const results::ResultSceneSize size = results::result_scene_size(f.step, f.display);
   kit::open_scene(size.vertices, size.facets, size.materials);
-  results::draw_result_scene(
-      {f.step, f.display, f.field, f.tables, f.display.colour_min, f.display.colour_max, 0, 0});
+  results::draw_result_scene(in, kept);
 }
 
-// One frame after the other through the 20 steps: read, then build the scene.
+// One frame after the other through the 20 steps: read, then the scene (0: none, 1: built anew, 2: the
+// scene of the frame before kept, as the animation does).
 void frame(benchmark::State& state) {
   start_headless_once();
   Family& f = family(int(state.range(0)));
-  const bool scene = state.range(1) != 0;
+  const int scene = int(state.range(1));
+  results::ResultSceneKept kept;
   int n = 0;
   auto one = [&] {
     const std::string path = results::animation_step_path(f.case_path, n);
     n = (n + 1) % family_steps;
     if (results::load_animation_frame(*f.ctx, f.st, path) != results::FrameOutcome::loaded) std::abort();
-    if (scene) draw(f);
+    if (scene > 0) draw(f, scene == 2 ? &kept : nullptr);
   };
   one(), one();  // the page cache, the kit's scene memory and the builder's working arrays
   for (auto _ : state) one();
@@ -217,7 +228,7 @@ void png_save(benchmark::State& state) {
 }
 
 BENCHMARK(frame)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->ArgNames({"model", "scene"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
@@ -267,6 +278,7 @@ int run_qt(int model) {
   kit::select_gl_target(kit::Target{});
   f.display.render_style = core::RenderStyle::flat;
   std::vector<double> read, scene, drawn, saved;
+  results::ResultSceneKept kept;
   const std::string png = (f.folder / "frame.png").string();
   for (int n = 0; n < family_steps; ++n) {
     const double t0 = now_ms();
@@ -274,7 +286,7 @@ int run_qt(int model) {
         results::FrameOutcome::loaded)
       return 1;
     const double t1 = now_ms();
-    draw(f);
+    draw(f, &kept);
     const double t2 = now_ms();
     if (n == 0) {
       bool request = true;
@@ -291,6 +303,11 @@ int run_qt(int model) {
     kit::select_target(kit::Target{});
     kit::destroy_bitmap(b);
     const double t4 = now_ms();
+    // A frame timed on an empty view measured nothing.
+    if (!bench_qt::drew_something(w)) {
+      std::fprintf(stderr, "frame %d: the view shows nothing\n", n);
+      return 1;
+    }
     if (n == 0) continue;  // the first frame allocates the scene and the drawing's normals
     read.push_back(t1 - t0), scene.push_back(t2 - t1), drawn.push_back(t3 - t2), saved.push_back(t4 - t3);
   }

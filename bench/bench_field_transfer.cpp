@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -161,10 +162,12 @@ BENCHMARK_CAPTURE(least_squares, spot_weld_78k, spot_weld())
     ->Iterations(1);
 BENCHMARK_CAPTURE(least_squares, block_1M, cube(100, true))->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The machine's own rate for the band solve's arithmetic: six rows of eight columns take
-// multiply-subtract updates (no fused multiply-add, as the elimination) from 64 rows held in the
-// first-level cache, the widest vectors the processor has, as the elimination's inner loop does.
-// pairs_per_s is the peak the elimination is measured against; with threads each runs its own loop.
+// The machine's own rate for the band solve's arithmetic, in the elimination's own instruction mix:
+// six rows of two runs of eight columns take multiply-subtract updates (no fused multiply-add, as
+// the elimination) from 64 rows held in the first-level cache, each factor read serving sixteen
+// columns, the widest vectors the processor has. With threads each runs its own loop; they start
+// together once all are running, so starting them is not timed. pairs_per_s is the peak the
+// elimination is measured against.
 typedef double PeakVec __attribute__((vector_size(64), aligned(8), may_alias));
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
@@ -173,23 +176,56 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 __attribute__((noinline)) double peak_loop(const double* u, const double* d, int rounds) {
   PeakVec a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
+  PeakVec b0 = {}, b1 = {}, b2 = {}, b3 = {}, b4 = {}, b5 = {};
   for (int r = 0; r < rounds; ++r) {
     const double* ui = u;
+    const double* wi = u + 64 * 8;
     const double* di = d;
-    for (int i = 0; i < 64; ++i, ui += 8, di += 6) {
-      const PeakVec v = *reinterpret_cast<const PeakVec*>(ui);
+    for (int i = 0; i < 64; ++i, ui += 8, wi += 8, di += 6) {
+      const PeakVec v = *reinterpret_cast<const PeakVec*>(ui), q = *reinterpret_cast<const PeakVec*>(wi);
       a0 -= v * di[0];
+      b0 -= q * di[0];
       a1 -= v * di[1];
+      b1 -= q * di[1];
       a2 -= v * di[2];
+      b2 -= q * di[2];
       a3 -= v * di[3];
+      b3 -= q * di[3];
       a4 -= v * di[4];
+      b4 -= q * di[4];
       a5 -= v * di[5];
+      b5 -= q * di[5];
     }
   }
-  const PeakVec s = a0 + a1 + a2 + a3 + a4 + a5;
+  const PeakVec s = a0 + a1 + a2 + a3 + a4 + a5 + b0 + b1 + b2 + b3 + b4 + b5;
   double out = 0;
   for (int k = 0; k < 8; ++k) out += s[k];
   return out;
+}
+constexpr double peak_pairs_per_round = 64.0 * 96.0;
+
+// `rounds` of the loop on each of `threads` threads; the seconds from the common start to the last
+// thread's end.
+double peak_seconds(int threads, int rounds) {
+  std::vector<std::thread> pool;
+  std::vector<double> sink(static_cast<std::size_t>(threads));
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&sink, &ready, &go, t, rounds] {
+      std::vector<double> u(2 * 64 * 8), d(64 * 6);
+      for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
+      for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
+      ready.fetch_add(1);
+      while (!go.load()) std::this_thread::yield();
+      sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
+    });
+  while (ready.load() < threads) std::this_thread::yield();
+  const auto t0 = std::chrono::steady_clock::now();
+  go.store(true);
+  for (std::thread& th : pool) th.join();
+  benchmark::DoNotOptimize(sink.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 double process_cpu_seconds() {
@@ -202,22 +238,8 @@ double process_cpu_seconds() {
 double peak_now(int threads) {
   const int rounds = 20000;
   double best = 0;
-  for (int run = 0; run < 5; ++run) {
-    std::vector<std::thread> pool;
-    std::vector<double> sink(static_cast<std::size_t>(threads));
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int t = 0; t < threads; ++t)
-      pool.emplace_back([&sink, t] {
-        std::vector<double> u(64 * 8), d(64 * 6);
-        for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
-        for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
-        sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
-      });
-    for (std::thread& th : pool) th.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::DoNotOptimize(sink.data());
-    best = std::max(best, double(threads) * rounds * 64.0 * 48.0 / seconds);
-  }
+  for (int run = 0; run < 5; ++run)
+    best = std::max(best, double(threads) * rounds * peak_pairs_per_round / peak_seconds(threads, rounds));
   return best;
 }
 
@@ -346,7 +368,7 @@ BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld())
     ->ArgsProduct({{1, 2, 4, 8}, {0}})
     ->Args({1, 128})
     ->Args({1, 512})
-    ->Args({8, 256})
+    ->Args({8, 512})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -354,23 +376,15 @@ BENCHMARK_CAPTURE(band_factor, spot_weld_78k_renumbered, renumbered(spot_weld())
 void peak_rate(benchmark::State& state) {
   const int threads = int(state.range(0));
   const int rounds = 20000;
+  double seconds = 0;
   for (auto _ : state) {
-    std::vector<std::thread> pool;
-    std::vector<double> sink(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t)
-      pool.emplace_back([&sink, t, rounds] {
-        std::vector<double> u(64 * 8), d(64 * 6);
-        for (std::size_t k = 0; k < u.size(); ++k) u[k] = 1e-9 * double(k % 7);
-        for (std::size_t k = 0; k < d.size(); ++k) d[k] = 1e-9 * double(k % 5);
-        sink[std::size_t(t)] = peak_loop(u.data(), d.data(), rounds);
-      });
-    for (std::thread& th : pool) th.join();
-    benchmark::DoNotOptimize(sink.data());
+    const double t = peak_seconds(threads, rounds);
+    state.SetIterationTime(t);
+    seconds += t;
   }
-  state.counters["pairs_per_s"] =
-      benchmark::Counter(double(threads) * rounds * 64.0 * 48.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pairs_per_s"] = double(threads) * rounds * peak_pairs_per_round * double(state.iterations()) / seconds;
 }
-BENCHMARK(peak_rate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peak_rate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The whole step on the spot weld (level 2) and its remeshed pair, volume mean, through the files.
 void whole_step(benchmark::State& state) {

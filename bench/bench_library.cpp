@@ -256,11 +256,14 @@ fs::path step_file(const fs::path& folder = work_folder()) {
 
 void BM_StepMeshRead(benchmark::State& state) {
   const fs::path p = step_file();
-  library::ResultMesh mesh;
+  library::ResultMesh mesh, spare;  // as the dialog keeps them
   library::read_result_mesh(p, library::ResultFileKind::step, mesh);  // warm: the file in the page cache
   for (auto _ : state) {
-    const formats::Outcome o = library::read_result_mesh(p, library::ResultFileKind::step, mesh);
-    if (!o) state.SkipWithError(o.detail.c_str());
+    const formats::Outcome o = library::read_result_mesh(p, library::ResultFileKind::step, mesh, spare);
+    if (!o) {
+      state.SkipWithError(o.detail.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(mesh.coordinates.data());
   }
   // The bytes of the three blocks read.
@@ -300,7 +303,9 @@ int export_files(const fs::path& folder) {
   }
   const fs::path p = step_file(folder);
   library::ResultMesh mesh;
-  const Seconds s = timed([&] { library::read_result_mesh(p, library::ResultFileKind::step, mesh); });
+  // As the dialog reads: into the arrays of the read before.
+  library::ResultMesh spare;
+  const Seconds s = timed([&] { library::read_result_mesh(p, library::ResultFileKind::step, mesh, spare); });
   times << p.filename().string() << ' ' << s.median << ' ' << mesh.node_count() << ' ' << mesh.element_count() << ' '
         << s.least << '\n';
   return 0;

@@ -194,14 +194,19 @@ int show(int model) {
   const auto s = kit::current_scene();
   const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
   // A frame: drawn into the main area and its picture rendered at once (a capture renders it off-screen
-  // and reads it back), so that the time holds the whole drawing whatever the window system does.
+  // and reads it back), so that the time holds the whole drawing whatever the window system does; the
+  // backend's counts tell whether it was drawn whole.
+  bench_qt::PaintCheck check;
+  check.triangles = bench_qt::triangles_of(*s).handed;
   auto captured_frame = [&](const kit::Vec3& eye) {
+    check.start();
     const double t0 = now_ms();
     kit::set_camera(eye, target, up);
     kit::draw_scene(kit::rs_flat);
     kit::select_target(kit::Target{});
     const int b = kit::capture_bitmap();
     const double t = now_ms() - t0;
+    check.done();
     kit::destroy_bitmap(b);
     kit::select_gl_target(kit::Target{});
     return t;
@@ -223,12 +228,13 @@ int show(int model) {
   std::printf("%s: %.0f facets, %d vertices; scene %.1f + drawing %.1f = %.1f bytes per facet (%.0f MB)\n",
               sheets[model].name, facets, kit::vertex_count(*s), table / facets, drawing / facets,
               (table + drawing) / facets, (table + drawing) / 1048576.0);
-  std::printf("%s: build %.0f ms, first frame %.0f ms, turn min %.0f median %.0f ms; %s; peak resident %.0f MB "
-              "(%.0f MB before the scene)\n",
-              sheets[model].name, build_ms, first, turn.front(), turn[turn.size() / 2],
-              drew ? "the view shows the scene" : "THE VIEW SHOWS NOTHING", peak_resident_mb(), before_mb);
+  std::printf("%s: build %.0f ms, first frame %.0f ms, turn min %.0f median %.0f ms; %d of %d frames drawn whole "
+              "(%lld triangles each); %s; peak resident %.0f MB (%.0f MB before the scene)\n",
+              sheets[model].name, build_ms, first, turn.front(), turn[turn.size() / 2], check.painted, check.frames,
+              (long long)check.triangles, drew ? "the view shows the scene" : "THE VIEW SHOWS NOTHING",
+              peak_resident_mb(), before_mb);
   kit::stop();
-  return drew ? 0 : 1;
+  return drew && check.all() ? 0 : 1;
 }
 
 // The backend's drawing beside its reference (the whole scene written out as triangle arrays, drawn in

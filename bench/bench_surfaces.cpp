@@ -6,6 +6,8 @@
 //   then loading the surface the conversion holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
 //   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported).
 //   taskset -c 3 bench_surfaces --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The import runs on one thread and on one per core (the conversion's threads; taskset then lists
+// the cores it may use).
 // The STL files are left in $TMPDIR/kalven_bench_surfaces for bench/stl_anchor.py (meshio, VTK).
 
 #include <benchmark/benchmark.h>
@@ -130,20 +132,24 @@ BENCHMARK(stl_merge_crowded)->Unit(benchmark::kMillisecond);
 void stl_to_surface_file(benchmark::State& state) {
   const Files& f = files();
   const fs::path out = work_folder() / "converted.tri.msh";
+  remesh::set_conversion_threads(1);
   for (auto _ : state)
     if (remesh::convert_stl_to_surface_mesh(f.ascii_path.string(), out.string()) != 0) state.SkipWithError("failed");
+  remesh::set_conversion_threads(0);
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.ascii.size()));
 }
 BENCHMARK(stl_to_surface_file)->Unit(benchmark::kMillisecond);
 
 // The import as the CAD surface dialog does it: the STL file converted into the surface file (which
 // is kept), then loaded for display (bounding volume, preview scene into the headless kit) from the
-// surface the conversion holds. Argument 0: the ASCII file, 1: the binary one. Beside vtkSTLReader's
-// read of the same file (bench/stl_anchor.py); goal: no slower.
+// surface the conversion holds. First argument 0: the ASCII file, 1: the binary one; second: the
+// conversion's threads (1, or 0 for one per core it may run on, at most 8). Beside vtkSTLReader's
+// read of the same file on one thread (bench/stl_anchor.py); goal: no slower.
 void stl_import(benchmark::State& state) {
   const Files& f = files();
   const fs::path& stl = state.range(0) == 0 ? f.ascii_path : f.binary_path;
   const fs::path out = work_folder() / "imported.tri.msh";
+  remesh::set_conversion_threads(int(state.range(1)));
   kit::start_headless();
   remesh::ConvertedSurface held;
   int loaded = 0;
@@ -160,9 +166,18 @@ void stl_import(benchmark::State& state) {
   kit::stop();
   if (loaded != 1) state.SkipWithError("not loaded");
   state.counters["held"] = held.held ? 1 : 0;
+  state.counters["threads"] = remesh::conversion_threads();
+  remesh::set_conversion_threads(0);
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(stl)));
 }
-BENCHMARK(stl_import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(stl_import)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 void surface_file_read(benchmark::State& state) {
   const Files& f = files();
@@ -238,4 +253,11 @@ BENCHMARK(preview_build)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  files();  // the 1M-facet files are made before anything is timed
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -273,13 +273,18 @@ inline double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// One frame: the kit's draw, the view painted at once and the GL work finished.
-inline double frame(QOpenGLWidget* w, const kit::Vec3& eye, const kit::Vec3& target, const kit::Vec3& up) {
+// One frame: the kit's draw, the view painted at once and the GL work finished; `check` counts whether
+// the backend drew it whole.
+inline double frame(QOpenGLWidget* w, const kit::Vec3& eye, const kit::Vec3& target, const kit::Vec3& up,
+                    bench_qt::PaintCheck& check) {
+  check.start();
   const double t0 = now_ms();
   kit::set_camera(eye, target, up);
   kit::draw_scene(kit::rs_flat);
-  bench_qt::finish_drawing(w);
-  return now_ms() - t0;
+  bench_qt::finish_drawing(w, check.before.frames);
+  const double t = now_ms() - t0;
+  check.done();
+  return t;
 }
 
 // The scene built into the main area's target, the camera fitted to it and the flat view set up (the
@@ -299,17 +304,24 @@ double build_and_fit(BuildNow&& build_now, core::ViewCamera& camera) {
   return build_ms;
 }
 
+// The frames of the two models: the first and a 36-step turn, each checked to have been drawn whole.
+// The figures go to out_file whatever the checks say (the anchor judges them); the exit code is 1 when
+// a frame was not drawn or the view shows nothing.
 inline int run_frames(const std::string& out_file, const char* program, std::array<int, 2> models, Build build) {
   QOpenGLWidget* w = bench_qt::open_main_view(program);
   if (!w) return 1;
   std::string json = "[";
+  bool whole = true;
   for (int model : models) {
     const core::ResultStepFields& r = sheet_model(model);
     core::ViewCamera camera;
     const double build_ms = build_and_fit([&] { build(r, {}); }, camera);
     const auto s = kit::current_scene();
+    bench_qt::PaintCheck check;
+    const bench_qt::SceneTriangles triangles = bench_qt::triangles_of(*s);
+    check.triangles = triangles.handed;
     const kit::Vec3 target = camera.target, up = camera.up, eye0 = camera.eye;
-    const double first = frame(w, eye0, target, up);
+    const double first = frame(w, eye0, target, up, check);
     // 36 steps of 10 degrees about the vertical through the target.
     double sum = 0;
     for (int k = 1; k <= 36; ++k) {
@@ -317,28 +329,31 @@ inline int run_frames(const std::string& out_file, const char* program, std::arr
       const double dx = eye0[0] - target[0], dy = eye0[1] - target[1];
       const kit::Vec3 eye{float(target[0] + dx * std::cos(a) - dy * std::sin(a)),
                           float(target[1] + dx * std::sin(a) + dy * std::cos(a)), eye0[2]};
-      sum += frame(w, eye, target, up);
+      sum += frame(w, eye, target, up, check);
     }
-    if (!bench_qt::drew_something(w) || first <= 0 || sum <= 0) {
-      std::fprintf(stderr, "%s: the view showed nothing of %s, so no frame was timed\n", program,
-                   sheets[model].name);
-      kit::stop();
-      return 1;
+    const bool shows = bench_qt::drew_something(w);
+    if (!check.all() || !shows) {
+      std::fprintf(stderr, "%s: %s: %d of %d timed frames drawn whole (%lld triangles handed to GL each)%s\n", program,
+                   sheets[model].name, check.painted, check.frames, (long long)check.triangles,
+                   shows ? "" : "; the view shows nothing");
+      whole = false;
     }
     char b[1024];
     std::snprintf(b, sizeof b,
-                  "%s{\"model\": \"%s\", \"facets\": %d, \"width\": %d, \"height\": %d, \"build_ms\": %.3f, "
-                  "\"first_ms\": %.3f, \"mean_ms\": %.3f, \"eye\": %s, \"target\": %s, \"up\": %s, "
-                  "\"horizontal_half_tangent\": %.9g}",
-                  json.size() > 1 ? ", " : "", sheets[model].name, kit::facet_count(*s), w->width(), w->height(),
-                  build_ms, first, sum / 36.0, vec3(eye0).c_str(), vec3(target).c_str(), vec3(up).c_str(), 1.0 / 6.0);
+                  "%s{\"model\": \"%s\", \"facets\": %d, \"triangles\": %lld, \"handed\": %lld, \"frames\": %d, \"painted\": %d, "
+                  "\"shows\": %s, \"width\": %d, \"height\": %d, \"build_ms\": %.3f, \"first_ms\": %.3f, "
+                  "\"mean_ms\": %.3f, \"eye\": %s, \"target\": %s, \"up\": %s, \"horizontal_half_tangent\": %.9g}",
+                  json.size() > 1 ? ", " : "", sheets[model].name, kit::facet_count(*s), (long long)triangles.facets,
+                  (long long)triangles.handed,
+                  check.frames, check.painted, shows ? "true" : "false", w->width(), w->height(), build_ms, first,
+                  sum / 36.0, vec3(eye0).c_str(), vec3(target).c_str(), vec3(up).c_str(), 1.0 / 6.0);
     json += b;
   }
   json += "]";
   std::ofstream(out_file) << json << "\n";
   std::printf("%s\n", json.c_str());
   kit::stop();
-  return 0;
+  return whole ? 0 : 1;
 }
 #else
 inline int run_frames(const std::string&, const char*, std::array<int, 2>, Build) {

@@ -3,7 +3,9 @@
 in $TMPDIR/kalven_bench_surfaces (run bench_surfaces first): MB/s of each, beside our
 stl_ascii_parse and stl_binary_parse, and the merged point counts. One thread, median of 3.
 With the path of bench_surfaces, also our whole import (conversion and loading, stl_import: min and
-median of 3) beside vtkSTLReader's read; goal: ratio <= 1.0 for each file.
+median of 3) beside vtkSTLReader's read, on one thread (pinned as this script is) and on every core
+(the conversion's threads, at most 8, with the script's pinning lifted); goal: ratio <= 1.0 for each
+file and each.
 Needs python3-meshio and python3-vtk9. Usage: taskset -c 3 /usr/bin/python3 stl_anchor.py [bench_surfaces]"""
 import json
 import os
@@ -37,23 +39,26 @@ def vtk_read(path):
     return r.GetOutput().GetNumberOfPoints()
 
 
-def our_imports(bench):
-    """Seconds of each stl_import round by file (0 ASCII, 1 binary)."""
-    out = subprocess.run([bench, "--benchmark_filter=stl_import", "--benchmark_format=json"], check=True,
-                         capture_output=True, text=True).stdout
-    times = {}
+def our_imports(bench, all_cores):
+    """Seconds of each stl_import round by file (0 ASCII, 1 binary), and the threads it used."""
+    threads = 0 if all_cores else 1
+    every = (lambda: os.sched_setaffinity(0, range(os.cpu_count()))) if all_cores else None
+    out = subprocess.run([bench, f"--benchmark_filter=stl_import/[01]/{threads}/", "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True, preexec_fn=every).stdout
+    times, used = {}, {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
         arg = int(b["run_name"].split("/")[1])
         times.setdefault(arg, []).append(b["real_time"] / 1000.0)
-    return times
+        used[arg] = int(b.get("threads", 0))
+    return times, used
 
 
 def main():
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "anchors"))
     from verdict import closing_line, ratio_within, word
-    ours = our_imports(sys.argv[1]) if len(sys.argv) > 1 else {}
+    ours = [our_imports(sys.argv[1], all_cores) for all_cores in (False, True)] if len(sys.argv) > 1 else []
     ok = True
     for arg, name in enumerate(("torus_1m_ascii.stl", "torus_1m_binary.stl")):
         path = os.path.join(folder, name)
@@ -61,14 +66,15 @@ def main():
         t, m = timed(lambda: meshio.read(path, file_format="stl"))
         print(f"{name}: meshio {mb / t:8.1f} MB/s ({t * 1000:7.0f} ms, {len(m.points)} points)")
         t, n = timed(lambda: vtk_read(path))
-        print(f"{name}: VTK    {mb / t:8.1f} MB/s ({t * 1000:7.0f} ms, {n} points)")
-        if len(sys.argv) > 1:
-            rounds = ours.get(arg, [])
+        print(f"{name}: VTK    {mb / t:8.1f} MB/s ({t * 1000:7.0f} ms, {n} points, 1 thread)")
+        for times, used in ours:
+            rounds = times.get(arg, [])
             mine = statistics.median(rounds) if rounds else float("nan")
             good = ratio_within(mine, t, 1.0)
             ok = ok and good
-            print(f"{name}: our import (conversion + loading) min {min(rounds or [float('nan')]) * 1000:7.0f} ms, "
-                  f"median {mine * 1000:7.0f} ms, ratio to VTK's read {mine / t:5.2f} (goal <= 1.0) {word(good)}")
+            print(f"{name}: our import (conversion + loading, {used.get(arg, 0)} thread(s)) "
+                  f"min {min(rounds or [float('nan')]) * 1000:7.0f} ms, median {mine * 1000:7.0f} ms, "
+                  f"ratio to VTK's read {mine / t:5.2f} (goal <= 1.0) {word(good)}")
     if len(sys.argv) > 1:
         print(closing_line(ok))
     return 0 if ok else 1

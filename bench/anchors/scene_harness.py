@@ -14,7 +14,7 @@ import numpy as np
 import vtk
 from vtk.util import numpy_support
 
-from verdict import closing_line, ratio_within, word
+from verdict import closing_line, frame_plausible, ratio_within, word
 
 
 def load(folder, name):
@@ -85,6 +85,22 @@ def our_cut_times(bench):
     return result
 
 
+def frame_check(f, triangles):
+    """What is wrong with our frame figures of a model, or None: every timed frame drawn whole by the
+    backend (its count of frames and of the triangles handed to GL, turned-round copies of facets seen
+    from both sides included), the same facet triangles as the exported scene, and times no shorter than
+    drawing those triangles can take."""
+    if f.get("frames", 0) <= 0 or f.get("painted") != f.get("frames"):
+        return "%s of %s frames drawn" % (f.get("painted"), f.get("frames"))
+    if f.get("triangles") != triangles:
+        return "%s triangles drawn, %d exported" % (f.get("triangles"), triangles)
+    if not f.get("shows"):
+        return "the view shows nothing"
+    if not (frame_plausible(f.get("first_ms"), triangles) and frame_plausible(f.get("mean_ms"), triangles)):
+        return "a frame time below what drawing %d triangles takes" % triangles
+    return None
+
+
 def frame_rows(folder, frames):
     ok = True
     print()
@@ -92,6 +108,7 @@ def frame_rows(folder, frames):
     print("|---|---|---|---|---|---|---|---|")
     for f in frames:
         header, a = load(folder, f["model"])
+        triangles = len(a["triangles"])
         poly = vtk.vtkPolyData()
         poly.SetPoints(points_of(a["vertices"]))
         poly.SetPolys(cells_of(a["triangles"].astype(np.int64), 3))
@@ -139,15 +156,31 @@ def frame_rows(folder, frames):
                 render(k)
             means.append((time.perf_counter() - t0) / 36)
         mean = statistics.median(means)
-        ratio = f["mean_ms"] / (1000 * mean)
-        # A frame of ours timed as nothing was not drawn: that is a missing figure, not a fast one.
-        good = ratio_within(f["mean_ms"], 1000 * mean, 1.5) and f["first_ms"] > 0
+        # A frame of ours that was not drawn whole, or timed faster than its triangles can be drawn, is a
+        # missing figure, not a fast one; so is such a frame of VTK's.
+        fault = frame_check(f, triangles)
+        if fault is None and not (frame_plausible(1000 * first, triangles) and frame_plausible(1000 * mean, triangles)):
+            fault = "VTK's frame time below what drawing %d triangles takes" % triangles
+        ratio = f["mean_ms"] / (1000 * mean) if mean > 0 else float("nan")
+        good = fault is None and ratio_within(f["mean_ms"], 1000 * mean, 1.5)
         ok = ok and good
-        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f %s |" % (
-            f["model"], len(a["triangles"]), f["width"], f["height"], f["first_ms"], 1000 * first, f["mean_ms"],
-            1000 * mean, ratio, word(good)))
+        print("| %s | %d | %dx%d | %.1f | %.1f | %.1f | %.1f | %.2f %s%s |" % (
+            f["model"], triangles, f["width"], f["height"], f["first_ms"], 1000 * first, f["mean_ms"],
+            1000 * mean, ratio, word(good), "" if fault is None else " (%s)" % fault))
         window.Finalize()
     return ok
+
+
+def our_frames(bench, folder):
+    """Our frame figures from the bench's --frames run; None (with what it said) when it wrote none."""
+    out = os.path.join(folder, "frames.json")
+    run_ = subprocess.run([bench, "--frames", out], capture_output=True, text=True)
+    if run_.returncode != 0:
+        print("%s --frames failed (exit %d): %s" % (bench, run_.returncode, run_.stderr.strip()[-2000:]))
+    if not os.path.exists(out):
+        return None
+    with open(out) as f:
+        return json.load(f)
 
 
 def run(bench, cut_rows):
@@ -157,11 +190,13 @@ def run(bench, cut_rows):
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([bench, "--export", folder], check=True)
         ok = cut_rows(folder, our_cut_times(bench))
-        out = os.path.join(folder, "frames.json")
-        subprocess.run([bench, "--frames", out], check=True, capture_output=True)
-        with open(out) as f:
-            frames = json.load(f)
-        ok = frame_rows(folder, frames) and ok
+        frames = our_frames(bench, folder)
+        if not frames:
+            print()
+            print("frames: no figures of ours, goal missed")
+            ok = False
+        else:
+            ok = frame_rows(folder, frames) and ok
     print()
     print(closing_line(ok))
     return 0 if ok else 1

@@ -17,6 +17,16 @@ def at_least(figure, goal):
     return measured(figure) and figure >= goal
 
 
+# No rasterizer here hands on a triangle in less than a nanosecond (Mesa's software one manages some tens of
+# millions a second): a frame timed below that for its triangles was not drawn.
+FASTEST_TRIANGLE_MS = 1e-6
+
+
+def frame_plausible(ms, triangles):
+    """True only when a frame time was measured and is no less than drawing its triangles can take."""
+    return measured(ms) and isinstance(triangles, int) and triangles > 0 and ms >= triangles * FASTEST_TRIANGLE_MS
+
+
 def word(ok):
     return "goal met" if ok else "goal missed"
 

@@ -105,6 +105,12 @@ std::int64_t read_ascii_one_pass(Lines& lines, std::size_t bytes_hint, std::vect
   return outer_loops;
 }
 
+// A coordinate that is not finite at byte `offset`, in facet t (from 0).
+Outcome not_finite(std::uint64_t t, std::int64_t offset) {
+  return failed(Status::damaged, "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number", 0,
+                offset);
+}
+
 Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& out) {
   const std::string why = "fewer than 4 \"outer loop\" lines (" + std::to_string(outer_loops) + ")";
   if (bytes.size() < 84)
@@ -124,9 +130,7 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
     const std::byte* f = p + 84 + 50 * t + 12;
     for (int k = 0; k < 9; ++k) {
       const float v = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
-      if (!std::isfinite(v))
-        return failed(Status::damaged, "facet " + std::to_string(t + 1) + ": a coordinate that is not a finite number",
-                      0, std::int64_t(f - p) + 4 * k);
+      if (!std::isfinite(v)) return not_finite(t, std::int64_t(f - p) + 4 * k);
     }
   }
   sysio::resize_preferring_huge_pages(out.corners, std::size_t(T) * 9);
@@ -136,6 +140,55 @@ Outcome read_binary(std::string_view bytes, std::int64_t outer_loops, Facets& ou
     for (int k = 0; k < 9; ++k) *o++ = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
   }
   return {};
+}
+
+struct BinaryPass {
+  sysio::IoStatus status;
+  bool whole = false;           // the file had the binary size for its count and was read to its end
+  std::int64_t outer_loops = 0;  // "outer loop" texts anywhere in it, counted up to 4
+};
+
+// The facets of a file of the binary size, a block at a time, with the "outer loop" texts counted
+// across the blocks; `bad` is the offset of the first coordinate that is not finite (or -1).
+BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t& bad) {
+  BinaryPass r;
+  constexpr std::string_view outer = "outer loop";
+  constexpr std::size_t carry = outer.size() - 1;
+  constexpr std::size_t block_facets = 1 << 14;
+  std::string buf(carry + 84 + 50 * block_facets, '\0');
+  std::size_t got = 0;
+  if (r.status = file.read_into(buf.data() + carry, 84, got); !r.status.ok() || got != 84) return r;
+  const std::uint64_t T = sysio::load_le32(reinterpret_cast<const std::byte*>(buf.data()) + carry + 80);
+  if (std::int64_t(84 + 50 * T) != file.size_at_open()) return r;
+  auto count = [&](std::size_t from, std::size_t to) {
+    const std::string_view seen(buf.data() + from, to - from);
+    for (std::size_t at = seen.find(outer); at != std::string_view::npos && r.outer_loops < 4;
+         at = seen.find(outer, at + 1))
+      ++r.outer_loops;
+  };
+  count(carry, carry + 84);
+  std::memmove(buf.data(), buf.data() + 84, carry);
+  sysio::resize_preferring_huge_pages(out.corners, std::size_t(9 * T));
+  float* o = out.corners.data();
+  for (std::uint64_t first = 0; first < T; first += block_facets) {
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(block_facets, T - first));
+    if (r.status = file.read_into(buf.data() + carry, 50 * n, got); !r.status.ok() || got != 50 * n) return r;
+    count(0, carry + 50 * n);
+    const auto* p = reinterpret_cast<const std::byte*>(buf.data() + carry);
+    for (std::size_t t = 0; t < n; ++t) {
+      const std::byte* f = p + 50 * t + 12;
+      for (int k = 0; k < 9; ++k) {
+        const float v = std::bit_cast<float>(sysio::load_le32(f + 4 * k));
+        if (!std::isfinite(v) && bad < 0) bad = std::int64_t(84 + 50 * (first + t) + 12 + 4 * std::uint64_t(k));
+        *o++ = v;
+      }
+    }
+    std::memmove(buf.data(), buf.data() + 50 * n, carry);
+  }
+  char more = 0;
+  if (r.status = file.read_into(&more, 1, got); !r.status.ok()) return r;
+  r.whole = got == 0;
+  return r;
 }
 
 }  // namespace
@@ -218,6 +271,22 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   // Anything else (binary, an unusual layout) reads the whole file.
   sysio::FileBlocks file;
   if (sysio::IoStatus st = file.open(path, max_file_bytes); !st.ok()) return io_failure(st);
+  // A file of the binary size for its count field is read a block at a time straight into the
+  // corners. With fewer than four "outer loop" texts anywhere in it, no line can count as one: the
+  // ASCII rules would refuse it, and the binary reading is the answer without the line pass.
+  if (file.size_at_open() >= 84 + 50 * 4) {
+    Facets binary;
+    std::int64_t bad = -1;  // byte offset of the first coordinate that is not finite
+    const BinaryPass pass = read_binary_blocks(file, binary, bad);
+    if (!pass.status.ok()) return io_failure(pass.status);
+    if (pass.whole && pass.outer_loops < 4) {
+      if (bad >= 0) return not_finite(std::uint64_t((bad - 84) / 50), bad);
+      out = std::move(binary);
+      if (encoding) *encoding = Encoding::binary;
+      return {};
+    }
+    if (sysio::IoStatus st = file.rewind(); !st.ok()) return io_failure(st);
+  }
   {
     fast::FileLines lines{file};
     std::vector<float> corners;

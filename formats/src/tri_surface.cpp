@@ -1,20 +1,25 @@
 #include "formats/tri_surface.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <vector>
 
 #include "sysio/fields.hpp"
+#include "sysio/process.hpp"
 #include "sysio/memory.hpp"
 #include "sysio/format.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
 #include "fast_fields.hpp"
+#include "ordered_pieces.hpp"
 #include "whole_file.hpp"
 
 namespace formats::tri_surface {
@@ -398,80 +403,125 @@ void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache
   text += "\r\n";
 }
 
-// Produces the flat converted variant a chunk of about `chunk_bytes` at a time; an empty chunk at
-// the end.
-struct ConvertedChunks {
+// The flat converted variant as numbered pieces, each depending only on its own lines: the head,
+// runs of vertex lines, the middle, runs of triangle lines, the tail.
+struct ConvertedPieces {
+  static constexpr std::size_t lines_per_piece = std::size_t(1) << 14;
   std::span<const float> vertices;
-  std::span<const std::int32_t> triangles;
-  std::size_t chunk_bytes = 1 << 20;
-  int stage = 0;         // 0 head, 1 vertices, 2 middle, 3 triangles, 4 tail, 5 done
-  std::size_t next = 0;  // 0-based vertex or triangle of the current stage
-  std::string text;
-  std::unique_ptr<E12Cache> cache;
-  double* as_read = nullptr;  // when set: 3 per vertex, the coordinates read() takes from the text
+  std::span<const std::int32_t> triangles;  // read only once `ready` has run
+  double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes from the text
+  std::vector<std::unique_ptr<E12Cache>> caches;  // one per thread
+  std::function<bool()> ready;                    // the triangles are in place (false: refused)
+  std::once_flag ready_once;
+  std::atomic<bool> triangles_ok = true;
 
-  std::string_view operator()() {
-    text.clear();
-    const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
-    while (stage < 5 && text.size() < chunk_bytes) {
-      switch (stage) {
-        case 0:
-          text += converted_head;
-          ++stage;
-          break;
-        case 1:
-          if (!cache) cache = std::make_unique<E12Cache>();
-          for (; next < N && text.size() < chunk_bytes; ++next)
-            put_vertex_line(text, int(next + 1), &vertices[3 * next], *cache, as_read ? as_read + 3 * next : nullptr);
-          if (next == N) ++stage, next = 0;
-          break;
-        case 2:
-          text += converted_middle;
-          ++stage;
-          break;
-        case 3:
-          for (; next < T && text.size() < chunk_bytes; ++next)
-            put_triangle_line(text, int(next + 1), triangles[3 * next], triangles[3 * next + 1],
-                              triangles[3 * next + 2]);
-          if (next == T) ++stage, next = 0;
-          break;
-        case 4:
-          text += converted_tail;
-          ++stage;
-          break;
-      }
+  std::size_t N() const { return vertices.size() / 3; }
+  std::size_t vertex_pieces() const { return (N() + lines_per_piece - 1) / lines_per_piece; }
+  std::size_t triangle_pieces(std::size_t T) const { return (T + lines_per_piece - 1) / lines_per_piece; }
+  std::size_t count(std::size_t T) const { return 3 + vertex_pieces() + triangle_pieces(T); }
+
+  void make(int worker, std::size_t piece, std::size_t T, std::string& text) {
+    const std::size_t V = vertex_pieces();
+    if (piece == 0) {
+      text += converted_head;
+    } else if (piece <= V) {
+      E12Cache& cache = *caches[std::size_t(worker)];
+      const std::size_t first = (piece - 1) * lines_per_piece, last = std::min(N(), first + lines_per_piece);
+      text.reserve((last - first) * 48);
+      for (std::size_t k = first; k < last; ++k)
+        put_vertex_line(text, int(k + 1), &vertices[3 * k], cache, as_read ? as_read + 3 * k : nullptr);
+    } else if (piece == V + 1) {
+      text += converted_middle;
+    } else if (piece < count(T) - 1) {
+      std::call_once(ready_once, [&] { triangles_ok = !ready || ready(); });
+      if (!triangles_ok) return;
+      const std::size_t first = (piece - V - 2) * lines_per_piece, last = std::min(T, first + lines_per_piece);
+      text.reserve((last - first) * 33);
+      for (std::size_t t = first; t < last; ++t)
+        put_triangle_line(text, int(t + 1), triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]);
+    } else {
+      text += converted_tail;
     }
-    return text;
   }
 };
 
+Outcome check_converted_triangles(std::span<const std::int32_t> triangles, std::size_t N) {
+  const std::size_t T = triangles.size() / 3;
+  if (T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
+  for (std::size_t i = 0; i < 3 * T; ++i)
+    if (triangles[i] < -999999 || triangles[i] > 9999999)
+      return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
+  return {};
+}
+
+int threads_or_all(int threads) {
+  if (threads > 0) return threads;
+  return std::clamp(sysio::processor_count(), 1, 8);
+}
+
 }  // namespace
 
-Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out) {
+Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out,
+                         int threads) {
   out.clear();
   if (Outcome o = check_converted(vertices, triangles); !o) return o;
-  ConvertedChunks chunks{vertices, triangles, std::size_t(-1), 0, 0, {}, {}};
-  chunks();
-  out = std::move(chunks.text);
+  const std::size_t T = triangles.size() / 3;
+  ConvertedPieces pieces{vertices, triangles, nullptr, {}, {}, {}, true};
+  threads = threads_or_all(threads);
+  for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
+  out.reserve(256 + vertices.size() / 3 * 48 + T * 33);
+  OrderedPieces text(pieces.count(T), threads,
+                     [&](int w, std::size_t i, std::string& o) { pieces.make(w, i, T, o); });
+  for (std::string_view piece = text.next(); !piece.empty(); piece = text.next()) out += piece;
   return {};
 }
 
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
                         std::span<const std::int32_t> triangles, sysio::WriteMode mode, Surface* as_read) {
-  if (Outcome o = check_converted(vertices, triangles); !o) return o;
+  return write_converted(path, vertices, triangles, {}, mode, as_read, 1);
+}
+
+Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
+                        std::span<const std::int32_t> triangles, const std::function<bool()>& triangles_ready,
+                        sysio::WriteMode mode, Surface* as_read, int threads) {
   const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
+  // Triangles made while the vertices are written, only where a refusal can still drop the file.
+  bool late = bool(triangles_ready);
+  if (late && mode != sysio::WriteMode::Replace) {
+    if (!triangles_ready()) return failed(Status::write_failed, "the triangles were not made");
+    late = false;
+  }
+  if (Outcome o = late ? check_converted(vertices, {}) : check_converted(vertices, triangles); !o) return o;
+  if (late && T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
   // read() refuses a file of fewer than 4 triangles: such a surface is not given back.
   const bool read_back = as_read && T >= 4;
   std::vector<double> xyz;
   if (read_back) sysio::resize_preferring_huge_pages(xyz, 3 * N);
+  threads = threads_or_all(threads);
+  ConvertedPieces pieces{vertices, triangles, read_back ? xyz.data() : nullptr, {}, {}, {}, true};
+  for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
+  Outcome late_check;
+  pieces.ready = [&]() {
+    if (late && !triangles_ready()) return false;
+    if (late) late_check = check_converted_triangles(triangles, N);
+    return bool(late_check);
+  };
   sysio::AtomicFile f;
   sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
   if (st.ok()) {
-    ConvertedChunks chunks{vertices, triangles, std::size_t(1) << 20, 0, 0, {}, {}};
-    chunks.as_read = read_back ? xyz.data() : nullptr;
-    chunks.text.reserve(chunks.chunk_bytes + 256);
-    st = f.commit_chunks(std::ref(chunks));
+    OrderedPieces text(pieces.count(T), threads,
+                       [&](int w, std::size_t i, std::string& o) { pieces.make(w, i, T, o); });
+    // A refusal of late triangles stops the writing before the triangle block: the file is dropped.
+    st = f.commit_chunks([&]() -> std::string_view {
+      const std::string_view piece = text.next();
+      if (!pieces.triangles_ok) {
+        f.discard();
+        return {};
+      }
+      return piece;
+    });
   }
+  if (!pieces.triangles_ok) return late_check ? failed(Status::write_failed, "the triangles were not made") : late_check;
   if (!st.ok()) return failed(Status::write_failed, st.message());
   if (read_back) {
     Surface& s = *as_read;

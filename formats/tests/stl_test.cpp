@@ -2,6 +2,7 @@
 // on every case), binary files with their size rule, and the faults with their line or byte offset.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -298,6 +299,70 @@ TEST(StlBinary, ShortMisSizedAndNonFiniteFiles) {
     EXPECT_EQ(o.line, 0);
     EXPECT_FALSE(o.detail.empty());
     EXPECT_TRUE(got.corners.empty());
+  }
+}
+
+// Files of the binary size are read whole at once, and read as binary only while they hold fewer than
+// four "outer loop" texts: the file reader gives what the byte reader gives, whatever the header,
+// the facets' bytes or an ASCII file of that very size hold.
+TEST(StlBinary, FileOfTheBinarySizeReadsAsItsBytes) {
+  const stl::Facets f = four_facets();
+  const std::string good = stl::encode_binary(f);
+  auto with_header = [&](const std::string& head) {
+    std::string b = good;
+    std::memcpy(b.data(), head.data(), std::min<std::size_t>(head.size(), 80));
+    return b;
+  };
+  std::string nan = good;
+  sysio::store_le32(reinterpret_cast<std::byte*>(nan.data()) + 84 + 50 * 3 + 12,
+                    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN()));
+  // An ASCII file of four facets whose first line holds a count of 20 in bytes 80-83, padded with
+  // blank lines to the 84 + 50 * 20 bytes of a binary file.
+  std::string ascii = "solid " + std::string(74, 'a') + std::string("\x14\0\0\0", 4);
+  const std::string four = solid(4);
+  ascii += four.substr(four.find('\n'));
+  ASSERT_LT(ascii.size(), 84u + 50 * 20);
+  ascii += std::string(84 + 50 * 20 - ascii.size(), '\n');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"binary", good},
+      {"three texts in the header", with_header("outer loop\nouter loop\n  outer loop \n")},
+      {"four texts in the header, none a line", with_header("outer loopouter loop outer loop xouter loop")},
+      {"four lines in the header", with_header("\nouter loop\nouter loop\nouter loop\nouter loop\n")},
+      {"NaN in facet 4", nan},
+      {"ASCII of the binary size", ascii},
+      {"the size for another count", good + std::string(50, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stl::Facets mem, file;
+    stl::Encoding em = stl::Encoding::ascii, ef = stl::Encoding::ascii;
+    const formats::Outcome a = stl::read_bytes(c.bytes, mem, &em);
+    formats::Outcome b;
+    {
+      namespace fs = std::filesystem;
+      const fs::path p = fs::temp_directory_path() / ("stl_size_" + std::to_string(::getpid()) + ".stl");
+      ASSERT_TRUE(sysio::write_file_atomically(p, std::string_view(c.bytes)).ok());
+      b = stl::read(p, file, &ef);
+      fs::remove(p);
+    }
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.line, b.line);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.detail, b.detail);
+    EXPECT_EQ(mem.corners, file.corners);
+    if (a) {
+      EXPECT_EQ(em, ef);
+    }
+    if (c.bytes == ascii) {
+      EXPECT_TRUE(a && em == stl::Encoding::ascii && mem.facet_count() == 4);
+    }
+    if (c.bytes == good) {
+      EXPECT_TRUE(a && em == stl::Encoding::binary && mem.corners == f.corners);
+    }
   }
 }
 

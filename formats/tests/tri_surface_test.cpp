@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -16,6 +17,8 @@
 #include "formats/tri_surface.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/format.hpp"
+#include "sysio/text_file.hpp"
 
 namespace {
 
@@ -325,6 +328,84 @@ TEST(TriSurface, FlatConvertedVariantMatchesEncode) {
     EXPECT_EQ(text, expected);
     fs::remove_all(dir);
   }
+}
+
+// The converted variant through the record writer and its format, line by line: the reference the
+// flat writers are held to.
+std::string literal_converted(const std::vector<float>& v, const std::vector<std::int32_t>& tri) {
+  static const sysio::Format vertex{"(I7,3(1X,E12.4))"};
+  static const sysio::Format triangle{"(I7,3(1X,I7))"};
+  sysio::TextBuffer buf;
+  buf.write_text("MESH    dimension 3 ElemType Triangle  Nnode 3");
+  buf.write_text("Coordinates");
+  for (std::size_t k = 0; k < v.size() / 3; ++k)
+    buf.write(vertex, int(k + 1), double(v[3 * k]), double(v[3 * k + 1]), double(v[3 * k + 2]));
+  buf.write_text("end coordinates");
+  buf.write_text("Elements");
+  for (std::size_t t = 0; t < tri.size() / 3; ++t) buf.write(triangle, int(t + 1), tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]);
+  buf.write_text("end elements");
+  return buf.release();
+}
+
+// Made in pieces on several threads (more vertices and triangles than one piece holds, values that
+// come back as STL corners do, and the field examples), the text is the record writer's byte for
+// byte; the surface given back is the file read; triangles made while the vertices are written come
+// out the same, and a refusal of them (a number I7 cannot hold, or none made) keeps the old file.
+TEST(TriSurface, ConvertedTextMadeOnSeveralThreadsIsTheRecordWritersText) {
+  namespace fs = std::filesystem;
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> coord(-300, 300);
+  const int N = 100003, T = 70001;
+  std::vector<float> v(std::size_t(3 * N));
+  for (float& c : v) c = coord(rng);
+  for (std::size_t i = 600; i < v.size(); ++i)
+    if (i % 5 != 0) v[i] = v[std::uniform_int_distribution<std::size_t>(0, i - 1)(rng)];
+  const float examples[] = {0, 1.5f, -2.0f, 12.34567f, 1.25f, -0.003f, 1e5f, -0.0f, 0.0009f, 99995.0f, 1e-30f, 3e38f};
+  for (std::size_t i = 0; i < std::size(examples); ++i) v[i * 7919 % v.size()] = examples[i];
+  std::vector<std::int32_t> tri(std::size_t(3 * T));
+  for (std::size_t i = 0; i < tri.size(); ++i) tri[i] = std::int32_t(1 + (i * 7919) % std::size_t(N));
+  const std::string expected = literal_converted(v, tri);
+  ts::Surface read_back;
+  ASSERT_TRUE(ts::read_text(expected, 0, read_back));
+  const fs::path dir = fs::temp_directory_path() / ("tri_pieces_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "a.tri.msh";
+  auto file_text = [&] {
+    std::string text;
+    EXPECT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
+    return text;
+  };
+  for (int threads : {1, 2, 3, 8, 0}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    std::string flat;
+    ASSERT_TRUE(ts::encode_converted(v, tri, flat, threads));
+    EXPECT_TRUE(flat == expected);
+    for (bool late : {false, true}) {
+      std::vector<std::int32_t> made(tri.size(), 0);
+      std::function<bool()> ready;
+      if (late) ready = [&] { return std::copy(tri.begin(), tri.end(), made.begin()), true; };
+      ts::Surface got;
+      ASSERT_TRUE(ts::write_converted(file, v, late ? made : tri, ready, sysio::WriteMode::Replace, &got, threads));
+      EXPECT_TRUE(file_text() == expected);
+      EXPECT_EQ(got.vertices.storage(), read_back.vertices.storage());
+      EXPECT_EQ(got.triangles.storage(), read_back.triangles.storage());
+      EXPECT_EQ(got.objects.storage(), read_back.objects.storage());
+    }
+    std::vector<std::int32_t> made(tri.size(), 1);
+    formats::Outcome o = ts::write_converted(
+        file, v, made, [&] { return made[7] = 10000000, true; }, sysio::WriteMode::Replace, nullptr, threads);
+    EXPECT_EQ(o.status, Status::too_large);
+    EXPECT_EQ(o.line, N + 5 + 2);
+    o = ts::write_converted(file, v, made, [] { return false; }, sysio::WriteMode::Replace, nullptr, threads);
+    EXPECT_EQ(o.status, Status::write_failed);
+    // In place the triangles are waited for and checked before the file is touched.
+    o = ts::write_converted(file, v, made, [] { return true; }, sysio::WriteMode::InPlace, nullptr, threads);
+    EXPECT_EQ(o.status, Status::too_large);
+    EXPECT_TRUE(file_text() == expected);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+  fs::remove_all(dir);
 }
 
 // The E12.4 fields of the large converted files: the fast path against sysio's formatter on values

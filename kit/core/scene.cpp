@@ -78,9 +78,10 @@ inline std::uint32_t needs_transform(float v) {
   return static_cast<std::uint32_t>((b & 0x7F800000u) == 0x7F800000u) | static_cast<std::uint32_t>(b == 0x80000000u);
 }
 
-// Appends n points under the identity: chunk by chunk, a scan for the points the copy would get wrong,
-// the copy, then those points through transform_point.
-void append_copied(SceneData& s, const float* x, const float* y, const float* z, std::size_t n) {
+// Places n points under the identity at vertex index `to` (from 0), appending when `to` is the vertex
+// count: chunk by chunk, a scan for the points the copy would get wrong, the copy, then those points
+// through transform_point.
+void place_copied(SceneData& s, std::size_t to, const float* x, const float* y, const float* z, std::size_t n) {
   constexpr std::size_t chunk = 2048;
   const Mat4 t = st().transform;
   for (std::size_t at = 0; at < n; at += chunk) {
@@ -88,10 +89,16 @@ void append_copied(SceneData& s, const float* x, const float* y, const float* z,
     std::uint32_t special = 0;
     for (std::size_t i = 0; i < m; ++i)
       special |= needs_transform(x[at + i]) | needs_transform(y[at + i]) | needs_transform(z[at + i]);
-    const std::size_t first = s.x.size();
-    s.x.insert(s.x.end(), x + at, x + at + m);
-    s.y.insert(s.y.end(), y + at, y + at + m);
-    s.z.insert(s.z.end(), z + at, z + at + m);
+    const std::size_t first = to + at;
+    if (first == s.x.size()) {
+      s.x.insert(s.x.end(), x + at, x + at + m);
+      s.y.insert(s.y.end(), y + at, y + at + m);
+      s.z.insert(s.z.end(), z + at, z + at + m);
+    } else {
+      std::copy_n(x + at, m, s.x.begin() + static_cast<std::ptrdiff_t>(first));
+      std::copy_n(y + at, m, s.y.begin() + static_cast<std::ptrdiff_t>(first));
+      std::copy_n(z + at, m, s.z.begin() + static_cast<std::ptrdiff_t>(first));
+    }
     if (special == 0) continue;
     for (std::size_t i = 0; i < m; ++i) {
       const std::size_t k = at + i;
@@ -262,12 +269,32 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
   make_room(s.y, n);
   make_room(s.z, n);
   if (is_identity(st().transform)) {
-    append_copied(s, x.data(), y.data(), z.data(), n);
+    place_copied(s, s.x.size(), x.data(), y.data(), z.data(), n);
   } else {
     for (std::size_t i = 0; i < n; ++i) append_vertex(s, x[i], y[i], z[i]);
   }
   changed(s);
   return first;
+}
+
+bool replace_vertices(int first, std::span<const float> x, std::span<const float> y, std::span<const float> z) {
+  SceneData& s = building();
+  const std::size_t n = std::min({x.size(), y.size(), z.size()});
+  if (first < 1 || static_cast<std::size_t>(first) - 1 > s.x.size() || n > s.x.size() - (first - 1u)) return false;
+  if (n == 0) return true;
+  const std::size_t to = static_cast<std::size_t>(first) - 1;
+  if (is_identity(st().transform)) {
+    place_copied(s, to, x.data(), y.data(), z.data(), n);
+  } else {
+    const Mat4& t = st().transform;
+    for (std::size_t i = 0; i < n; ++i) {
+      float out[3];
+      transform_point(t, x[i], y[i], z[i], out);
+      s.x[to + i] = out[0], s.y[to + i] = out[1], s.z[to + i] = out[2];
+    }
+  }
+  changed(s);
+  return true;
 }
 
 void define_material(int n, std::uint32_t colour) {
@@ -622,10 +649,10 @@ std::vector<float> vertex_normals(const SceneData& s) {
 
 std::int64_t scene_bytes_estimate(std::int64_t vertices, std::int64_t facets) {
   // Per vertex: 3 floats, and the normal that smooth shading averages there. Per facet (quadrilaterals
-  // typical): 4 corners, the material number, a material of its own in the widest table, and the normal
-  // that the lit styles draw it with. Drawing streams the facets to GL in small chunks and keeps no
-  // copy of them.
-  const std::int64_t per_vertex = 12 + 12, per_facet = 4 * 4 + 4 + 4 + 12;
+  // typical): 4 corners, the material number and a material of its own in the widest table. Drawing
+  // streams the facets to GL in small chunks, working out their normals as it goes, and keeps nothing
+  // per facet.
+  const std::int64_t per_vertex = 12 + 12, per_facet = 4 * 4 + 4 + 4;
   const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 4;
   if (vertices > limit / per_vertex || facets > limit / per_facet) return limit;
   return vertices * per_vertex + facets * per_facet;

@@ -23,10 +23,10 @@ bool corners_valid(const int* c, int k, std::uint32_t nv) {
   return outside == 0;
 }
 
-// Newell's normal of a polygon, normalised; zero for a degenerate one. K > 0: that many corners
-// (the same sums, unrolled).
+// Newell's sums of a polygon (its normal times twice its area). K > 0: that many corners (the same
+// sums, unrolled).
 template <int K>
-void newell(const SceneData& s, const int* c, int k, float* out) {
+inline __attribute__((always_inline)) void newell_sums(const SceneData& s, const int* c, int k, double* sums) {
   if constexpr (K > 0) k = K;
   const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
   double nx = 0, ny = 0, nz = 0;
@@ -36,12 +36,28 @@ void newell(const SceneData& s, const int* c, int k, float* out) {
     ny += (double(z[i]) - z[j]) * (double(x[i]) + x[j]);
     nz += (double(x[i]) - x[j]) * (double(y[i]) + y[j]);
   }
+  sums[0] = nx, sums[1] = ny, sums[2] = nz;
+}
+
+// Newell's sums normalised; zero for a degenerate polygon.
+inline void unit_normal(const double* sums, float* out) {
+  const double nx = sums[0], ny = sums[1], nz = sums[2];
   const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (l <= 0) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
   out[0] = float(nx / l), out[1] = float(ny / l), out[2] = float(nz / l);
+}
+
+// Newell's sums of a facet of k >= 3 corners.
+inline void facet_sums(const SceneData& s, const int* c, int k, double* sums) {
+  if (k == 4)
+    newell_sums<4>(s, c, k, sums);
+  else if (k == 3)
+    newell_sums<3>(s, c, k, sums);
+  else
+    newell_sums<0>(s, c, k, sums);
 }
 
 // The facets of the scene run by run: visit(facet index from 0, its corners, corner count).
@@ -56,19 +72,25 @@ void each_facet(const SceneData& s, Visit&& visit) {
   }
 }
 
-void facet_normals(const SceneData& s, std::vector<float>& fn) {
-  const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
-  fn.assign(3 * std::size_t(facet_count(s)), 0.0f);
-  each_facet(s, [&](int f, const int* c, int k) {
-    if (k < 3 || !corners_valid(c, k, nv)) return;
-    float* out = fn.data() + 3 * std::size_t(f);
-    if (k == 4)
-      newell<4>(s, c, k, out);
-    else if (k == 3)
-      newell<3>(s, c, k, out);
-    else
-      newell<0>(s, c, k, out);
-  });
+// The facets of the scene run by run in groups of at most `group` of one run:
+// visit(index of the group's first facet from 0, its corners, corner count, facets in the group).
+template <typename Visit>
+void each_facet_group(const SceneData& s, int group, Visit&& visit) {
+  const int nf = facet_count(s);
+  for (std::size_t r = 0; r < s.facet_runs.size(); ++r) {
+    const FacetRun& run = s.facet_runs[r];
+    const int end = r + 1 < s.facet_runs.size() ? s.facet_runs[r + 1].first_facet : nf;
+    const int* c = s.corners.data() + run.first_corner;
+    for (int f = run.first_facet; f < end; f += group, c += std::ptrdiff_t(group) * run.size)
+      visit(f, c, run.size, std::min(group, end - f));
+  }
+}
+
+// The unit normal of a facet of k >= 3 corners (Newell's method; zero for a degenerate one).
+inline void facet_normal(const SceneData& s, const int* c, int k, float* out) {
+  double sums[3];
+  facet_sums(s, c, k, sums);
+  unit_normal(sums, out);
 }
 
 void bounding_sphere(const SceneData& s, SceneDrawing& out) {
@@ -112,8 +134,11 @@ Chunk& chunk() {
   return c;
 }
 
+DrawCounts counts;
+
 void draw_chunk(Chunk& c, GLenum mode, bool lit) {
   if (c.ni > 0) {
+    counts.last_primitives += c.ni / (mode == GL_LINES ? 2 : 3);
     const ChunkVertex* v = c.v.data();
     glVertexPointer(3, GL_FLOAT, sizeof(ChunkVertex), v->p);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ChunkVertex), &v->rgba);
@@ -144,10 +169,7 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
   const GLenum mode = wire ? GL_LINES : GL_TRIANGLES;
   const std::uint32_t nv = static_cast<std::uint32_t>(vertex_count(s));
   const float *x = s.x.data(), *y = s.y.data(), *z = s.z.data();
-  const bool have_normals = lit && d.facet_normals.size() >= 3 * std::size_t(facet_count(s)) &&
-                            (!smooth || d.vertex_normals.size() >= 3 * std::size_t(nv));
-  if (lit && !have_normals) return;
-  const float* fn = d.facet_normals.data();
+  if (smooth && d.vertex_normals.size() < 3 * std::size_t(nv)) return;
   const float* vn = d.vertex_normals.data();
 
   // Colours of the materials: palette numbers (0: undefined) or the wide table.
@@ -169,8 +191,8 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
     return m >= 1 && std::size_t(m) <= two_sided && s.both_sides[std::size_t(m) - 1] != 0;
   };
 
-  each_facet(s, [&](int f, const int* c, int k) {
-    if (k < 3 || !corners_valid(c, k, nv)) return;
+  // A facet as its chunk takes it, with its unit normal n in the lit styles.
+  auto facet = [&](int f, const int* c, int k, const float* n) __attribute__((always_inline)) {
     const int m = s.facet_material[std::size_t(f)];
     const std::uint32_t rgba = colour_of(m);
     const std::size_t kk = std::size_t(k);
@@ -192,7 +214,6 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
     const std::size_t copies = back ? 2 : 1;
     make_room(ch, copies * kk, copies * 3 * (kk - 2), mode, lit);
     ChunkVertex* out = ch.v.data() + ch.nv;
-    const float* n = fn + 3 * std::size_t(f);
     for (std::size_t i = 0; i < kk; ++i) {
       const std::size_t v = std::size_t(c[i]) - 1;
       ChunkVertex& o = out[i];
@@ -217,6 +238,34 @@ void stream_facets(const SceneData& s, const SceneDrawing& d) {
       if (back) *idx++ = bb, *idx++ = bb + GLuint(t + 1), *idx++ = bb + GLuint(t);
     }
     ch.nv += copies * kk, ch.ni += copies * 3 * (kk - 2);
+  };
+
+  // The normals are worked out as the facets are drawn (the same sums every time, so the same floats),
+  // a group at a time: the sums of the group's facets, then their lengths and quotients in a loop of
+  // their own, whose square roots and divisions the processor can overlap.
+  constexpr int group = 64;
+  const float zero[3] = {0, 0, 0};
+  each_facet_group(s, group, [&](int first, const int* c, int k, int count) {
+    if (k < 3) return;
+    bool valid[group];
+    for (int g = 0; g < count; ++g) valid[g] = corners_valid(c + std::ptrdiff_t(g) * k, k, nv);
+    if (!lit || wire) {
+      for (int g = 0; g < count; ++g)
+        if (valid[g]) facet(first + g, c + std::ptrdiff_t(g) * k, k, zero);
+      return;
+    }
+    double sums[3 * group];
+    float normals[3 * group];
+    for (int g = 0; g < count; ++g) {
+      double* out = sums + 3 * g;
+      if (valid[g])
+        facet_sums(s, c + std::ptrdiff_t(g) * k, k, out);
+      else
+        out[0] = out[1] = out[2] = 0;
+    }
+    for (int g = 0; g < count; ++g) unit_normal(sums + 3 * g, normals + 3 * g);
+    for (int g = 0; g < count; ++g)
+      if (valid[g]) facet(first + g, c + std::ptrdiff_t(g) * k, k, normals + 3 * g);
   });
   draw_chunk(ch, mode, lit);
 }
@@ -241,18 +290,16 @@ SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style) {
   SceneDrawing out;
   out.style = style;
   bounding_sphere(s, out);
-  if (style != DrawStyle::flat && style != DrawStyle::gouraud) return out;
-  facet_normals(s, out.facet_normals);
   if (style != DrawStyle::gouraud) return out;
   // The mean of the facet normals at each vertex, summed in single precision facet by facet.
   const std::size_t nv = std::size_t(vertex_count(s));
   std::vector<float>& vn = out.vertex_normals;
   vn.assign(3 * nv, 0.0f);
   std::vector<int> count(nv, 0);
-  const float* fn = out.facet_normals.data();
-  each_facet(s, [&](int f, const int* c, int k) {
+  each_facet(s, [&](int, const int* c, int k) {
     if (k < 3 || !corners_valid(c, k, std::uint32_t(nv))) return;
-    const float* n = fn + 3 * std::size_t(f);
+    float n[3];
+    facet_normal(s, c, k, n);
     for (int m = 0; m < k; ++m) {
       const std::size_t i = std::size_t(c[m]) - 1;
       for (int d = 0; d < 3; ++d) vn[3 * i + std::size_t(d)] += n[d];
@@ -272,7 +319,7 @@ SceneDrawing prepare_drawing(const SceneData& s, DrawStyle style) {
 }
 
 std::int64_t drawing_bytes(const SceneDrawing& d) {
-  return std::int64_t(d.facet_normals.capacity() + d.vertex_normals.capacity()) * 4 + std::int64_t(sizeof d);
+  return std::int64_t(d.vertex_normals.capacity()) * 4 + std::int64_t(sizeof d);
 }
 
 std::array<double, 2> near_far(const SceneDrawing& a, const CameraLights& c) {
@@ -284,6 +331,8 @@ std::array<double, 2> near_far(const SceneDrawing& a, const CameraLights& c) {
   double near = std::max(far * 1e-4, d - r);
   return {near, far};
 }
+
+DrawCounts draw_counts() { return counts; }
 
 void clear_white(int w, int h) {
   glViewport(0, 0, w, h);
@@ -366,6 +415,8 @@ void end_frame_gl() {
 void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
                    const std::array<double, 2>* planes) {
   if (w <= 0 || h <= 0) return;
+  ++counts.frames;
+  counts.last_primitives = 0;
   begin_frame_gl(d.style, c, w, h, planes ? *planes : near_far(d, c));
   const bool lit = d.style == DrawStyle::flat || d.style == DrawStyle::gouraud;
   glEnableClientState(GL_VERTEX_ARRAY);

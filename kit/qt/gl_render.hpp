@@ -2,10 +2,10 @@
 // Fixed-function OpenGL drawing of a retained facet scene, straight from the scene's own tables: each
 // draw hands the facets to GL a chunk at a time (the chunk's corners as vertices with their normal and
 // colour, the fan triangles as indices into them), so that no copy of the whole scene is ever made for
-// drawing. What a draw needs besides the scene (its bounding sphere and, in the lit styles, the facet
-// normals, with the vertex normals for smooth shading) is prepared once per scene revision and style.
-// Client-side arrays in whatever context is current (an on-screen view or an off-screen framebuffer),
-// so nothing belongs to one context.
+// drawing. The lit styles work out each facet's normal as its chunk is filled. What a draw needs besides
+// the scene (its bounding sphere, and the vertex normals for smooth shading) is prepared once per scene
+// revision and style. Client-side arrays in whatever context is current (an on-screen view or an
+// off-screen framebuffer), so nothing belongs to one context.
 
 #include <array>
 #include <cstdint>
@@ -21,11 +21,9 @@ DrawStyle style_from_code(int code);  // 0 wire, 1 and 2 unlit, 3 flat, 4 gourau
 // What drawing a scene in a style needs besides the scene's tables.
 struct SceneDrawing {
   DrawStyle style = DrawStyle::flat;
-  // Filled styles but unlit: the unit normal of every facet (Newell's method; zero for a degenerate or
-  // a dropped one), 3 per facet.
-  std::vector<float> facet_normals;
-  // Gouraud: the mean of the facet normals at each vertex, 3 per vertex; zero where they cancel (a
-  // surface seen from both sides) or where no facet meets, and there the facet's own normal is used.
+  // Gouraud: the mean of the facet normals (the unit normal by Newell's method, zero for a degenerate
+  // facet) at each vertex, 3 per vertex; zero where they cancel (a surface seen from both sides) or
+  // where no facet meets, and there the facet's own normal is used.
   std::vector<float> vertex_normals;
   std::array<float, 3> centre{0, 0, 0};  // bounding sphere of the scene's vertices
   float radius = 0;
@@ -52,6 +50,15 @@ std::array<double, 2> near_far(const SceneDrawing& d, const CameraLights& c);
 // planes: near and far; null takes them from the bounding sphere.
 void draw_scene_gl(const SceneData& s, const SceneDrawing& d, const CameraLights& c, int w, int h,
                    const std::array<double, 2>* planes = nullptr);
+
+// What the draws have handed to GL so far: the frames drawn (by draw_scene_gl, into a view or off
+// screen) and the triangles (line pieces in the wire style) of the last one. Benchmarks check with it
+// that a frame they timed was drawn whole.
+struct DrawCounts {
+  std::uint64_t frames = 0;
+  std::uint64_t last_primitives = 0;
+};
+DrawCounts draw_counts();
 
 // Clears the bound framebuffer to white.
 void clear_white(int w, int h);

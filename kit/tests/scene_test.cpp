@@ -401,10 +401,11 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
   }
 }
 
-// Points added as one span come out bit for bit as when added one at a time, under the identity and
-// under a placing transformation, whatever their coordinates: negative zeros, denormals, the largest
-// floats, infinities and NaNs (which make the whole point NaN), and across the spans' inner chunks.
-TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
+// Points added as one span, or put in place of other vertices, come out bit for bit as when added one
+// at a time, under the identity and under a placing transformation, whatever their coordinates: negative
+// zeros, denormals, the largest floats, infinities and NaNs (which make the whole point NaN), and across
+// the spans' inner chunks.
+TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const float big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
   const float payload = std::bit_cast<float>(0x7FC12345u), negative_nan = std::bit_cast<float>(0xFFC00001u);
@@ -426,8 +427,9 @@ TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
     for (std::size_t i = 0; i < v.size(); ++i) b[i] = std::bit_cast<std::uint32_t>(v[i]);
     return b;
   };
+  enum Way { one_by_one, span, replaced };
   for (const bool placed : {false, true}) {
-    auto build = [&](bool one_by_one) {
+    auto build = [&](Way way) {
       kit::reset_transform();
       if (placed) {
         kit::translate(1.0f, -2.0f, 0.5f);
@@ -435,31 +437,46 @@ TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
       }
       kit::open_scene(0, 0, 0);
       EXPECT_EQ(kit::add_vertices({}, {}, {}), 1);  // an empty span adds nothing
+      if (way == replaced) {
+        // Other points first, with a facet on them, then the points in their place in two parts.
+        const std::vector<float> other(x.size(), 4.0f);
+        kit::add_vertices(other, other, other);
+        kit::add_facet(std::vector<int>{1, 2, 3});
+      }
       const std::uint64_t before = kit::current_scene()->revision;
-      if (one_by_one) {
+      if (way == one_by_one) {
         for (std::size_t i = 0; i < x.size(); ++i)
           EXPECT_EQ(kit::add_vertices({&x[i], 1}, {&y[i], 1}, {&z[i], 1}), int(i) + 1);
-      } else {
+      } else if (way == span) {
         EXPECT_EQ(kit::add_vertices(x, y, z), 1);
+      } else {
+        const std::size_t half = 2100;
+        const std::span<const float> sx(x), sy(y), sz(z);
+        EXPECT_TRUE(kit::replace_vertices(int(half) + 1, sx.subspan(half), sy.subspan(half), sz.subspan(half)));
+        EXPECT_TRUE(kit::replace_vertices(1, sx.first(half), sy.first(half), sz.first(half)));
+        EXPECT_EQ(kit::facet_count(*kit::current_scene()), 1);
       }
       EXPECT_GT(kit::current_scene()->revision, before);
       kit::reset_transform();
       return *kit::current_scene();
     };
-    const kit::SceneData one = build(true), bulk = build(false);
-    ASSERT_EQ(bulk.x.size(), x.size());
-    EXPECT_EQ(bits(bulk.x), bits(one.x)) << placed;
-    EXPECT_EQ(bits(bulk.y), bits(one.y)) << placed;
-    EXPECT_EQ(bits(bulk.z), bits(one.z)) << placed;
+    const kit::SceneData one = build(one_by_one);
+    for (const Way way : {span, replaced}) {
+      const kit::SceneData other = build(way);
+      ASSERT_EQ(other.x.size(), x.size());
+      EXPECT_EQ(bits(other.x), bits(one.x)) << placed << way;
+      EXPECT_EQ(bits(other.y), bits(one.y)) << placed << way;
+      EXPECT_EQ(bits(other.z), bits(one.z)) << placed << way;
+    }
     for (std::size_t i = 0; i < x.size(); ++i) {
       const bool finite = std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(z[i]);
       if (!finite) {
-        EXPECT_TRUE(std::isnan(bulk.x[i]) && std::isnan(bulk.y[i]) && std::isnan(bulk.z[i])) << i;
+        EXPECT_TRUE(std::isnan(one.x[i]) && std::isnan(one.y[i]) && std::isnan(one.z[i])) << i;
       } else if (!placed) {
         // The identity keeps every finite coordinate; a negative zero comes out positive.
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.x[i]), std::bit_cast<std::uint32_t>(x[i] + 0.0f)) << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.y[i]), std::bit_cast<std::uint32_t>(y[i] + 0.0f)) << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(bulk.z[i]), std::bit_cast<std::uint32_t>(z[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(one.x[i]), std::bit_cast<std::uint32_t>(x[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(one.y[i]), std::bit_cast<std::uint32_t>(y[i] + 0.0f)) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(one.z[i]), std::bit_cast<std::uint32_t>(z[i] + 0.0f)) << i;
       }
     }
   }
@@ -467,6 +484,18 @@ TEST_F(Scene, VerticesInOneSpanMatchOneByOneBitForBit) {
   kit::open_scene(0, 0, 0);
   kit::add_vertices(x, y, z);
   EXPECT_EQ(kit::add_vertices({&x[0], 1}, {&y[0], 1}, {&z[0], 1}), int(x.size()) + 1);
+  // Places past the last vertex change nothing; an empty span at the end is no change either.
+  const kit::SceneData before = *kit::current_scene();
+  const std::span<const float> sx(x), sy(y), sz(z);
+  EXPECT_FALSE(kit::replace_vertices(int(x.size()), sx.first(3), sy.first(3), sz.first(3)));
+  EXPECT_FALSE(kit::replace_vertices(0, sx.first(1), sy.first(1), sz.first(1)));
+  EXPECT_FALSE(kit::replace_vertices(int(x.size()) + 3, {}, {}, {}));
+  EXPECT_TRUE(kit::replace_vertices(int(x.size()) + 2, {}, {}, {}));
+  EXPECT_EQ(bits(kit::current_scene()->x), bits(before.x));
+  EXPECT_EQ(kit::current_scene()->revision, before.revision);
+  // The last vertex replaced alone.
+  EXPECT_TRUE(kit::replace_vertices(int(x.size()) + 1, sx.first(1), sy.first(1), sz.first(1)));
+  EXPECT_GT(kit::current_scene()->revision, before.revision);
 }
 
 // Materials defined in one call equal those defined one by one: gaps, redefinitions, numbers below 1,

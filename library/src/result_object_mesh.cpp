@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/boundary_faces.hpp"
@@ -56,15 +58,14 @@ formats::Outcome check_references(ResultMesh& m) {
 
 // The step file through its module: the header and block positions checked by `open`, then the
 // coordinates, the connectivity and the object numbers, each block with one read.
-formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMesh& out) {
+formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMesh& m) {
   namespace step = formats::result_step_file;
   step::OpenStep s;
   if (formats::Outcome o = step::open(path, s); !o) return o;
   const std::int32_t n = s.header.node_count(), e = s.header.element_count();
-  ResultMesh m;
-  m.coordinates.create(3, n, 0.0f);
-  m.connectivity.create(8, e, 0);
-  m.object_ids.create(e, 0);
+  m.coordinates.refill({3, n}, 0.0f);
+  m.connectivity.refill({8, e}, 0);
+  m.object_ids.refill({e}, 0);
   if (!step::read_block(s, core::StepBlock::node_coordinates,
                         std::span<float>(m.coordinates.data(), m.coordinates.size())) ||
       !step::read_block(s, core::StepBlock::connectivity,
@@ -72,9 +73,7 @@ formats::Outcome read_step_file_mesh(const std::filesystem::path& path, ResultMe
       !step::read_block(s, core::StepBlock::element_objects,
                         std::span<std::int32_t>(m.object_ids.data(), m.object_ids.size())))
     return damaged("the file could not be read to its end");
-  if (formats::Outcome o = check_references(m); !o) return o;
-  out = std::move(m);
-  return {};
+  return check_references(m);
 }
 
 std::int64_t lines_left(const std::string& text, std::int64_t consumed) {
@@ -86,7 +85,7 @@ std::int64_t lines_left(const std::string& text, std::int64_t consumed) {
 // The neutral file: title, counts, one read per node (number, x, y, z, six reals not used), one per
 // element (number, object, eight nodes); each stored at the number read, which must name each entry
 // exactly once.
-formats::Outcome read_neutral_file_mesh(const std::filesystem::path& path, ResultMesh& out) {
+formats::Outcome read_neutral_file_mesh(const std::filesystem::path& path, ResultMesh& m) {
   sysio::ListReader in;
   if (const sysio::IoStatus st = sysio::ListReader::open(path, in, std::int64_t(1) << 34); !st)
     return formats::failed(st.kind == sysio::IoKind::NotFound ? formats::Status::missing : formats::Status::damaged,
@@ -97,10 +96,9 @@ formats::Outcome read_neutral_file_mesh(const std::filesystem::path& path, Resul
   if (!r) return damaged("no counts", r.line);
   if (n < 0 || e < 0 || std::int64_t(n) + e > lines_left(in.text(), in.line_number()))
     return damaged("node or element count does not match the file", r.line);
-  ResultMesh m;
-  m.coordinates.create(3, n, 0.0f);
-  m.connectivity.create(8, e, 0);
-  m.object_ids.create(e, 0);
+  m.coordinates.refill({3, n}, 0.0f);
+  m.connectivity.refill({8, e}, 0);
+  m.object_ids.refill({e}, 0);
   std::vector<char> seen(std::size_t(std::max(n, e)) + 1, 0);
   for (std::int32_t k = 0; k < n; ++k) {
     std::int32_t number = 0;
@@ -126,9 +124,7 @@ formats::Outcome read_neutral_file_mesh(const std::filesystem::path& path, Resul
     m.object_ids(number) = object;
     std::copy(nodes, nodes + 8, m.connectivity.entry(number));
   }
-  if (formats::Outcome o = check_references(m); !o) return o;
-  out = std::move(m);
-  return {};
+  return check_references(m);
 }
 
 }  // namespace
@@ -141,10 +137,22 @@ ResultFileKind result_file_kind(std::string_view path) {
   return ResultFileKind::other;
 }
 
+formats::Outcome read_result_mesh(const std::filesystem::path& path, ResultFileKind kind, ResultMesh& out,
+                                  ResultMesh& spare) {
+  formats::Outcome o = formats::failed(formats::Status::unsupported, result_type_text);
+  try {
+    if (kind == ResultFileKind::step) o = read_step_file_mesh(path, spare);
+    if (kind == ResultFileKind::neutral) o = read_neutral_file_mesh(path, spare);
+  } catch (const std::bad_alloc&) {
+    return damaged("not enough memory for the mesh");
+  }
+  if (o) std::swap(out, spare);
+  return o;
+}
+
 formats::Outcome read_result_mesh(const std::filesystem::path& path, ResultFileKind kind, ResultMesh& out) {
-  if (kind == ResultFileKind::step) return read_step_file_mesh(path, out);
-  if (kind == ResultFileKind::neutral) return read_neutral_file_mesh(path, out);
-  return formats::failed(formats::Status::unsupported, result_type_text);
+  ResultMesh spare;
+  return read_result_mesh(path, kind, out, spare);
 }
 
 gen::GeneratedMesh object_mesh_of(const ResultMesh& mesh, std::int32_t object) {
@@ -256,14 +264,12 @@ int choose_result(LibraryContext& c, ResultMeshToolState& t, bool new_object) {
   }
   kit::select_dialog(result_dialog);
   kit::DialogRef{result_dialog}.put_integer(1638, 1);
-  ResultMesh mesh;
-  if (!read_result_mesh(std::string(sysio::trim(t.result_path)), kind, mesh)) {
+  if (!read_result_mesh(std::string(sysio::trim(t.result_path)), kind, t.mesh, t.spare)) {
     // The step read before, if any, stays for a later use of the dialog.
     kit::message_box(kit::bb_ok, kit::bi_exclamation, damaged_file_text, result_open_title);
     return_to_library(c, result_dialog);
     return 1;
   }
-  t.mesh = std::move(mesh);
   t.loaded = true;
   c.program.fit_view_request = true;
   return 0;

@@ -115,17 +115,19 @@ TEST(ResultObjectMesh, CutFilesKeepTheMeshHeld) {
   formats::result_step_file::OpenStep whole;
   ASSERT_TRUE(formats::result_step_file::open(f.write("whole.r3d", step), whole).ok());
   const std::size_t needed = 8 * std::size_t(whole.layout.last);
+  // One spare for every read, as the dialog keeps it: what a failed read left in it never shows.
+  library::ResultMesh spare;
   for (std::size_t n = 0; n < step.size(); n += (n < 8 * 57 ? 8 * 29 : 4)) {
     library::ResultMesh m = held;
     const formats::Outcome o =
-        library::read_result_mesh(f.write("cut.r3d", step.substr(0, n)), ResultFileKind::step, m);
+        library::read_result_mesh(f.write("cut.r3d", step.substr(0, n)), ResultFileKind::step, m, spare);
     EXPECT_EQ(o.ok(), n >= needed) << n;
     expect_step(m, s);
   }
   for (std::size_t n = 0; n < neutral.size(); ++n) {
     library::ResultMesh m = held;
     const formats::Outcome o =
-        library::read_result_mesh(f.write("cut.neu", neutral.substr(0, n)), ResultFileKind::neutral, m);
+        library::read_result_mesh(f.write("cut.neu", neutral.substr(0, n)), ResultFileKind::neutral, m, spare);
     if (!o.ok()) {
       EXPECT_EQ(o.status, Status::damaged) << n;
     }

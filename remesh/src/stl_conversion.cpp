@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/memory.hpp"
+#include "sysio/process.hpp"
 
 namespace remesh {
 
@@ -112,9 +116,14 @@ struct CellTable {
 }  // namespace
 
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners) {
-  const std::size_t n = corners.size() / 3;
   std::vector<std::int32_t> target;
-  sysio::resize_preferring_huge_pages(target, n);
+  sysio::resize_preferring_huge_pages(target, corners.size() / 3);
+  merge_coincident_corners(corners, target);
+  return target;
+}
+
+void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+  const std::size_t n = corners.size() / 3;
   std::vector<std::int32_t> roots;  // in order
   // Closed surfaces have about one root per six corners, filed in under two cells each: the table
   // starts at about twice that, so that it seldom grows and refiles the roots.
@@ -161,7 +170,6 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
       filed += table.file(std::int32_t(m + 1), p);
     }
   }
-  return target;
 }
 
 std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners) {
@@ -191,6 +199,17 @@ formats::tri_surface::Surface surface_from_facets(const formats::stl::Facets& fa
       s.triangles(j, t) = m > 0 ? m : v;
     }
   return s;
+}
+
+namespace {
+std::atomic<int> threads_setting{0};
+}
+
+void set_conversion_threads(int n) { threads_setting = std::max(0, n); }
+
+int conversion_threads() {
+  const int n = threads_setting;
+  return n > 0 ? n : std::clamp(sysio::processor_count(), 1, 8);
 }
 
 std::string place_line(const formats::Outcome& o) {
@@ -230,14 +249,40 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
     return 1;
   }
   // The vertices are the corners themselves; the merge targets become the triangles' corners in
-  // place (the same surface as surface_from_facets, without a double-precision copy of it).
-  std::vector<std::int32_t> corners = merge_coincident_corners(facets.corners);
-  for (std::size_t v = 0; v < corners.size(); ++v)
-    if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
+  // place (the same surface as surface_from_facets, without a double-precision copy of it). With
+  // more than one thread the merge runs while the vertex block is written, which needs no merge.
+  std::vector<std::int32_t> corners;
+  sysio::resize_preferring_huge_pages(corners, facets.corners.size() / 3);
+  auto merge = [&] {
+    merge_coincident_corners(facets.corners, corners);
+    for (std::size_t v = 0; v < corners.size(); ++v)
+      if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
+  };
+  const int threads = conversion_threads();
+  std::thread merging;
+  // Joined on every way out, an exception included.
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{merging};
+  if (threads > 1)
+    merging = std::thread(merge);
+  else
+    merge();
+  std::once_flag merged;
+  auto wait_for_merge = [&] {
+    std::call_once(merged, [&] {
+      if (merging.joinable()) merging.join();
+    });
+    return true;
+  };
   // Replaced whole: a failed write keeps the surface file that was there.
   formats::tri_surface::Surface as_read;
-  o = formats::tri_surface::write_converted(out, facets.corners, corners, sysio::WriteMode::Replace,
-                                            keep ? &as_read : nullptr);
+  o = formats::tri_surface::write_converted(out, facets.corners, corners, wait_for_merge, sysio::WriteMode::Replace,
+                                            keep ? &as_read : nullptr, std::max(1, threads - 1));
+  wait_for_merge();
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
                      title);

@@ -265,16 +265,27 @@ bool emit_surface_preview(const PreviewInput& in, const SurfacePreview& p) {
   const int K = in.object_count;
   for (int k = 1; k <= K; ++k) kit::define_material(k, p.colours[std::size_t(k - 1)]);
   const int undefined = std::max(K, 0) + 2;
+  // Each triangle as two facets, both windings, handed over in runs of one material.
   int current = 0;
+  std::vector<int> run;
+  constexpr std::size_t run_facets = 1 << 15;
+  run.reserve(3 * run_facets);
+  const auto hand_over = [&run] {
+    if (!run.empty()) kit::add_facets(run, 3);
+    run.clear();
+  };
   for (int t = 1; t <= T; ++t) {
     const int o = s->objects(t);
     const int material = o >= 1 && o <= K ? o : undefined;
-    if (material != current) kit::use_material(current = material);
+    if (material != current) {
+      hand_over();
+      kit::use_material(current = material);
+    }
     const int a = s->triangles(1, t), b = s->triangles(2, t), c = s->triangles(3, t);
-    const int f1[3] = {a, b, c}, f2[3] = {a, c, b};
-    kit::add_facet(f1);
-    kit::add_facet(f2);
+    run.insert(run.end(), {a, b, c, a, c, b});
+    if (run.size() >= 3 * run_facets) hand_over();
   }
+  hand_over();
   const int grey = std::max(K, 0) + 1;
   kit::use_material(grey);
   kit::define_material(grey, p.colours.back());

@@ -2,6 +2,7 @@
 // against the pairwise reference), and the refusals with their message and nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -79,6 +80,66 @@ TEST_F(StlConversion, TheHeldSurfaceIsTheFileAsReadWhileTheFileStays) {
     EXPECT_EQ(remesh::held_surface(&held, out), nullptr);
   }
   EXPECT_EQ(remesh::held_surface(nullptr, out), nullptr);
+}
+
+// On any number of threads the converted file is the one the pairwise merge and the record writer
+// give, byte for byte, and the held surface is that file as read: more corners than one piece of
+// text holds, with exact repeats, corners within the tolerance of each other and corners just at it.
+TEST_F(StlConversion, ThreadsChangeNeitherTheFileNorTheHeldSurface) {
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> lattice(0, 40);
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::uniform_real_distribution<float> jitter(-0.0004f, 0.0004f);
+  formats::stl::Facets f;
+  const int T = 14000;
+  for (int i = 0; i < 3 * T; ++i) {
+    const int k = i >= 3 ? kind(rng) : 5;
+    float p[3];
+    if (k <= 3) {  // an earlier corner: again, moved within the tolerance, or moved by it on one axis
+      const std::size_t from = std::uniform_int_distribution<std::size_t>(0, f.corners.size() / 3 - 1)(rng);
+      for (int a = 0; a < 3; ++a) p[a] = f.corners[3 * from + std::size_t(a)];
+      if (k == 2)
+        for (float& c : p) c += jitter(rng);
+      if (k == 3) p[i % 3] += 0.001f;
+    } else {
+      for (float& c : p) c = float(lattice(rng)) * 0.37f - 5.0f;
+    }
+    f.corners.insert(f.corners.end(), p, p + 3);
+  }
+  ASSERT_GT(f.corners.size() / 3, std::size_t(1) << 15);
+  // The reference: the pairwise merge, and the file through the record writer.
+  const std::vector<std::int32_t> target = remesh::merge_coincident_corners_pairwise(f.corners);
+  // Over a third of the corners merged, and over a third kept.
+  EXPECT_GT(std::count(target.begin(), target.end(), 0), T);
+  EXPECT_LT(std::count(target.begin(), target.end(), 0), 2 * T);
+  formats::tri_surface::Surface s;
+  s.vertices.create({3, 3 * T}, 0.0);
+  s.triangles.create({3, T}, 0);
+  s.objects.create({T}, 1);
+  for (int v = 1; v <= 3 * T; ++v) {
+    for (int a = 1; a <= 3; ++a) s.vertices(a, v) = f.corners[std::size_t(3 * (v - 1) + a - 1)];
+    s.triangles((v - 1) % 3 + 1, (v - 1) / 3 + 1) = target[std::size_t(v - 1)] > 0 ? target[std::size_t(v - 1)] : v;
+  }
+  std::string expected;
+  ASSERT_TRUE(formats::tri_surface::encode(s, formats::tri_surface::Variant::converted, expected));
+  const std::string stl = folder.file("lattice.stl"), out = folder.file("lattice.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    remesh::set_conversion_threads(threads);
+    EXPECT_EQ(remesh::conversion_threads(), threads);
+    remesh::ConvertedSurface held;
+    ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
+    EXPECT_TRUE(bytes_of(out) == expected);
+    ASSERT_TRUE(held.held);
+    formats::tri_surface::Surface read;
+    ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
+    EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage());
+    EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
+    EXPECT_EQ(held.surface.objects.storage(), read.objects.storage());
+  }
+  remesh::set_conversion_threads(0);
+  EXPECT_GE(remesh::conversion_threads(), 1);
 }
 
 TEST_F(StlConversion, RefusedFilesShowTheMessageAndWriteNothing) {

@@ -44,8 +44,10 @@ void redraw(AnimationContext& ctx, bool pan) {
   view::redraw_view(ctx.view.camera, ctx.view.display, p);
 }
 
-void rebuild(AnimationContext& ctx, const AnimationState&, bool legend) {
+void rebuild(AnimationContext& ctx, AnimationState& st, bool legend) {
   MainViewContext v = ctx.view;
+  // Frames on the mesh of the last build move its vertices and colour its sub-faces again.
+  v.kept_scene = &st.kept_scene;
   v.view_mode = core::ViewMode::main_view;
   v.result_view = 1;
   v.scene_kind = ctx.quantity == quantity_deformation ? 0 : 1;

@@ -19,7 +19,7 @@ void select_view(const AnimationContext&);
 void redraw(AnimationContext&, bool pan = false);
 // The view words for the quantity, the off-screen bitmap made again at the client size, and the main
 // view rebuilt (its legend drawn when `legend`).
-void rebuild(AnimationContext&, const AnimationState&, bool legend);
+void rebuild(AnimationContext&, AnimationState&, bool legend);
 // The component list of the current quantity into 6530 (the component clamped into it), enabled only
 // when there is one.
 void fill_component_combo(AnimationContext&, AnimationState&);

@@ -133,7 +133,6 @@ bool build_result_scene(MainViewContext& c) {
     return false;
   }
   c.scene_capacity = view::mesh_scene_capacity({size.vertices, size.facets, size.materials});
-  kit::open_scene(size.vertices, size.facets, size.materials);
   const ResultSceneInput in{c.step,
                             c.display,
                             c.field,
@@ -142,7 +141,9 @@ bool build_result_scene(MainViewContext& c) {
                             c.display.colour_max,
                             c.distance_node_1,
                             c.distance_node_2};
-  draw_result_scene(in);
+  if (c.kept_scene && update_result_scene(in, *c.kept_scene)) return true;
+  kit::open_scene(size.vertices, size.facets, size.materials);
+  draw_result_scene(in, c.kept_scene);
   return true;
 }
 

@@ -38,9 +38,10 @@ int mirror_count(const core::DisplayOptions& d) { return int(d.mirror_xy) + int(
 // Working arrays kept from one build to the next (every rebuild, every frame of an animation): their
 // memory stays mapped, so a rebuild writes into pages it already has.
 struct Scratch {
-  std::vector<float> x, y, z, values, cx, cy, cz;
+  std::vector<float> x, y, z, xyz, values, cx, cy, cz;
   std::vector<int> quad_corners, quad_materials, grid;
   std::vector<std::uint32_t> colours;
+  view::SubdividedBatch sections;
 };
 
 Scratch& scratch() {
@@ -62,13 +63,27 @@ struct Build {
   int base = 0;        // scene number of vertex 0 of the list (the first is base + 1)
   int running = 0;     // vertices added one at a time after the upload
   int material = 0;    // the last material number used
+  // The scene holds this build's facets and materials already: the vertices are put in place of the
+  // earlier ones from number next_vertex on, and the sub-faces' materials redefined; nothing is added.
+  bool update = false;
+  int next_vertex = 1;
   std::vector<float> x{}, y{}, z{};
+  std::vector<float> xyz{};     // the nodes of b.x, b.y, b.z again, three to a node, for the grid points
   std::vector<float> values{};  // display value per node (0 where the selection holds none)
   view::ContourScale scale{};
   view::ContourLookup lookup{};
 
   int bulk_end() const { return base + int(V) * blocks; }
 };
+
+// Vertices to the kit, numbered on from those before; the number of the first.
+int put_vertices(Build& b, std::span<const float> x, std::span<const float> y, std::span<const float> z) {
+  if (!b.update) return kit::add_vertices(x, y, z);
+  const int first = b.next_vertex;
+  kit::replace_vertices(first, x, y, z);
+  b.next_vertex += int(std::min({x.size(), y.size(), z.size()}));
+  return first;
+}
 
 // Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
 // clears nor zeroes what it is about to overwrite.
@@ -105,20 +120,22 @@ GridWeights grid_weights(int n) {
 }
 
 // The grid points of faces first..last, face after face (G each), from the bilinear map of their
-// corners' displayed positions (the nodes at the front of b.x, b.y, b.z).
+// corners' displayed positions (b.xyz).
 void grid_points(const Build& b, const GridWeights& g, int first, int last, float* x, float* y, float* z) {
   const int nn = b.c.nodes;
   const std::size_t G = g.w1.size();
   const float *w1 = g.w1.data(), *w2 = g.w2.data(), *w3 = g.w3.data(), *w4 = g.w4.data();
+  const float* xyz = b.xyz.data();
   for (int f = first; f <= last; ++f, x += G, y += G, z += G) {
     const std::int32_t* a = b.r.boundary_faces.entry(f);
     float P[4][3];
     for (int q = 0; q < 4; ++q) {
       const int node = a[q];
       const bool ok = node >= 1 && node <= nn;
-      P[q][0] = ok ? b.x[std::size_t(node - 1)] : 0.0f;
-      P[q][1] = ok ? b.y[std::size_t(node - 1)] : 0.0f;
-      P[q][2] = ok ? b.z[std::size_t(node - 1)] : 0.0f;
+      const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
+      P[q][0] = ok ? p[0] : 0.0f;
+      P[q][1] = ok ? p[1] : 0.0f;
+      P[q][2] = ok ? p[2] : 0.0f;
     }
     // Point by point independent: the loops run several points at a time, each exactly as alone.
     for (std::size_t j = 0; j < G; ++j)
@@ -159,6 +176,7 @@ void build_vertices(Build& b) {
   // Every entry is written below.
   b.x.resize(total), b.y.resize(total), b.z.resize(total);
   const int nn = b.c.nodes;
+  float* xyz = room(b.xyz, 3 * std::size_t(nn));
   const bool has_reference = held(r.node_count, r.reference_coords, 2) >= nn;
   const float* cur = r.node_coords.data();
   const float* ref = has_reference ? r.reference_coords.data() : cur;
@@ -173,13 +191,15 @@ void build_vertices(Build& b) {
     x[i] = s * p[0] - (s - 1.0f) * o[0];
     y[i] = s * p[1] - (s - 1.0f) * o[1];
     z[i] = s * p[2] - (s - 1.0f) * o[2];
+    float* q = xyz + 3 * std::size_t(i);
+    q[0] = x[i], q[1] = y[i], q[2] = z[i];
   }
   const GridWeights weights = grid_weights(b.n);
   const std::size_t G = std::size_t(b.G), faces = std::size_t(b.c.faces);
   const std::size_t tool_slots = std::size_t(b.V - b.B);
   if (!whole) {
-    b.base = kit::add_vertices(std::span<const float>(x, std::size_t(nn)), std::span<const float>(y, std::size_t(nn)),
-                               std::span<const float>(z, std::size_t(nn))) -
+    b.base = put_vertices(b, std::span<const float>(x, std::size_t(nn)), std::span<const float>(y, std::size_t(nn)),
+                          std::span<const float>(z, std::size_t(nn))) -
              1;
     Scratch& sc = scratch();
     const std::size_t per_chunk = std::max<std::size_t>(1, chunk_entries / std::max<std::size_t>(G, 1));
@@ -188,8 +208,8 @@ void build_vertices(Build& b) {
     float* cy = room(sc.cy, room_needed);
     float* cz = room(sc.cz, room_needed);
     auto upload = [&](std::size_t count) {
-      kit::add_vertices(std::span<const float>(cx, count), std::span<const float>(cy, count),
-                        std::span<const float>(cz, count));
+      put_vertices(b, std::span<const float>(cx, count), std::span<const float>(cy, count),
+                   std::span<const float>(cz, count));
     };
     for (std::size_t f = 0; f < faces && G > 0; f += per_chunk) {
       const std::size_t m = std::min(per_chunk, faces - f);
@@ -217,7 +237,7 @@ void build_vertices(Build& b) {
   if (b.d.mirror_xy) mirror(b.z);
   if (b.d.mirror_yz) mirror(b.x);
   if (b.d.mirror_zx) mirror(b.y);
-  b.base = kit::add_vertices(b.x, b.y, b.z) - 1;
+  b.base = put_vertices(b, b.x, b.y, b.z) - 1;
 }
 
 // Grid point (row, col) of a face: its corner (-1 .. -4 for c1 .. c4) or its own point's offset from 1.
@@ -337,6 +357,11 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
       values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
     chunk_objects[drawn / per_face] = object;
     drawn += per_face;
+    if (b.update) {
+      // The facets are in the scene: only their materials' colours change.
+      material += int(per_face);
+      continue;
+    }
     // The sub-faces' corners: the face's own grid points, and its corner nodes where they take part
     // (straight into the chunk when that is where they go as they are).
     const bool direct = !cut && face_blocks == 1;
@@ -419,7 +444,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     i = j;
   }
   // The last sub-face's material stays current, drawn or not.
-  if (b.material > first_material) kit::use_material(b.material);
+  if (b.material > first_material && !b.update) kit::use_material(b.material);
 }
 
 void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<float>& dist) {
@@ -431,7 +456,10 @@ void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<floa
                                std::span<const float>(b.y.data(), std::size_t(nn)),
                                std::span<const float>(b.z.data(), std::size_t(nn)), b.values};
   view::ElementSection section;
-  std::vector<float> sx, sy, sz;
+  // Every section's corners and subdivision go to the scene in one hand-over after the last element,
+  // numbered and coloured as element by element.
+  view::SubdividedBatch& batch = scratch().sections;
+  batch.clear();
   for (int e = 1; e <= b.c.elements; ++e) {
     const int object = r.element_object(e);
     if (!shown(b.d.visible_objects, object)) continue;
@@ -459,22 +487,20 @@ void draw_sections(Build& b, const view::CutPlane& plane, const std::vector<floa
     }
     view::walk_element_section(nodes, dd, pos, section);
     if (section.count == 0) continue;
-    sx.clear(), sy.clear(), sz.clear();
     for (int i = 0; i < section.count; ++i) {
-      sx.push_back(section.corners[std::size_t(i)].world[0]);
-      sy.push_back(section.corners[std::size_t(i)].world[1]);
-      sz.push_back(section.corners[std::size_t(i)].world[2]);
+      batch.x.push_back(section.corners[std::size_t(i)].world[0]);
+      batch.y.push_back(section.corners[std::size_t(i)].world[1]);
+      batch.z.push_back(section.corners[std::size_t(i)].world[2]);
     }
-    kit::add_vertices(sx, sy, sz);
     const int first_running = b.running + 1;
     b.running += section.count;
     // Only sections of 3 to 8 corners are drawn; every corner found has its vertex all the same.
     view::SubdividedPolygon polygon;
     if (!view::subdivided_polygon(section, b.bulk_end() + first_running, polygon)) continue;
     const bool reverse = view::section_reversed(section, plane);
-    view::draw_element_subdivided(nodes, b.scale, object, b.n, reverse, b.bulk_end(), b.running, b.material, polygon,
-                                  field);
+    view::subdivide_element(nodes, object, b.n, reverse, b.bulk_end(), b.running, polygon, field, batch);
   }
+  view::add_subdivided_batch(b.scale, b.lookup, b.material, batch);
 }
 
 void marker_at(const Build& b, int node) {
@@ -540,8 +566,76 @@ ResultSceneSize result_scene_size(const core::ResultStepFields& r, const core::D
   return s;
 }
 
-void draw_result_scene(const ResultSceneInput& in) {
-  Build b{in, in.step, in.display, result_scene_counts(in.step, in.display)};
+namespace {
+
+// Markers stand at nodes, so a scene with any of them is not kept.
+bool markers_drawn(const ResultSceneInput& in, const ResultSceneCounts& c) {
+  if (in.distance_node_1 >= 2 && in.distance_node_1 <= c.nodes) return true;
+  if (!in.display.contact_points_shown) return false;
+  for (int i = 1; i <= c.contacts; ++i) {
+    const int node = in.step.contact_nodes(i);
+    if (node >= 1 && node <= c.nodes) return true;
+  }
+  return false;
+}
+
+// The first n entries of an array (all of them for n < 0; none when it does not exist).
+template <typename T, int R>
+std::span<const std::int32_t> front(const core::OneBased<T, R>& a, std::int64_t n = -1) {
+  if (!a.exists()) return {};
+  const std::size_t size = a.storage().size();
+  return {a.data(), n < 0 ? size : std::min(size, std::size_t(n))};
+}
+
+bool same(const std::vector<std::int32_t>& kept, std::span<const std::int32_t> now) {
+  return std::equal(kept.begin(), kept.end(), now.begin(), now.end());
+}
+
+// The inputs a build's facets, materials and vertex numbering come from, against those kept.
+template <typename Visit>
+void inputs(const ResultSceneInput& in, const ResultSceneCounts& c, Visit&& visit) {
+  const core::ResultStepFields& r = in.step;
+  const core::DisplayOptions& d = in.display;
+  const std::int64_t corners = c.faces > 0 ? std::int64_t(r.boundary_faces.extent(1)) * c.faces : 0;
+  visit(&ResultSceneKept::faces, front(r.boundary_faces, corners));
+  visit(&ResultSceneKept::owners, front(r.face_owner, c.faces));
+  visit(&ResultSceneKept::objects, front(r.element_object, c.elements));
+  visit(&ResultSceneKept::visible_objects, front(d.visible_objects));
+  visit(&ResultSceneKept::visible_tools, front(d.visible_tools));
+  visit(&ResultSceneKept::tool_point_counts, front(r.tool_point_count, c.tools));
+  visit(&ResultSceneKept::tool_facet_counts, front(r.tool_facet_count, c.tools));
+  visit(&ResultSceneKept::tool_facets, c.tools > 0 ? front(r.tool_facets) : std::span<const std::int32_t>());
+}
+
+bool same_counts(const ResultSceneCounts& a, const ResultSceneCounts& b) {
+  // The object count decides nothing the build draws.
+  return a.nodes == b.nodes && a.elements == b.elements && a.faces == b.faces && a.tools == b.tools &&
+         a.point_capacity == b.point_capacity && a.facet_capacity == b.facet_capacity && a.contacts == b.contacts &&
+         a.resolution == b.resolution;
+}
+
+std::array<bool, 3> mirrors_of(const core::DisplayOptions& d) { return {d.mirror_xy, d.mirror_yz, d.mirror_zx}; }
+
+void keep(const ResultSceneInput& in, const Build& b, ResultSceneKept& kept) {
+  if (in.display.cut_plane_on || markers_drawn(in, b.c)) {
+    kept.scene.reset();
+    return;
+  }
+  const auto scene = kit::current_scene();
+  kept.scene = scene;
+  kept.revision = scene->revision;
+  kept.base = b.base;
+  kept.counts = b.c;
+  kept.mirrors = mirrors_of(in.display);
+  kept.contact_points_shown = in.display.contact_points_shown;
+  inputs(in, b.c, [&](std::vector<std::int32_t> ResultSceneKept::*field, std::span<const std::int32_t> now) {
+    (kept.*field).assign(now.begin(), now.end());
+  });
+}
+
+// The display values, the colour scale and its lookup of a build.
+void prepare(Build& b) {
+  const ResultSceneInput& in = b.in;
   const ResultSceneCounts& c = b.c;
   b.n = c.resolution;
   b.G = std::int64_t(b.n + 3) * (b.n - 1);
@@ -549,8 +643,6 @@ void draw_result_scene(const ResultSceneInput& in) {
   b.V = b.B + std::int64_t(c.tools) * c.point_capacity;
   b.blocks = 1 << mirror_count(b.d);
 
-  Scratch& sc = scratch();
-  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
   // Display values per node; nodes the selection does not hold show 0.
   b.values.assign(std::size_t(c.nodes), 0.0f);
   const auto& dv = in.field.display_values;
@@ -567,6 +659,21 @@ void draw_result_scene(const ResultSceneInput& in) {
   b.scale = view::make_contour_scale(in.tables, scheme, in.field.temperature_kind, in.field.melting_marking, bands,
                                      width, in.scale_max, in.scale_min, thresholds);
   b.lookup = view::make_contour_lookup(b.scale);
+}
+
+// The working arrays kept between builds lent to a build, and given back.
+void borrow(Build& b) {
+  Scratch& sc = scratch();
+  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.xyz.swap(sc.xyz), b.values.swap(sc.values);
+}
+
+}  // namespace
+
+void draw_result_scene(const ResultSceneInput& in, ResultSceneKept* kept) {
+  Build b{in, in.step, in.display, result_scene_counts(in.step, in.display)};
+  const ResultSceneCounts& c = b.c;
+  borrow(b);
+  prepare(b);
 
   build_vertices(b);
 
@@ -600,7 +707,34 @@ void draw_result_scene(const ResultSceneInput& in) {
     marker_at(b, in.distance_node_1);
     if (in.distance_node_2 >= 2 && in.distance_node_2 <= c.nodes) marker_at(b, in.distance_node_2);
   }
-  b.x.swap(sc.x), b.y.swap(sc.y), b.z.swap(sc.z), b.values.swap(sc.values);
+  if (kept) keep(in, b, *kept);
+  borrow(b);
+}
+
+bool update_result_scene(const ResultSceneInput& in, ResultSceneKept& kept) {
+  const auto scene = kit::current_scene();
+  if (kept.scene.lock() != scene || scene->revision != kept.revision) return false;
+  const ResultSceneCounts c = result_scene_counts(in.step, in.display);
+  if (in.display.cut_plane_on || !same_counts(c, kept.counts) || mirrors_of(in.display) != kept.mirrors ||
+      in.display.contact_points_shown != kept.contact_points_shown || markers_drawn(in, c))
+    return false;
+  bool equal = true;
+  inputs(in, c, [&](std::vector<std::int32_t> ResultSceneKept::*field, std::span<const std::int32_t> now) {
+    equal = equal && same(kept.*field, now);
+  });
+  if (!equal) return false;
+
+  Build b{in, in.step, in.display, c};
+  b.update = true;
+  b.next_vertex = kept.base + 1;
+  borrow(b);
+  prepare(b);
+  build_vertices(b);
+  std::vector<float> no_distances;
+  draw_faces(b, view::make_cut_plane(b.d.cut_plane, false), no_distances);
+  borrow(b);
+  kept.revision = kit::current_scene()->revision;
+  return true;
 }
 
 }  // namespace results

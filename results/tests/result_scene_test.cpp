@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -219,6 +220,141 @@ TEST_F(ResultScene, LargeModelsEqualTheOracleAcrossManyChunks) {
     fc.melting_marking = c.marks ? 1 : 0;
     expect_same({r, d, fc, t, -20.0f, 40.0f}, c.name);
   }
+}
+
+// Frames of one mesh as an animation shows them: the nodes and tool points move and the values change
+// from frame to frame (faces within one colour band in some frames, across several in others, a value
+// that is not a number), with changes between them that give other facets. The scene kept from frame to
+// frame equals the scene built anew for each frame, and is reused exactly where only places and colours
+// changed.
+TEST_F(ResultScene, KeptScenesEqualScenesBuiltAnewFrameByFrame) {
+  result_block::Spec spec;
+  spec.nx = 5, spec.ny = 4, spec.nz = 2, spec.objects = 3, spec.tools = 2;
+  spec.place = [](int i, int j, int k) {
+    return result_block::Point{float(i) + 0.07f * float((i * 7 + j * 3 + k) % 5), float(j) * 0.9f, float(k) * 1.1f};
+  };
+  const core::ResultStepFields mesh = result_block::make(spec);
+  struct Frame {
+    const char* name;
+    bool reused;  // with the scene kept
+    std::function<void(results::ResultSceneInput&, core::ResultStepFields&, core::DisplayOptions&,
+                       core::ResultFieldSelection&)>
+        change;
+  };
+  using In = results::ResultSceneInput;
+  using Step = core::ResultStepFields;
+  using Display = core::DisplayOptions;
+  using Field = core::ResultFieldSelection;
+  const auto nothing = [](In&, Step&, Display&, Field&) {};
+  const std::vector<Frame> frames = {
+      {"first", false, nothing},
+      {"moved", true, nothing},
+      {"other scale and scheme", true, [](In& in, Step&, Display& d, Field&) {
+         in.scale_min = -5.0f, in.scale_max = 12.0f;
+         d.colour_scheme = 2;
+       }},
+      {"molten marks, deformation scale 2", true, [](In&, Step& r, Display& d, Field& f) {
+         f.temperature_kind = 1, f.melting_marking = 1;
+         r.melting_point(2) = 8.0f;
+         d.deformation_scale = 2.0f;
+       }},
+      {"resolution 3", false, [](In&, Step&, Display& d, Field&) { d.element_resolution = 3; }},
+      {"resolution 3 moved", true, [](In&, Step&, Display& d, Field&) { d.element_resolution = 3; }},
+      {"resolution 2 again", false, nothing},
+      {"mirrors XY ZX", false, [](In&, Step&, Display& d, Field&) { d.mirror_xy = d.mirror_zx = true; }},
+      {"mirrors XY ZX moved", true, [](In&, Step&, Display& d, Field&) { d.mirror_xy = d.mirror_zx = true; }},
+      {"mirrors YZ ZX", false, [](In&, Step&, Display& d, Field&) { d.mirror_yz = d.mirror_zx = true; }},
+      {"object 2 hidden", false, [](In&, Step&, Display& d, Field&) {
+         d.visible_objects = core::OneBased<int, 1>::filled({3}, 1);
+         d.visible_objects(2) = 0;
+       }},
+      {"object 2 hidden moved", true, [](In&, Step&, Display& d, Field&) {
+         d.visible_objects = core::OneBased<int, 1>::filled({3}, 1);
+         d.visible_objects(2) = 0;
+       }},
+      {"all shown", false, nothing},
+      {"cut", false, [](In&, Step&, Display& d, Field&) { set_plane(d, {2.3f, 0, 0, 2.1f, 1, 0, 2.4f, 0, 1}); }},
+      {"after the cut", false, nothing},
+      {"contact marker", false, [](In&, Step& r, Display& d, Field&) {
+         r.contact_nodes = core::OneBased<std::int32_t, 1>::filled({2}, 0);
+         r.contact_nodes(1) = 4, r.contact_point_count = 1;
+         d.contact_points_shown = true;
+       }},
+      {"contact points shown, none listed", false, [](In&, Step&, Display& d, Field&) { d.contact_points_shown = true; }},
+      {"contact points shown, none listed, moved", true,
+       [](In&, Step&, Display& d, Field&) { d.contact_points_shown = true; }},
+      {"distance markers", false, [](In& in, Step&, Display&, Field&) { in.distance_node_1 = 3, in.distance_node_2 = 8; }},
+      {"no markers", false, nothing},
+      {"a face turned", false, [](In&, Step& r, Display&, Field&) {
+         std::int32_t* a = r.boundary_faces.entry(7);
+         std::rotate(a, a + 1, a + 4);
+       }},
+      {"faces as they were", false, nothing},
+      {"an element of another object", false, [](In&, Step& r, Display&, Field&) { r.element_object(3) = 2; }},
+      {"objects as they were", false, nothing},
+      {"a tool facet changed", false, [](In&, Step& r, Display&, Field&) { r.tool_facets(2, 3, 1) = 9; }},
+      {"tools as they were", false, nothing},
+      {"scene drawn on by another", false, nothing},  // see touch below
+      {"more objects in the file", true, [](In&, Step& r, Display&, Field&) { r.object_count = 5; }},
+  };
+  // The scene a caller appended to after the frame before was built.
+  const std::size_t touch = 26;
+  ASSERT_EQ(std::string(frames[touch].name), "scene drawn on by another");
+
+  auto run = [&](bool keep, std::vector<bool>& reused) {
+    std::vector<kit::SceneData> scenes;
+    results::ResultSceneKept kept;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      Step r = mesh;  // fresh arrays every frame: equal content is what counts
+      r.melting_point = core::OneBased<float, 1>::filled({r.object_count}, 15.0f);
+      const float fk = float(k);
+      for (int i = 1; i <= r.node_count; ++i)
+        for (int c = 1; c <= 3; ++c) r.node_coords(c, i) += 0.01f * fk * std::sin(float(i * c) + fk);
+      for (float& v : r.tool_points.storage()) v += 0.02f * fk;
+      Display d;
+      Field f;
+      f.display_values.create({r.node_count});
+      const float spread = k % 3 == 0 ? 0.2f : 14.0f;  // within one band, or across several
+      for (int i = 1; i <= r.node_count; ++i) f.display_values(i) = 10.0f + spread * std::sin(0.7f * float(i) + fk);
+      if (k % 4 == 1) f.display_values(6) = std::nanf("");
+      In in{r, d, f, t, 0.0f, 20.0f};
+      frames[k].change(in, r, d, f);
+      if (keep && k == touch) {
+        const float p[1] = {1.0f};
+        kit::add_vertices(p, p, p);
+      }
+      const bool used = keep && results::update_result_scene(in, kept);
+      if (!used) {
+        const auto size = results::result_scene_size(r, d);
+        kit::open_scene(size.vertices, size.facets, size.materials);
+        results::draw_result_scene(in, keep ? &kept : nullptr);
+      }
+      reused.push_back(used);
+      scenes.push_back(*kit::current_scene());
+    }
+    return scenes;
+  };
+  std::vector<bool> reused, never;
+  const std::vector<kit::SceneData> kept = run(true, reused), anew = run(false, never);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const kit::SceneData &a = kept[k], &b = anew[k];
+    const std::string what = frames[k].name;
+    EXPECT_EQ(reused[k], frames[k].reused) << what;
+    ASSERT_EQ(a.x.size(), b.x.size()) << what;
+    EXPECT_EQ(0, std::memcmp(a.x.data(), b.x.data(), a.x.size() * 4)) << what;
+    EXPECT_EQ(0, std::memcmp(a.y.data(), b.y.data(), a.y.size() * 4)) << what;
+    EXPECT_EQ(0, std::memcmp(a.z.data(), b.z.data(), a.z.size() * 4)) << what;
+    EXPECT_EQ(kit::facet_starts(a), kit::facet_starts(b)) << what;
+    EXPECT_EQ(a.corners, b.corners) << what;
+    EXPECT_EQ(a.facet_material, b.facet_material) << what;
+    EXPECT_EQ(kit::material_entries(a), kit::material_entries(b)) << what;
+    EXPECT_EQ(a.both_sides, b.both_sides) << what;
+    EXPECT_EQ(a.current_material, b.current_material) << what;
+    EXPECT_EQ(a.dropped_facets, b.dropped_facets) << what;
+  }
+  // The frames really moved and changed colour from one to the next.
+  EXPECT_NE(0, std::memcmp(kept[1].x.data(), kept[2].x.data(), kept[1].x.size() * 4));
+  EXPECT_NE(kit::material_entries(kept[0]), kit::material_entries(kept[1]));
 }
 
 TEST_F(ResultScene, OneFaceNumbersItsGridAndSubFaces) {

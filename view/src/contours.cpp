@@ -300,26 +300,23 @@ HexLocal quad_point(const HexLocal& A, const HexLocal& B, const HexLocal& C, con
                   (wa * A.zeta + wb * B.zeta + wc * C.zeta + wd * D.zeta) / 4};
 }
 
-struct Buffers {
-  std::vector<float> x, y, z;
-  std::vector<int> grid;   // (k + 1)^2 vertex numbers of one quadrilateral, row by row
-  std::vector<int> cells;  // 4 corners per facet
-  std::vector<std::uint32_t> colours;
-};
-
 }  // namespace
 
-void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale& scale, int threshold_index,
-                             int element_resolution, bool reverse, int vertex_base, int& vertex_counter,
-                             int& material_counter, const SubdividedPolygon& polygon, const NodalField& field) {
+void SubdividedBatch::clear() {
+  x.clear(), y.clear(), z.clear(), cells.clear(), values.clear(), thresholds.clear();
+}
+
+bool subdivide_element(const std::array<int, 8>& nodes, int threshold_index, int element_resolution, bool reverse,
+                       int vertex_base, int& vertex_counter, const SubdividedPolygon& polygon,
+                       const NodalField& field, SubdividedBatch& out) {
   const int n = polygon.count;
-  if (n < 3 || n > 8) return;
+  if (n < 3 || n > 8) return false;
   const std::size_t size =
       std::min(std::min(field.x.size(), field.y.size()), std::min(field.z.size(), field.value.size()));
   ElementMap map;
   for (int k = 0; k < 8; ++k) {
     const int node = nodes[std::size_t(k)];
-    if (node < 1 || std::size_t(node) > size) return;
+    if (node < 1 || std::size_t(node) > size) return false;
     const std::size_t at = std::size_t(node) - 1;
     map.x[std::size_t(k)] = field.x[at];
     map.y[std::size_t(k)] = field.y[at];
@@ -337,14 +334,8 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
     }
   }
 
-  static thread_local Buffers buf;
-  buf.x.clear();
-  buf.y.clear();
-  buf.z.clear();
-  buf.cells.clear();
-  buf.colours.clear();
   auto new_vertex = [&](const HexLocal& at) {
-    map.place(at, buf.x, buf.y, buf.z);
+    map.place(at, out.x, out.y, out.z);
     ++vertex_counter;
     return vertex_base + vertex_counter;
   };
@@ -374,10 +365,12 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
   const int k = subdivision_count(element_resolution);
   const int side = k + 1;
   const float kf = static_cast<float>(k);
-  // Every grid entry is set before it is read, so the buffer only needs to be large enough.
-  if (buf.grid.size() < std::size_t(side) * std::size_t(side)) buf.grid.resize(std::size_t(side) * std::size_t(side));
+  // Every grid entry is set before it is read.
+  std::vector<int>& grid_numbers = out.grid;
+  if (grid_numbers.size() < std::size_t(side) * std::size_t(side))
+    grid_numbers.resize(std::size_t(side) * std::size_t(side));
   auto grid = [&](int a, int b) -> int& {
-    return buf.grid[std::size_t(a - 1) * std::size_t(side) + std::size_t(b - 1)];
+    return grid_numbers[std::size_t(a - 1) * std::size_t(side) + std::size_t(b - 1)];
   };
   for (int i = 0; i < n; ++i) {
     const int before = (i + n - 1) % n;
@@ -398,19 +391,54 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
       const float s = static_cast<float>(2 * a - 1 - k) / kf;
       for (int b = 1; b <= k; ++b) {
         const float t = static_cast<float>(2 * b - 1 - k) / kf;
-        const float value = map.value(quad_point(A, B, C, D, s, t));
-        buf.colours.push_back(contour_rgb(scale, threshold_index, value));
-        buf.cells.insert(buf.cells.end(), {grid(a, b), grid(a, b + 1), grid(a + 1, b + 1), grid(a + 1, b)});
+        out.values.push_back(map.value(quad_point(A, B, C, D, s, t)));
+        out.thresholds.push_back(threshold_index);
+        out.cells.insert(out.cells.end(), {grid(a, b), grid(a, b + 1), grid(a + 1, b + 1), grid(a + 1, b)});
       }
     }
   }
+  return true;
+}
 
-  // The vertices first, so that every facet finds its corners.
+void add_subdivided_batch(const ContourScale& scale, const ContourLookup& lookup, int& material_counter,
+                          SubdividedBatch& batch) {
+  // The vertices first, so that every cell finds its corners.
+  if (!batch.x.empty()) kit::add_vertices(batch.x, batch.y, batch.z);
+  const std::size_t cells = batch.values.size();
+  if (cells > 0) {
+    // Colours run by run of one threshold index, then a material per cell in number order.
+    std::vector<std::uint32_t>& colours = batch.colours;
+    colours.resize(cells);
+    std::vector<int>& materials = batch.materials;
+    materials.resize(cells);
+    for (std::size_t i = 0; i < cells;) {
+      std::size_t j = i;
+      while (j < cells && batch.thresholds[j] == batch.thresholds[i]) ++j;
+      contour_rgb_many(scale, lookup, batch.thresholds[i], batch.values.data() + i, j - i, colours.data() + i);
+      i = j;
+    }
+    for (std::size_t f = 0; f < cells; ++f) materials[f] = material_counter + 1 + int(f);
+    kit::define_materials(material_counter + 1, colours);
+    kit::add_facets(batch.cells, 4, materials);
+    material_counter += int(cells);
+  }
+  batch.clear();
+}
+
+void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale& scale, int threshold_index,
+                             int element_resolution, bool reverse, int vertex_base, int& vertex_counter,
+                             int& material_counter, const SubdividedPolygon& polygon, const NodalField& field) {
+  static thread_local SubdividedBatch buf;
+  buf.clear();
+  if (!subdivide_element(nodes, threshold_index, element_resolution, reverse, vertex_base, vertex_counter, polygon,
+                         field, buf))
+    return;
+  // The vertices first, so that every facet finds its corners; then each cell in its own material.
   kit::add_vertices(buf.x, buf.y, buf.z);
-  for (std::size_t f = 0; f < buf.colours.size(); ++f) {
+  for (std::size_t f = 0; f < buf.values.size(); ++f) {
     ++material_counter;
     kit::use_material(material_counter);
-    kit::define_material(material_counter, buf.colours[f]);
+    kit::define_material(material_counter, contour_rgb(scale, threshold_index, buf.values[f]));
     kit::add_facet(std::span<const int>(buf.cells.data() + 4 * f, 4));
   }
 }

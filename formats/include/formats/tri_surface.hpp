@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,11 +57,22 @@ Outcome write(const std::filesystem::path& path, const Surface& s, Variant v,
 // 1, 2, .... The bytes are those of encode() of the same surface (the coordinates widened to
 // double). Everything that could refuse the file is checked before it is touched; the text is then
 // produced and written a chunk at a time.
-Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out);
+// The text is made in pieces on `threads` threads (0: one per core it may run on, at most 8),
+// written in order: the bytes do not depend on the count.
+Outcome encode_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles, std::string& out,
+                         int threads = 1);
 // With `as_read`, a written file of 4 triangles or more also gives the surface read() with element
 // layout 0 makes of it, without reading it back (the coordinates as their E12.4 texts read).
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
                         std::span<const std::int32_t> triangles, sysio::WriteMode mode = sysio::WriteMode::Replace,
                         Surface* as_read = nullptr);
+// The same on `threads` threads, with the triangles possibly still being made while the vertex block
+// is written: `triangles_ready` (when set) is called once, from any thread, before the triangles are
+// read, and returns false when they could not be made. In Replace mode the triangles are then
+// checked and a refusal drops the file, keeping the old one; in place they are waited for and
+// checked before anything is written.
+Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
+                        std::span<const std::int32_t> triangles, const std::function<bool()>& triangles_ready,
+                        sysio::WriteMode mode, Surface* as_read, int threads);
 
 }  // namespace formats::tri_surface

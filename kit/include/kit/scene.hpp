@@ -24,6 +24,11 @@ void close_scene();  // end of building; a marker only
 // A whole span costs little more than a copy under the identity; the points come out as if added one
 // by one, bit for bit (a negative zero, an infinite or a NaN coordinate included).
 int add_vertices(std::span<const float> x, std::span<const float> y, std::span<const float> z);
+// New places for the vertices numbered first, first + 1, ... of the current scene, each exactly where
+// add_vertices would put that point now; facets and materials stay. The scene changes in place, so
+// every target that drew it shows the new places when it is drawn or repaints. Nothing changes (false)
+// when the scene has fewer vertices than that.
+bool replace_vertices(int first, std::span<const float> x, std::span<const float> y, std::span<const float> z);
 void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
 // Materials first, first + 1, ... in the colours given, exactly as define_material one by one (numbers
 // below 1 are passed over).

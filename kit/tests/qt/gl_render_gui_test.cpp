@@ -338,12 +338,13 @@ TEST(GlRender, EveryStyleGivesThePixelsOfTheWholeTriangleArrays) {
 TEST(GlRender, DrawingKeepsNoCopyOfTheScene) {
   const kit::SceneData s = mixed_scene(20, false, 3);
   const std::int64_t facets = kit::facet_count(s), vertices = kit::vertex_count(s);
-  // Unlit and wire need nothing per facet; flat a normal per facet; Gouraud one per vertex besides.
+  // Nothing per facet in any style (the lit ones work out the facet normals as they draw); Gouraud
+  // keeps a normal per vertex.
+  ASSERT_GT(facets, 0);
   EXPECT_LT(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::unlit)), 256);
   EXPECT_LT(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::wire)), 256);
-  EXPECT_LE(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::flat)), 12 * facets + 256);
-  EXPECT_LE(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::gouraud)),
-            12 * facets + 12 * vertices + 256);
+  EXPECT_LT(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::flat)), 256);
+  EXPECT_LE(kit::qt::drawing_bytes(kit::qt::prepare_drawing(s, kit::qt::DrawStyle::gouraud)), 12 * vertices + 256);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ ResultFileKind result_file_kind(std::string_view path);
 // outside 1..count or given twice, a node reference outside 1..N, an object number outside
 // 1..max_result_object.
 formats::Outcome read_result_mesh(const std::filesystem::path& path, ResultFileKind kind, ResultMesh& out);
+// The same, reading into the arrays of `spare` (their room reused) and exchanging it with `out` on
+// success, so a second read takes no fresh memory; after a failure `spare` holds anything.
+formats::Outcome read_result_mesh(const std::filesystem::path& path, ResultFileKind kind, ResultMesh& out,
+                                  ResultMesh& spare);
 
 // The elements of `object` in their order with their nodes renumbered in order of first use, object
 // number 1 throughout (an empty mesh when no element carries the number).
@@ -58,6 +62,7 @@ struct ResultMeshToolState {
   bool loaded = false;      // `mesh` holds a completely read step
   std::string result_path;  // the file chosen last
   ResultMesh mesh;
+  ResultMesh spare;  // the arrays the next read fills
 };
 
 // The routine of dialog 121 with an action: 1 choose and read a result for a new object, 5 another

@@ -18,7 +18,7 @@
 // positive, is left as it was and the rest is eliminated column by column in the plain way.
 #include <algorithm>
 #include <atomic>
-#include <barrier>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -46,110 +46,90 @@ constexpr int lane = 8;        // columns in a vector
 constexpr int block_rows = 6;  // rows updated together
 constexpr int unit_chunks = 4;  // runs of columns a thread takes at a time: 32 columns of all rows fit its cache
 
-// Six rows of a panel, `chunks` runs of eight columns `stride` apart (row k at x + 8k), take the
-// updates of `count` earlier rows (row i at u + 8i) with factors d[6i + k]; then, when t is given,
-// the updates of the block's own earlier rows: row k from rows m < k with factors t[6k + m].
-REMESH_VECTOR_CLONES
-void update_six_rows(double* x, const double* u, const double* d, int count, const double* t, int chunks,
-                     std::int64_t stride) {
-  for (int ch = 0; ch < chunks; ++ch, x += stride, u += stride) {
-    Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
-         a5 = load8(x + 40);
-    const double* ui = u;
-    const double* di = d;
-    for (int i = 0; i < count; ++i, ui += lane, di += block_rows) {
-      const Vec8 v = load8(ui);
-      a0 -= v * di[0];
-      a1 -= v * di[1];
-      a2 -= v * di[2];
-      a3 -= v * di[3];
-      a4 -= v * di[4];
-      a5 -= v * di[5];
-    }
-    if (t) {
-      a1 -= a0 * t[6];
-      a2 -= a0 * t[12];
-      a2 -= a1 * t[13];
-      a3 -= a0 * t[18];
-      a3 -= a1 * t[19];
-      a3 -= a2 * t[20];
-      a4 -= a0 * t[24];
-      a4 -= a1 * t[25];
-      a4 -= a2 * t[26];
-      a4 -= a3 * t[27];
-      a5 -= a0 * t[30];
-      a5 -= a1 * t[31];
-      a5 -= a2 * t[32];
-      a5 -= a3 * t[33];
-      a5 -= a4 * t[34];
-    }
-    store8(x, a0);
-    store8(x + 8, a1);
-    store8(x + 16, a2);
-    store8(x + 24, a3);
-    store8(x + 32, a4);
-    store8(x + 40, a5);
+// The factors six rows take from `count` earlier rows: row k's factor from earlier row i at
+// f[k][i * Step]. Step 1 reads them down a finished column of the matrix, step 8 down a column of a
+// panel's runs; a row without updates there reads zeros.
+using SixFactors = const double* const*;
+
+// The updates of the block's own earlier rows: row k from rows m < k with factors t[6k + m].
+#define REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5) \
+  a1 -= a0 * t[6];                              \
+  a2 -= a0 * t[12];                             \
+  a2 -= a1 * t[13];                             \
+  a3 -= a0 * t[18];                             \
+  a3 -= a1 * t[19];                             \
+  a3 -= a2 * t[20];                             \
+  a4 -= a0 * t[24];                             \
+  a4 -= a1 * t[25];                             \
+  a4 -= a2 * t[26];                             \
+  a4 -= a3 * t[27];                             \
+  a5 -= a0 * t[30];                             \
+  a5 -= a1 * t[31];                             \
+  a5 -= a2 * t[32];                             \
+  a5 -= a3 * t[33];                             \
+  a5 -= a4 * t[34];
+
+// Six rows of one run of eight columns (row k at x + 8k) take the updates of `count` earlier rows
+// (row i at u + 8i), then, when t is given, those of their own earlier rows.
+template <int Step>
+__attribute__((always_inline)) inline void six_rows_one_run(double* x, const double* u, SixFactors f, int count,
+                                                            const double* t) {
+  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
+       a5 = load8(x + 40);
+  const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
+  for (int i = 0; i < count; ++i, u += lane) {
+    const Vec8 v = load8(u);
+    const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
+    a0 -= v * f0[k];
+    a1 -= v * f1[k];
+    a2 -= v * f2[k];
+    a3 -= v * f3[k];
+    a4 -= v * f4[k];
+    a5 -= v * f5[k];
   }
+  if (t) {
+    REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
+  }
+  store8(x, a0);
+  store8(x + 8, a1);
+  store8(x + 16, a2);
+  store8(x + 24, a3);
+  store8(x + 32, a4);
+  store8(x + 40, a5);
 }
 
-// The same for two runs of eight columns side by side (the second `stride` further on): each factor
-// read serves sixteen columns.
-REMESH_VECTOR_CLONES
-void update_six_rows_wide(double* x, const double* u, const double* d, int count, const double* t,
-                          std::int64_t stride) {
+// The same for two runs side by side (the second `stride` further on): each factor read serves
+// sixteen columns.
+template <int Step>
+__attribute__((always_inline)) inline void six_rows_two_runs(double* x, const double* u, SixFactors f, int count,
+                                                             const double* t, std::int64_t stride) {
   double* y = x + stride;
   const double* w = u + stride;
   Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
        a5 = load8(x + 40);
   Vec8 b0 = load8(y), b1 = load8(y + 8), b2 = load8(y + 16), b3 = load8(y + 24), b4 = load8(y + 32),
        b5 = load8(y + 40);
-  const double* di = d;
-  for (int i = 0; i < count; ++i, u += lane, w += lane, di += block_rows) {
+  const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
+  for (int i = 0; i < count; ++i, u += lane, w += lane) {
     const Vec8 v = load8(u), q = load8(w);
-    a0 -= v * di[0];
-    b0 -= q * di[0];
-    a1 -= v * di[1];
-    b1 -= q * di[1];
-    a2 -= v * di[2];
-    b2 -= q * di[2];
-    a3 -= v * di[3];
-    b3 -= q * di[3];
-    a4 -= v * di[4];
-    b4 -= q * di[4];
-    a5 -= v * di[5];
-    b5 -= q * di[5];
+    const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
+    const double d0 = f0[k], d1 = f1[k], d2 = f2[k], d3 = f3[k], d4 = f4[k], d5 = f5[k];
+    a0 -= v * d0;
+    b0 -= q * d0;
+    a1 -= v * d1;
+    b1 -= q * d1;
+    a2 -= v * d2;
+    b2 -= q * d2;
+    a3 -= v * d3;
+    b3 -= q * d3;
+    a4 -= v * d4;
+    b4 -= q * d4;
+    a5 -= v * d5;
+    b5 -= q * d5;
   }
   if (t) {
-    a1 -= a0 * t[6];
-    b1 -= b0 * t[6];
-    a2 -= a0 * t[12];
-    b2 -= b0 * t[12];
-    a2 -= a1 * t[13];
-    b2 -= b1 * t[13];
-    a3 -= a0 * t[18];
-    b3 -= b0 * t[18];
-    a3 -= a1 * t[19];
-    b3 -= b1 * t[19];
-    a3 -= a2 * t[20];
-    b3 -= b2 * t[20];
-    a4 -= a0 * t[24];
-    b4 -= b0 * t[24];
-    a4 -= a1 * t[25];
-    b4 -= b1 * t[25];
-    a4 -= a2 * t[26];
-    b4 -= b2 * t[26];
-    a4 -= a3 * t[27];
-    b4 -= b3 * t[27];
-    a5 -= a0 * t[30];
-    b5 -= b0 * t[30];
-    a5 -= a1 * t[31];
-    b5 -= b1 * t[31];
-    a5 -= a2 * t[32];
-    b5 -= b2 * t[32];
-    a5 -= a3 * t[33];
-    b5 -= b3 * t[33];
-    a5 -= a4 * t[34];
-    b5 -= b4 * t[34];
+    REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
+    REMESH_OWN_ROWS(b0, b1, b2, b3, b4, b5)
   }
   store8(x, a0);
   store8(x + 8, a1);
@@ -165,14 +145,107 @@ void update_six_rows_wide(double* x, const double* u, const double* d, int count
   store8(y + 40, b5);
 }
 
-// Six rows over `chunks` runs, two at a time.
-void update_six_rows_runs(double* x, const double* u, const double* d, int count, const double* t, int chunks,
-                          std::int64_t stride) {
-  for (; chunks >= 2; chunks -= 2, x += 2 * stride, u += 2 * stride) update_six_rows_wide(x, u, d, count, t, stride);
-  if (chunks == 1) update_six_rows(x, u, d, count, t, 1, stride);
+// The same for four runs side by side: each factor read serves thirty-two columns.
+template <int Step>
+__attribute__((always_inline)) inline void six_rows_four_runs(double* x, const double* u, SixFactors f, int count,
+                                                              const double* t, std::int64_t stride) {
+  double* x1 = x + stride;
+  double* x2 = x + 2 * stride;
+  double* x3 = x + 3 * stride;
+  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
+       a5 = load8(x + 40);
+  Vec8 b0 = load8(x1), b1 = load8(x1 + 8), b2 = load8(x1 + 16), b3 = load8(x1 + 24), b4 = load8(x1 + 32),
+       b5 = load8(x1 + 40);
+  Vec8 c0 = load8(x2), c1 = load8(x2 + 8), c2 = load8(x2 + 16), c3 = load8(x2 + 24), c4 = load8(x2 + 32),
+       c5 = load8(x2 + 40);
+  Vec8 e0 = load8(x3), e1 = load8(x3 + 8), e2 = load8(x3 + 16), e3 = load8(x3 + 24), e4 = load8(x3 + 32),
+       e5 = load8(x3 + 40);
+  const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
+  for (int i = 0; i < count; ++i, u += lane) {
+    const Vec8 v = load8(u), w = load8(u + stride), y = load8(u + 2 * stride), z = load8(u + 3 * stride);
+    const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
+    const double d0 = f0[k], d1 = f1[k], d2 = f2[k], d3 = f3[k], d4 = f4[k], d5 = f5[k];
+    a0 -= v * d0;
+    b0 -= w * d0;
+    c0 -= y * d0;
+    e0 -= z * d0;
+    a1 -= v * d1;
+    b1 -= w * d1;
+    c1 -= y * d1;
+    e1 -= z * d1;
+    a2 -= v * d2;
+    b2 -= w * d2;
+    c2 -= y * d2;
+    e2 -= z * d2;
+    a3 -= v * d3;
+    b3 -= w * d3;
+    c3 -= y * d3;
+    e3 -= z * d3;
+    a4 -= v * d4;
+    b4 -= w * d4;
+    c4 -= y * d4;
+    e4 -= z * d4;
+    a5 -= v * d5;
+    b5 -= w * d5;
+    c5 -= y * d5;
+    e5 -= z * d5;
+  }
+  if (t) {
+    REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
+    REMESH_OWN_ROWS(b0, b1, b2, b3, b4, b5)
+    REMESH_OWN_ROWS(c0, c1, c2, c3, c4, c5)
+    REMESH_OWN_ROWS(e0, e1, e2, e3, e4, e5)
+  }
+  store8(x, a0);
+  store8(x + 8, a1);
+  store8(x + 16, a2);
+  store8(x + 24, a3);
+  store8(x + 32, a4);
+  store8(x + 40, a5);
+  store8(x1, b0);
+  store8(x1 + 8, b1);
+  store8(x1 + 16, b2);
+  store8(x1 + 24, b3);
+  store8(x1 + 32, b4);
+  store8(x1 + 40, b5);
+  store8(x2, c0);
+  store8(x2 + 8, c1);
+  store8(x2 + 16, c2);
+  store8(x2 + 24, c3);
+  store8(x2 + 32, c4);
+  store8(x2 + 40, c5);
+  store8(x3, e0);
+  store8(x3 + 8, e1);
+  store8(x3 + 16, e2);
+  store8(x3 + 24, e3);
+  store8(x3 + 32, e4);
+  store8(x3 + 40, e5);
+}
+#undef REMESH_OWN_ROWS
+
+// Six rows over `chunks` runs `stride` apart, two at a time.
+template <int Step>
+__attribute__((always_inline)) inline void six_rows_runs(double* x, const double* u, SixFactors f, int count,
+                                                         const double* t, int chunks, std::int64_t stride) {
+  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride) six_rows_four_runs<Step>(x, u, f, count, t, stride);
+  for (; chunks >= 2; chunks -= 2, x += 2 * stride, u += 2 * stride) six_rows_two_runs<Step>(x, u, f, count, t, stride);
+  if (chunks == 1) six_rows_one_run<Step>(x, u, f, count, t);
 }
 
-// One row (at x) takes the updates of `count` earlier rows (row i at u + 8i) with factors d[i];
+// Factors read down finished columns of the matrix.
+REMESH_VECTOR_CLONES
+void update_six_rows_by_columns(double* x, const double* u, SixFactors f, int count, const double* t, int chunks,
+                                std::int64_t stride) {
+  six_rows_runs<1>(x, u, f, count, t, chunks, stride);
+}
+
+// Factors read down columns of a panel's runs.
+REMESH_VECTOR_CLONES
+void update_six_rows_by_runs(double* x, const double* u, SixFactors f, int count, int chunks, std::int64_t stride) {
+  six_rows_runs<lane>(x, u, f, count, nullptr, chunks, stride);
+}
+
+// One row (at x) takes the updates of `count` earlier rows (row i at u + 8i) with factors d[8i];
 // up to four runs go side by side, so that their sums do not wait on each other.
 REMESH_VECTOR_CLONES
 void update_one_row(double* x, const double* u, const double* d, int count, int chunks, std::int64_t stride) {
@@ -180,10 +253,11 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
     Vec8 a0 = load8(x), a1 = load8(x + stride), a2 = load8(x + 2 * stride), a3 = load8(x + 3 * stride);
     const double* ui = u;
     for (int i = 0; i < count; ++i, ui += lane) {
-      a0 -= load8(ui) * d[i];
-      a1 -= load8(ui + stride) * d[i];
-      a2 -= load8(ui + 2 * stride) * d[i];
-      a3 -= load8(ui + 3 * stride) * d[i];
+      const double di = d[std::ptrdiff_t(i) * lane];
+      a0 -= load8(ui) * di;
+      a1 -= load8(ui + stride) * di;
+      a2 -= load8(ui + 2 * stride) * di;
+      a3 -= load8(ui + 3 * stride) * di;
     }
     store8(x, a0);
     store8(x + stride, a1);
@@ -193,9 +267,15 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
   for (; chunks > 0; --chunks, x += stride, u += stride) {
     Vec8 a = load8(x);
     const double* ui = u;
-    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[i];
+    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[std::ptrdiff_t(i) * lane];
     store8(x, a);
   }
+}
+
+// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
+REMESH_VECTOR_CLONES
+void divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
+  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) store8(y, load8(x) / p);
 }
 
 // Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows.
@@ -318,18 +398,76 @@ struct AlignedBuffer {
   }
 };
 
+// Waits between the threads of the elimination. A waiting thread first spins for a while, as its
+// partner is usually a few microseconds away and a thread put to sleep takes far longer to wake (on
+// a virtual machine most of all); only when a thread does sleep does the one that moves the value
+// on make the system call that wakes it.
+struct Signal {
+  std::atomic<int> value{0};
+  std::atomic<int> sleepers{0};
+};
+
+constexpr std::chrono::microseconds spin_time{200};
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until ready(value) holds.
+template <class Ready>
+void wait_for(Signal& s, Ready ready) {
+  if (ready(s.value.load(std::memory_order_acquire))) return;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 1;; ++k) {
+    cpu_relax();
+    if (ready(s.value.load(std::memory_order_acquire))) return;
+    if (k % 128 == 0 && std::chrono::steady_clock::now() - t0 > spin_time) break;
+  }
+  s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+  for (int v; !ready(v = s.value.load(std::memory_order_seq_cst));) s.value.wait(v, std::memory_order_seq_cst);
+  s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void publish(Signal& s, int v) {
+  s.value.store(v, std::memory_order_seq_cst);
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
+}
+
+// All `count` threads meet: each waits until the last has arrived.
+struct Meeting {
+  int count = 1;
+  std::atomic<int> arrived{0};
+  Signal round;
+};
+
+void meet(Meeting& m) {
+  const int round = m.round.value.load(std::memory_order_acquire);
+  if (m.arrived.fetch_add(1, std::memory_order_acq_rel) == m.count - 1) {
+    m.arrived.store(0, std::memory_order_relaxed);
+    publish(m.round, round + 1);
+  } else {
+    wait_for(m.round, [round](int v) { return v != round; });
+  }
+}
+
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
 // first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
-// the last row of its own block of columns, as runs of eight columns, row after row. The panel is
-// done in three steps, each giving every entry its updates in pivot order:
-//  1. rows above the panel's columns, from the finished columns' factors;
-//  2. rows of the panel's own columns, from the rows of step 1 (the factors are finished by then);
-//  3. the same rows from each other, one row after the other.
-// The factors of steps 1 and 2 are gathered once per panel, six rows side by side. The steps go by
-// shares of four runs of columns, each share through all its rows while its columns stay in the
-// processor's own cache; the threads take the next share as they come free. Besides the matrix the
-// elimination holds, for the widest reach above a panel: the panel, its rows above divided by their
-// pivots, and the gathered factors (a few percent of the profile of a mesh), and one pivot per row.
+// the last row of its own block of columns, as runs of eight columns, row after row. The panel's
+// columns go in shares of four runs, each share through all its rows while its columns stay in the
+// processor's own cache, in three steps that give every entry its updates in pivot order:
+//  1. rows above the panel's columns, six at a time, from the finished columns' factors, read
+//     straight from the matrix;
+//  2. rows of the panel's own columns, from the rows of step 1 divided by their pivots (the factors
+//     of those columns), once every share up to this one has done step 1;
+//  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
+//     which the share holding that column works out row by row, dividing each row by its pivot as
+//     soon as it is done; the shares further on wait for each pivot.
+// The threads take the shares in order as they come free, so a share waits only on earlier ones,
+// and meet twice a panel: before its columns are stored, and after. Besides the matrix the
+// elimination holds, for the widest reach above a panel: the panel, its rows above and its own rows
+// divided by their pivots (a few percent of the profile of a mesh), and one pivot per row.
 // Returns the first column left to the plain elimination (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
@@ -340,52 +478,45 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int panel_rows_below = (width + block_rows - 1) / block_rows * block_rows;  // rows c0 .. c0 + this - 1
   const int lower_blocks = panel_rows_below / block_rows;
 
-  // Where a block of rows above a panel takes its updates from: the rows ilo .. r - 1.
-  auto block_from = [first](int r, int top) {
-    int ilo = r;
-    for (int k = 0; k < block_rows; ++k)
-      if (r + k >= 1) ilo = std::min(ilo, std::max(first[r + k], top));
-    return ilo;
-  };
-  // The largest reach above a panel and the most factors gathered for one, for the buffers.
+  // The largest reach above a panel, for the buffers.
   int reach = 0;
-  std::int64_t most_factors = 0;
   for (int c0 = 1; c0 <= n; c0 += width) {
     int fmin = c0;
     for (int c = c0; c < std::min(c0 + width, n + 1); ++c) fmin = std::min(fmin, first[c]);
     reach = std::max(reach, c0 - fmin);
-    const int top = c0 - (c0 - fmin + block_rows - 1) / block_rows * block_rows;
-    std::int64_t count = 0;
-    for (int r = top; r < c0; r += block_rows) count += std::int64_t(r - block_from(r, top)) * block_rows + 36;
-    most_factors = std::max(most_factors, count);
   }
   const int max_above = (reach + block_rows - 1) / block_rows * block_rows;
   const std::int64_t max_rows = max_above + panel_rows_below;
-  AlignedBuffer panel_buffer, scaled_buffer, lower_buffer, upper_buffer;
+  AlignedBuffer panel_buffer, scaled_buffer, zero_buffer;
   double* P = panel_buffer.get(std::size_t(max_rows) * std::size_t(width));
   // The rows above the panel divided by their pivots, in the panel's layout: the factors of step 2
   // and the finished entries of those rows.
   double* S = scaled_buffer.get(std::size_t(max_above) * std::size_t(width));
-  // Factors for step 1 and step 2: one block of rows after another, row by row six factors (for
-  // step 1 followed by the 6 x 6 factors of the block's own rows).
-  double* U = upper_buffer.get(std::size_t(most_factors) + 1);
-  double* L = lower_buffer.get(std::size_t(panel_rows_below) * std::size_t(max_above + 1));
-  std::vector<std::int64_t> lower_offset(std::size_t(lower_blocks) + 1);
-  std::vector<int> lower_from(static_cast<std::size_t>(lower_blocks));
-  std::vector<std::int64_t> upper_offset(std::size_t(max_above / block_rows) + 1);
-  std::vector<int> upper_from(std::size_t(max_above / block_rows) + 1);
-  // The factors of the panel's own rows, column after column.
-  std::vector<double> own_factors(std::size_t(width) * std::size_t(width));
-  double* F = own_factors.data();
+  // Zeros: the factors of rows that take no update from some earlier rows.
+  const std::size_t zero_count = std::size_t(max_above + block_rows) * lane;
+  double* Z = zero_buffer.get(zero_count);
+  std::fill(Z, Z + zero_count, 0.0);
+  // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
+  // factors of step 3.
+  AlignedBuffer own_buffer;
+  double* G = own_buffer.get(std::size_t(width) * std::size_t(width));
+  const std::int64_t own_stride = std::int64_t(width) * lane;
   std::vector<double> pivots(std::size_t(n) + 1, 1.0);  // of the finished columns
 
-  std::atomic<int> next_gather{0}, next_upper{0}, next_lower{0}, next_own{0}, rows_done{0};
+  std::atomic<int> next_unit{0};
+  // The number of the last panel whose step 1 each share has done, and the panel's rows done in
+  // step 3 (see below).
+  std::unique_ptr<Signal[]> upper_done(new Signal[std::size_t(units)]);
+  Signal rows_done;
   std::atomic<bool> failed{false};
   int done_until = n + 1;
-  std::barrier<> sync(threads);
+  Meeting sync;
+  sync.count = threads;
 
   auto work = [&](int t) {
+    int panel = 0;
     for (int c0 = 1; c0 <= n; c0 += width) {
+      ++panel;
       const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
       int fmin = c0;
       for (int c = c0; c < c_end; ++c) fmin = std::min(fmin, first[c]);
@@ -398,178 +529,139 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return P[std::size_t(j / lane) * std::size_t(stride) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
       const std::int64_t above = std::int64_t(c0 - top) * lane;  // the runs of S
+      auto factor = [&](int i, int c) -> double& {
+        const int j = c - c0;
+        return G[std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(i - c0) * lane + std::size_t(j % lane)];
+      };
       auto scaled = [&](int r, int c) -> double& {
         const int j = c - c0;
         return S[std::size_t(j / lane) * std::size_t(above) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
 
-      // Where the gathered factors go.
-      if (t == 0) {
-        upper_offset[0] = 0;
-        for (int b = 0; b < upper_blocks; ++b) {
-          const int r = top + b * block_rows;
-          upper_from[std::size_t(b)] = block_from(r, top);
-          upper_offset[std::size_t(b) + 1] =
-              upper_offset[std::size_t(b)] + std::int64_t(r - upper_from[std::size_t(b)]) * block_rows + 36;
-        }
-        lower_offset[0] = 0;
-        for (int b = 0; b < lower_blocks; ++b) {
-          int ilo = c0;
-          for (int k = 0; k < block_rows; ++k) {
-            const int rr = c0 + b * block_rows + k;
-            if (rr < c_end) ilo = std::min(ilo, std::max(first[rr], top));
-          }
-          lower_from[std::size_t(b)] = ilo;
-          lower_offset[std::size_t(b) + 1] = lower_offset[std::size_t(b)] + std::int64_t(c0 - ilo) * block_rows;
-        }
-        next_upper.store(0, std::memory_order_relaxed);
-      }
-      sync.arrive_and_wait();
-
-      // The factors of step 1, gathered from the finished columns: blocks of rows as threads come free.
-      for (int b; (b = next_gather.fetch_add(1, std::memory_order_relaxed)) < upper_blocks;) {
-        const int r = top + b * block_rows, ilo = upper_from[std::size_t(b)], count = r - ilo;
-        double* d = U + upper_offset[std::size_t(b)];
-        double* tri = d + std::ptrdiff_t(count) * block_rows;
-        const double* col[block_rows];
-        int lo[block_rows];
-        for (int k = 0; k < block_rows; ++k) {
-          lo[k] = r + k >= 1 ? std::max(first[r + k], top) : r;
-          col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
-        }
-        // Row by row, six factors side by side; zeros above a column's first row.
-        for (int i = ilo; i < r; ++i, d += block_rows)
-          for (int k = 0; k < block_rows; ++k) d[k] = i >= lo[k] ? col[k][i] : 0.0;
-        std::fill(tri, tri + 36, 0.0);
-        for (int k = 1; k < block_rows; ++k)
-          for (int m = 0; m < k; ++m)
-            if (r + k >= 1 && r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
-      }
-      sync.arrive_and_wait();
-
-      // Step 1, four runs at a time: their columns copied in, then their rows above the panel.
-      if (t == 0) next_gather.store(0, std::memory_order_relaxed);
-      for (int u; (u = next_upper.fetch_add(1, std::memory_order_relaxed)) < units;) {
-        const int ch = unit_chunks * u, nc = std::min(unit_chunks, chunks - ch);
+      for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < units;) {
+        const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks), nc = ch_end - ch;
+        const int unit_end = c0 + ch_end * lane;  // the first column past the share
         double* base = P + std::size_t(ch) * std::size_t(stride);
+
+        // Step 1: the share's columns copied in, then their rows above the panel, block by block.
         std::fill(base, base + std::size_t(nc) * std::size_t(stride), 0.0);
-        for (int c = c0 + ch * lane; c < std::min(c0 + (ch + nc) * lane, c_end); ++c) {
+        for (int c = c0 + ch * lane; c < std::min(unit_end, c_end); ++c) {
           const double* col = column(a, c);
           for (int r = first[c]; r <= c; ++r) at(r, c) = col[r];
         }
         for (int b = 0; b < upper_blocks; ++b) {
-          const int r = top + b * block_rows, ilo = upper_from[std::size_t(b)], count = r - ilo;
-          const double* d = U + upper_offset[std::size_t(b)];
-          update_six_rows_runs(base + std::size_t(r - top) * lane, base + std::size_t(ilo - top) * lane, d, count,
-                               d + std::ptrdiff_t(count) * block_rows, nc, stride);
+          const int r = top + b * block_rows;
+          // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
+          int lo[block_rows];
+          const double* col[block_rows];
+          double tri[block_rows * block_rows] = {};
+          int from = r;
+          for (int k = 0; k < block_rows; ++k) {
+            lo[k] = r + k >= 1 ? std::max(first[r + k], top) : r + block_rows;
+            col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
+            from = std::min(from, lo[k]);
+          }
+          for (int k = 1; k < block_rows; ++k)
+            for (int m = 0; m < k; ++m)
+              if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
+          // From the first row any of them reaches, in stretches where the same rows take updates,
+          // the others reading zeros; the block's own rows last.
+          for (;;) {
+            int to = r;
+            for (int k = 0; k < block_rows; ++k)
+              if (lo[k] > from) to = std::min(to, lo[k]);
+            const double* f[block_rows];
+            for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : Z;
+            update_six_rows_by_columns(base + std::size_t(r - top) * lane, base + std::size_t(from - top) * lane, f,
+                                       to - from, to == r ? tri : nullptr, nc, stride);
+            if (to == r) break;
+            from = to;
+          }
         }
         const int from = std::max(top, 1);
-        for (int k = ch; k < ch + nc; ++k)
+        for (int k = ch; k < ch_end; ++k)
           divide_rows(S + std::size_t(k) * std::size_t(above) + std::size_t(from - top) * lane,
                       P + std::size_t(k) * std::size_t(stride) + std::size_t(from - top) * lane, pivots.data() + from,
                       c0 - from);
-      }
-      sync.arrive_and_wait();
+        publish(upper_done[std::size_t(u)], panel);
 
-      // The factors of step 2, blocks of rows shared out among the threads.
-      if (t == 0) next_lower.store(0, std::memory_order_relaxed);
-      for (int b = t; b < lower_blocks; b += threads) {
-        const int ilo = lower_from[std::size_t(b)];
-        double* d = L + lower_offset[std::size_t(b)];
-        // Column rr of S holds 0 above its first row and beyond the last column.
-        const double* src[block_rows];
-        for (int k = 0; k < block_rows; ++k) {
-          const int rr = c0 + b * block_rows + k;
-          src[k] = rr < c0 + width ? &scaled(ilo, rr) : nullptr;
-        }
-        for (int i = ilo; i < c0; ++i, d += block_rows)
-          for (int k = 0; k < block_rows; ++k) d[k] = src[k] ? src[k][std::size_t(i - ilo) * lane] : 0.0;
-      }
-      sync.arrive_and_wait();
-      // Step 2, four runs at a time, through the blocks of rows that reach their columns.
-      if (t == 0) {
-        next_own.store(0, std::memory_order_relaxed);
-        rows_done.store(0, std::memory_order_relaxed);
-      }
-      for (int u; (u = next_lower.fetch_add(1, std::memory_order_relaxed)) < units;) {
-        const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks);
+        // Step 2, with the factors of the columns up to the share's end: the shares before this
+        // one must have divided theirs. Rows past the share's columns meet only entries below the
+        // diagonal here, which are never stored, and read zeros.
+        for (int v = 0; v < u; ++v) wait_for(upper_done[std::size_t(v)], [panel](int p) { return p >= panel; });
         for (int b = 0; b < lower_blocks; ++b) {
           const int r = c0 + b * block_rows;
           const int from_chunk = std::max(ch, (r - c0) / lane);
           if (from_chunk >= ch_end) break;
-          const int ilo = lower_from[std::size_t(b)];
-          double* base = P + std::size_t(from_chunk) * std::size_t(stride);
-          update_six_rows_runs(base + std::size_t(r - top) * lane, base + std::size_t(ilo - top) * lane,
-                               L + lower_offset[std::size_t(b)], c0 - ilo, nullptr, ch_end - from_chunk, stride);
+          int ilo = c0;
+          for (int k = 0; k < block_rows; ++k)
+            if (r + k < std::min(c_end, unit_end)) ilo = std::min(ilo, std::max(first[r + k], top));
+          const double* f[block_rows];
+          for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
+          double* x = P + std::size_t(from_chunk) * std::size_t(stride);
+          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, c0 - ilo,
+                                  ch_end - from_chunk, stride);
         }
-      }
-      sync.arrive_and_wait();
 
-      // Step 3: the panel's rows one after the other, four runs at a time. Row r takes the factors
-      // of column r, which the share holding that column works out once its rows above r are done
-      // and every pivot above r is known; the other shares wait for them. Row r's pivot is known
-      // once its own share has done row r: `rows_done` counts the rows done so far in that sense.
-      for (int u; (u = next_own.fetch_add(1, std::memory_order_relaxed)) < units;) {
-        const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks);
-        const int r_end = std::min(c0 + ch_end * lane, c_end);
+        // Step 3: `rows_done` counts the panel's rows whose pivot is known, all in order. A row done
+        // in the share's runs is divided by its pivot there at once: the factors of the share's
+        // columns, which the rows of those columns take.
+        const int r_end = std::min(unit_end, c_end);
         for (int r = c0; r < r_end; ++r) {
           const int lo = std::max(c0, first[r]);
           const int ch_r = (r - c0) / lane;
-          double* f = F + std::size_t(r - c0) * std::size_t(width);
           const bool own = ch_r >= ch;
-          if (own) {
-            for (int done; (done = rows_done.load(std::memory_order_acquire)) < r - c0;)
-              rows_done.wait(done, std::memory_order_acquire);
-            for (int i = lo; i < r; ++i) f[i - c0] = at(i, r) / pivots[std::size_t(i)];
-          } else {
-            for (int done; (done = rows_done.load(std::memory_order_acquire)) <= r - c0;)
-              rows_done.wait(done, std::memory_order_acquire);
-          }
-          const int from = std::max(ch, ch_r);
-          update_one_row(&P[std::size_t(from) * std::size_t(stride) + std::size_t(r - top) * lane],
-                         &P[std::size_t(from) * std::size_t(stride) + std::size_t(lo - top) * lane], f + (lo - c0),
-                         r - lo, ch_end - from, stride);
+          if (!own) wait_for(rows_done, [&](int done) { return done > r - c0; });
+          const int chunk = std::max(ch, ch_r);
+          update_one_row(&P[std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
+                         &P[std::size_t(chunk) * std::size_t(stride) + std::size_t(lo - top) * lane], &factor(lo, r),
+                         r - lo, ch_end - chunk, stride);
           if (own) {
             pivots[std::size_t(r)] = at(r, r);
-            rows_done.store(r - c0 + 1, std::memory_order_release);
-            rows_done.notify_all();
+            publish(rows_done, r - c0 + 1);
+          }
+          divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
+                     P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
+                     pivots[std::size_t(r)], ch_end - chunk);
+        }
+
+        // The share's columns checked and turned into factors in place.
+        bool ok = true;
+        for (int c = c0 + ch * lane; c < r_end && ok; ++c) {
+          const double p = at(c, c);
+          ok = p > 0.0 && std::isfinite(p);
+          for (int i = first[c]; i < std::min(c, c0); ++i) {
+            const double q = scaled(i, c);
+            ok = ok && std::isfinite(q);
+            at(i, c) = q;
+          }
+          for (int i = std::max(first[c], c0); i < c && ok; ++i) {
+            const double q = factor(i, c);
+            ok = std::isfinite(q);
+            at(i, c) = q;
           }
         }
+        if (!ok) failed.store(true, std::memory_order_relaxed);
       }
-      sync.arrive_and_wait();
+      meet(sync);
 
-      // Check this thread's columns, turn their entries into factors in place, and store them once
-      // every column of the panel has passed.
-      const int my_first = c0 + chunks * t / threads * lane;
-      const int my_end = std::min(c0 + chunks * (t + 1) / threads * lane, c_end);
-      bool ok = true;
-      for (int c = my_first; c < my_end && ok; ++c) {
-        const double p = at(c, c);
-        ok = p > 0.0 && std::isfinite(p);
-        for (int i = first[c]; i < std::min(c, c0); ++i) {
-          const double q = scaled(i, c);
-          ok = ok && std::isfinite(q);
-          at(i, c) = q;
-        }
-        const double* f = F + std::size_t(c - c0) * std::size_t(width);
-        for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-          const double q = f[i - c0];
-          ok = std::isfinite(q);
-          at(i, c) = q;
-        }
-      }
-      if (!ok) failed.store(true, std::memory_order_relaxed);
-      sync.arrive_and_wait();
+      // Stored once every column of the panel has passed.
       if (failed.load(std::memory_order_relaxed)) {
         if (t == 0) done_until = c0;
         return;
       }
+      if (t == 0) {
+        next_unit.store(0, std::memory_order_relaxed);
+        rows_done.value.store(0, std::memory_order_relaxed);
+      }
+      const int my_first = c0 + chunks * t / threads * lane;
+      const int my_end = std::min(c0 + chunks * (t + 1) / threads * lane, c_end);
       for (int c = my_first; c < my_end; ++c) {
         double* col = column(a, c);
         for (int r = first[c]; r <= c; ++r) col[r] = at(r, c);
         pivots[std::size_t(c)] = col[c];
       }
-      sync.arrive_and_wait();
+      meet(sync);
     }
   };
   if (threads == 1) {
@@ -590,10 +682,11 @@ bool finite_and_no_negative_zero(const std::vector<double, LargeBlockAllocator<d
   return true;
 }
 
-// Columns per panel: enough that each finished factor gathered serves many columns and every thread
-// has two shares of four runs to take, few enough that the rows the panel's own columns take from
-// each other (one thread's work) stay a small part.
-int band_panel_width(int threads) { return std::clamp(64 * threads, 256, 512); }
+// Columns per panel, whatever the threads: eight shares of four runs between the panel's two
+// meetings, and few enough that the rows the panel's own columns take from each other (a chain
+// through the shares) stay a small part. The finished factors are read once per share whatever the
+// width; on eight threads 512 columns came out about a tenth slower than 256.
+constexpr int band_panel_width = 256;
 
 }  // namespace
 
@@ -623,7 +716,7 @@ void free_large_block(void* p, std::size_t bytes) {
 bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   if (a.n <= 0) return true;
   threads = std::max(1, threads);
-  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width(threads);
+  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
   if (finite_and_no_negative_zero(a.value)) {
     try {

@@ -389,13 +389,16 @@ TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
     int literal_status = 0;
     const std::vector<double> expected = literal_solution(k, 20, literal_status);
     EXPECT_EQ(literal_status, 7) << variant;
-    for (int threads : {1, 2, 8}) {
-      ProfileCase t = k;
-      int status = 0;
-      rs::solve_band_system(20, t.a, t.rhs, status, threads, 16);
-      EXPECT_EQ(status, 7) << variant;
-      EXPECT_EQ(t.rhs, k.rhs) << variant;
-    }
+    // Panels of one share, and of two and four shares, so that the failing column's share has
+    // others beside it.
+    for (int width : {16, 64, 128})
+      for (int threads : {1, 2, 8}) {
+        ProfileCase t = k;
+        int status = 0;
+        rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
+        EXPECT_EQ(status, 7) << variant << " width " << width << " threads " << threads;
+        EXPECT_EQ(t.rhs, k.rhs) << variant << " width " << width << " threads " << threads;
+      }
   }
 }
 

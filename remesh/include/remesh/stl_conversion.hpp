@@ -19,6 +19,8 @@ namespace remesh {
 // target that corner had. So each corner ends up on the highest-numbered earlier such corner
 // near it. This one finds them on a grid of the claiming corners.
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners);
+// The same into `target` (one per corner).
+void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target);
 // The same by comparing every pair: quadratic, kept as the reference for the grid.
 std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners);
 
@@ -40,6 +42,12 @@ struct ConvertedSurface {
 // a failure or when the stamp cannot be taken).
 int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surface_path,
                                 ConvertedSurface* keep = nullptr);
+
+// Threads of the conversion: the corner merge runs beside the writing of the vertex block, and the
+// file's text is made in pieces on the others. 0 (the default): one per core it may run on, at
+// most 8; 1: all in the calling thread. The file's bytes do not depend on it.
+void set_conversion_threads(int n);
+int conversion_threads();
 
 // The held surface when the file at `path` is the very one the conversion wrote and unchanged since;
 // else null (the file is then read).

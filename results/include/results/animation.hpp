@@ -19,6 +19,7 @@
 #include "formats/result_step_file.hpp"
 #include "kit/message.hpp"
 #include "results/main_view.hpp"
+#include "results/result_scene.hpp"
 #include "results/result_step_read.hpp"
 
 namespace results {
@@ -114,6 +115,7 @@ struct AnimationState {
   std::vector<float> coords, tool_coords, reference, reference_tools;
   std::vector<double> values;
   StepReadBuffers buffers;
+  ResultSceneKept kept_scene;  // what the last result scene left for the next frame's
 };
 
 // ---- names ----

@@ -15,6 +15,7 @@ namespace results {
 
 struct MainViewContext;
 struct StepReadBuffers;
+struct ResultSceneKept;
 // Builds the result scene of the distribution on show (with its legend when `legend` is set) into the
 // scene the caller opened; the distribution view provides it.
 using ResultSceneBuilder = void (*)(MainViewContext&, bool legend);
@@ -45,6 +46,9 @@ struct MainViewContext {
   // Kept by the program from one open to the next, so that a step is read into the arrays of the step
   // before (none: each open reads into fresh memory).
   StepReadBuffers* step_buffers = nullptr;
+  // Kept from one result scene to the next on the same mesh (the animation's frames), so that a rebuild
+  // only moves the vertices and colours the sub-faces again (none: each rebuild builds anew).
+  ResultSceneKept* kept_scene = nullptr;
 };
 
 inline constexpr int progress_threshold = 5000;  // nodes above which a step file's read shows its progress

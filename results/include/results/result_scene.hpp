@@ -10,10 +10,14 @@
 // follow in blocks of V (XY, then YZ, then ZX doubling the blocks), uploaded in that order; crossings of
 // clipped faces and section corners are numbered on after them in the order they are found.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/result_step.hpp"
 #include "core/view_state.hpp"
+#include "kit/scene.hpp"
 
 namespace results {
 
@@ -43,8 +47,29 @@ struct ResultSceneSize {
 };
 ResultSceneSize result_scene_size(const core::ResultStepFields& step, const core::DisplayOptions& display);
 
+// What one build leaves for the next on the same mesh (the frames of an animation): the kit scene it
+// filled with its revision after the build, and copies of everything the facets, the materials' numbers
+// and the vertex numbering came from. Builds without the cut plane and without markers leave it; others
+// empty it.
+struct ResultSceneKept {
+  std::weak_ptr<const kit::SceneData> scene;
+  std::uint64_t revision = 0;
+  int base = 0;  // scene number of vertex 0 of the list
+  ResultSceneCounts counts;
+  std::array<bool, 3> mirrors{};  // XY, YZ, ZX
+  bool contact_points_shown = false;
+  std::vector<std::int32_t> faces, owners, objects, visible_objects, visible_tools;
+  std::vector<std::int32_t> tool_point_counts, tool_facet_counts, tool_facets;
+};
+
 // Builds the scene into the kit's open scene (vertices, facets and materials numbered on from what it
-// holds, which is nothing after open_scene).
-void draw_result_scene(const ResultSceneInput& in);
+// holds, which is nothing after open_scene); with `kept`, leaves there what update_result_scene needs.
+void draw_result_scene(const ResultSceneInput& in, ResultSceneKept* kept = nullptr);
+
+// When the kit's current scene is still the one `kept` came from, untouched since, and `in` gives the
+// same facets, materials and vertex numbering: puts its vertices in their new places and gives the
+// sub-faces' materials their new colours, so that the scene is what opening it anew and building `in`
+// would give, and returns true. Otherwise changes nothing and returns false.
+bool update_result_scene(const ResultSceneInput& in, ResultSceneKept& kept);
 
 }  // namespace results

@@ -230,4 +230,29 @@ void draw_element_subdivided(const std::array<int, 8>& nodes, const ContourScale
                              int element_resolution, bool reverse, int vertex_base, int& vertex_counter,
                              int& material_counter, const SubdividedPolygon& polygon, const NodalField& field);
 
+// Many sections subdivided and handed to the scene at once, with the same vertices, facets and
+// materials as draw_element_subdivided gives them one by one: the vertices in their numbering order,
+// 4 corners per cell, each cell's value and threshold index.
+struct SubdividedBatch {
+  std::vector<float> x, y, z;
+  std::vector<int> cells;
+  std::vector<float> values;
+  std::vector<int> thresholds;
+  std::vector<int> grid, materials;  // working room
+  std::vector<std::uint32_t> colours;
+  void clear();
+};
+
+// What draw_element_subdivided would add for the polygon, appended to the batch (vertices numbered as
+// it numbers them); false, with nothing appended, where it adds nothing.
+bool subdivide_element(const std::array<int, 8>& nodes, int threshold_index, int element_resolution, bool reverse,
+                       int vertex_base, int& vertex_counter, const SubdividedPolygon& polygon,
+                       const NodalField& field, SubdividedBatch& batch);
+
+// Hands the batch to the scene: its vertices, then a material per cell numbered on from the raised
+// material counter and coloured by the scale, and the cells as facets in them (the last one's
+// material stays current); the batch is emptied.
+void add_subdivided_batch(const ContourScale& scale, const ContourLookup& lookup, int& material_counter,
+                          SubdividedBatch& batch);
+
 }  // namespace view

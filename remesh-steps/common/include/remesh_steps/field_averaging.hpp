@@ -104,13 +104,13 @@ std::int64_t band_memory_budget();
 // Factors the matrix in place: the pivots on the diagonal, above it the unit upper factor, each
 // entry taking its updates from the pivots in order as the band elimination does, whatever the
 // number of threads and the panel width (columns eliminated together, rounded up to a multiple of 8;
-// 0 chooses by the threads). False at a pivot <= 0 or not a number, the matrix then partly factored.
+// 0 chooses). False at a pivot <= 0 or not a number, the matrix then partly factored.
 bool factor_profile_matrix(ProfileMatrix& a, int threads = 1, int panel_width = 0);
 
 // Factors the matrix and solves for `columns` right-hand sides held node by node (`columns` values
 // per node, `rhs[(i-1) columns + p]`). The results equal those of the band elimination that takes
 // each entry's updates from the pivots in order, whatever the number of threads and the panel width
-// (columns eliminated together, rounded up to a multiple of 8; 0 chooses by the threads). A pivot
+// (columns eliminated together, rounded up to a multiple of 8; 0 chooses). A pivot
 // <= 0 or not a number: status 7 and the right-hand sides untouched.
 void solve_band_system(int columns, ProfileMatrix& a, std::vector<double>& rhs, int& status, int threads = 1,
                        int panel_width = 0);
