@@ -21,22 +21,11 @@
 #include "results/main_view.hpp"
 #include "results/result_scene.hpp"
 #include "results/result_step_read.hpp"
+#include "striped_colour_tables.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-core::ContourColourScales tables() {
-  core::ContourColourScales t;
-  for (int c = 0; c < 3; ++c) {
-    t.colour[std::size_t(c)].create({40}, 0);
-    t.mono[std::size_t(c)].create({16}, 0);
-    t.grey[std::size_t(c)].create({16}, 0);
-    for (int i = 1; i <= 40; ++i) t.colour[std::size_t(c)](i) = (i * (c + 3) * 37) % 256;
-    for (int i = 1; i <= 16; ++i) t.mono[std::size_t(c)](i) = t.grey[std::size_t(c)](i) = i * 15;
-  }
-  return t;
-}
 
 // Everything the dialog passes around, with the reference step (step 0) loaded.
 struct Player {
@@ -44,7 +33,7 @@ struct Player {
   core::ResultFieldSelection field;
   core::DisplayOptions display;
   core::ViewCamera camera;
-  core::ContourColourScales scales = tables();
+  core::ContourColourScales scales = striped_colour_tables();
   std::string result_path, data_path, title;
   int result_view = 1, scene_kind = 1, capacity = 0;
   core::ViewMode mode = core::ViewMode::main_view;

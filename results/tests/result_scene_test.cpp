@@ -18,22 +18,11 @@
 #include "kit/kit.hpp"
 #include "kit/scene.hpp"
 #include "result_scene_literal.hpp"
+#include "striped_colour_tables.hpp"
 
 namespace {
 
 using Ints = std::vector<int>;
-
-core::ContourColourScales tables() {
-  core::ContourColourScales t;
-  for (int c = 0; c < 3; ++c) {
-    t.colour[std::size_t(c)].create({40}, 0);
-    t.mono[std::size_t(c)].create({16}, 0);
-    t.grey[std::size_t(c)].create({16}, 0);
-    for (int i = 1; i <= 40; ++i) t.colour[std::size_t(c)](i) = (i * (c + 3) * 37) % 256;
-    for (int i = 1; i <= 16; ++i) t.mono[std::size_t(c)](i) = t.grey[std::size_t(c)](i) = i * 15;
-  }
-  return t;
-}
 
 // A field over the nodes that varies in all three directions.
 core::ResultFieldSelection field_of(const core::ResultStepFields& r) {
@@ -81,7 +70,7 @@ class ResultScene : public ::testing::Test {
     const auto c = kit::facet_corners(s, f);
     return Ints(c.begin(), c.end());
   }
-  core::ContourColourScales t = tables();
+  core::ContourColourScales t = striped_colour_tables();
 };
 
 void set_plane(core::DisplayOptions& d, std::array<float, 9> p) {
