@@ -226,6 +226,26 @@ struct LevelBounds {
   std::vector<std::int32_t> part_size;  // per inner node, the size of its part where `ecc` is known
 };
 
+// What a sweep's level of `count` nodes (beyond the start) at `depth` says of start l (inner node
+// `start`): its part is complete (no nodes), it is out (a level at its bound, or the nodes not yet
+// reached would need such a level within the levels its eccentricity allows), or it lives on with its
+// `ball` grown by the level.
+enum class LevelVerdict { complete, out, lives };
+
+template <class BoundOf>
+inline LevelVerdict judge_level(int count, std::size_t l, BoundOf& bound_of, int depth, std::int32_t start,
+                                const LevelBounds* levels, std::int32_t& ball) {
+  if (count == 0) return LevelVerdict::complete;
+  const int bound = bound_of(l);
+  if (count >= bound) return LevelVerdict::out;
+  ball += count;
+  if (levels == nullptr) return LevelVerdict::lives;
+  const std::int64_t levels_left = levels->ecc[std::size_t(start)] - depth;
+  const std::int64_t nodes_left = levels->part_size[std::size_t(start)] - ball;
+  return levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound ? LevelVerdict::out
+                                                                                  : LevelVerdict::lives;
+}
+
 // Distances from s over its part (-1 elsewhere); returns the eccentricity, the last node reached in
 // `last`.
 int distances_from(const CompactLists& c, int s, std::vector<std::int32_t>& dist, std::vector<std::int32_t>& queue,
@@ -508,22 +528,9 @@ struct LevelSweep {
           int count = 0;
           for (std::size_t d = 0; d < plane.size(); ++d) count |= int((plane[d][k] >> b) & 1) << d;
           const std::uint64_t bit = std::uint64_t{1} << b;
-          if (count == 0) {
-            complete[k] |= bit;  // the whole part is reached
-            alive[k] &= ~bit;
-            continue;
-          }
-          const int bound = bound_of(l);
-          if (count >= bound) {
-            alive[k] &= ~bit;
-            continue;
-          }
-          ball[l] += count;
-          if (levels == nullptr) continue;
-          const std::size_t s = std::size_t(starts[l]);
-          const std::int64_t levels_left = levels->ecc[s] - depth;
-          const std::int64_t nodes_left = levels->part_size[s] - ball[l];
-          if (levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound) alive[k] &= ~bit;
+          const LevelVerdict verdict = judge_level(count, l, bound_of, depth, starts[l], levels, ball[l]);
+          if (verdict == LevelVerdict::complete) complete[k] |= bit;
+          if (verdict != LevelVerdict::lives) alive[k] &= ~bit;
         }
       current.swap(next);
       current_lanes.swap(next_seen);
@@ -828,22 +835,9 @@ struct WideSweep {
           int count = 0;
           for (std::size_t d = 0; d < digits; ++d) count |= int((plane.line[Words * d + k] >> b) & 1) << d;
           const std::uint64_t bit = std::uint64_t{1} << b;
-          if (count == 0) {
-            complete[l / 64] |= std::uint64_t{1} << (l % 64);  // the whole part is reached
-            alive[k] &= ~bit;
-            continue;
-          }
-          const int bound = bound_of(l);
-          if (count >= bound) {
-            alive[k] &= ~bit;
-            continue;
-          }
-          ball[l] += count;
-          if (levels == nullptr) continue;
-          const std::size_t s = std::size_t(starts[l]);
-          const std::int64_t levels_left = levels->ecc[s] - depth;
-          const std::int64_t nodes_left = levels->part_size[s] - ball[l];
-          if (levels_left > 0 && (nodes_left + levels_left - 1) / levels_left >= bound) alive[k] &= ~bit;
+          const LevelVerdict verdict = judge_level(count, l, bound_of, depth, starts[l], levels, ball[l]);
+          if (verdict == LevelVerdict::complete) complete[l / 64] |= std::uint64_t{1} << (l % 64);
+          if (verdict != LevelVerdict::lives) alive[k] &= ~bit;
         }
         living += std::popcount(alive[k]);
       }
