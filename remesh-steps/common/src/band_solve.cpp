@@ -456,7 +456,9 @@ void meet(Meeting& m) {
 // first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
 // the last row of its own block of columns, as runs of eight columns, row after row. The panel's
 // columns go in shares of four runs, each share through all its rows while its columns stay in the
-// processor's own cache, in three steps that give every entry its updates in pivot order:
+// processor's own cache, from the first row any of the share's columns reaches (above it the
+// share's entries are zeros that stay zeros), in three steps that give every entry its updates in
+// pivot order:
 //  1. rows above the panel's columns, six at a time, from the finished columns' factors, read
 //     straight from the matrix;
 //  2. rows of the panel's own columns, from the rows of step 1 divided by their pivots (the factors
@@ -543,13 +545,23 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         const int unit_end = c0 + ch_end * lane;  // the first column past the share
         double* base = P + std::size_t(ch) * std::size_t(stride);
 
+        // The share's own top: the rows above the first its columns reach hold zeros, stay zeros and
+        // give no update, so the share leaves them out.
+        int share_first = c0;
+        for (int c = c0 + ch * lane; c < std::min(unit_end, c_end); ++c) share_first = std::min(share_first, first[c]);
+        const int share_top = top + (share_first - top) / block_rows * block_rows;
+        const std::int64_t skipped = std::int64_t(share_top - top) * lane;
+
         // Step 1: the share's columns copied in, then their rows above the panel, block by block.
-        std::fill(base, base + std::size_t(nc) * std::size_t(stride), 0.0);
+        for (int k = ch; k < ch_end; ++k) {
+          double* run = P + std::size_t(k) * std::size_t(stride);
+          std::fill(run + skipped, run + stride, 0.0);
+        }
         for (int c = c0 + ch * lane; c < std::min(unit_end, c_end); ++c) {
           const double* col = column(a, c);
           for (int r = first[c]; r <= c; ++r) at(r, c) = col[r];
         }
-        for (int b = 0; b < upper_blocks; ++b) {
+        for (int b = (share_top - top) / block_rows; b < upper_blocks; ++b) {
           const int r = top + b * block_rows;
           // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
           int lo[block_rows];
@@ -557,7 +569,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           double tri[block_rows * block_rows] = {};
           int from = r;
           for (int k = 0; k < block_rows; ++k) {
-            lo[k] = r + k >= 1 ? std::max(first[r + k], top) : r + block_rows;
+            lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
             col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
             from = std::min(from, lo[k]);
           }
@@ -578,11 +590,15 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
             from = to;
           }
         }
-        const int from = std::max(top, 1);
-        for (int k = ch; k < ch_end; ++k)
-          divide_rows(S + std::size_t(k) * std::size_t(above) + std::size_t(from - top) * lane,
+        // Above the share's top the divided rows are zeros: other shares' blocks of rows may read them.
+        const int from = std::max(share_top, 1);
+        for (int k = ch; k < ch_end; ++k) {
+          double* scaled_run = S + std::size_t(k) * std::size_t(above);
+          std::fill(scaled_run, scaled_run + std::size_t(from - top) * lane, 0.0);
+          divide_rows(scaled_run + std::size_t(from - top) * lane,
                       P + std::size_t(k) * std::size_t(stride) + std::size_t(from - top) * lane, pivots.data() + from,
                       c0 - from);
+        }
         publish(upper_done[std::size_t(u)], panel);
 
         // Step 2, with the factors of the columns up to the share's end: the shares before this
@@ -595,7 +611,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           if (from_chunk >= ch_end) break;
           int ilo = c0;
           for (int k = 0; k < block_rows; ++k)
-            if (r + k < std::min(c_end, unit_end)) ilo = std::min(ilo, std::max(first[r + k], top));
+            if (r + k < std::min(c_end, unit_end)) ilo = std::min(ilo, std::max(first[r + k], share_top));
           const double* f[block_rows];
           for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
           double* x = P + std::size_t(from_chunk) * std::size_t(stride);

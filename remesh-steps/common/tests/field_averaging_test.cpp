@@ -204,23 +204,26 @@ TEST(FieldAveraging, BandSystemEdgeCases) {
 }
 
 // A symmetric, diagonally dominant matrix in profile form with an uneven profile (first rows not
-// in order), some exact zeros inside it, and right-hand sides with zeros among them.
+// in order), some exact zeros inside it, and right-hand sides with zeros among them. With `group`,
+// only every third group of that many columns reaches far up, the others at most three rows: runs of
+// columns that start far below their neighbours.
 struct ProfileCase {
   rs::ProfileMatrix a;
   std::vector<double> rhs;
   int band = 0;
 };
 
-ProfileCase profile_case(int n, int reach, int columns, unsigned seed) {
+ProfileCase profile_case(int n, int reach, int columns, unsigned seed, int group = 0) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1, 1);
-  std::uniform_int_distribution<int> back(0, reach);
+  std::uniform_int_distribution<int> back(0, reach), short_back(0, std::min(reach, 3));
   ProfileCase k;
   k.a.n = n;
   k.a.first.assign(std::size_t(n) + 1, 0);
   k.a.start.assign(std::size_t(n) + 2, 0);
   for (int c = 1; c <= n; ++c) {
-    k.a.first[std::size_t(c)] = std::max(1, c - back(rng));
+    const bool far = group == 0 || (c / group) % 3 == 0;
+    k.a.first[std::size_t(c)] = std::max(1, c - (far ? back(rng) : short_back(rng)));
     k.a.start[std::size_t(c) + 1] = k.a.start[std::size_t(c)] + c - k.a.first[std::size_t(c)] + 1;
     k.band = std::max(k.band, c - k.a.first[std::size_t(c)] + 1);
   }
@@ -265,13 +268,16 @@ std::vector<double> literal_solution(const ProfileCase& k, int columns, int& sta
 
 TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) {
   // Orders and reaches that leave partial panels and partial blocks of rows: reaches below, at and
-  // above the panel width, panel widths that are not multiples of eight, a panel wider than the matrix.
+  // above the panel width, panel widths that are not multiples of eight, a panel wider than the matrix;
+  // and runs of columns reaching far up beside runs that barely reach above the diagonal, so that
+  // the columns eliminated together start at very different rows.
   struct Case {
-    int n, reach, columns;
-  } cases[] = {{1, 0, 20}, {7, 3, 20}, {97, 5, 20}, {203, 37, 20}, {260, 130, 20}, {301, 300, 20}, {150, 23, 3}};
+    int n, reach, columns, group;
+  } cases[] = {{1, 0, 20, 0},     {7, 3, 20, 0},   {97, 5, 20, 0},    {203, 37, 20, 0},   {260, 130, 20, 0},
+               {301, 300, 20, 0}, {150, 23, 3, 0}, {500, 60, 20, 32}, {700, 120, 20, 20}, {260, 200, 20, 7}};
   unsigned seed = 1;
   for (const Case& c : cases) {
-    const ProfileCase k = profile_case(c.n, c.reach, c.columns, seed++);
+    const ProfileCase k = profile_case(c.n, c.reach, c.columns, seed++, c.group);
     int literal_status = 0;
     const std::vector<double> expected = literal_solution(k, c.columns, literal_status);
     ASSERT_EQ(literal_status, 0);
@@ -282,7 +288,8 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) 
         rs::solve_band_system(c.columns, t.a, t.rhs, status, threads, width);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
-            << "n " << c.n << " reach " << c.reach << " width " << width << " threads " << threads;
+            << "n " << c.n << " reach " << c.reach << " group " << c.group << " width " << width << " threads "
+            << threads;
       }
   }
 }
