@@ -386,19 +386,21 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) 
 }
 
 TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
-  // A pivot that turns negative in a later panel, one that is not a number, and a matrix holding an
-  // infinite entry: status 7 with the right-hand sides untouched, or the literal's own values. A -0
-  // among the entries, in the first column and in a later panel: the literal's solution, bit for bit.
-  for (int variant = 0; variant < 5; ++variant) {
+  // A pivot that turns negative in a later panel (in its first share and in a later one), one that
+  // is not a number, and a matrix holding an infinite entry: status 7 with the right-hand sides
+  // untouched, or the literal's own values. A -0 among the entries, in the first panel and in a later
+  // share of a later panel: the literal's solution, bit for bit.
+  for (int variant = 0; variant < 6; ++variant) {
     ProfileCase k = profile_case(180, 40, 20, 77);
     if (variant == 0) k.a.at(150, 150) = 1e-3;
     if (variant == 1) k.a.at(101, 120) = std::nan("");
     if (variant == 2) k.a.at(60, 90) = HUGE_VAL;
-    if (variant == 3) k.a.at(97, 130) = -0.0;
-    if (variant == 4) k.a.at(k.a.first[10], 10) = -0.0;
+    if (variant == 3) k.a.at(170, 170) = 1e-3;
+    if (variant == 4) k.a.at(k.a.first[170], 170) = -0.0;
+    if (variant == 5) k.a.at(k.a.first[10], 10) = -0.0;
     int literal_status = 0;
     const std::vector<double> expected = literal_solution(k, 20, literal_status);
-    EXPECT_EQ(literal_status, variant < 3 ? 7 : 0) << variant;
+    EXPECT_EQ(literal_status, variant < 4 ? 7 : 0) << variant;
     // Panels of one share, and of two and four shares, so that the failing column's share has
     // others beside it, and shares of later panels under way on other threads.
     for (int width : {16, 64, 128})
