@@ -726,10 +726,9 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   return done_until;
 }
 
-// Columns per panel, whatever the threads: eight shares of four runs between the panel's two
-// meetings, and few enough that the rows the panel's own columns take from each other (a chain
-// through the shares) stay a small part. The finished factors are read once per share whatever the
-// width; on eight threads 512 columns came out about a tenth slower than 256.
+// Columns per panel, whatever the threads: eight shares of four runs, and few enough that the rows
+// the panel's own columns take from each other (a chain through the shares) stay a small part. The
+// finished factors are read once per share whatever the width.
 constexpr int band_panel_width = 256;
 
 }  // namespace
