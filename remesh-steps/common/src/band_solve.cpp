@@ -448,6 +448,7 @@ void publish(Signal& s, int v) {
 //     straight from the matrix;
 //  2. rows of the panel's own columns, from the rows of step 1 divided by their pivots (the factors
 //     of those columns), once every share up to this one has done step 1;
+// steps 1 and 2 first for the rows above the panel before this one, then for that panel's rows;
 //  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
 //     which the share holding that column works out row by row, dividing each row by its pivot as
 //     soon as it is done; the shares further on wait for each pivot.
@@ -455,8 +456,8 @@ void publish(Signal& s, int v) {
 // stored. The threads take the shares of all panels in order as they come free, and a share waits
 // only on earlier ones: for the columns its next block of rows in step 1 needs to be stored, for
 // the shares before it in the panel in steps 2 and 3 and before storing. So the next panel's shares
-// start on their rows above while the last shares of a panel are still at work, its rows of that
-// panel following as the columns are stored; two panels are under way at most. Besides the matrix
+// go through most of steps 1 and 2 while the last shares of a panel are still at work, their rows
+// of that panel following as its columns are stored; two panels are under way at most. Besides the matrix
 // the elimination holds, twice, for the widest reach above a panel: the panel, its rows above and
 // its own rows divided by their pivots (a few percent of the profile of a mesh), and one pivot per
 // row. A share whose columns are not finite or hold a pivot that is not positive stores nothing and
@@ -505,10 +506,14 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   std::atomic<std::int64_t> next_unit{0};
   // The first column not yet stored; the number (from 1) of the last panel whose step 1 each share
   // has done; the last row whose pivot step 3 has found. A share that fails sets them all past any
-  // wait, so that the others see `failed` and stop.
+  // wait, so that the others see `failed` and stop. Each only ever moves forward.
   Signal stored;
   stored.value.store(1, std::memory_order_relaxed);
   std::unique_ptr<Signal[]> upper_done(new Signal[std::size_t(units)]);
+  // The same for the rows above the panel before, for panels of even and odd number: a share may
+  // pass them before the share of the panel before has.
+  std::unique_ptr<Signal[]> early_done[2] = {std::unique_ptr<Signal[]>(new Signal[std::size_t(units)]),
+                                             std::unique_ptr<Signal[]>(new Signal[std::size_t(units)])};
   Signal rows_done;
   std::atomic<bool> failed{false};
   int done_until = n + 1;
@@ -518,7 +523,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
     failed.store(true, std::memory_order_seq_cst);
     publish(stored, past_all);
     publish(rows_done, past_all);
-    for (int v = 0; v < units; ++v) publish(upper_done[std::size_t(v)], past_all);
+    for (int v = 0; v < units; ++v) {
+      publish(upper_done[std::size_t(v)], past_all);
+      publish(early_done[0][std::size_t(v)], past_all);
+      publish(early_done[1][std::size_t(v)], past_all);
+    }
   };
   auto stopped = [&] { return failed.load(std::memory_order_seq_cst); };
 
@@ -595,70 +604,100 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         known_stored = stored.value.load(std::memory_order_acquire);
         return known_stored != past_all;
       };
-      for (int b = (share_top - top) / block_rows; b < upper_blocks; ++b) {
-        const int r = top + b * block_rows;
-        if (!stored_before(r + block_rows)) return;
-        // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
-        int lo[block_rows];
-        const double* col[block_rows];
-        double tri[block_rows * block_rows] = {};
-        int from = r;
-        for (int k = 0; k < block_rows; ++k) {
-          lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
-          col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
-          from = std::min(from, lo[k]);
+      // Step 1 for the blocks of rows b_begin .. b_end - 1; false when the elimination stopped.
+      auto rows_above = [&](int b_begin, int b_end) {
+        for (int b = b_begin; b < b_end; ++b) {
+          const int r = top + b * block_rows;
+          if (!stored_before(r + block_rows)) return false;
+          // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
+          int lo[block_rows];
+          const double* col[block_rows];
+          double tri[block_rows * block_rows] = {};
+          int from = r;
+          for (int k = 0; k < block_rows; ++k) {
+            lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
+            col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
+            from = std::min(from, lo[k]);
+          }
+          for (int k = 1; k < block_rows; ++k)
+            for (int m = 0; m < k; ++m)
+              if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
+          // From the first row any of them reaches, in stretches where the same rows take updates,
+          // the others reading zeros; the block's own rows last.
+          for (;;) {
+            int to = r;
+            for (int k = 0; k < block_rows; ++k)
+              if (lo[k] > from) to = std::min(to, lo[k]);
+            const double* f[block_rows];
+            for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : Z;
+            update_six_rows_by_columns(base + std::size_t(r - top) * lane, base + std::size_t(from - top) * lane, f,
+                                       to - from, to == r ? tri : nullptr, nc, stride);
+            if (to == r) break;
+            from = to;
+          }
         }
-        for (int k = 1; k < block_rows; ++k)
-          for (int m = 0; m < k; ++m)
-            if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
-        // From the first row any of them reaches, in stretches where the same rows take updates,
-        // the others reading zeros; the block's own rows last.
-        for (;;) {
-          int to = r;
-          for (int k = 0; k < block_rows; ++k)
-            if (lo[k] > from) to = std::min(to, lo[k]);
-          const double* f[block_rows];
-          for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : Z;
-          update_six_rows_by_columns(base + std::size_t(r - top) * lane, base + std::size_t(from - top) * lane, f,
-                                     to - from, to == r ? tri : nullptr, nc, stride);
-          if (to == r) break;
-          from = to;
-        }
-      }
-      // The panel before is stored before the share goes on, even when it needed none of it: so the
-      // signals only ever move forward.
-      if (!stored_before(c0)) return;
-      // Above the share's top the divided rows are zeros: other shares' blocks of rows may read them.
+        return true;
+      };
+      // The rows lo_row .. hi_row - 1 above the panel divided by their pivots; above the share's
+      // top zeros, which other shares' blocks of rows may read.
       const int from = std::max(share_top, 1);
-      for (int k = ch; k < ch_end; ++k) {
-        double* scaled_run = S + std::size_t(k) * std::size_t(above);
-        std::fill(scaled_run, scaled_run + std::size_t(from - top) * lane, 0.0);
-        divide_rows(scaled_run + std::size_t(from - top) * lane,
-                    P + std::size_t(k) * std::size_t(stride) + std::size_t(from - top) * lane, pivots.data() + from,
-                    c0 - from);
-      }
-      publish(upper_done[std::size_t(u)], panel + 1);
+      auto divide_above = [&](int lo_row, int hi_row) {
+        const int zero_end = std::min(std::max(from, lo_row), hi_row), divide_from = std::max(from, lo_row);
+        for (int k = ch; k < ch_end; ++k) {
+          double* scaled_run = S + std::size_t(k) * std::size_t(above);
+          std::fill(scaled_run + std::size_t(lo_row - top) * lane, scaled_run + std::size_t(zero_end - top) * lane,
+                    0.0);
+          if (hi_row > divide_from)
+            divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
+                        P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
+                        pivots.data() + divide_from, hi_row - divide_from);
+        }
+      };
+      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, with the factors
+      // of the columns up to the share's end. Rows past the share's columns meet only entries below
+      // the diagonal here, which are never stored, and read zeros.
+      auto rows_of_panel = [&](int i_lo, int i_hi) {
+        for (int b = 0; b < lower_blocks; ++b) {
+          const int r = c0 + b * block_rows;
+          const int from_chunk = std::max(ch, (r - c0) / lane);
+          if (from_chunk >= ch_end) break;
+          int ilo = c0;
+          for (int k = 0; k < block_rows; ++k)
+            if (r + k < r_end) ilo = std::min(ilo, std::max(first[r + k], share_top));
+          ilo = std::max(ilo, i_lo);
+          if (ilo >= i_hi) continue;
+          const double* f[block_rows];
+          for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
+          double* x = P + std::size_t(from_chunk) * std::size_t(stride);
+          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, i_hi - ilo,
+                                  ch_end - from_chunk, stride);
+        }
+      };
 
-      // Step 2, with the factors of the columns up to the share's end: the shares before this
-      // one must have divided theirs. Rows past the share's columns meet only entries below the
-      // diagonal here, which are never stored, and read zeros.
+      // First the rows above the panel before this one: their columns were stored before the
+      // share began. Steps 1 and 2 for those rows, step 2 once the shares before this one have
+      // divided theirs.
+      const int early_end = top + std::max(0, c0 - width - top) / block_rows * block_rows;
+      const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
+      if (!rows_above(first_block, early_blocks)) return;
+      divide_above(top, early_end);
+      publish(early_done[panel & 1][std::size_t(u)], panel + 1);
+      for (int v = 0; v < u; ++v) {
+        wait_for(early_done[panel & 1][std::size_t(v)], [panel](int p) { return p > panel; });
+        if (stopped()) return;
+      }
+      rows_of_panel(top, early_end);
+      // Then the rows of the panel before, as its columns are stored. The panel before is stored
+      // before the share goes on, even when it needed none of it: so the signals only ever move
+      // forward.
+      if (!rows_above(std::max(first_block, early_blocks), upper_blocks) || !stored_before(c0)) return;
+      divide_above(early_end, c0);
+      publish(upper_done[std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
         wait_for(upper_done[std::size_t(v)], [panel](int p) { return p > panel; });
         if (stopped()) return;
       }
-      for (int b = 0; b < lower_blocks; ++b) {
-        const int r = c0 + b * block_rows;
-        const int from_chunk = std::max(ch, (r - c0) / lane);
-        if (from_chunk >= ch_end) break;
-        int ilo = c0;
-        for (int k = 0; k < block_rows; ++k)
-          if (r + k < r_end) ilo = std::min(ilo, std::max(first[r + k], share_top));
-        const double* f[block_rows];
-        for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
-        double* x = P + std::size_t(from_chunk) * std::size_t(stride);
-        update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, c0 - ilo,
-                                ch_end - from_chunk, stride);
-      }
+      rows_of_panel(early_end, c0);
 
       // Step 3: `rows_done` is the last row whose pivot is known, all in order. A row done in the
       // share's runs is divided by its pivot there at once: the factors of the share's columns,
