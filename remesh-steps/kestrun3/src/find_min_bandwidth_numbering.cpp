@@ -404,7 +404,7 @@ LevelBounds find_level_bounds(const CompactLists& c, const Parts& parts, int n, 
         },
         1);
     if (short_of_memory) throw std::bad_alloc();
-    const std::int64_t others = std::int64_t(count) - 1;
+  const std::int64_t others = std::int64_t(count) - 1;
     for (std::size_t k = 0; k < count; ++k) {
       const int v = queue[k];
       const std::int64_t e = ecc_bound[std::size_t(v)];
@@ -727,7 +727,9 @@ struct WideSweep {
   LineStore current_lanes, next_lanes;  // per front place: its starts
   LineStore plane;  // the starts' counts of the level being found, one binary digit of each per line
   LineStore element_gathered;  // per element, as `gathered`, when the level goes through the elements
-  std::vector<std::int32_t> current, next, listed, touched, elements_listed;
+  std::vector<std::int32_t> current, next, listed, elements_listed;
+  std::vector<std::int32_t> touched;  // the nodes whose line of starts reached is not clear, once each
+  std::size_t touched_count = 0;
   const Cliques* cliques = nullptr;
   std::size_t digits = 1;
   std::size_t current_count = 0;
@@ -751,6 +753,7 @@ struct WideSweep {
     current.resize(1024);
     next.resize(1024);
     listed.resize(std::size_t(n) + 1);
+    touched.resize(std::size_t(n) + 1);
     while ((std::int64_t{1} << digits) <= n) ++digits;
     plane.allocate(digits);
   }
@@ -782,7 +785,7 @@ struct WideSweep {
       current.resize(count_of_starts);
       current_lanes.allocate(count_of_starts);
     }
-    touched.clear();
+    touched_count = 0;
     for (std::size_t l = 0; l < count_of_starts; ++l) {
       const std::int32_t s = starts[l];
       LineOf<first_words> bit{};
@@ -792,15 +795,21 @@ struct WideSweep {
       at<first_words>(seen, std::size_t(s)) |= bit;
       alive[l / 64] |= bit[l / 64];
       start_of[l] = std::int32_t(l);
-      touched.push_back(s);
+      touched[touched_count++] = s;
     }
     current_count = count_of_starts;
     ball.fill(1);
     depth = 0;
     sweep<first_words>(c, levels, starts, bound_of, complete);
-    std::fill(seen.line, seen.line + 8, 0);
-    for (const std::int32_t v : touched)
-      std::fill(seen.line + width * std::size_t(v), seen.line + width * (std::size_t(v) + 1), 0);
+    for (std::size_t k = 0; k < touched_count; ++k) {
+      const std::size_t v = std::size_t(touched[k]);
+      if (width == 8)
+        at<8>(seen, v) = LineOf<8>{};
+      else if (width == 4)
+        at<4>(seen, v) = LineOf<4>{};
+      else
+        at<2>(seen, v) = LineOf<2>{};
+    }
   }
 
   template <std::size_t Words, class BoundOf>
@@ -877,10 +886,13 @@ struct WideSweep {
         const std::size_t v = std::size_t(list[j]);
         Line& g = at<Words>(gathered, v);
         Line& s = at<Words>(seen, v);
-        Line x = g & ~s;
+        const Line before = s;
+        Line x = g & ~before;
         g = Line{};
         if (none<Words>(x)) continue;
-        s |= x;
+        s = before | x;
+        touched[touched_count] = std::int32_t(v);
+        touched_count += none<Words>(before);
         if (kept == next.size()) {
           next.resize(2 * kept);
           next_lanes.allocate(2 * kept);
@@ -896,7 +908,6 @@ struct WideSweep {
           if (none<Words>(x)) break;
         }
       }
-      touched.insert(touched.end(), next.begin(), next.begin() + std::ptrdiff_t(kept));
       int living = 0;
       for (std::size_t k = 0; k < Words; ++k) {
         for (std::uint64_t left = alive[k]; left != 0; left &= left - 1) {
@@ -948,12 +959,17 @@ struct WideSweep {
     alive.fill(0);
     for (std::size_t l = 0; l < lane; ++l) alive[l / 64] |= std::uint64_t{1} << (l % 64);
     // The nodes reached, into the spare accumulator lines (all clear between levels), which then
-    // take their place.
-    for (const std::int32_t v : touched) {
-      std::uint64_t* from = seen.line + Words * std::size_t(v);
-      squeeze(from, gathered.line + half * std::size_t(v));
+    // take their place; those left with no living start leave the list.
+    std::size_t still = 0;
+    for (std::size_t k = 0; k < touched_count; ++k) {
+      const std::size_t v = std::size_t(touched[k]);
+      std::uint64_t* from = seen.line + Words * v;
+      squeeze(from, gathered.line + half * v);
       std::fill(from, from + Words, 0);
+      touched[still] = std::int32_t(v);
+      still += !none<half>(at<half>(gathered, v));
     }
+    touched_count = still;
     std::swap(seen, gathered);
     // The front, in place: each line moves to a lower place.
     for (std::size_t i = 0; i < current_count; ++i) {
