@@ -1214,6 +1214,12 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     };
     std::exception_ptr prepare_failed;
     std::thread helper;
+    struct Join {
+      std::thread& t;
+      ~Join() {
+        if (t.joinable()) t.join();
+      }
+    } join_helper{helper};
     try {
       helper = std::thread([&] {
         try {
