@@ -81,7 +81,7 @@ def time_picker(picker, renderer, x, y, height):
 
 def our_times(bench, names):
     """Per benchmark run name, the times of its repetitions in seconds."""
-    out = subprocess.run([bench, "--benchmark_filter=pick(_first)?/(" + "|".join(names) + ")/",
+    out = subprocess.run([bench, "--benchmark_filter=^pick(_first)?/(" + "|".join(names) + ")(/|$)",
                           "--benchmark_repetitions=5", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
     result = {}

@@ -209,20 +209,21 @@ void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::si
     return any;
   };
 
-  // Keys: the Morton number of the cell of the centre of the face's box (cubic cells over the node box)
+  // Keys: the Morton number of the cell of the face's first corner (cubic cells over the node box)
   // above the face's index, sorted by the cell bits alone (stable, so faces of one cell keep their order).
   double extent = 0.0;
   for (int c = 0; c < 3; ++c) extent = std::max(extent, mem.hi[size_t(c)] - mem.lo[size_t(c)]);
-  const float scale = mem.box_known && extent > 0.0 ? static_cast<float>(0.5 * (cells - 0.5) / extent) : 0.0f;
+  const float scale = mem.box_known && extent > 0.0 ? static_cast<float>((cells - 0.5) / extent) : 0.0f;
   const float origin[3] = {static_cast<float>(mem.lo[0]), static_cast<float>(mem.lo[1]), static_cast<float>(mem.lo[2])};
   constexpr float last = cells - 1;
   const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[count]), spare(new std::uint64_t[count]);
   for (std::size_t j = 0; j < count; ++j) {
-    float lo[3], hi[3];
+    const float* x = nullptr;
+    for (int k = 0; k < 4 && !x; ++k) x = corner(j, k);
     std::uint32_t cell[3] = {cells - 1, cells - 1, cells - 1};
-    if (face_box(j, lo, hi))
+    if (x)
       for (int c = 0; c < 3; ++c) {
-        const float q = (lo[c] - origin[c]) * scale + (hi[c] - origin[c]) * scale;
+        const float q = (x[c] - origin[c]) * scale;
         cell[c] = q > 0.0f ? static_cast<std::uint32_t>(std::min(q, last)) : 0u;
       }
     keys[j] = morton(cell[0], cell[1], cell[2]) << 32 | j;
