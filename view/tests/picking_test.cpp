@@ -9,9 +9,11 @@
 #include <limits>
 #include <vector>
 
+#include "core/boundary_faces.hpp"
 #include "kit/headless_gfx.hpp"
 #include "kit/scene.hpp"
 #include "pick_mesh.hpp"
+#include "synthetic_mesh.hpp"
 #include "view/camera.hpp"
 #include "view/picking.hpp"
 #include "view_fixture.hpp"
@@ -300,6 +302,64 @@ TEST(Picking, AToleranceBelowZeroStillFindsTheFaceUnderTheCursor) {
     const int want = pick_mesh::literal_pick(m.view(), above, 0, 0, 1.0, t);
     EXPECT_NE(want, 0) << t;
     EXPECT_EQ(view::nearest_node_under_cursor(m.view(), above, 0, 0, 1.0, t), want) << t;
+  }
+}
+
+// The pick benchmark's kinds of model, smaller: two stacked sheets (in the generator's numbering and
+// shuffled) and a plate one element thick, their boundary faces as the program extracts them, seen by a
+// view fitted to their nodes. Every pick agrees with the literal loop, with and without object filters.
+class PickOnGeneratedModels : public ViewKit {};
+
+TEST_F(PickOnGeneratedModels, AgreeWithTheLiteralLoop) {
+  struct Case {
+    const char* what;
+    bench_gen::SyntheticMesh mesh;
+  };
+  bench_gen::BlockSpec plate;
+  plate.nx = plate.ny = 160;
+  plate.nz = 1;
+  plate.spacing = 0.25f;
+  Case cases[] = {
+      {"sheets", bench_gen::make_two_sheets(90, 90, 2)},
+      {"sheets, shuffled numbering", bench_gen::make_two_sheets(90, 90, 2, bench_gen::Numbering::shuffle)},
+      {"plate", bench_gen::make_block(plate)},
+  };
+  for (Case& c : cases) {
+    core::BoundaryFaceList faces;
+    core::extract_boundary_faces(c.mesh.connectivity, faces, c.mesh.element_count);
+    ASSERT_GT(faces.face_count, 30000) << c.what;
+    std::vector<float> x, y, z;
+    for (int n = 1; n <= c.mesh.node_count; ++n) {
+      x.push_back(c.mesh.coordinates(1, n));
+      y.push_back(c.mesh.coordinates(2, n));
+      z.push_back(c.mesh.coordinates(3, n));
+    }
+    core::ViewCamera camera;
+    const core::DisplayOptions display;
+    view::reset_camera_parameters(camera);
+    view::fit_view_to_nodes(camera, x, y, z);
+    view::redraw_view(camera, display);
+    view::PickMesh v;
+    v.face_count = faces.face_count;
+    v.node_count = c.mesh.node_count;
+    v.element_objects = c.mesh.object_ids.storage();
+    v.boundary_faces = faces.faces.storage();
+    v.face_elements = faces.owners.storage();
+    v.node_coords = c.mesh.coordinates.storage();
+    int picked = 0;
+    for (int filter : {0, 1, 2})
+      for (double t : {0.0, 0.01}) {
+        v.object_filter = filter;
+        for (int i = 0; i <= 8; ++i)
+          for (int j = 0; j <= 8; ++j) {
+            const double sx = -0.12 + i * 0.03, sy = -0.12 + j * 0.03;
+            const int want = pick_mesh::literal_pick(v, camera, sx, sy, 0.75, t);
+            ASSERT_EQ(view::nearest_node_under_cursor(v, camera, sx, sy, 0.75, t), want)
+                << c.what << " filter " << filter << " t " << t << " at " << sx << ", " << sy;
+            picked += want != 0;
+          }
+      }
+    EXPECT_GT(picked, 100) << c.what;
   }
 }
 
