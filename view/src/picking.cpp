@@ -196,7 +196,21 @@ void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::si
     return finite || (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) ? x : nullptr;
   };
   // The box of a face's corners; false when it has none.
+  const std::uint32_t usable = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(nodes), coords_nodes));
   auto face_box = [&](std::size_t j, float lo[3], float hi[3]) {
+    const std::int32_t* f = &m.boundary_faces[4 * j];
+    const std::uint32_t i0 = static_cast<std::uint32_t>(f[0]) - 1u, i1 = static_cast<std::uint32_t>(f[1]) - 1u,
+                        i2 = static_cast<std::uint32_t>(f[2]) - 1u, i3 = static_cast<std::uint32_t>(f[3]) - 1u;
+    if (finite && (i0 < usable) & (i1 < usable) & (i2 < usable) & (i3 < usable)) {  // the usual face
+      const float* x = m.node_coords.data();
+      const float *a = x + 3 * std::size_t(i0), *b = x + 3 * std::size_t(i1), *c = x + 3 * std::size_t(i2),
+                  *d = x + 3 * std::size_t(i3);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(std::min(a[k], b[k]), std::min(c[k], d[k]));
+        hi[k] = std::max(std::max(a[k], b[k]), std::max(c[k], d[k]));
+      }
+      return true;
+    }
     bool any = false;
     for (int k = 0; k < 4; ++k)
       if (const float* x = corner(j, k)) {
