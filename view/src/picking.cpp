@@ -46,8 +46,8 @@ constexpr std::uint32_t marker_colour = kit::rgb(255, 0, 185);
 
 namespace {
 
-// Faces grouped by place: sorted along a Morton curve through the centres of their corners, cut into
-// leaves of `leaf_faces` consecutive faces, each level above gathering `fan` groups of the one below.
+// Faces grouped by place: sorted along a Morton curve by the cell of their first corner, cut into leaves
+// of `leaf_faces` consecutive faces, each level above gathering `fan` groups of the one below.
 // Every group keeps the box of its faces' nodes (6 floats: lo x, y, z, hi x, y, z; lo x NaN: no node).
 constexpr std::size_t leaf_faces = 32, fan = 8;
 
@@ -250,7 +250,8 @@ void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::si
   constexpr std::uint64_t mask = (1u << pass_bits) - 1;
   std::vector<std::size_t> at(passes << pass_bits, 0);
   for (std::size_t i = 0; i < count; ++i)
-    for (int pass = 0; pass < passes; ++pass) ++at[std::size_t(pass << pass_bits) + ((keys[i] >> (32 + pass_bits * pass)) & mask)];
+    for (int pass = 0; pass < passes; ++pass)
+      ++at[std::size_t(pass << pass_bits) + ((keys[i] >> (32 + pass_bits * pass)) & mask)];
   for (int pass = 0; pass < passes; ++pass) {
     const int shift = 32 + pass_bits * pass;
     std::size_t* const start = &at[std::size_t(pass << pass_bits)];

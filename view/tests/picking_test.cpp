@@ -276,7 +276,8 @@ TEST(Picking, TheGroupsFollowFacesAndNodesThatChange) {
       for (int j = 0; j <= 30; ++j) {
         const double sx = -0.5 + i / 30.0, sy = -0.5 + j / 30.0;
         const int want = pick_mesh::literal_pick(m.view(), c, sx, sy, 0.75, 0.01);
-        ASSERT_EQ(view::nearest_node_under_cursor(m.view(), c, sx, sy, 0.75, 0.01), want) << what << " " << sx << ", " << sy;
+        ASSERT_EQ(view::nearest_node_under_cursor(m.view(), c, sx, sy, 0.75, 0.01), want)
+            << what << " " << sx << ", " << sy;
         picked += want != 0;
       }
     EXPECT_GT(picked, 100) << what;
