@@ -162,7 +162,7 @@ bool node_box(PickMemory& mem, std::span<const float> coords) {
 // Faces are sorted by cells of 1/256 of the node box's largest extent: the cells' three 8-bit numbers
 // interleaved (x in the lowest bit) give a 24-bit key, sorted in two passes of 12 bits.
 constexpr std::uint32_t cells = 256;
-constexpr int key_bits = 24, pass_bits = 12;
+constexpr int pass_bits = 12;
 
 std::uint64_t morton(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   static const std::array<std::uint64_t, cells> spread = [] {
@@ -230,7 +230,12 @@ void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::si
   const float scale = mem.box_known && extent > 0.0 ? static_cast<float>((cells - 0.5) / extent) : 0.0f;
   const float origin[3] = {static_cast<float>(mem.lo[0]), static_cast<float>(mem.lo[1]), static_cast<float>(mem.lo[2])};
   constexpr float last = cells - 1;
-  const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[count]), spare(new std::uint64_t[count]);
+  // key[j]: face j's cell; once the faces are in their places, its leaf. The sort takes the low half of
+  // the cell bits, then the high half, each pass keeping the order of the one before.
+  constexpr std::uint32_t mask = (1u << pass_bits) - 1;
+  const std::unique_ptr<std::uint32_t[]> key(new std::uint32_t[count]);
+  const std::unique_ptr<std::int32_t[]> by_low(new std::int32_t[count]);
+  std::vector<std::size_t> low(mask + 1, 0), high(mask + 1, 0);
   for (std::size_t j = 0; j < count; ++j) {
     const float* x = nullptr;
     for (int k = 0; k < 4 && !x; ++k) x = corner(j, k);
@@ -240,35 +245,25 @@ void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::si
         const float q = (x[c] - origin[c]) * scale;
         cell[c] = q > 0.0f ? static_cast<std::uint32_t>(std::min(q, last)) : 0u;
       }
-    keys[j] = morton(cell[0], cell[1], cell[2]) << 32 | j;
+    key[j] = morton(cell[0], cell[1], cell[2]);
+    ++low[key[j] & mask];
+    ++high[key[j] >> pass_bits];
   }
-  // The last pass puts each face in its place and notes its leaf.
-  const std::unique_ptr<std::int32_t[]> leaf_of(new std::int32_t[count]);
-  std::uint64_t* from = keys.get();
-  std::uint64_t* to = spare.get();
-  constexpr int passes = key_bits / pass_bits;
-  constexpr std::uint64_t mask = (1u << pass_bits) - 1;
-  std::vector<std::size_t> at(passes << pass_bits, 0);
-  for (std::size_t i = 0; i < count; ++i)
-    for (int pass = 0; pass < passes; ++pass)
-      ++at[std::size_t(pass << pass_bits) + ((keys[i] >> (32 + pass_bits * pass)) & mask)];
-  for (int pass = 0; pass < passes; ++pass) {
-    const int shift = 32 + pass_bits * pass;
-    std::size_t* const start = &at[std::size_t(pass << pass_bits)];
+  for (std::vector<std::size_t>* start : {&low, &high})
     for (std::size_t b = 0, sum = 0; b <= mask; ++b) {
-      const std::size_t n = start[b];
-      start[b] = sum;
+      const std::size_t n = (*start)[b];
+      (*start)[b] = sum;
       sum += n;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t place = start[(from[i] >> shift) & mask]++;
-      to[place] = from[i];
-      if (pass == passes - 1) leaf_of[from[i] & 0xffffffffu] = static_cast<std::int32_t>(place / leaf_faces);
-    }
-    std::swap(from, to);
-  }
+  for (std::size_t j = 0; j < count; ++j) by_low[low[key[j] & mask]++] = static_cast<std::int32_t>(j);
   t.order.resize(count);
-  for (std::size_t s = 0; s < count; ++s) t.order[s] = static_cast<std::int32_t>(from[s] & 0xffffffffu);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t j = static_cast<std::size_t>(by_low[i]);
+    const std::size_t place = high[key[j] >> pass_bits]++;
+    t.order[place] = static_cast<std::int32_t>(j);
+    key[j] = static_cast<std::uint32_t>(place / leaf_faces);
+  }
+  const std::uint32_t* const leaf_of = key.get();
 
   // The leaves' boxes, taken in the faces' own order (the boxes are few enough to stay in the cache).
   const float none = std::numeric_limits<float>::quiet_NaN(), far = std::numeric_limits<float>::infinity();
