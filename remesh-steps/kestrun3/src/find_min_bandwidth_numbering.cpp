@@ -1239,8 +1239,15 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
     }
     if (helper.joinable()) helper.join();
     if (prepare_failed) std::rethrow_exception(prepare_failed);
+    // Where the level bounds leave many fewer starts than were grouped, the groups are made again
+    // from those they leave, so that the sweeps still take full lines; none left, no sweeps.
+    std::vector<std::int32_t> passed;
+    for (const std::int32_t si : inner_waiting)
+      if (!cannot_win(si, bound_for(c.outer[std::size_t(si)]))) passed.push_back(si);
+    if (4 * passed.size() < 3 * inner_waiting.size())
+      group_starts(c, n, passed, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
     std::atomic<std::size_t> next_group{0};
-    on_threads(threads, [&] {
+    if (offset.size() > 1) on_threads(threads, [&] {
       Trial trial(n);
       std::vector<std::int32_t> group_starts_now(WideSweep::lanes);
       std::unique_ptr<LevelSweep> sweep;
