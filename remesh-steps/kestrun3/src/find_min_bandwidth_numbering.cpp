@@ -8,9 +8,11 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include <immintrin.h>
+#include <sys/mman.h>
 
 #include "kestrun3/optimize_node_numbering.hpp"
 #include "remesh_steps/parallel_ranges.hpp"
@@ -85,19 +87,66 @@ Numbering find_min_bandwidth_numbering(const NeighbourLists& lists) {
 
 namespace {
 
+// Work storage of a megabyte or more in fresh pages, aligned to large pages and advised for them
+// (zeroed, as fresh pages are). The sweeps reach their lines at random, where large pages spare the
+// address translation, and on some systems each first touch of a small page costs tens of
+// microseconds: on eight threads that came to a tenth of the search.
+constexpr std::size_t large_page = std::size_t{2} << 20;
+constexpr std::size_t paged_from = std::size_t{1} << 20;
+
+std::size_t paged_size(std::size_t bytes) { return (bytes + large_page - 1) / large_page * large_page; }
+
+void* take_pages(std::size_t bytes) {
+  const std::size_t size = paged_size(bytes);
+  void* raw = ::mmap(nullptr, size + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(raw), to = from + size + large_page;
+  const std::uintptr_t begin = (from + large_page - 1) / large_page * large_page;
+  if (begin > from) ::munmap(raw, begin - from);
+  if (to > begin + size) ::munmap(reinterpret_cast<void*>(begin + size), to - (begin + size));
+#ifdef MADV_HUGEPAGE
+  ::madvise(reinterpret_cast<void*>(begin), size, MADV_HUGEPAGE);  // only a hint
+#endif
+  return reinterpret_cast<void*>(begin);
+}
+
+void give_pages(void* p, std::size_t bytes) { ::munmap(p, paged_size(bytes)); }
+
+template <class T>
+struct PagedAllocator {
+  using value_type = T;
+  PagedAllocator() = default;
+  template <class U>
+  PagedAllocator(const PagedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) < paged_from) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(take_pages(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < paged_from)
+      ::operator delete(p);
+    else
+      give_pages(p, n * sizeof(T));
+  }
+  friend bool operator==(const PagedAllocator&, const PagedAllocator&) { return true; }
+};
+template <class T>
+using WorkVector = std::vector<T, PagedAllocator<T>>;
+
 // The neighbour lists packed one after the other, in the same order, under inner node numbers
 // that follow a breadth-first order of the graph: a trial then works on nearby memory whatever the
 // numbering of the mesh. Only the numbers change; every rule of the search still reads the
 // mesh's own numbers through `inner` and `outer`.
 struct CompactLists {
   std::vector<std::int32_t> start;  // inner node v's neighbours: [start[v], start[v + 1])
-  std::vector<std::int32_t> node;
+  WorkVector<std::int32_t> node;
   std::vector<std::int32_t> inner;  // per mesh node 1..N
   std::vector<std::int32_t> outer;  // per inner node 1..N
   int degree(int v) const { return start[std::size_t(v) + 1] - start[std::size_t(v)]; }
 };
 
-CompactLists compact(const NeighbourLists& lists) {
+CompactLists compact(const NeighbourLists& lists, int threads = 1) {
   CompactLists c;
   const int n = lists.node_count;
   c.inner.assign(std::size_t(n) + 1, 0);
@@ -107,19 +156,30 @@ CompactLists compact(const NeighbourLists& lists) {
     if (c.inner[std::size_t(first)] != 0) continue;
     c.inner[std::size_t(first)] = ++placed;
     c.outer[std::size_t(placed)] = first;
-    for (int k = placed; k <= placed; ++k)
+    for (int k = placed; k <= placed; ++k) {
+      // The list of a node a few places on is fetched while this one is gone through.
+      if (k + 6 <= placed)
+        __builtin_prefetch(lists.neighbours.data() + std::size_t(c.outer[std::size_t(k) + 6] - 1) * std::size_t(lists.slots));
       for (std::int32_t t : lists.of(c.outer[std::size_t(k)]))
         if (c.inner[std::size_t(t)] == 0) {
           c.inner[std::size_t(t)] = ++placed;
           c.outer[std::size_t(placed)] = t;
         }
+    }
   }
   c.start.assign(std::size_t(n) + 2, 0);
   for (int v = 1; v <= n; ++v)
     c.start[std::size_t(v) + 1] = c.start[std::size_t(v)] + lists.count(c.outer[std::size_t(v)]);
-  c.node.reserve(std::size_t(c.start[std::size_t(n) + 1]));
-  for (int v = 1; v <= n; ++v)
-    for (std::int32_t t : lists.of(c.outer[std::size_t(v)])) c.node.push_back(c.inner[std::size_t(t)]);
+  c.node.assign(std::size_t(c.start[std::size_t(n) + 1]), 0);
+  remesh_steps::parallel_ranges(
+      n, threads,
+      [&c, &lists](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t v = begin + 1; v <= end; ++v) {
+          std::int32_t* to = c.node.data() + c.start[std::size_t(v)];
+          for (std::int32_t t : lists.of(c.outer[std::size_t(v)])) *to++ = c.inner[std::size_t(t)];
+        }
+      },
+      4096);
   return c;
 }
 
@@ -344,7 +404,7 @@ LevelBounds find_level_bounds(const CompactLists& c, const Parts& parts, int n, 
         },
         1);
     if (short_of_memory) throw std::bad_alloc();
-    const std::int64_t others = std::int64_t(count) - 1;
+  const std::int64_t others = std::int64_t(count) - 1;
     for (std::size_t k = 0; k < count; ++k) {
       const int v = queue[k];
       const std::int64_t e = ecc_bound[std::size_t(v)];
@@ -545,8 +605,9 @@ struct LevelSweep {
 // are built, a level follows from its front through the elements: some 8 + 8 steps per node of a
 // hexahedral mesh rather than 26.
 struct Cliques {
-  std::vector<std::int32_t> node_start, node_element;     // inner node v's: [node_start[v], node_start[v + 1])
-  std::vector<std::int32_t> element_start, element_node;  // element e's inner nodes, likewise
+  std::vector<std::int32_t> node_start, element_start;  // where a node's elements, an element's nodes begin
+  WorkVector<std::int32_t> node_element, element_node;  // inner node v's: [node_start[v], node_start[v + 1]);
+                                                        // element e's inner nodes, likewise
   int count = 0;
 };
 
@@ -604,19 +665,28 @@ bool find_cliques(const NeighbourLists& lists, const CompactLists& c, Cliques& k
 
 // Storage of lines of `words` 64-bit words, one per node or front place, aligned to 64 bytes; a
 // sweep may use the first part of it as lines of fewer words. Fresh storage is taken zeroed from
-// the system, so that pages no sweep reaches are never touched.
+// the system (in large pages from a megabyte on), so that pages no sweep reaches are never touched.
+struct ReleaseLines {
+  std::size_t bytes = 0;
+  void operator()(std::uint64_t* p) const {
+    if (bytes >= paged_from)
+      give_pages(p, bytes);
+    else
+      std::free(p);
+  }
+};
+
 struct LineStore {
-  struct Free {
-    void operator()(void* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint64_t, Free> raw;
+  std::unique_ptr<std::uint64_t, ReleaseLines> raw;
   std::uint64_t* line = nullptr;
   std::size_t count = 0;  // lines
   std::size_t words = 8;
 
   void allocate(std::size_t lines) {
-    std::unique_ptr<std::uint64_t, Free> fresh(
-        static_cast<std::uint64_t*>(std::calloc(words * lines + 8, sizeof(std::uint64_t))));
+    const std::size_t bytes = (words * lines + 8) * sizeof(std::uint64_t);
+    std::unique_ptr<std::uint64_t, ReleaseLines> fresh(
+        static_cast<std::uint64_t*>(bytes >= paged_from ? take_pages(bytes) : std::calloc(bytes, 1)),
+        ReleaseLines{bytes});
     if (fresh == nullptr) throw std::bad_alloc();
     std::uint64_t* aligned =
         fresh.get() + (8 - (reinterpret_cast<std::uintptr_t>(fresh.get()) / sizeof(std::uint64_t)) % 8) % 8;
@@ -657,7 +727,9 @@ struct WideSweep {
   LineStore current_lanes, next_lanes;  // per front place: its starts
   LineStore plane;  // the starts' counts of the level being found, one binary digit of each per line
   LineStore element_gathered;  // per element, as `gathered`, when the level goes through the elements
-  std::vector<std::int32_t> current, next, listed, touched, elements_listed;
+  std::vector<std::int32_t> current, next, listed, elements_listed;
+  std::vector<std::int32_t> touched;  // the nodes whose line of starts reached is not clear, once each
+  std::size_t touched_count = 0;
   const Cliques* cliques = nullptr;
   std::size_t digits = 1;
   std::size_t current_count = 0;
@@ -681,6 +753,7 @@ struct WideSweep {
     current.resize(1024);
     next.resize(1024);
     listed.resize(std::size_t(n) + 1);
+    touched.resize(std::size_t(n) + 1);
     while ((std::int64_t{1} << digits) <= n) ++digits;
     plane.allocate(digits);
   }
@@ -712,7 +785,7 @@ struct WideSweep {
       current.resize(count_of_starts);
       current_lanes.allocate(count_of_starts);
     }
-    touched.clear();
+    touched_count = 0;
     for (std::size_t l = 0; l < count_of_starts; ++l) {
       const std::int32_t s = starts[l];
       LineOf<first_words> bit{};
@@ -722,15 +795,21 @@ struct WideSweep {
       at<first_words>(seen, std::size_t(s)) |= bit;
       alive[l / 64] |= bit[l / 64];
       start_of[l] = std::int32_t(l);
-      touched.push_back(s);
+      touched[touched_count++] = s;
     }
     current_count = count_of_starts;
     ball.fill(1);
     depth = 0;
     sweep<first_words>(c, levels, starts, bound_of, complete);
-    std::fill(seen.line, seen.line + 8, 0);
-    for (const std::int32_t v : touched)
-      std::fill(seen.line + width * std::size_t(v), seen.line + width * (std::size_t(v) + 1), 0);
+    for (std::size_t k = 0; k < touched_count; ++k) {
+      const std::size_t v = std::size_t(touched[k]);
+      if (width == 8)
+        at<8>(seen, v) = LineOf<8>{};
+      else if (width == 4)
+        at<4>(seen, v) = LineOf<4>{};
+      else
+        at<2>(seen, v) = LineOf<2>{};
+    }
   }
 
   template <std::size_t Words, class BoundOf>
@@ -807,10 +886,13 @@ struct WideSweep {
         const std::size_t v = std::size_t(list[j]);
         Line& g = at<Words>(gathered, v);
         Line& s = at<Words>(seen, v);
-        Line x = g & ~s;
+        const Line before = s;
+        Line x = g & ~before;
         g = Line{};
         if (none<Words>(x)) continue;
-        s |= x;
+        s = before | x;
+        touched[touched_count] = std::int32_t(v);
+        touched_count += none<Words>(before);
         if (kept == next.size()) {
           next.resize(2 * kept);
           next_lanes.allocate(2 * kept);
@@ -826,7 +908,6 @@ struct WideSweep {
           if (none<Words>(x)) break;
         }
       }
-      touched.insert(touched.end(), next.begin(), next.begin() + std::ptrdiff_t(kept));
       int living = 0;
       for (std::size_t k = 0; k < Words; ++k) {
         for (std::uint64_t left = alive[k]; left != 0; left &= left - 1) {
@@ -878,12 +959,17 @@ struct WideSweep {
     alive.fill(0);
     for (std::size_t l = 0; l < lane; ++l) alive[l / 64] |= std::uint64_t{1} << (l % 64);
     // The nodes reached, into the spare accumulator lines (all clear between levels), which then
-    // take their place.
-    for (const std::int32_t v : touched) {
-      std::uint64_t* from = seen.line + Words * std::size_t(v);
-      squeeze(from, gathered.line + half * std::size_t(v));
+    // take their place; those left with no living start leave the list.
+    std::size_t still = 0;
+    for (std::size_t k = 0; k < touched_count; ++k) {
+      const std::size_t v = std::size_t(touched[k]);
+      std::uint64_t* from = seen.line + Words * v;
+      squeeze(from, gathered.line + half * v);
       std::fill(from, from + Words, 0);
+      touched[still] = std::int32_t(v);
+      still += !none<half>(at<half>(gathered, v));
     }
+    touched_count = still;
     std::swap(seen, gathered);
     // The front, in place: each line moves to a lower place.
     for (std::size_t i = 0; i < current_count; ++i) {
@@ -998,7 +1084,7 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
   Numbering result;
   result.bandwidth = lists.bandwidth;
   if (n < 1) return result;
-  const CompactLists c = compact(lists);
+  const CompactLists c = compact(lists, std::max(1, std::min(threads, n)));
   const Parts parts = find_parts(c, n);
   const Parts* shortcut = parts.usable ? &parts : nullptr;
   threads = std::max(1, std::min(threads, n));
@@ -1084,54 +1170,86 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
   });
   for (int j = next.load(); j <= n; ++j) waiting.push_back(start_at(j));
 
-  std::vector<std::int32_t> inner_waiting;  // those that pass the bounds
-  if (!waiting.empty()) {
+  // Those that pass the bounds known so far; the level bounds are found while they are put in groups
+  // (and the elements listed) on a thread of their own, and judge each group's starts as it is swept.
+  std::vector<std::int32_t> inner_waiting;
+  for (const std::int32_t s : waiting) {
+    const int si = c.inner[std::size_t(s)];
+    if (!cannot_win(si, bound_for(s))) inner_waiting.push_back(si);
+  }
+  if (!inner_waiting.empty()) {
+    std::vector<std::int32_t> members;
+    std::vector<std::size_t> offset;
+    const bool wide = wide_sweeps && wide_sweeps_available();
+    Cliques cliques;
+    bool through_elements = false;
+    auto prepare = [&] {
+      // The starts nearest the best one so far first, breadth first from it: a start close to it is
+      // likely to do about as well, and a low best found early cuts the sweeps short.
+      std::vector<std::int32_t> rank(std::size_t(n) + 1, INT32_MAX);
+      const int best_start = int(best.load() & 0xffffffffu);
+      if (best_start != 0) {
+        std::vector<std::int32_t> queue{c.inner[std::size_t(best_start)]};
+        rank[std::size_t(queue[0])] = 0;
+        for (std::size_t k = 0; k < queue.size(); ++k)
+          for (std::int32_t i = c.start[std::size_t(queue[k])]; i < c.start[std::size_t(queue[k]) + 1]; ++i) {
+            const std::int32_t t = c.node[std::size_t(i)];
+            if (rank[std::size_t(t)] != INT32_MAX) continue;
+            rank[std::size_t(t)] = std::int32_t(queue.size());
+            queue.push_back(t);
+          }
+      }
+      std::sort(inner_waiting.begin(), inner_waiting.end(), [&](std::int32_t a, std::int32_t b) {
+        return rank[std::size_t(a)] != rank[std::size_t(b)] ? rank[std::size_t(a)] < rank[std::size_t(b)] : a < b;
+      });
+      if (wide) {
+        try {
+          through_elements = find_cliques(lists, c, cliques);
+        } catch (const std::bad_alloc&) {
+          // no room for them: the sweeps go through the lists
+          through_elements = false;
+        }
+      }
+      group_starts(c, n, inner_waiting, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
+    };
+    std::exception_ptr prepare_failed;
+    std::thread helper;
+    struct Join {
+      std::thread& t;
+      ~Join() {
+        if (t.joinable()) t.join();
+      }
+    } join_helper{helper};
+    try {
+      helper = std::thread([&] {
+        try {
+          prepare();
+        } catch (...) {
+          prepare_failed = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      prepare();  // no thread for it
+    }
     try {
       levels = find_level_bounds(c, parts, n, threads);
       levels_ready = true;
     } catch (const std::exception&) {
       // no room or no threads for them: the other bounds and the trials decide
     }
-    for (const std::int32_t s : waiting) {
-      const int si = c.inner[std::size_t(s)];
-      if (!cannot_win(si, bound_for(s))) inner_waiting.push_back(si);
-    }
-  }
-  if (!inner_waiting.empty()) {
-    // The starts nearest the best one so far first, breadth first from it: a start close to it is
-    // likely to do about as well, and a low best found early cuts the sweeps short.
-    std::vector<std::int32_t> rank(std::size_t(n) + 1, INT32_MAX);
-    const int best_start = int(best.load() & 0xffffffffu);
-    if (best_start != 0) {
-      std::vector<std::int32_t> queue{c.inner[std::size_t(best_start)]};
-      rank[std::size_t(queue[0])] = 0;
-      for (std::size_t k = 0; k < queue.size(); ++k)
-        for (std::int32_t i = c.start[std::size_t(queue[k])]; i < c.start[std::size_t(queue[k]) + 1]; ++i) {
-          const std::int32_t t = c.node[std::size_t(i)];
-          if (rank[std::size_t(t)] != INT32_MAX) continue;
-          rank[std::size_t(t)] = std::int32_t(queue.size());
-          queue.push_back(t);
-        }
-    }
-    std::sort(inner_waiting.begin(), inner_waiting.end(), [&](std::int32_t a, std::int32_t b) {
-      return rank[std::size_t(a)] != rank[std::size_t(b)] ? rank[std::size_t(a)] < rank[std::size_t(b)] : a < b;
-    });
-    std::vector<std::int32_t> members;
-    std::vector<std::size_t> offset;
-    const bool wide = wide_sweeps && wide_sweeps_available();
-    Cliques cliques;
-    bool through_elements = false;
-    if (wide) {
-      try {
-        through_elements = find_cliques(lists, c, cliques);
-      } catch (const std::bad_alloc&) {
-        // no room for them: the sweeps go through the lists
-      }
-    }
-    group_starts(c, n, inner_waiting, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
+    if (helper.joinable()) helper.join();
+    if (prepare_failed) std::rethrow_exception(prepare_failed);
+    // Where the level bounds leave many fewer starts than were grouped, the groups are made again
+    // from those they leave, so that the sweeps still take full lines; none left, no sweeps.
+    std::vector<std::int32_t> passed;
+    for (const std::int32_t si : inner_waiting)
+      if (!cannot_win(si, bound_for(c.outer[std::size_t(si)]))) passed.push_back(si);
+    if (4 * passed.size() < 3 * inner_waiting.size())
+      group_starts(c, n, passed, wide ? WideSweep::lanes : LevelSweep::lanes, members, offset);
     std::atomic<std::size_t> next_group{0};
-    on_threads(threads, [&] {
+    if (offset.size() > 1) on_threads(threads, [&] {
       Trial trial(n);
+      std::vector<std::int32_t> group_starts_now(WideSweep::lanes);
       std::unique_ptr<LevelSweep> sweep;
       std::unique_ptr<WideSweep> wide_sweep;
       try {
@@ -1145,7 +1263,14 @@ Numbering find_min_bandwidth_numbering_in_order(const NeighbourLists& lists, int
       for (;;) {
         const std::size_t g = next_group.fetch_add(1, std::memory_order_relaxed);
         if (g + 1 >= offset.size()) return;
-        const std::span<const std::int32_t> group(members.data() + offset[g], offset[g + 1] - offset[g]);
+        // The group's starts that the level bounds leave, under the present best.
+        std::size_t taken = 0;
+        for (std::size_t k = offset[g]; k < offset[g + 1]; ++k) {
+          const std::int32_t si = members[k];
+          if (!cannot_win(si, bound_for(c.outer[std::size_t(si)]))) group_starts_now[taken++] = si;
+        }
+        if (taken == 0) continue;
+        const std::span<const std::int32_t> group(group_starts_now.data(), taken);
         std::uint64_t pass[8] = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0},
                                  ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
         auto bound_of = [&](std::size_t l) { return bound_for(c.outer[std::size_t(group[l])]); };

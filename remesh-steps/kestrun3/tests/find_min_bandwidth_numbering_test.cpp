@@ -279,7 +279,8 @@ int largest_level(const kestrun3::NeighbourLists& lists, int s) {
 // The level sweeps on their own, wide (where the processor has them: through the elements, through
 // the lists alone, and with elements that do not make the lists) and narrow: a start passes
 // exactly when no level of its part reaches the bound. The bounds cut through the starts of each
-// sweep, so that they drop out at different levels (and the wide sweep narrows its lines).
+// sweep, so that they drop out at different levels (and the wide sweep narrows its lines). The
+// large block's work storage is taken in large pages; there the first 256 starts are checked.
 TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) {
   auto shuffled = [](int n, unsigned seed) {
     std::vector<int> r(static_cast<std::size_t>(n));
@@ -291,8 +292,14 @@ TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) 
     const char* name;
     std::vector<std::int32_t> el;
     int n;
+    std::size_t checked = SIZE_MAX;  // starts checked
   };
   std::vector<Mesh> meshes;
+  {
+    Mesh m{"large shuffled block", {}, 35 * 34 * 33, 256};
+    add_block(m.el, 34, 33, 32, shuffled(m.n, 43), 0);
+    meshes.push_back(m);
+  }
   {
     Mesh m{"shuffled block", {}, 13 * 11 * 9};
     add_block(m.el, 12, 10, 8, shuffled(m.n, 31), 0);
@@ -312,13 +319,16 @@ TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) 
   }
   for (const Mesh& m : meshes) {
     const kestrun3::NeighbourLists lists = kestrun3::list_neighbours(int(m.el.size() / 8), m.n, 8, m.el);
-    std::vector<int> largest(std::size_t(m.n) + 1, 0);
-    for (int s = 1; s <= m.n; ++s) largest[std::size_t(s)] = largest_level(lists, s);
-    std::vector<int> sorted(largest.begin() + 1, largest.end());
-    std::sort(sorted.begin(), sorted.end());
     std::vector<std::int32_t> starts(static_cast<std::size_t>(m.n));
     std::iota(starts.begin(), starts.end(), 1);
     std::shuffle(starts.begin(), starts.end(), std::mt19937(m.n));
+    starts.resize(std::min(starts.size(), m.checked));
+    std::vector<int> largest(std::size_t(m.n) + 1, 0), sorted;
+    for (const std::int32_t s : starts) {
+      largest[std::size_t(s)] = largest_level(lists, s);
+      sorted.push_back(largest[std::size_t(s)]);
+    }
+    std::sort(sorted.begin(), sorted.end());
     kestrun3::NeighbourLists lists_only = lists, wrong_elements = lists;
     lists_only.element_nodes.clear();
     wrong_elements.element_nodes.resize(wrong_elements.element_nodes.size() - 8);  // one element short
@@ -340,7 +350,7 @@ TEST(FindMinBandwidthNumbering, LevelSweepsPassExactlyTheStartsWithSmallLevels) 
           }
         }
         if (q == 4) {
-          EXPECT_EQ(passed, m.n) << m.name;
+          EXPECT_EQ(std::size_t(passed), starts.size()) << m.name;
         }
       }
     }
