@@ -457,12 +457,12 @@ void publish(Signal& s, int v) {
 // only on earlier ones: for the columns its next block of rows in step 1 needs to be stored, for
 // the shares before it in the panel in steps 2 and 3 and before storing. So the next panel's shares
 // go through most of steps 1 and 2 while the last shares of a panel are still at work, their rows
-// of that panel following as its columns are stored; two panels are under way at most. Besides the matrix
-// the elimination holds, twice, for the widest reach above a panel: the panel, its rows above and
-// its own rows divided by their pivots (a few percent of the profile of a mesh), and one pivot per
-// row. A share whose columns are not finite or hold a pivot that is not positive stores nothing and
-// stops the elimination there. Returns the first column left to the plain elimination (n + 1 when
-// all is done).
+// of that panel following as its columns are stored; two panels are under way at most. Besides the
+// matrix the elimination holds, twice, for the widest reach above a panel: the panel, its rows
+// above and its own rows divided by their pivots (a few percent of the profile of a mesh), and one
+// pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
+// nothing and stops the elimination there. Returns the first column left to the plain elimination
+// (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
   const int* first = a.first.data();
