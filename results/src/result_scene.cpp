@@ -41,6 +41,7 @@ struct Scratch {
   std::vector<float> x, y, z, xyz, values, cx, cy, cz;
   std::vector<int> quad_corners, quad_materials, grid;
   std::vector<std::uint32_t> colours;
+  std::vector<std::uint8_t> picks;
   view::SubdividedBatch sections;
 };
 
@@ -85,6 +86,16 @@ int put_vertices(Build& b, std::span<const float> x, std::span<const float> y, s
   return first;
 }
 
+// Vertices written by `fill` straight into the kit's arrays, numbered on as put_vertices numbers them.
+void put_vertices_by(Build& b, std::size_t count, std::size_t chunk, const kit::VertexFill& fill) {
+  if (!b.update) {
+    kit::add_vertices_by(count, chunk, fill);
+    return;
+  }
+  kit::replace_vertices_by(b.next_vertex, count, chunk, fill);
+  b.next_vertex += int(count);
+}
+
 // Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
 // clears nor zeroes what it is about to overwrite.
 template <typename T>
@@ -96,6 +107,9 @@ T* room(std::vector<T>& v, std::size_t n) {
 // Faces and sub-faces go to the kit in chunks of about this many vertices or facets: the working
 // arrays stay in the cache and the kit's arrays are written once, straight from them.
 constexpr std::size_t chunk_entries = 8192;
+// Grid points are written about this many at a time: the kit's buffer for them stays in the first
+// cache while they are worked out and checked.
+constexpr std::size_t vertex_chunk = 2048;
 
 // The bilinear weights of a face's grid points in their order (row by row, the corners left out).
 struct GridWeights {
@@ -201,24 +215,16 @@ void build_vertices(Build& b) {
     b.base = put_vertices(b, std::span<const float>(x, std::size_t(nn)), std::span<const float>(y, std::size_t(nn)),
                           std::span<const float>(z, std::size_t(nn))) -
              1;
-    Scratch& sc = scratch();
-    const std::size_t per_chunk = std::max<std::size_t>(1, chunk_entries / std::max<std::size_t>(G, 1));
-    const std::size_t room_needed = std::max(per_chunk * G, tool_slots);
-    float* cx = room(sc.cx, room_needed);
-    float* cy = room(sc.cy, room_needed);
-    float* cz = room(sc.cz, room_needed);
-    auto upload = [&](std::size_t count) {
-      put_vertices(b, std::span<const float>(cx, count), std::span<const float>(cy, count),
-                   std::span<const float>(cz, count));
-    };
-    for (std::size_t f = 0; f < faces && G > 0; f += per_chunk) {
-      const std::size_t m = std::min(per_chunk, faces - f);
-      grid_points(b, weights, int(f) + 1, int(f + m), cx, cy, cz);
-      upload(m * G);
+    // The grid points are written straight into the scene, whole faces at a time.
+    if (G > 0 && faces > 0) {
+      const std::size_t per_chunk = std::max<std::size_t>(1, vertex_chunk / G);
+      put_vertices_by(b, faces * G, per_chunk * G, [&](std::size_t at, std::size_t m, float* x, float* y, float* z) {
+        grid_points(b, weights, int(at / G) + 1, int((at + m) / G), x, y, z);
+      });
     }
     if (tool_slots > 0) {
-      tool_points(b, tool_slots, cx, cy, cz);
-      upload(tool_slots);
+      put_vertices_by(b, tool_slots, tool_slots,
+                      [&](std::size_t, std::size_t m, float* x, float* y, float* z) { tool_points(b, m, x, y, z); });
     }
     return;
   }
@@ -321,16 +327,32 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const bool per_object = scale.mark_switch && scale.mark != view::ContourMark::none;
   std::vector<float> chunk_values(chunk_faces * per_face);
   std::vector<int> chunk_objects(chunk_faces);
+  // Colours as places in a short list where it holds them all, so the kit looks each colour up once.
+  view::ContourPicks picks = view::make_contour_picks(lookup);
+  std::uint8_t* chunk_picks = room(sc.picks, chunk_faces * per_face);
   auto flush = [&] {
-    if (!per_object) {
-      view::contour_rgb_many(scale, lookup, 0, chunk_values.data(), drawn, colours);
-    } else {
-      for (std::size_t i = 0; i * per_face < drawn; ++i)
-        view::contour_rgb_many(scale, lookup, chunk_objects[i], chunk_values.data() + i * per_face, per_face,
-                               colours + i * per_face);
-    }
     // Materials in number order, then the chunk's facets.
-    kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
+    bool picked = true;
+    if (!per_object) {
+      picked = view::contour_picks_many(scale, lookup, picks, 0, chunk_values.data(), drawn, chunk_picks);
+    } else {
+      for (std::size_t i = 0; picked && i * per_face < drawn; ++i)
+        picked = view::contour_picks_many(scale, lookup, picks, chunk_objects[i], chunk_values.data() + i * per_face,
+                                          per_face, chunk_picks + i * per_face);
+    }
+    if (picked) {
+      kit::define_materials_picked(chunk_material + 1, picks.colours,
+                                   std::span<const std::uint8_t>(chunk_picks, drawn));
+    } else {
+      if (!per_object) {
+        view::contour_rgb_many(scale, lookup, 0, chunk_values.data(), drawn, colours);
+      } else {
+        for (std::size_t i = 0; i * per_face < drawn; ++i)
+          view::contour_rgb_many(scale, lookup, chunk_objects[i], chunk_values.data() + i * per_face, per_face,
+                                 colours + i * per_face);
+      }
+      kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
+    }
     if (quads > 0)
       kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
     chunk_material = material;

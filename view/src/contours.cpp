@@ -204,6 +204,57 @@ void contour_rgb_many(const ContourScale& s, const ContourLookup& t, int thresho
   }
 }
 
+namespace {
+
+// The place of a colour in the list, added when new; contour_pick_miss when the list is full.
+std::uint8_t pick_of(ContourPicks& p, std::uint32_t colour) {
+  const auto at = std::find(p.colours.begin(), p.colours.end(), colour);
+  if (at != p.colours.end()) return static_cast<std::uint8_t>(at - p.colours.begin());
+  if (p.colours.size() >= contour_pick_miss) return contour_pick_miss;
+  p.colours.push_back(colour);
+  return static_cast<std::uint8_t>(p.colours.size() - 1);
+}
+
+}  // namespace
+
+ContourPicks make_contour_picks(const ContourLookup& t) {
+  ContourPicks p;
+  p.bucket.assign(t.colour.size(), contour_pick_miss);
+  for (std::size_t b = 0; b < t.colour.size(); ++b)
+    if (t.colour[b] != contour_miss) p.bucket[b] = pick_of(p, t.colour[b]);
+  return p;
+}
+
+bool contour_picks_many(const ContourScale& s, const ContourLookup& t, ContourPicks& p, int threshold_index,
+                        const float* values, std::size_t count, std::uint8_t* out) {
+  if (t.colour.empty() || p.bucket.size() != t.colour.size() || contour_marks(s, threshold_index)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = pick_of(p, contour_rgb_quick(s, t, threshold_index, values[i]));
+      if (out[i] == contour_pick_miss) return false;
+    }
+    return true;
+  }
+  // As contour_rgb_many: the buckets in groups, then the table, and the full rule for the rest.
+  constexpr std::size_t group = 64;
+  int bucket[group];
+  const std::uint8_t* table = p.bucket.data();
+  for (std::size_t at = 0; at < count; at += group) {
+    const std::size_t m = std::min(group, count - at);
+    const float* v = values + at;
+    for (std::size_t i = 0; i < m; ++i) bucket[i] = contour_bucket(t, v[i]);
+    std::uint8_t* o = out + at;
+    for (std::size_t i = 0; i < m; ++i) {
+      std::uint8_t k = table[bucket[i]];
+      if (k == contour_pick_miss || v[i] != v[i]) {
+        k = pick_of(p, contour_rgb(s, threshold_index, v[i]));
+        if (k == contour_pick_miss) return false;
+      }
+      o[i] = k;
+    }
+  }
+  return true;
+}
+
 std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {
   if (!valid_scheme(s.scheme)) return 0;
   if (s.collapsed) return s.collapsed_rgb;
