@@ -111,8 +111,10 @@ constexpr std::size_t chunk_entries = 8192;
 // cache while they are worked out and checked.
 constexpr std::size_t vertex_chunk = 2048;
 
-// The bilinear weights of a face's grid points in their order (row by row, the corners left out).
+// The bilinear weights of a face's grid points in their order (row by row, the corners left out),
+// and zeros after them up to a whole number of vector lengths.
 struct GridWeights {
+  std::size_t count = 0, padded = 0;
   std::vector<float> w1, w2, w3, w4;
 };
 
@@ -130,34 +132,68 @@ GridWeights grid_weights(int n) {
       g.w3.push_back((1 + k) * (1 + e)), g.w4.push_back((1 - k) * (1 + e));
     }
   }
+  g.count = g.w1.size();
+  g.padded = (g.count + 7) / 8 * 8;
+  for (auto* w : {&g.w1, &g.w2, &g.w3, &g.w4}) w->resize(g.padded, 0.0f);
   return g;
+}
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define RESULT_SCENE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef RESULT_SCENE_CLONES
+#define RESULT_SCENE_CLONES
+#endif
+
+// The grid points of `faces` faces, face after face (G each), from their corners (x, y, z of c1 .. c4,
+// twelve per face). Each point's sums in the same order, whatever the vector length the processor has;
+// the faces before the last write on to the padded length, over the start of the next face, so that
+// the loop has no remainder.
+RESULT_SCENE_CLONES void grid_kernel(std::size_t faces, const GridWeights& g, const float* __restrict corners,
+                                     float* __restrict x, float* __restrict y, float* __restrict z) {
+  const std::size_t G = g.count;
+  const float *__restrict w1 = g.w1.data(), *__restrict w2 = g.w2.data();
+  const float *__restrict w3 = g.w3.data(), *__restrict w4 = g.w4.data();
+  for (std::size_t f = 0; f < faces; ++f, x += G, y += G, z += G) {
+    const float* P = corners + 12 * f;
+    const float x1 = P[0], y1 = P[1], z1 = P[2], x2 = P[3], y2 = P[4], z2 = P[5];
+    const float x3 = P[6], y3 = P[7], z3 = P[8], x4 = P[9], y4 = P[10], z4 = P[11];
+    const std::size_t n = f + 1 < faces ? g.padded : G;
+    for (std::size_t j = 0; j < n; ++j) {
+      const float a = w1[j], b = w2[j], c = w3[j], d = w4[j];
+      x[j] = 0.25f * (a * x1 + b * x2 + c * x3 + d * x4);
+      y[j] = 0.25f * (a * y1 + b * y2 + c * y3 + d * y4);
+      z[j] = 0.25f * (a * z1 + b * z2 + c * z3 + d * z4);
+    }
+  }
 }
 
 // The grid points of faces first..last, face after face (G each), from the bilinear map of their
 // corners' displayed positions (b.xyz).
 void grid_points(const Build& b, const GridWeights& g, int first, int last, float* x, float* y, float* z) {
   const int nn = b.c.nodes;
-  const std::size_t G = g.w1.size();
-  const float *w1 = g.w1.data(), *w2 = g.w2.data(), *w3 = g.w3.data(), *w4 = g.w4.data();
+  const std::size_t G = g.count;
   const float* xyz = b.xyz.data();
-  for (int f = first; f <= last; ++f, x += G, y += G, z += G) {
-    const std::int32_t* a = b.r.boundary_faces.entry(f);
-    float P[4][3];
-    for (int q = 0; q < 4; ++q) {
-      const int node = a[q];
-      const bool ok = node >= 1 && node <= nn;
-      const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
-      P[q][0] = ok ? p[0] : 0.0f;
-      P[q][1] = ok ? p[1] : 0.0f;
-      P[q][2] = ok ? p[2] : 0.0f;
+  constexpr int block = 128;
+  float corners[12 * block];
+  for (int f0 = first; f0 <= last; f0 += block) {
+    const int m = std::min(block, last - f0 + 1);
+    for (int i = 0; i < m; ++i) {
+      const std::int32_t* a = b.r.boundary_faces.entry(f0 + i);
+      float* P = corners + 12 * i;
+      for (int q = 0; q < 4; ++q) {
+        const int node = a[q];
+        const bool ok = node >= 1 && node <= nn;
+        const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
+        P[3 * q] = ok ? p[0] : 0.0f;
+        P[3 * q + 1] = ok ? p[1] : 0.0f;
+        P[3 * q + 2] = ok ? p[2] : 0.0f;
+      }
     }
-    // Point by point independent: the loops run several points at a time, each exactly as alone.
-    for (std::size_t j = 0; j < G; ++j)
-      x[j] = 0.25f * (w1[j] * P[0][0] + w2[j] * P[1][0] + w3[j] * P[2][0] + w4[j] * P[3][0]);
-    for (std::size_t j = 0; j < G; ++j)
-      y[j] = 0.25f * (w1[j] * P[0][1] + w2[j] * P[1][1] + w3[j] * P[2][1] + w4[j] * P[3][1]);
-    for (std::size_t j = 0; j < G; ++j)
-      z[j] = 0.25f * (w1[j] * P[0][2] + w2[j] * P[1][2] + w3[j] * P[2][2] + w4[j] * P[3][2]);
+    const std::size_t at = std::size_t(f0 - first) * G;
+    grid_kernel(std::size_t(m), g, corners, x + at, y + at, z + at);
   }
 }
 
@@ -328,7 +364,7 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   std::vector<float> chunk_values(chunk_faces * per_face);
   std::vector<int> chunk_objects(chunk_faces);
   // Colours as places in a short list where it holds them all, so the kit looks each colour up once.
-  view::ContourPicks picks = view::make_contour_picks(lookup);
+  view::ContourPicks picks = view::make_contour_picks(scale, lookup);
   std::uint8_t* chunk_picks = room(sc.picks, chunk_faces * per_face);
   auto flush = [&] {
     // Materials in number order, then the chunk's facets.
