@@ -323,6 +323,19 @@ void sub_face_table(int n, const std::vector<int>& grid, SubFaceTable& t) {
   }
 }
 
+// The values of `faces` faces' sub-faces (per_face each) from their corners' values (four per face)
+// and the sub-faces' centre weights.
+RESULT_SCENE_CLONES void sub_face_values(std::size_t faces, std::size_t per_face, const float* __restrict corners,
+                                         const float* __restrict w0, const float* __restrict w1,
+                                         const float* __restrict w2, const float* __restrict w3,
+                                         float* __restrict out) {
+  for (std::size_t f = 0; f < faces; ++f, out += per_face) {
+    const float v1 = corners[4 * f], v2 = corners[4 * f + 1], v3 = corners[4 * f + 2], v4 = corners[4 * f + 3];
+    for (std::size_t sf = 0; sf < per_face; ++sf)
+      out[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
+  }
+}
+
 void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
   const core::ResultStepFields& r = b.r;
   const int n = b.n, nn = b.c.nodes;
@@ -363,10 +376,12 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const bool per_object = scale.mark_switch && scale.mark != view::ContourMark::none;
   std::vector<float> chunk_values(chunk_faces * per_face);
   std::vector<int> chunk_objects(chunk_faces);
+  std::vector<float> chunk_corner_values(4 * chunk_faces);
   // Colours as places in a short list where it holds them all, so the kit looks each colour up once.
   view::ContourPicks picks = view::make_contour_picks(scale, lookup);
   std::uint8_t* chunk_picks = room(sc.picks, chunk_faces * per_face);
   auto flush = [&] {
+    sub_face_values(drawn / per_face, per_face, chunk_corner_values.data(), w0, w1, w2, w3, chunk_values.data());
     // Materials in number order, then the chunk's facets.
     bool picked = true;
     if (!per_object) {
@@ -407,12 +422,9 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     if (!ok) continue;
     if (drawn + per_face > chunk_faces * per_face) flush();
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
-    const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
-                v4 = v[std::size_t(a[3] - 1)];
-    // The sub-faces' values.
-    float* values = chunk_values.data() + drawn;
-    for (std::size_t sf = 0; sf < per_face; ++sf)
-      values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
+    // The corners' values; the sub-faces' follow for the whole chunk.
+    float* cv = chunk_corner_values.data() + 4 * (drawn / per_face);
+    for (int q = 0; q < 4; ++q) cv[q] = v[std::size_t(a[q] - 1)];
     chunk_objects[drawn / per_face] = object;
     drawn += per_face;
     if (b.update) {

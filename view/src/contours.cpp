@@ -268,8 +268,18 @@ ContourPicks make_contour_picks(const ContourScale& s, const ContourLookup& t) {
   return p;
 }
 
-bool contour_picks_many(const ContourScale& s, const ContourLookup& t, ContourPicks& p, int threshold_index,
-                        const float* values, std::size_t count, std::uint8_t* out) {
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define CONTOUR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef CONTOUR_CLONES
+#define CONTOUR_CLONES
+#endif
+
+// Built for the wider vector units too: the buckets' loop runs more values at a time, each as alone.
+CONTOUR_CLONES bool contour_picks_many(const ContourScale& s, const ContourLookup& t, ContourPicks& p,
+                                       int threshold_index, const float* values, std::size_t count, std::uint8_t* out) {
   if (t.colour.empty() || p.low.size() != t.colour.size() + 1 || contour_marks(s, threshold_index)) {
     for (std::size_t i = 0; i < count; ++i) {
       out[i] = pick_of(p, contour_rgb_quick(s, t, threshold_index, values[i]));
