@@ -429,6 +429,44 @@ void define_materials(int first, std::span<const std::uint32_t> colours) {
   s.revision += count;
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target)
+#define KIT_BYTE_PERMUTE 1
+#endif
+#endif
+
+// Whole blocks of 64 picks (all below 64) turned into their numbers while every number is known (not
+// 0), as many as there are; the count done.
+#if defined(KIT_BYTE_PERMUTE)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t permuted_numbers(const std::uint8_t* number,
+                                                                                    const std::uint8_t* p,
+                                                                                    std::size_t count,
+                                                                                    std::uint8_t* out) {
+  const __m512i table = _mm512_loadu_si512(number);
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i k =
+        _mm512_mask_permutexvar_epi8(_mm512_setzero_si512(), ~__mmask64{0}, _mm512_loadu_si512(p + i), table);
+    if (_mm512_test_epi8_mask(k, k) != ~std::uint64_t{0}) break;
+    _mm512_storeu_si512(out + i, k);
+  }
+  return i;
+}
+#endif
+
+std::size_t picked_numbers(const std::uint8_t* number, const std::uint8_t* p, std::size_t count, std::uint8_t* out) {
+#if defined(KIT_BYTE_PERMUTE)
+  static const bool permute = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  if (permute) return permuted_numbers(number, p, count, out);
+#endif
+  (void)number, (void)p, (void)count, (void)out;
+  return 0;
+}
+
+}  // namespace
+
 void define_materials_picked(int first, std::span<const std::uint32_t> colours, std::span<const std::uint8_t> picks) {
   SceneData& s = building();
   const std::int64_t lo = std::max<std::int64_t>(first, 1);
@@ -450,9 +488,13 @@ void define_materials_picked(int first, std::span<const std::uint32_t> colours, 
   std::size_t i = 0;
   if (!s.wide) {
     // Palette numbers as each colour is first met, in the order define_materials meets them.
-    std::array<std::uint8_t, 256> number{};
+    alignas(64) std::array<std::uint8_t, 256> number{};
     std::uint8_t* slot = s.material_slot.data() + begin;
+    const bool short_list = colours.size() <= 64;
     for (; i < count; ++i) {
+      // Blocks of 64 whose colours all have their numbers already go at once where the processor can.
+      if (short_list && (i & 63) == 0) i += picked_numbers(number.data(), p + i, count - i, slot + i);
+      if (i == count) break;
       int k = number[p[i]];
       if (k == 0) {
         k = palette_number(s, colours[p[i]] & 0xFFFFFF);

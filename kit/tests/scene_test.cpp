@@ -564,6 +564,27 @@ TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
       EXPECT_EQ(bulk_count, one_count) << c.name << way;
     }
   }
+  // Long runs of picks from a short list, new colours met part way, as define_materials takes them.
+  for (const std::size_t list_size : {std::size_t(40), std::size_t(64), std::size_t(65)}) {
+    std::vector<std::uint32_t> list;
+    for (std::size_t k = 0; k < list_size; ++k) list.push_back(kit::rgb(int(k), 255 - int(k), 7));
+    std::vector<std::uint8_t> picks;
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < 5000; ++i) {
+      // The first thousand from the first few colours only, then from them all.
+      const std::size_t k = (i * 7919 + i / 13) % (i < 1000 ? 5 : list_size);
+      picks.push_back(std::uint8_t(k)), colours.push_back(list[k]);
+    }
+    auto table = [&](bool picked) {
+      kit::open_scene(0, 0, 0);
+      if (picked)
+        kit::define_materials_picked(11, list, picks);
+      else
+        kit::define_materials(11, colours);
+      return kit::material_entries(*kit::current_scene());
+    };
+    EXPECT_EQ(table(true), table(false)) << list_size;
+  }
   // Picks past the list are passed over, the others defined.
   kit::open_scene(0, 0, 0);
   const std::vector<std::uint32_t> list = {0x111111, 0x222222};
