@@ -1,5 +1,6 @@
 // Node picking: a cursor off the model is rejected by the projected bounding box of the nodes; otherwise
-// one linear pass over the boundary faces.
+// the faces are passed over in groups by place, kept between picks, and only the groups whose box comes
+// near the cursor are looked into.
 #include "view/picking.hpp"
 
 #include <algorithm>
@@ -45,10 +46,31 @@ constexpr std::uint32_t marker_colour = kit::rgb(255, 0, 185);
 
 namespace {
 
-// What picks keep from one to the next: the visited marks (a node is marked when its stamp is the
-// pick's), and the bounding box of the node coordinates with the scene it was taken under.
+// Faces grouped by place: sorted along a Morton curve by the cell of their first corner, cut into leaves
+// of `leaf_faces` consecutive faces, each level above gathering `fan` groups of the one below.
+// Every group keeps the box of its faces' nodes (6 floats: lo x, y, z, hi x, y, z; lo x NaN: no node).
+constexpr std::size_t leaf_faces = 32, fan = 8;
+
+struct FaceTree {
+  std::vector<std::int32_t> order;        // face indices from 0, in curve order
+  std::vector<std::vector<float>> boxes;  // per level, the leaves first; the last level has one group
+};
+
+// A node found within the tolerance: its nearest shown copy, and the first place (4 face + corner) at
+// which the faces reach it.
+struct Candidate {
+  int node, copy;
+  double depth;
+  std::int64_t place;
+};
+
+// What picks keep from one to the next: the visited marks (a node was tried in this pick when its stamp
+// is the pick's, and is a candidate when it is one above), the bounding box of the node coordinates with
+// the scene it was taken under, and the faces grouped for these coordinates.
 struct PickMemory {
   std::vector<std::uint32_t> stamps;
+  std::vector<std::int32_t> slots;  // a candidate's place in the pick's list
+  std::vector<Candidate> candidates;
   std::uint32_t stamp = 0;
   const float* coords = nullptr;
   std::size_t coords_size = 0;
@@ -56,30 +78,31 @@ struct PickMemory {
   std::uint64_t revision = 0;
   std::vector<float> samples;  // coordinates at evenly spaced places, as the box was taken
   bool box_known = false;
+  bool all_finite = true;  // no node coordinate is infinite or not a number
   std::array<double, 3> lo{}, hi{};
-  // Boxes of the nodes of each block of consecutive faces, for the same coordinates and these faces.
   const std::int32_t* faces = nullptr;
   std::size_t faces_size = 0;
+  std::vector<std::int32_t> face_samples;
   int face_count = 0, node_count = 0;
-  std::uint64_t blocks_for = 0;      // the box's generation the blocks were taken for (0: none)
-  std::uint64_t generation = 0;      // grows with every box taken
-  std::vector<float> block_boxes;    // 6 per block: lo x, y, z, hi x, y, z; lo x NaN: no node
+  std::uint64_t tree_for = 0;    // the box's generation the tree was built for (0: none)
+  std::uint64_t generation = 0;  // grows with every box taken
+  FaceTree tree;
 };
 
-constexpr int faces_per_block = 256;
-
-// Up to 16 nodes' coordinates spread over the array: a changed array is nearly always told by them.
-void sample_coords(std::span<const float> coords, std::vector<float>& out) {
+// Up to 16 entries' values spread over the array: a changed array is nearly always told by them.
+template <typename T>
+void sample(std::span<const T> values, std::size_t width, std::vector<T>& out) {
   out.clear();
-  const std::size_t nodes = coords.size() / 3, step = nodes / 16 + 1;
-  for (std::size_t n = 0; n < nodes; n += step) out.insert(out.end(), &coords[3 * n], &coords[3 * n] + 3);
+  const std::size_t items = values.size() / width, step = items / 16 + 1;
+  for (std::size_t n = 0; n < items; n += step) out.insert(out.end(), &values[width * n], &values[width * n] + width);
 }
 
-bool same_samples(std::span<const float> coords, const std::vector<float>& kept) {
-  const std::size_t nodes = coords.size() / 3, step = nodes / 16 + 1;
+template <typename T>
+bool same_samples(std::span<const T> values, std::size_t width, const std::vector<T>& kept) {
+  const std::size_t items = values.size() / width, step = items / 16 + 1;
   std::size_t at = 0;
-  for (std::size_t n = 0; n < nodes; n += step, at += 3)
-    if (at + 3 > kept.size() || std::memcmp(&coords[3 * n], &kept[at], 3 * sizeof(float)) != 0) return false;
+  for (std::size_t n = 0; n < items; n += step, at += width)
+    if (at + width > kept.size() || std::memcmp(&values[width * n], &kept[at], width * sizeof(T)) != 0) return false;
   return at == kept.size();
 }
 
@@ -88,12 +111,16 @@ PickMemory& memory() {
   return m;
 }
 
-// Marks start afresh for each pick; the array is cleared only when the stamps wrap.
+// Marks start afresh for each pick (two stamps a pick); the array is cleared only when the stamps wrap.
 void next_stamp(PickMemory& mem, std::size_t nodes) {
-  if (mem.stamps.size() < nodes) mem.stamps.resize(nodes, 0);
-  if (++mem.stamp == 0) {
+  if (mem.stamps.size() < nodes) {
+    mem.stamps.resize(nodes, 0);
+    mem.slots.resize(nodes, 0);
+  }
+  mem.stamp += 2;
+  if (mem.stamp < 2) {
     std::fill(mem.stamps.begin(), mem.stamps.end(), 0u);
-    mem.stamp = 1;
+    mem.stamp = 2;
   }
 }
 
@@ -104,18 +131,22 @@ bool node_box(PickMemory& mem, std::span<const float> coords) {
   const std::shared_ptr<const kit::SceneData> scene = kit::current_scene();
   const bool same_scene = !mem.scene.expired() && !mem.scene.owner_before(scene) && !scene.owner_before(mem.scene);
   if (same_scene && mem.revision == scene->revision && mem.coords == coords.data() &&
-      mem.coords_size == coords.size() && same_samples(coords, mem.samples))
+      mem.coords_size == coords.size() && same_samples(coords, 3, mem.samples))
     return mem.box_known;
   mem.scene = scene;
-  sample_coords(coords, mem.samples);
+  sample(coords, 3, mem.samples);
   mem.revision = scene->revision;
   mem.coords = coords.data();
   mem.coords_size = coords.size();
   mem.box_known = false;
+  mem.all_finite = true;
   std::array<double, 3> lo{}, hi{};
   for (std::size_t i = 0; i + 2 < coords.size(); i += 3) {
     const double p[3] = {coords[i], coords[i + 1], coords[i + 2]};
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      mem.all_finite = false;
+      continue;
+    }
     for (int k = 0; k < 3; ++k) {
       lo[k] = mem.box_known ? std::min(lo[k], p[k]) : p[k];
       hi[k] = mem.box_known ? std::max(hi[k], p[k]) : p[k];
@@ -128,37 +159,148 @@ bool node_box(PickMemory& mem, std::span<const float> coords) {
   return mem.box_known;
 }
 
-// The boxes of the blocks of faces, taken with the node box (and anew for other faces).
-void block_boxes(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::size_t coords_nodes) {
-  if (mem.blocks_for == mem.generation && mem.faces == m.boundary_faces.data() &&
-      mem.faces_size == m.boundary_faces.size() && mem.face_count == faces && mem.node_count == nodes)
+// Faces are sorted by cells of 1/256 of the node box's largest extent: the cells' three 8-bit numbers
+// interleaved (x in the lowest bit) give a 24-bit key, sorted in two passes of 12 bits.
+constexpr std::uint32_t cells = 256;
+constexpr int pass_bits = 12;
+
+std::uint64_t morton(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  static const std::array<std::uint64_t, cells> spread = [] {
+    std::array<std::uint64_t, cells> t{};
+    for (std::uint64_t a = 0; a < t.size(); ++a)
+      for (int bit = 0; (1u << bit) < cells; ++bit) t[a] |= ((a >> bit) & 1u) << (3 * bit);
+    return t;
+  }();
+  return spread[x] | spread[y] << 1 | spread[z] << 2;
+}
+
+// The face tree, built with the node box (and anew for other faces).
+void face_tree(PickMemory& mem, const PickMesh& m, int faces, int nodes, std::size_t coords_nodes) {
+  if (mem.tree_for == mem.generation && mem.faces == m.boundary_faces.data() &&
+      mem.faces_size == m.boundary_faces.size() && mem.face_count == faces && mem.node_count == nodes &&
+      same_samples(m.boundary_faces, 4, mem.face_samples))
     return;
-  mem.blocks_for = mem.generation;
+  mem.tree_for = mem.generation;
   mem.faces = m.boundary_faces.data();
   mem.faces_size = m.boundary_faces.size();
+  sample(m.boundary_faces, 4, mem.face_samples);
   mem.face_count = faces;
   mem.node_count = nodes;
-  const std::size_t blocks = (static_cast<std::size_t>(faces) + faces_per_block - 1) / faces_per_block;
-  mem.block_boxes.assign(6 * blocks, 0.0f);
-  for (std::size_t b = 0; b < blocks; ++b) {
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  FaceTree& t = mem.tree;
+  const std::size_t count = static_cast<std::size_t>(faces);
+  const bool finite = mem.all_finite;
+  auto corner = [&](std::size_t j, int k) -> const float* {
+    const std::int32_t n = m.boundary_faces[4 * j + static_cast<std::size_t>(k)];
+    if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) return nullptr;
+    const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
+    return finite || (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) ? x : nullptr;
+  };
+  // The box of a face's corners; false when it has none.
+  const std::uint32_t usable = static_cast<std::uint32_t>(std::min(static_cast<std::size_t>(nodes), coords_nodes));
+  auto face_box = [&](std::size_t j, float lo[3], float hi[3]) {
+    const std::int32_t* f = &m.boundary_faces[4 * j];
+    const std::uint32_t i0 = static_cast<std::uint32_t>(f[0]) - 1u, i1 = static_cast<std::uint32_t>(f[1]) - 1u,
+                        i2 = static_cast<std::uint32_t>(f[2]) - 1u, i3 = static_cast<std::uint32_t>(f[3]) - 1u;
+    if (finite && (i0 < usable) & (i1 < usable) & (i2 < usable) & (i3 < usable)) {  // the usual face
+      const float* x = m.node_coords.data();
+      const float *a = x + 3 * std::size_t(i0), *b = x + 3 * std::size_t(i1), *c = x + 3 * std::size_t(i2),
+                  *d = x + 3 * std::size_t(i3);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(std::min(a[k], b[k]), std::min(c[k], d[k]));
+        hi[k] = std::max(std::max(a[k], b[k]), std::max(c[k], d[k]));
+      }
+      return true;
+    }
     bool any = false;
-    const std::size_t end = std::min(static_cast<std::size_t>(faces), (b + 1) * faces_per_block);
-    for (std::size_t j = b * faces_per_block; j < end; ++j)
-      for (int k = 0; k < 4; ++k) {
-        const std::int32_t n = m.boundary_faces[4 * j + static_cast<std::size_t>(k)];
-        if (n < 1 || n > nodes || static_cast<std::size_t>(n) > coords_nodes) continue;
-        const float* x = &m.node_coords[3 * static_cast<std::size_t>(n - 1)];
-        if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+    for (int k = 0; k < 4; ++k)
+      if (const float* x = corner(j, k)) {
         for (int c = 0; c < 3; ++c) {
           lo[c] = any ? std::min(lo[c], x[c]) : x[c];
           hi[c] = any ? std::max(hi[c], x[c]) : x[c];
         }
         any = true;
       }
-    float* out = &mem.block_boxes[6 * b];
-    for (int c = 0; c < 3; ++c) out[c] = lo[c], out[3 + c] = hi[c];
-    if (!any) out[0] = std::numeric_limits<float>::quiet_NaN();
+    return any;
+  };
+
+  // Keys: the Morton number of the cell of the face's first corner (cubic cells over the node box)
+  // above the face's index, sorted by the cell bits alone (stable, so faces of one cell keep their order).
+  double extent = 0.0;
+  for (int c = 0; c < 3; ++c) extent = std::max(extent, mem.hi[size_t(c)] - mem.lo[size_t(c)]);
+  const float scale = mem.box_known && extent > 0.0 ? static_cast<float>((cells - 0.5) / extent) : 0.0f;
+  const float origin[3] = {static_cast<float>(mem.lo[0]), static_cast<float>(mem.lo[1]), static_cast<float>(mem.lo[2])};
+  constexpr float last = cells - 1;
+  // key[j]: face j's cell; once the faces are in their places, its leaf. The sort takes the low half of
+  // the cell bits, then the high half, each pass keeping the order of the one before.
+  constexpr std::uint32_t mask = (1u << pass_bits) - 1;
+  const std::unique_ptr<std::uint32_t[]> key(new std::uint32_t[count]);
+  const std::unique_ptr<std::int32_t[]> by_low(new std::int32_t[count]);
+  std::vector<std::size_t> low(mask + 1, 0), high(mask + 1, 0);
+  for (std::size_t j = 0; j < count; ++j) {
+    const float* x = nullptr;
+    for (int k = 0; k < 4 && !x; ++k) x = corner(j, k);
+    std::uint32_t cell[3] = {cells - 1, cells - 1, cells - 1};
+    if (x)
+      for (int c = 0; c < 3; ++c) {
+        const float q = (x[c] - origin[c]) * scale;
+        cell[c] = q > 0.0f ? static_cast<std::uint32_t>(std::min(q, last)) : 0u;
+      }
+    key[j] = morton(cell[0], cell[1], cell[2]);
+    ++low[key[j] & mask];
+    ++high[key[j] >> pass_bits];
+  }
+  for (std::vector<std::size_t>* start : {&low, &high})
+    for (std::size_t b = 0, sum = 0; b <= mask; ++b) {
+      const std::size_t n = (*start)[b];
+      (*start)[b] = sum;
+      sum += n;
+    }
+  for (std::size_t j = 0; j < count; ++j) by_low[low[key[j] & mask]++] = static_cast<std::int32_t>(j);
+  t.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t j = static_cast<std::size_t>(by_low[i]);
+    const std::size_t place = high[key[j] >> pass_bits]++;
+    t.order[place] = static_cast<std::int32_t>(j);
+    key[j] = static_cast<std::uint32_t>(place / leaf_faces);
+  }
+  const std::uint32_t* const leaf_of = key.get();
+
+  // The leaves' boxes, taken in the faces' own order (the boxes are few enough to stay in the cache).
+  const float none = std::numeric_limits<float>::quiet_NaN(), far = std::numeric_limits<float>::infinity();
+  t.boxes.clear();
+  std::vector<float> level((count + leaf_faces - 1) / leaf_faces * 6);
+  for (std::size_t b = 0; b < level.size(); b += 6)
+    for (int c = 0; c < 3; ++c) level[b + std::size_t(c)] = far, level[b + 3 + std::size_t(c)] = -far;
+  for (std::size_t j = 0; j < count; ++j) {
+    float lo[3], hi[3];
+    if (!face_box(j, lo, hi)) continue;
+    float* box = &level[6 * static_cast<std::size_t>(leaf_of[j])];
+    for (int c = 0; c < 3; ++c) {
+      box[c] = std::min(box[c], lo[c]);
+      box[3 + c] = std::max(box[3 + c], hi[c]);
+    }
+  }
+  for (std::size_t b = 0; b < level.size(); b += 6)
+    if (level[b] > level[b + 3]) level[b] = none;  // no node
+  t.boxes.push_back(std::move(level));
+  while (t.boxes.back().size() > 6) {
+    const std::vector<float>& below = t.boxes.back();
+    const std::size_t groups = below.size() / 6;
+    std::vector<float> up((groups + fan - 1) / fan * 6, 0.0f);
+    for (std::size_t b = 0; 6 * b < up.size(); ++b) {
+      float* out = &up[6 * b];
+      out[0] = none;
+      for (std::size_t g = b * fan; g < std::min(groups, (b + 1) * fan); ++g) {
+        const float* in = &below[6 * g];
+        if (std::isnan(in[0])) continue;
+        const bool first = std::isnan(out[0]);
+        for (int c = 0; c < 3; ++c) {
+          out[c] = first ? in[c] : std::min(out[c], in[c]);
+          out[3 + c] = first ? in[3 + c] : std::max(out[3 + c], in[3 + c]);
+        }
+      }
+    }
+    t.boxes.push_back(std::move(up));
   }
 }
 
@@ -280,6 +422,83 @@ double ray_meets(const V3& eye, const V3& ray, const V3& a, const V3& b, const V
   return depth > 0.0 && std::isfinite(depth) ? depth : 0.0;
 }
 
+// The cursor's square seen from the eye: a point x can be a candidate, or a point of a face under the
+// cursor, only when n . x < c for each of the four sides (n, c) and for the plane at the least depth.
+// The square is taken a little larger, and a side has to keep a box away by a little more than rounding
+// could bring it nearer.
+struct Pyramid {
+  std::array<V3, 5> n;
+  std::array<double, 5> c;
+  V3 eye;
+};
+
+Pyramid pyramid_of(const Frame& f) {
+  const double reach = f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+  const double across[2] = {(f.sx + reach) / 3.0, (f.sx - reach) / 3.0};
+  const double down[2] = {(f.sy + reach) * f.aspect / 3.0, (f.sy - reach) * f.aspect / 3.0};
+  Pyramid p;
+  p.eye = {f.ex, f.ey, f.ez};
+  for (int c = 0; c < 3; ++c) {
+    const std::size_t k = std::size_t(c);
+    p.n[0][k] = f.r[k] - across[0] * f.d[k];
+    p.n[1][k] = across[1] * f.d[k] - f.r[k];
+    p.n[2][k] = f.v[k] - down[0] * f.d[k];
+    p.n[3][k] = down[1] * f.d[k] - f.v[k];
+    p.n[4][k] = -f.d[k];
+  }
+  for (std::size_t i = 0; i < 5; ++i) p.c[i] = dot(p.n[i], p.eye);
+  p.c[4] -= f.min_depth;
+  return p;
+}
+
+// True when a side of the pyramid keeps the whole box (lo..hi) outside.
+bool outside(const Pyramid& p, const double lo[3], const double hi[3]) {
+  for (std::size_t i = 0; i < 5; ++i) {
+    const V3& n = p.n[i];
+    double least = -p.c[i], size = std::abs(p.c[i]);
+    for (std::size_t c = 0; c < 3; ++c) {
+      least += n[c] * (n[c] > 0.0 ? lo[c] : hi[c]);
+      size += std::abs(n[c]) * (std::max(std::abs(lo[c]), std::abs(hi[c])) + std::abs(p.eye[c]));
+    }
+    if (least > 1e-9 * size) return true;
+  }
+  return false;
+}
+
+// Calls `visit` with each leaf of the tree whose box is not kept outside the pyramid in some copy.
+template <typename Visit>
+void leaves_near(const FaceTree& t, const Pyramid& p, const Copies& k, Visit&& visit) {
+  if (t.boxes.empty() || t.boxes.back().empty()) return;
+  auto near = [&](std::size_t level, std::size_t g) {
+    const float* box = &t.boxes[level][6 * g];
+    if (std::isnan(box[0])) return false;
+    for (int i = 0; i < k.count; ++i) {
+      double a[3], b[3];
+      for (std::size_t c = 0; c < 3; ++c) {
+        const float s = k.sign[std::size_t(i)][c];
+        a[c] = s > 0 ? box[c] : -double(box[3 + c]);
+        b[c] = s > 0 ? box[3 + c] : -double(box[c]);
+      }
+      if (!outside(p, a, b)) return true;
+    }
+    return false;
+  };
+  // Depth first; at most fan - 1 groups wait on each level.
+  std::array<std::pair<std::size_t, std::size_t>, 32 * fan> stack;
+  std::size_t top = 0;
+  stack[top++] = {t.boxes.size() - 1, 0};
+  while (top > 0) {
+    const auto [level, g] = stack[--top];
+    if (!near(level, g)) continue;
+    if (level == 0) {
+      visit(g);
+      continue;
+    }
+    const std::size_t groups = t.boxes[level - 1].size() / 6;
+    for (std::size_t child = std::min(groups, (g + 1) * fan); child-- > g * fan;) stack[top++] = {level - 1, child};
+  }
+}
+
 }  // namespace
 
 int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, double sx, double sy, double aspect,
@@ -300,9 +519,8 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
 
   // A cursor off the projection of the nodes' bounding box finds nothing (every node projects into the
   // rectangle round the box's projected corners, and every face into the hull of its corners); nor does a
-  // block of faces whose box is off it: its nodes cannot be candidates nor its faces lie under the cursor,
-  // so passing over the block changes neither the candidates nor their order.
-  const Frame fr{d, r, v, ex, ey, ez, min_depth, sx, sy, aspect, tolerance};
+  // group of faces whose box is off it: its nodes cannot be candidates nor its faces lie under the cursor.
+  const Frame fr{d, r, v, ex, ey, ez, min_depth, sx, sy, aspect, tolerance > 0.0 ? tolerance : 0.0};
   PickMemory& mem = memory();
   if (node_box(mem, m.node_coords)) {
     const double lo[3] = {mem.lo[0], mem.lo[1], mem.lo[2]}, hi[3] = {mem.hi[0], mem.hi[1], mem.hi[2]};
@@ -313,18 +531,20 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
   const std::size_t coords_nodes = m.node_coords.size() / 3;
   next_stamp(mem, static_cast<std::size_t>(nodes));
   std::uint32_t* const stamps = mem.stamps.data();
-  const std::uint32_t stamp = mem.stamp;
+  std::int32_t* const slots = mem.slots.data();
+  const std::uint32_t tried = mem.stamp, chosen = mem.stamp + 1;
   int faces = m.face_count;
   if (faces < 0) faces = 0;
   if (static_cast<std::size_t>(faces) > m.boundary_faces.size() / 4)
     faces = static_cast<int>(m.boundary_faces.size() / 4);
-  block_boxes(mem, m, faces, nodes, coords_nodes);
-
-  auto block_missed = [&](int j) {
-    const float* box = &mem.block_boxes[6 * static_cast<std::size_t>(j / faces_per_block)];
-    const double lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
-    return std::isnan(box[0]) || copies_miss(fr, copies, lo, hi);
+  face_tree(mem, m, faces, nodes, coords_nodes);
+  const FaceTree& tree = mem.tree;
+  const Pyramid pyramid = pyramid_of(fr);
+  auto leaf_faces_of = [&](std::size_t leaf) {
+    const std::size_t first = leaf * leaf_faces;
+    return std::span<const std::int32_t>(tree.order).subspan(first, std::min(leaf_faces, tree.order.size() - first));
   };
+
   auto filtered_out = [&](int j) {
     if (m.object_filter == 0) return false;
     if (static_cast<std::size_t>(j) >= m.face_elements.size()) return true;
@@ -342,69 +562,92 @@ int nearest_node_under_cursor(const PickMesh& m, const core::ViewCamera& c, doub
     return std::array<float, 3>{s[0] * x[0], s[1] * x[1], s[2] * x[2]};
   };
 
-  int best = 0, best_copy = 0;
-  double best_depth = 0.0;
-  for (int j = 0; j < faces; ++j) {
-    if (j % faces_per_block == 0 && block_missed(j)) {
-      j += faces_per_block - 1;
-      continue;
-    }
-    if (filtered_out(j)) continue;
-    for (int k = 0; k < 4; ++k) {
-      const int n = node_of(j, k);
-      if (n == 0) continue;
-      std::uint32_t& seen = stamps[n - 1];
-      if (seen == stamp) continue;
-      seen = stamp;
-      for (int copy = 0; copy < copies.count; ++copy) {
-        const std::array<float, 3> x = shown(n, copy);
-        const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
-        const double depth = dot(d, p);
-        if (!(depth > min_depth)) continue;
-        const V3 q{p[0] - depth * d[0], p[1] - depth * d[1], p[2] - depth * d[2]};
-        const double h = dot(r, q), w = dot(v, q);
-        if (!(std::abs(3.0 * h / depth - sx) < tolerance)) continue;
-        if (!(std::abs((3.0 * w / depth) / aspect - sy) < tolerance)) continue;
-        if (best == 0 || depth < best_depth) {
-          best = n;
-          best_copy = copy;
-          best_depth = depth;
+  // The faces are met in the tree's order, not their own; a candidate keeps the first place at which the
+  // faces reach it, which is where the pass in face order would have tried it. Every face that
+  // holds a candidate lies in a leaf near the cursor. The nearest candidate wins, the first place among
+  // equal depths (a node's copies are tried in order, the first of equal depths kept).
+  std::vector<Candidate>& candidates = mem.candidates;
+  candidates.clear();
+  leaves_near(tree, pyramid, copies, [&](std::size_t leaf) {
+    for (const std::int32_t j : leaf_faces_of(leaf)) {
+      if (filtered_out(j)) continue;
+      for (int k = 0; k < 4; ++k) {
+        const int n = node_of(j, k);
+        if (n == 0) continue;
+        const std::int64_t place = 4 * std::int64_t(j) + k;
+        std::uint32_t& seen = stamps[n - 1];
+        if (seen == tried) continue;
+        if (seen == chosen) {
+          Candidate& was = candidates[static_cast<std::size_t>(slots[n - 1])];
+          was.place = std::min(was.place, place);
+          continue;
         }
+        seen = tried;
+        int copy_found = -1;
+        double depth_found = 0.0;
+        for (int copy = 0; copy < copies.count; ++copy) {
+          const std::array<float, 3> x = shown(n, copy);
+          const V3 p{x[0] - ex, x[1] - ey, x[2] - ez};
+          const double depth = dot(d, p);
+          if (!(depth > min_depth)) continue;
+          const V3 q{p[0] - depth * d[0], p[1] - depth * d[1], p[2] - depth * d[2]};
+          const double h = dot(r, q), w = dot(v, q);
+          if (!(std::abs(3.0 * h / depth - sx) < tolerance)) continue;
+          if (!(std::abs((3.0 * w / depth) / aspect - sy) < tolerance)) continue;
+          if (copy_found < 0 || depth < depth_found) {
+            copy_found = copy;
+            depth_found = depth;
+          }
+        }
+        if (copy_found < 0) continue;
+        seen = chosen;
+        slots[n - 1] = static_cast<std::int32_t>(candidates.size());
+        candidates.push_back({n, copy_found, depth_found, place});
       }
     }
-  }
+  });
+
+  int best = 0, best_copy = 0;
+  double best_depth = 0.0;
+  std::int64_t best_place = 0;
+  for (const Candidate& k : candidates)
+    if (best == 0 || k.depth < best_depth || (k.depth == best_depth && k.place < best_place)) {
+      best = k.node;
+      best_copy = k.copy;
+      best_depth = k.depth;
+      best_place = k.place;
+    }
 
   if (best == 0) {
-    // No node that near: the face under the cursor nearest to the eye, and of its corners the one shown
-    // nearest to the cursor (distances measured in widths of the view across and down alike).
+    // No node that near: the face under the cursor nearest to the eye (the first in face order of equal
+    // depths), and of its corners the one shown nearest to the cursor (distances measured in widths of the
+    // view across and down alike).
     const V3 eye{ex, ey, ez};
     const V3 ray{d[0] + sx / 3.0 * r[0] + sy * aspect / 3.0 * v[0], d[1] + sx / 3.0 * r[1] + sy * aspect / 3.0 * v[1],
                  d[2] + sx / 3.0 * r[2] + sy * aspect / 3.0 * v[2]};
     int hit_face = -1, hit_copy = 0;
     double hit_depth = 0.0;
-    for (int j = 0; j < faces; ++j) {
-      if (j % faces_per_block == 0 && block_missed(j)) {
-        j += faces_per_block - 1;
-        continue;
-      }
-      if (filtered_out(j)) continue;
-      const int n[4] = {node_of(j, 0), node_of(j, 1), node_of(j, 2), node_of(j, 3)};
-      if (n[0] == 0 || n[1] == 0 || n[2] == 0 || n[3] == 0) continue;
-      for (int copy = 0; copy < copies.count; ++copy) {
-        V3 p[4];
-        for (int k = 0; k < 4; ++k) {
-          const std::array<float, 3> x = shown(n[k], copy);
-          p[k] = {x[0], x[1], x[2]};
-        }
-        double t = ray_meets(eye, ray, p[0], p[1], p[2]);
-        if (!(t > min_depth)) t = ray_meets(eye, ray, p[0], p[2], p[3]);
-        if (t > min_depth && (hit_face < 0 || t < hit_depth)) {
-          hit_face = j;
-          hit_copy = copy;
-          hit_depth = t;
+    leaves_near(tree, pyramid, copies, [&](std::size_t leaf) {
+      for (const std::int32_t j : leaf_faces_of(leaf)) {
+        if (filtered_out(j)) continue;
+        const int n[4] = {node_of(j, 0), node_of(j, 1), node_of(j, 2), node_of(j, 3)};
+        if (n[0] == 0 || n[1] == 0 || n[2] == 0 || n[3] == 0) continue;
+        for (int copy = 0; copy < copies.count; ++copy) {
+          V3 p[4];
+          for (int k = 0; k < 4; ++k) {
+            const std::array<float, 3> x = shown(n[k], copy);
+            p[k] = {x[0], x[1], x[2]};
+          }
+          double t = ray_meets(eye, ray, p[0], p[1], p[2]);
+          if (!(t > min_depth)) t = ray_meets(eye, ray, p[0], p[2], p[3]);
+          if (t > min_depth && (hit_face < 0 || t < hit_depth || (t == hit_depth && j < hit_face))) {
+            hit_face = j;
+            hit_copy = copy;
+            hit_depth = t;
+          }
         }
       }
-    }
+    });
     if (hit_face >= 0) {
       double nearest = 0.0;
       for (int k = 0; k < 4; ++k) {

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "core/boundary_faces.hpp"
 #include "kit/headless_gfx.hpp"
 #include "kit/scene.hpp"
 #include "pick_mesh.hpp"
+#include "synthetic_mesh.hpp"
 #include "view/camera.hpp"
 #include "view/picking.hpp"
 #include "view_fixture.hpp"
@@ -187,6 +191,177 @@ TEST(Picking, TheKeptBoxFollowsAMeshThatMoves) {
   kit::open_scene(1, 1, 1);
   for (std::size_t i = 0; i < m.xyz.size(); i += 3) m.xyz[i + 1] += 3.0f;
   agree("moved, new scene");
+}
+
+// Two sheets of nx x ny x 2 cells stacked with their own nodes on the shared plane (the lower object 1,
+// the upper object 2), the faces in a scrambled order so that faces near each other on the model lie far
+// apart in the list and equal depths are decided by the list across the groups of faces; a few nodes
+// have no finite coordinates.
+pick_mesh::Mesh stacked_sheets(int nx, int ny) {
+  pick_mesh::Mesh m = box(nx, ny, 2);
+  const pick_mesh::Mesh upper = box(nx, ny, 2);
+  const int base = m.node_count, elements = static_cast<int>(m.element_objects.size());
+  for (std::size_t i = 0; i < upper.xyz.size(); i += 3)
+    m.xyz.insert(m.xyz.end(), {upper.xyz[i], upper.xyz[i + 1], upper.xyz[i + 2] + 2.0f});
+  m.node_count += upper.node_count;
+  std::fill(m.element_objects.begin(), m.element_objects.end(), 1);
+  m.element_objects.insert(m.element_objects.end(), upper.element_objects.size(), 2);
+  for (std::int32_t n : upper.faces) m.faces.push_back(n + base);
+  for (std::int32_t e : upper.face_elements) m.face_elements.push_back(e + elements);
+  std::uint32_t seed = 12345;
+  for (std::size_t j = m.face_elements.size() - 1; j > 0; --j) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::size_t i = (seed >> 8) % (j + 1);
+    std::swap(m.face_elements[i], m.face_elements[j]);
+    std::swap_ranges(m.faces.begin() + std::ptrdiff_t(4 * i), m.faces.begin() + std::ptrdiff_t(4 * i + 4),
+                     m.faces.begin() + std::ptrdiff_t(4 * j));
+  }
+  m.xyz[3 * 7] = std::numeric_limits<float>::quiet_NaN();
+  m.xyz[3 * 300 + 2] = std::numeric_limits<float>::quiet_NaN();
+  return m;
+}
+
+// Meshes of thousands of faces, so the faces fall into many groups: every pick agrees with the literal
+// loop, including cursors right on nodes (which lie on the faces of the groups' boxes), tolerances whose
+// square passes right through nodes, a tolerance of 0 (only the face under the cursor), object filters
+// and mirrored copies.
+TEST(Picking, TheGroupedFacesAgreeWithTheLiteralLoopOnLargerMeshes) {
+  const pick_mesh::Mesh m = stacked_sheets(40, 30);
+  ASSERT_GT(m.face_elements.size(), 4000u);
+  struct Case {
+    const char* what;
+    core::ViewCamera camera;
+    double aspect, depth;  // depth: of the top face, for the cursors on its nodes (0: a grid of cursors)
+  };
+  const Case cases[] = {
+      {"oblique", looking({60, -35, 40}, {20, 15, 2}, {0, 0, 1}), 0.75, 0},
+      {"along the sheets", looking({-30, 15, 3}, {20, 15, 2}, {0, 0, 1}), 0.6, 0},
+      {"straight down", looking({20, 15, 40}, {20, 15, 0}, {0, 1, 0}), 1.0, 36},
+      {"from below, mirrored copies beside", looking({-10, -20, -60}, {0, 0, 2}, {0, 1, 0}), 0.75, 0},
+  };
+  int picked = 0, by_face = 0;
+  for (const Case& c : cases)
+    for (int filter : {0, 1})
+      for (int mirrors : {0, 7})
+        for (double t : {0.0, 0.002, 3.0 / 36.0, 0.04}) {
+          view::PickMesh v = m.view(filter);
+          v.mirror_xy = mirrors & 1, v.mirror_yz = mirrors & 2, v.mirror_zx = mirrors & 4;
+          for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j) {
+              double sx = -0.5 + i / 16.0, sy = -0.5 + j / 16.0;
+              if (c.depth > 0) {  // on the top nodes: x = 12 + i, y = 7 + j
+                sx = 3.0 * (i - 8) / c.depth;
+                sy = 3.0 * (j - 8) / c.depth / c.aspect;
+              }
+              const int want = pick_mesh::literal_pick(v, c.camera, sx, sy, c.aspect, t);
+              ASSERT_EQ(view::nearest_node_under_cursor(v, c.camera, sx, sy, c.aspect, t), want)
+                  << c.what << " filter " << filter << " mirrors " << mirrors << " t " << t << " at " << sx << ", "
+                  << sy;
+              picked += want != 0;
+              by_face += want != 0 && t == 0.0;
+            }
+        }
+  EXPECT_GT(picked, 8000);
+  EXPECT_GT(by_face, 1000);
+}
+
+// The groups are built anew when the faces or the nodes change: faces reordered or dropped in the same
+// array, nodes moved in the same array, each with a new scene and without one.
+TEST(Picking, TheGroupsFollowFacesAndNodesThatChange) {
+  pick_mesh::Mesh m = stacked_sheets(30, 20);
+  const core::ViewCamera c = looking({50, -30, 35}, {15, 10, 2}, {0, 0, 1});
+  auto agree = [&](const char* what) {
+    int picked = 0;
+    for (int i = 0; i <= 30; ++i)
+      for (int j = 0; j <= 30; ++j) {
+        const double sx = -0.5 + i / 30.0, sy = -0.5 + j / 30.0;
+        const int want = pick_mesh::literal_pick(m.view(), c, sx, sy, 0.75, 0.01);
+        ASSERT_EQ(view::nearest_node_under_cursor(m.view(), c, sx, sy, 0.75, 0.01), want)
+            << what << " " << sx << ", " << sy;
+        picked += want != 0;
+      }
+    EXPECT_GT(picked, 100) << what;
+  };
+  agree("as built");
+  std::reverse(m.faces.begin(), m.faces.end());  // each face's corners turn round, the list too
+  std::reverse(m.face_elements.begin(), m.face_elements.end());
+  agree("faces reversed, same scene");
+  m.face_elements.resize(m.face_elements.size() / 2);  // the same arrays, half of the faces counted
+  agree("half of the faces, same scene");
+  kit::open_scene(1, 1, 1);
+  for (std::size_t i = 0; i < m.xyz.size(); i += 3) std::swap(m.xyz[i], m.xyz[i + 1]);
+  agree("x and y swapped, new scene");
+  for (std::size_t i = 0; i < m.xyz.size(); i += 3) m.xyz[i + 2] = -m.xyz[i + 2];
+  agree("upside down, same scene");
+}
+
+// A tolerance below zero or not a number finds no node near the cursor but still the face under it.
+TEST(Picking, AToleranceBelowZeroStillFindsTheFaceUnderTheCursor) {
+  const pick_mesh::Mesh m = stacked_sheets(8, 6);
+  const core::ViewCamera above = looking({4.3f, 3.3f, 20}, {4.3f, 3.3f, 0}, {0, 1, 0});
+  for (double t : {-0.01, 0.0, std::numeric_limits<double>::quiet_NaN()}) {
+    const int want = pick_mesh::literal_pick(m.view(), above, 0, 0, 1.0, t);
+    EXPECT_NE(want, 0) << t;
+    EXPECT_EQ(view::nearest_node_under_cursor(m.view(), above, 0, 0, 1.0, t), want) << t;
+  }
+}
+
+// The pick benchmark's kinds of model, smaller: two stacked sheets (in the generator's numbering and
+// shuffled) and a plate one element thick, their boundary faces as the program extracts them, seen by a
+// view fitted to their nodes. Every pick agrees with the literal loop, with and without object filters.
+class PickOnGeneratedModels : public ViewKit {};
+
+TEST_F(PickOnGeneratedModels, AgreeWithTheLiteralLoop) {
+  struct Case {
+    const char* what;
+    bench_gen::SyntheticMesh mesh;
+  };
+  bench_gen::BlockSpec plate;
+  plate.nx = plate.ny = 160;
+  plate.nz = 1;
+  plate.spacing = 0.25f;
+  Case cases[] = {
+      {"sheets", bench_gen::make_two_sheets(90, 90, 2)},
+      {"sheets, shuffled numbering", bench_gen::make_two_sheets(90, 90, 2, bench_gen::Numbering::shuffle)},
+      {"plate", bench_gen::make_block(plate)},
+  };
+  for (Case& c : cases) {
+    core::BoundaryFaceList faces;
+    core::extract_boundary_faces(c.mesh.connectivity, faces, c.mesh.element_count);
+    ASSERT_GT(faces.face_count, 30000) << c.what;
+    std::vector<float> x, y, z;
+    for (int n = 1; n <= c.mesh.node_count; ++n) {
+      x.push_back(c.mesh.coordinates(1, n));
+      y.push_back(c.mesh.coordinates(2, n));
+      z.push_back(c.mesh.coordinates(3, n));
+    }
+    core::ViewCamera camera;
+    const core::DisplayOptions display;
+    view::reset_camera_parameters(camera);
+    view::fit_view_to_nodes(camera, x, y, z);
+    view::redraw_view(camera, display);
+    view::PickMesh v;
+    v.face_count = faces.face_count;
+    v.node_count = c.mesh.node_count;
+    v.element_objects = c.mesh.object_ids.storage();
+    v.boundary_faces = faces.faces.storage();
+    v.face_elements = faces.owners.storage();
+    v.node_coords = c.mesh.coordinates.storage();
+    int picked = 0;
+    for (int filter : {0, 1, 2})
+      for (double t : {0.0, 0.01}) {
+        v.object_filter = filter;
+        for (int i = 0; i <= 8; ++i)
+          for (int j = 0; j <= 8; ++j) {
+            const double sx = -0.12 + i * 0.03, sy = -0.12 + j * 0.03;
+            const int want = pick_mesh::literal_pick(v, camera, sx, sy, 0.75, t);
+            ASSERT_EQ(view::nearest_node_under_cursor(v, camera, sx, sy, 0.75, t), want)
+                << c.what << " filter " << filter << " t " << t << " at " << sx << ", " << sy;
+            picked += want != 0;
+          }
+      }
+    EXPECT_GT(picked, 100) << c.what;
+  }
 }
 
 TEST(Picking, NoViewDirectionOrUpPicksNothing) {

@@ -36,9 +36,9 @@ struct PickMesh {
 // (the nearest to the eye of the faces under it), that face's corner nearest to the cursor on the screen
 // is found. Returns 0 when nothing qualifies; `shown_at`, when given, gets where the found node (or its
 // mirrored copy) is shown.
-// The bounding box of the node coordinates is kept from one pick to the next while the coordinates'
-// array and the kit's current scene (and its revision) stay the same: a view that changes its mesh builds
-// its scene again before the next pick.
+// The bounding box of the node coordinates and the faces grouped by place are kept from one pick to the
+// next while the coordinates' and faces' arrays, the counts and the kit's current scene (and its revision)
+// stay the same: a view that changes its mesh builds its scene again before the next pick.
 int nearest_node_under_cursor(const PickMesh&, const core::ViewCamera&, double sx, double sy, double aspect,
                               double tolerance, std::array<float, 3>* shown_at = nullptr);
 
