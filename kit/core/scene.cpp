@@ -1,9 +1,14 @@
 // The 3D scene model: building (vertices through the transformation, facets, materials, revolve),
 // the transformation itself, camera and lights, and draws into GL targets.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "draw2d_state.hpp"
 #include "kit/scene.hpp"
@@ -110,6 +115,69 @@ void place_copied(SceneData& s, std::size_t to, const float* x, const float* y, 
       s.z[first + i] = out[2];
     }
   }
+}
+
+// Three arrays of n floats copied out past the caches (the scene's vertices are far larger than they
+// are, so the copy neither reads the places it overwrites nor pushes the working arrays out), with
+// needs_transform of every coordinate or-ed together.
+std::uint32_t stream_copy(const float* x, const float* y, const float* z, std::size_t n, float* ox, float* oy,
+                          float* oz) {
+  std::uint32_t special = 0;
+  for (auto [from, out] : {std::pair{x, ox}, std::pair{y, oy}, std::pair{z, oz}}) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0; ++i) {
+      special |= needs_transform(from[i]);
+      out[i] = from[i];
+    }
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), negative_zero = _mm_set1_epi32(std::int32_t(0x80000000u));
+    __m128i flags = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = _mm_loadu_ps(from + i);
+      const __m128i b = _mm_castps_si128(v);
+      flags = _mm_or_si128(flags, _mm_cmpeq_epi32(_mm_and_si128(b, exponent), exponent));
+      flags = _mm_or_si128(flags, _mm_cmpeq_epi32(b, negative_zero));
+      _mm_stream_ps(out + i, v);
+    }
+    special |= std::uint32_t(_mm_movemask_epi8(flags) != 0);
+#endif
+    for (; i < n; ++i) {
+      special |= needs_transform(from[i]);
+      out[i] = from[i];
+    }
+  }
+  return special;
+}
+
+// Points to vertex index `to` (from 0) on, appending when `to` is the vertex count, written by `fill`
+// chunk by chunk into a buffer: under the identity copied into place, then the few points a copy gets
+// wrong put through transform_point; else each through transform_point.
+void place_filled(SceneData& s, std::size_t to, std::size_t count, std::size_t chunk, const VertexFill& fill) {
+  const Mat4 t = st().transform;
+  const bool identity = is_identity(t);
+  chunk = std::max<std::size_t>(chunk, 1);
+  static thread_local std::vector<float> bx, by, bz;
+  const std::size_t room = std::min(chunk, count);
+  if (bx.size() < room) bx.resize(room), by.resize(room), bz.resize(room);
+  for (std::size_t at = 0; at < count; at += chunk) {
+    const std::size_t m = std::min(chunk, count - at);
+    const std::size_t first = to + at;
+    if (first == s.x.size()) s.x.resize(first + m), s.y.resize(first + m), s.z.resize(first + m);
+    float* x = s.x.data() + first;
+    float* y = s.y.data() + first;
+    float* z = s.z.data() + first;
+    fill(at, m, bx.data(), by.data(), bz.data());
+    if (identity && stream_copy(bx.data(), by.data(), bz.data(), m, x, y, z) == 0) continue;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (identity && (needs_transform(bx[i]) | needs_transform(by[i]) | needs_transform(bz[i])) == 0) continue;
+      float out[3];
+      transform_point(t, bx[i], by[i], bz[i], out);
+      x[i] = out[0], y[i] = out[1], z[i] = out[2];
+    }
+  }
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 // Starts a run of facets of `size` corners unless the last run has that size.
@@ -297,6 +365,27 @@ bool replace_vertices(int first, std::span<const float> x, std::span<const float
   return true;
 }
 
+int add_vertices_by(std::size_t count, std::size_t chunk, const VertexFill& fill) {
+  SceneData& s = building();
+  const int first = vertex_count(s) + 1;
+  if (count == 0) return first;
+  make_room(s.x, count);
+  make_room(s.y, count);
+  make_room(s.z, count);
+  place_filled(s, s.x.size(), count, chunk, fill);
+  changed(s);
+  return first;
+}
+
+bool replace_vertices_by(int first, std::size_t count, std::size_t chunk, const VertexFill& fill) {
+  SceneData& s = building();
+  if (first < 1 || static_cast<std::size_t>(first) - 1 > s.x.size() || count > s.x.size() - (first - 1u)) return false;
+  if (count == 0) return true;
+  place_filled(s, static_cast<std::size_t>(first) - 1, count, chunk, fill);
+  changed(s);
+  return true;
+}
+
 void define_material(int n, std::uint32_t colour) {
   if (n < 1) return;
   SceneData& s = building();
@@ -336,6 +425,89 @@ void define_materials(int first, std::span<const std::uint32_t> colours) {
   if (s.wide) {
     std::uint32_t* out = s.wide_materials.data() + begin;
     for (; i < count; ++i) out[i] = (c[i] & 0xFFFFFF) | material_defined_bit;
+  }
+  s.revision += count;
+}
+
+namespace {
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target)
+#define KIT_BYTE_PERMUTE 1
+#endif
+#endif
+
+// Whole blocks of 64 picks (all below 64) turned into their numbers while every number is known (not
+// 0), as many as there are; the count done.
+#if defined(KIT_BYTE_PERMUTE)
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t permuted_numbers(const std::uint8_t* number,
+                                                                                    const std::uint8_t* p,
+                                                                                    std::size_t count,
+                                                                                    std::uint8_t* out) {
+  const __m512i table = _mm512_loadu_si512(number);
+  std::size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i k =
+        _mm512_mask_permutexvar_epi8(_mm512_setzero_si512(), ~__mmask64{0}, _mm512_loadu_si512(p + i), table);
+    if (_mm512_test_epi8_mask(k, k) != ~std::uint64_t{0}) break;
+    _mm512_storeu_si512(out + i, k);
+  }
+  return i;
+}
+#endif
+
+std::size_t picked_numbers(const std::uint8_t* number, const std::uint8_t* p, std::size_t count, std::uint8_t* out) {
+#if defined(KIT_BYTE_PERMUTE)
+  static const bool permute = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  if (permute) return permuted_numbers(number, p, count, out);
+#endif
+  (void)number, (void)p, (void)count, (void)out;
+  return 0;
+}
+
+}  // namespace
+
+void define_materials_picked(int first, std::span<const std::uint32_t> colours, std::span<const std::uint8_t> picks) {
+  SceneData& s = building();
+  const std::int64_t lo = std::max<std::int64_t>(first, 1);
+  const std::int64_t hi =
+      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(picks.size()) - 1, std::numeric_limits<int>::max());
+  if (hi < lo) return;
+  const std::size_t begin = static_cast<std::size_t>(lo - 1), end = static_cast<std::size_t>(hi);
+  const std::uint8_t* p = picks.data() + (lo - first);
+  const std::size_t count = end - begin;
+  std::uint8_t top = 0;
+  for (std::size_t i = 0; i < count; ++i) top = std::max(top, p[i]);
+  if (top >= colours.size()) {
+    // Not the usual case: one colour at a time, the picks past the list left out.
+    for (std::size_t j = 0; j < count; ++j)
+      if (p[j] < colours.size()) define_material(static_cast<int>(begin + j + 1), colours[p[j]]);
+    return;
+  }
+  grow_table(s, end);
+  std::size_t i = 0;
+  if (!s.wide) {
+    // Palette numbers as each colour is first met, in the order define_materials meets them.
+    alignas(64) std::array<std::uint8_t, 256> number{};
+    std::uint8_t* slot = s.material_slot.data() + begin;
+    const bool short_list = colours.size() <= 64;
+    for (; i < count; ++i) {
+      // Blocks of 64 whose colours all have their numbers already go at once where the processor can.
+      if (short_list && (i & 63) == 0) i += picked_numbers(number.data(), p + i, count - i, slot + i);
+      if (i == count) break;
+      int k = number[p[i]];
+      if (k == 0) {
+        k = palette_number(s, colours[p[i]] & 0xFFFFFF);
+        if (k == 0) break;  // the palette is full: the rest go into the wide table
+        number[p[i]] = static_cast<std::uint8_t>(k);
+      }
+      slot[i] = static_cast<std::uint8_t>(k);
+    }
+    if (i < count) widen(s);
+  }
+  if (s.wide) {
+    std::uint32_t* out = s.wide_materials.data() + begin;
+    for (; i < count; ++i) out[i] = (colours[p[i]] & 0xFFFFFF) | material_defined_bit;
   }
   s.revision += count;
 }

@@ -427,7 +427,15 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
     for (std::size_t i = 0; i < v.size(); ++i) b[i] = std::bit_cast<std::uint32_t>(v[i]);
     return b;
   };
-  enum Way { one_by_one, span, replaced };
+  // Points written by the caller straight into the scene, chunk by chunk, from x, y, z at `offset`.
+  auto filler = [&](std::size_t offset) {
+    return [&x, &y, &z, offset](std::size_t at, std::size_t m, float* px, float* py, float* pz) {
+      std::copy_n(x.begin() + std::ptrdiff_t(offset + at), m, px);
+      std::copy_n(y.begin() + std::ptrdiff_t(offset + at), m, py);
+      std::copy_n(z.begin() + std::ptrdiff_t(offset + at), m, pz);
+    };
+  };
+  enum Way { one_by_one, span, replaced, filled, refilled };
   for (const bool placed : {false, true}) {
     auto build = [&](Way way) {
       kit::reset_transform();
@@ -437,7 +445,7 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
       }
       kit::open_scene(0, 0, 0);
       EXPECT_EQ(kit::add_vertices({}, {}, {}), 1);  // an empty span adds nothing
-      if (way == replaced) {
+      if (way == replaced || way == refilled) {
         // Other points first, with a facet on them, then the points in their place in two parts.
         const std::vector<float> other(x.size(), 4.0f);
         kit::add_vertices(other, other, other);
@@ -449,6 +457,13 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
           EXPECT_EQ(kit::add_vertices({&x[i], 1}, {&y[i], 1}, {&z[i], 1}), int(i) + 1);
       } else if (way == span) {
         EXPECT_EQ(kit::add_vertices(x, y, z), 1);
+      } else if (way == filled) {
+        EXPECT_EQ(kit::add_vertices_by(x.size(), 777, filler(0)), 1);
+      } else if (way == refilled) {
+        const std::size_t half = 2100;
+        EXPECT_TRUE(kit::replace_vertices_by(int(half) + 1, x.size() - half, 1000, filler(half)));
+        EXPECT_TRUE(kit::replace_vertices_by(1, half, 299, filler(0)));
+        EXPECT_EQ(kit::facet_count(*kit::current_scene()), 1);
       } else {
         const std::size_t half = 2100;
         const std::span<const float> sx(x), sy(y), sz(z);
@@ -461,7 +476,7 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
       return *kit::current_scene();
     };
     const kit::SceneData one = build(one_by_one);
-    for (const Way way : {span, replaced}) {
+    for (const Way way : {span, replaced, filled, refilled}) {
       const kit::SceneData other = build(way);
       ASSERT_EQ(other.x.size(), x.size());
       EXPECT_EQ(bits(other.x), bits(one.x)) << placed << way;
@@ -491,6 +506,12 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
   EXPECT_FALSE(kit::replace_vertices(0, sx.first(1), sy.first(1), sz.first(1)));
   EXPECT_FALSE(kit::replace_vertices(int(x.size()) + 3, {}, {}, {}));
   EXPECT_TRUE(kit::replace_vertices(int(x.size()) + 2, {}, {}, {}));
+  bool called = false;
+  const kit::VertexFill note = [&](std::size_t, std::size_t, float*, float*, float*) { called = true; };
+  EXPECT_FALSE(kit::replace_vertices_by(int(x.size()), 3, 2, note));
+  EXPECT_FALSE(kit::replace_vertices_by(0, 1, 1, note));
+  EXPECT_TRUE(kit::replace_vertices_by(int(x.size()) + 2, 0, 1, note));
+  EXPECT_FALSE(called);
   EXPECT_EQ(bits(kit::current_scene()->x), bits(before.x));
   EXPECT_EQ(kit::current_scene()->revision, before.revision);
   // The last vertex replaced alone.
@@ -516,12 +537,18 @@ TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
       {"empty", 4, {}},
   };
   for (const Case& c : cases) {
-    auto build = [&](bool bulk) {
+    auto build = [&](int bulk) {
       kit::open_scene(0, 0, 0);
       kit::define_material(2, 0x010203);  // something there already
       const std::uint64_t before = kit::current_scene()->revision;
-      if (bulk) {
+      if (bulk == 1) {
         kit::define_materials(c.first, c.colours);
+      } else if (bulk == 2) {
+        // The colours picked from a list in the other order.
+        const std::vector<std::uint32_t> list(c.colours.rbegin(), c.colours.rend());
+        std::vector<std::uint8_t> picks;
+        for (std::size_t i = 0; i < c.colours.size(); ++i) picks.push_back(std::uint8_t(c.colours.size() - 1 - i));
+        kit::define_materials_picked(c.first, list, picks);
       } else {
         for (std::size_t i = 0; i < c.colours.size(); ++i) kit::define_material(c.first + int(i), c.colours[i]);
       }
@@ -529,24 +556,73 @@ TEST_F(Scene, MaterialsInOneCallMatchOneByOne) {
       s.revision -= before;
       return std::pair{s, kit::material_count()};
     };
-    const auto [one, one_count] = build(false);
-    const auto [bulk, bulk_count] = build(true);
-    EXPECT_EQ(kit::material_entries(bulk), kit::material_entries(one)) << c.name;
-    EXPECT_EQ(bulk.revision, one.revision) << c.name;
-    EXPECT_EQ(bulk_count, one_count) << c.name;
+    const auto [one, one_count] = build(0);
+    for (const int way : {1, 2}) {
+      const auto [bulk, bulk_count] = build(way);
+      EXPECT_EQ(kit::material_entries(bulk), kit::material_entries(one)) << c.name << way;
+      EXPECT_EQ(bulk.revision, one.revision) << c.name << way;
+      EXPECT_EQ(bulk_count, one_count) << c.name << way;
+    }
   }
+  // Long runs of picks from a short list, new colours met part way, as define_materials takes them.
+  for (const std::size_t list_size : {std::size_t(40), std::size_t(64), std::size_t(65)}) {
+    std::vector<std::uint32_t> list;
+    for (std::size_t k = 0; k < list_size; ++k) list.push_back(kit::rgb(int(k), 255 - int(k), 7));
+    std::vector<std::uint8_t> picks;
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < 5000; ++i) {
+      // The first thousand from the first few colours only, then from them all.
+      const std::size_t k = (i * 7919 + i / 13) % (i < 1000 ? 5 : list_size);
+      picks.push_back(std::uint8_t(k)), colours.push_back(list[k]);
+    }
+    auto table = [&](bool picked) {
+      kit::open_scene(0, 0, 0);
+      if (picked)
+        kit::define_materials_picked(11, list, picks);
+      else
+        kit::define_materials(11, colours);
+      return kit::material_entries(*kit::current_scene());
+    };
+    EXPECT_EQ(table(true), table(false)) << list_size;
+  }
+  // Picks past the list are passed over, the others defined.
+  kit::open_scene(0, 0, 0);
+  const std::vector<std::uint32_t> list = {0x111111, 0x222222};
+  const std::vector<std::uint8_t> picks = {1, 2, 0, 255, 1};
+  const std::uint64_t before = kit::current_scene()->revision;
+  kit::define_materials_picked(3, list, picks);
+  const std::vector<std::uint32_t> want = {0,
+                                           0,
+                                           0x222222 | kit::material_defined_bit,
+                                           0,
+                                           0x111111 | kit::material_defined_bit,
+                                           0,
+                                           0x222222 | kit::material_defined_bit};
+  EXPECT_EQ(kit::material_entries(*kit::current_scene()), want);
+  EXPECT_EQ(kit::current_scene()->revision - before, 3u);
 }
 
 // The material table keeps one byte per material while the scene has few colours and moves to a colour
 // per material past that, at any point of a build: every material reads back as it was defined, one
 // by one or in one call, gaps and redefinitions included.
 TEST_F(Scene, MaterialTableKeepsEveryColourPastThePalette) {
-  for (const bool bulk : {false, true}) {
+  for (const int bulk : {0, 1, 2}) {
     kit::open_scene(0, 0, 0);
     std::vector<std::uint32_t> want;  // colour | defined bit, 0 while undefined
     auto define = [&](int first, const std::vector<std::uint32_t>& colours) {
-      if (bulk) {
+      if (bulk == 1) {
         kit::define_materials(first, colours);
+      } else if (bulk == 2) {
+        // Picked from lists of up to 200 colours, each list in the other order.
+        for (std::size_t at = 0; at < colours.size(); at += 200) {
+          const std::size_t m = std::min<std::size_t>(200, colours.size() - at);
+          std::vector<std::uint32_t> list(colours.begin() + std::ptrdiff_t(at),
+                                          colours.begin() + std::ptrdiff_t(at + m));
+          std::reverse(list.begin(), list.end());
+          std::vector<std::uint8_t> picks;
+          for (std::size_t i = 0; i < m; ++i) picks.push_back(std::uint8_t(m - 1 - i));
+          kit::define_materials_picked(first + int(at), list, picks);
+        }
       } else {
         for (std::size_t i = 0; i < colours.size(); ++i) kit::define_material(first + int(i), colours[i]);
       }

@@ -41,6 +41,7 @@ struct Scratch {
   std::vector<float> x, y, z, xyz, values, cx, cy, cz;
   std::vector<int> quad_corners, quad_materials, grid;
   std::vector<std::uint32_t> colours;
+  std::vector<std::uint8_t> picks;
   view::SubdividedBatch sections;
 };
 
@@ -85,6 +86,16 @@ int put_vertices(Build& b, std::span<const float> x, std::span<const float> y, s
   return first;
 }
 
+// Vertices written by `fill` straight into the kit's arrays, numbered on as put_vertices numbers them.
+void put_vertices_by(Build& b, std::size_t count, std::size_t chunk, const kit::VertexFill& fill) {
+  if (!b.update) {
+    kit::add_vertices_by(count, chunk, fill);
+    return;
+  }
+  kit::replace_vertices_by(b.next_vertex, count, chunk, fill);
+  b.next_vertex += int(count);
+}
+
 // Room for `n` entries at the front of a working array: it only grows, so that a rebuild neither
 // clears nor zeroes what it is about to overwrite.
 template <typename T>
@@ -96,9 +107,14 @@ T* room(std::vector<T>& v, std::size_t n) {
 // Faces and sub-faces go to the kit in chunks of about this many vertices or facets: the working
 // arrays stay in the cache and the kit's arrays are written once, straight from them.
 constexpr std::size_t chunk_entries = 8192;
+// Grid points are written about this many at a time: the kit's buffer for them stays in the first
+// cache while they are worked out and checked.
+constexpr std::size_t vertex_chunk = 2048;
 
-// The bilinear weights of a face's grid points in their order (row by row, the corners left out).
+// The bilinear weights of a face's grid points in their order (row by row, the corners left out),
+// and zeros after them up to a whole number of vector lengths.
 struct GridWeights {
+  std::size_t count = 0, padded = 0;
   std::vector<float> w1, w2, w3, w4;
 };
 
@@ -116,34 +132,68 @@ GridWeights grid_weights(int n) {
       g.w3.push_back((1 + k) * (1 + e)), g.w4.push_back((1 - k) * (1 + e));
     }
   }
+  g.count = g.w1.size();
+  g.padded = (g.count + 7) / 8 * 8;
+  for (auto* w : {&g.w1, &g.w2, &g.w3, &g.w4}) w->resize(g.padded, 0.0f);
   return g;
+}
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define RESULT_SCENE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef RESULT_SCENE_CLONES
+#define RESULT_SCENE_CLONES
+#endif
+
+// The grid points of `faces` faces, face after face (G each), from their corners (x, y, z of c1 .. c4,
+// twelve per face). Each point's sums in the same order, whatever the vector length the processor has;
+// the faces before the last write on to the padded length, over the start of the next face, so that
+// the loop has no remainder.
+RESULT_SCENE_CLONES void grid_kernel(std::size_t faces, const GridWeights& g, const float* __restrict corners,
+                                     float* __restrict x, float* __restrict y, float* __restrict z) {
+  const std::size_t G = g.count;
+  const float *__restrict w1 = g.w1.data(), *__restrict w2 = g.w2.data();
+  const float *__restrict w3 = g.w3.data(), *__restrict w4 = g.w4.data();
+  for (std::size_t f = 0; f < faces; ++f, x += G, y += G, z += G) {
+    const float* P = corners + 12 * f;
+    const float x1 = P[0], y1 = P[1], z1 = P[2], x2 = P[3], y2 = P[4], z2 = P[5];
+    const float x3 = P[6], y3 = P[7], z3 = P[8], x4 = P[9], y4 = P[10], z4 = P[11];
+    const std::size_t n = f + 1 < faces ? g.padded : G;
+    for (std::size_t j = 0; j < n; ++j) {
+      const float a = w1[j], b = w2[j], c = w3[j], d = w4[j];
+      x[j] = 0.25f * (a * x1 + b * x2 + c * x3 + d * x4);
+      y[j] = 0.25f * (a * y1 + b * y2 + c * y3 + d * y4);
+      z[j] = 0.25f * (a * z1 + b * z2 + c * z3 + d * z4);
+    }
+  }
 }
 
 // The grid points of faces first..last, face after face (G each), from the bilinear map of their
 // corners' displayed positions (b.xyz).
 void grid_points(const Build& b, const GridWeights& g, int first, int last, float* x, float* y, float* z) {
   const int nn = b.c.nodes;
-  const std::size_t G = g.w1.size();
-  const float *w1 = g.w1.data(), *w2 = g.w2.data(), *w3 = g.w3.data(), *w4 = g.w4.data();
+  const std::size_t G = g.count;
   const float* xyz = b.xyz.data();
-  for (int f = first; f <= last; ++f, x += G, y += G, z += G) {
-    const std::int32_t* a = b.r.boundary_faces.entry(f);
-    float P[4][3];
-    for (int q = 0; q < 4; ++q) {
-      const int node = a[q];
-      const bool ok = node >= 1 && node <= nn;
-      const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
-      P[q][0] = ok ? p[0] : 0.0f;
-      P[q][1] = ok ? p[1] : 0.0f;
-      P[q][2] = ok ? p[2] : 0.0f;
+  constexpr int block = 128;
+  float corners[12 * block];
+  for (int f0 = first; f0 <= last; f0 += block) {
+    const int m = std::min(block, last - f0 + 1);
+    for (int i = 0; i < m; ++i) {
+      const std::int32_t* a = b.r.boundary_faces.entry(f0 + i);
+      float* P = corners + 12 * i;
+      for (int q = 0; q < 4; ++q) {
+        const int node = a[q];
+        const bool ok = node >= 1 && node <= nn;
+        const float* p = xyz + 3 * std::size_t(ok ? node - 1 : 0);
+        P[3 * q] = ok ? p[0] : 0.0f;
+        P[3 * q + 1] = ok ? p[1] : 0.0f;
+        P[3 * q + 2] = ok ? p[2] : 0.0f;
+      }
     }
-    // Point by point independent: the loops run several points at a time, each exactly as alone.
-    for (std::size_t j = 0; j < G; ++j)
-      x[j] = 0.25f * (w1[j] * P[0][0] + w2[j] * P[1][0] + w3[j] * P[2][0] + w4[j] * P[3][0]);
-    for (std::size_t j = 0; j < G; ++j)
-      y[j] = 0.25f * (w1[j] * P[0][1] + w2[j] * P[1][1] + w3[j] * P[2][1] + w4[j] * P[3][1]);
-    for (std::size_t j = 0; j < G; ++j)
-      z[j] = 0.25f * (w1[j] * P[0][2] + w2[j] * P[1][2] + w3[j] * P[2][2] + w4[j] * P[3][2]);
+    const std::size_t at = std::size_t(f0 - first) * G;
+    grid_kernel(std::size_t(m), g, corners, x + at, y + at, z + at);
   }
 }
 
@@ -201,24 +251,16 @@ void build_vertices(Build& b) {
     b.base = put_vertices(b, std::span<const float>(x, std::size_t(nn)), std::span<const float>(y, std::size_t(nn)),
                           std::span<const float>(z, std::size_t(nn))) -
              1;
-    Scratch& sc = scratch();
-    const std::size_t per_chunk = std::max<std::size_t>(1, chunk_entries / std::max<std::size_t>(G, 1));
-    const std::size_t room_needed = std::max(per_chunk * G, tool_slots);
-    float* cx = room(sc.cx, room_needed);
-    float* cy = room(sc.cy, room_needed);
-    float* cz = room(sc.cz, room_needed);
-    auto upload = [&](std::size_t count) {
-      put_vertices(b, std::span<const float>(cx, count), std::span<const float>(cy, count),
-                   std::span<const float>(cz, count));
-    };
-    for (std::size_t f = 0; f < faces && G > 0; f += per_chunk) {
-      const std::size_t m = std::min(per_chunk, faces - f);
-      grid_points(b, weights, int(f) + 1, int(f + m), cx, cy, cz);
-      upload(m * G);
+    // The grid points are written straight into the scene, whole faces at a time.
+    if (G > 0 && faces > 0) {
+      const std::size_t per_chunk = std::max<std::size_t>(1, vertex_chunk / G);
+      put_vertices_by(b, faces * G, per_chunk * G, [&](std::size_t at, std::size_t m, float* x, float* y, float* z) {
+        grid_points(b, weights, int(at / G) + 1, int((at + m) / G), x, y, z);
+      });
     }
     if (tool_slots > 0) {
-      tool_points(b, tool_slots, cx, cy, cz);
-      upload(tool_slots);
+      put_vertices_by(b, tool_slots, tool_slots,
+                      [&](std::size_t, std::size_t m, float* x, float* y, float* z) { tool_points(b, m, x, y, z); });
     }
     return;
   }
@@ -281,6 +323,19 @@ void sub_face_table(int n, const std::vector<int>& grid, SubFaceTable& t) {
   }
 }
 
+// The values of `faces` faces' sub-faces (per_face each) from their corners' values (four per face)
+// and the sub-faces' centre weights.
+RESULT_SCENE_CLONES void sub_face_values(std::size_t faces, std::size_t per_face, const float* __restrict corners,
+                                         const float* __restrict w0, const float* __restrict w1,
+                                         const float* __restrict w2, const float* __restrict w3,
+                                         float* __restrict out) {
+  for (std::size_t f = 0; f < faces; ++f, out += per_face) {
+    const float v1 = corners[4 * f], v2 = corners[4 * f + 1], v3 = corners[4 * f + 2], v4 = corners[4 * f + 3];
+    for (std::size_t sf = 0; sf < per_face; ++sf)
+      out[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
+  }
+}
+
 void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist) {
   const core::ResultStepFields& r = b.r;
   const int n = b.n, nn = b.c.nodes;
@@ -321,16 +376,34 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
   const bool per_object = scale.mark_switch && scale.mark != view::ContourMark::none;
   std::vector<float> chunk_values(chunk_faces * per_face);
   std::vector<int> chunk_objects(chunk_faces);
+  std::vector<float> chunk_corner_values(4 * chunk_faces);
+  // Colours as places in a short list where it holds them all, so the kit looks each colour up once.
+  view::ContourPicks picks = view::make_contour_picks(scale, lookup);
+  std::uint8_t* chunk_picks = room(sc.picks, chunk_faces * per_face);
   auto flush = [&] {
-    if (!per_object) {
-      view::contour_rgb_many(scale, lookup, 0, chunk_values.data(), drawn, colours);
-    } else {
-      for (std::size_t i = 0; i * per_face < drawn; ++i)
-        view::contour_rgb_many(scale, lookup, chunk_objects[i], chunk_values.data() + i * per_face, per_face,
-                               colours + i * per_face);
-    }
+    sub_face_values(drawn / per_face, per_face, chunk_corner_values.data(), w0, w1, w2, w3, chunk_values.data());
     // Materials in number order, then the chunk's facets.
-    kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
+    bool picked = true;
+    if (!per_object) {
+      picked = view::contour_picks_many(scale, lookup, picks, 0, chunk_values.data(), drawn, chunk_picks);
+    } else {
+      for (std::size_t i = 0; picked && i * per_face < drawn; ++i)
+        picked = view::contour_picks_many(scale, lookup, picks, chunk_objects[i], chunk_values.data() + i * per_face,
+                                          per_face, chunk_picks + i * per_face);
+    }
+    if (picked) {
+      kit::define_materials_picked(chunk_material + 1, picks.colours,
+                                   std::span<const std::uint8_t>(chunk_picks, drawn));
+    } else {
+      if (!per_object) {
+        view::contour_rgb_many(scale, lookup, 0, chunk_values.data(), drawn, colours);
+      } else {
+        for (std::size_t i = 0; i * per_face < drawn; ++i)
+          view::contour_rgb_many(scale, lookup, chunk_objects[i], chunk_values.data() + i * per_face, per_face,
+                                 colours + i * per_face);
+      }
+      kit::define_materials(chunk_material + 1, std::span<const std::uint32_t>(colours, drawn));
+    }
     if (quads > 0)
       kit::add_facets(std::span<const int>(quad_corners, 4 * quads), 4, std::span<const int>(quad_materials, quads));
     chunk_material = material;
@@ -349,12 +422,9 @@ void draw_faces(Build& b, const view::CutPlane& plane, std::vector<float>& dist)
     if (!ok) continue;
     if (drawn + per_face > chunk_faces * per_face) flush();
     const int first = b.base + nn + int(std::int64_t(f - 1) * b.G);
-    const float v1 = v[std::size_t(a[0] - 1)], v2 = v[std::size_t(a[1] - 1)], v3 = v[std::size_t(a[2] - 1)],
-                v4 = v[std::size_t(a[3] - 1)];
-    // The sub-faces' values.
-    float* values = chunk_values.data() + drawn;
-    for (std::size_t sf = 0; sf < per_face; ++sf)
-      values[sf] = 0.25f * (w0[sf] * (w2[sf] * v1 + w3[sf] * v4) + w1[sf] * (w2[sf] * v2 + w3[sf] * v3));
+    // The corners' values; the sub-faces' follow for the whole chunk.
+    float* cv = chunk_corner_values.data() + 4 * (drawn / per_face);
+    for (int q = 0; q < 4; ++q) cv[q] = v[std::size_t(a[q] - 1)];
     chunk_objects[drawn / per_face] = object;
     drawn += per_face;
     if (b.update) {

@@ -204,6 +204,119 @@ void contour_rgb_many(const ContourScale& s, const ContourLookup& t, int thresho
   }
 }
 
+namespace {
+
+// The place of a colour in the list, added when new; contour_pick_miss when the list is full.
+std::uint8_t pick_of(ContourPicks& p, std::uint32_t colour) {
+  std::uint8_t& hint = p.recent[(colour * 2654435761u) >> 26];
+  if (hint < p.colours.size() && p.colours[hint] == colour) return hint;
+  const std::size_t at = std::size_t(std::find(p.colours.begin(), p.colours.end(), colour) - p.colours.begin());
+  if (at == p.colours.size()) {
+    if (at >= contour_pick_miss) return contour_pick_miss;
+    p.colours.push_back(colour);
+  }
+  hint = static_cast<std::uint8_t>(at);
+  return hint;
+}
+
+}  // namespace
+
+ContourPicks make_contour_picks(const ContourScale& s, const ContourLookup& t) {
+  ContourPicks p;
+  const std::size_t buckets = t.colour.size();
+  // One more entry, a miss, for the NaNs.
+  p.split.assign(buckets + 1, -std::numeric_limits<float>::infinity());
+  p.low.assign(buckets + 1, contour_pick_miss);
+  p.high.assign(buckets + 1, contour_pick_miss);
+  for (std::size_t b = 0; b < buckets; ++b)
+    if (t.colour[b] != contour_miss) p.low[b] = p.high[b] = pick_of(p, t.colour[b]);
+  // A bucket the table misses: its floats, found by halving over the float keys as the table does,
+  // and in them the first whose colour differs from the first's; two colours when each side is one.
+  const std::uint32_t first_key = float_key(-std::numeric_limits<float>::infinity());
+  const std::uint32_t last_key = float_key(std::numeric_limits<float>::infinity());
+  auto first_reaching = [&](int b) {
+    std::uint32_t lo = first_key, hi = last_key + 1;
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (contour_bucket(t, key_float(mid)) >= b)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  for (std::size_t b = 0; b < buckets; ++b) {
+    if (t.colour[b] != contour_miss) continue;
+    const std::uint32_t start = first_reaching(int(b)), next = first_reaching(int(b) + 1);
+    if (!(start < next)) continue;
+    const std::uint32_t below = contour_rgb(s, 0, key_float(start));
+    std::uint32_t lo = start, hi = next - 1;  // the first key past start with another colour, if any
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (contour_rgb(s, 0, key_float(mid)) != below)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    if (lo == start) continue;
+    const float a = key_float(start), z = key_float(next - 1), at = key_float(lo);
+    if (!contour_rgb_constant(s, 0, a, key_float(lo - 1)) || !contour_rgb_constant(s, 0, at, z)) continue;
+    const std::uint8_t l = pick_of(p, below), h = pick_of(p, contour_rgb(s, 0, at));
+    if (l == contour_pick_miss || h == contour_pick_miss) continue;
+    p.split[b] = at, p.low[b] = l, p.high[b] = h;
+  }
+  return p;
+}
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define CONTOUR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+#endif
+#ifndef CONTOUR_CLONES
+#define CONTOUR_CLONES
+#endif
+
+// Built for the wider vector units too: the buckets' loop runs more values at a time, each as alone.
+CONTOUR_CLONES bool contour_picks_many(const ContourScale& s, const ContourLookup& t, ContourPicks& p,
+                                       int threshold_index, const float* values, std::size_t count, std::uint8_t* out) {
+  if (t.colour.empty() || p.low.size() != t.colour.size() + 1 || contour_marks(s, threshold_index)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = pick_of(p, contour_rgb_quick(s, t, threshold_index, values[i]));
+      if (out[i] == contour_pick_miss) return false;
+    }
+    return true;
+  }
+  // The buckets in groups the compiler runs side by side (a NaN to the entry after the table's), the
+  // table, and then the full rule for the values the table leaves open.
+  constexpr std::size_t group = 256;
+  int bucket[group];
+  const float* split = p.split.data();
+  const std::uint8_t *low = p.low.data(), *high = p.high.data();
+  const int nan_bucket = static_cast<int>(t.colour.size());
+  for (std::size_t at = 0; at < count; at += group) {
+    const std::size_t m = std::min(group, count - at);
+    const float* v = values + at;
+    for (std::size_t i = 0; i < m; ++i) {
+      const int k = contour_bucket(t, v[i]);
+      bucket[i] = v[i] == v[i] ? k : nan_bucket;
+    }
+    std::uint8_t* o = out + at;
+    std::uint8_t missed = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      const int k = bucket[i];
+      o[i] = v[i] < split[k] ? low[k] : high[k];
+      missed |= o[i] == contour_pick_miss;
+    }
+    for (std::size_t i = 0; i < m && missed; ++i) {
+      if (o[i] != contour_pick_miss) continue;
+      o[i] = pick_of(p, contour_rgb(s, threshold_index, v[i]));
+      if (o[i] == contour_pick_miss) return false;
+    }
+  }
+  return true;
+}
+
 std::uint32_t contour_rgb_general(const ContourScale& s, int threshold_index, float value) {
   if (!valid_scheme(s.scheme)) return 0;
   if (s.collapsed) return s.collapsed_rgb;

@@ -159,11 +159,16 @@ TEST(ContourColour, ScaleAnswersAsTheLongHandRuleOnEveryProbe) {
         const view::ContourLookup fine = view::make_contour_lookup(scale), coarse = view::make_contour_lookup(scale, 1);
         const std::vector<float> values = probes(s.min, s.max, step, s.bands, gen);
         std::vector<std::uint32_t> many[2][2];  // [table][index - 1]
+        std::vector<std::uint8_t> picked[2][2];
+        view::ContourPicks picks[2] = {view::make_contour_picks(scale, fine), view::make_contour_picks(scale, coarse)};
         for (int index = 1; index <= 2; ++index)
           for (int k = 0; k < 2; ++k) {
             many[k][index - 1].resize(values.size());
             view::contour_rgb_many(scale, k == 0 ? fine : coarse, index, values.data(), values.size(),
                                    many[k][index - 1].data());
+            picked[k][index - 1].resize(values.size());
+            ASSERT_TRUE(view::contour_picks_many(scale, k == 0 ? fine : coarse, picks[k], index, values.data(),
+                                                 values.size(), picked[k][index - 1].data()));
           }
         for (std::size_t p = 0; p < values.size(); ++p) {
           const float v = values[p];
@@ -173,12 +178,16 @@ TEST(ContourColour, ScaleAnswersAsTheLongHandRuleOnEveryProbe) {
             const BandColour got = view::get_contour_band_colour(scale, index, v);
             const std::uint32_t quick[] = {view::contour_rgb_quick(scale, fine, index, v),
                                            view::contour_rgb_quick(scale, coarse, index, v),
-                                           many[0][index - 1][p], many[1][index - 1][p]};
+                                           many[0][index - 1][p],
+                                           many[1][index - 1][p],
+                                           picks[0].colours.at(picked[0][index - 1][p]),
+                                           picks[1].colours.at(picked[1][index - 1][p])};
             ++compared;
-            if (!(want == got) || std::count(std::begin(quick), std::end(quick), view::packed(want)) != 4) {
+            if (!(want == got) || std::count(std::begin(quick), std::end(quick), view::packed(want)) != 6) {
               ADD_FAILURE() << "scheme " << s.scheme << " " << s.min << ".." << s.max << " step " << step << " mark "
                             << mark << "/" << on << " value " << v << ": " << text(got) << " (table " << quick[0]
-                            << ", " << quick[1] << ", " << quick[2] << ", " << quick[3] << ") not " << text(want);
+                            << ", " << quick[1] << ", " << quick[2] << ", " << quick[3] << ", picked " << quick[4]
+                            << ", " << quick[5] << ") not " << text(want);
               return;
             }
           }
@@ -187,6 +196,38 @@ TEST(ContourColour, ScaleAnswersAsTheLongHandRuleOnEveryProbe) {
     }
   }
   EXPECT_GT(compared, 500000);
+}
+
+// Picks name places in a list of distinct colours; a list that would pass 255 colours is refused.
+TEST(ContourColour, PicksKeepTheirListShortAndRefuseAFullOne) {
+  const auto scale = view::make_contour_scale(tables(), 1, 0, 0, 40, 10.0f, 400.0f, 0.0f, {});
+  const view::ContourLookup lookup = view::make_contour_lookup(scale);
+  view::ContourPicks picks = view::make_contour_picks(scale, lookup);
+  ASSERT_EQ(picks.low.size(), lookup.colour.size() + 1);
+  // The buckets across a band edge hold the colours either side of it, changing at the split.
+  int split = 0;
+  for (std::size_t b = 0; b < lookup.colour.size(); ++b) {
+    if (lookup.colour[b] != view::contour_miss || picks.low[b] == view::contour_pick_miss) continue;
+    ++split;
+    const float at = picks.split[b], before = std::nextafter(at, -std::numeric_limits<float>::infinity());
+    EXPECT_NE(picks.low[b], picks.high[b]) << b;
+    EXPECT_EQ(picks.colours.at(picks.low[b]), view::contour_rgb(scale, 0, before)) << b;
+    EXPECT_EQ(picks.colours.at(picks.high[b]), view::contour_rgb(scale, 0, at)) << b;
+  }
+  EXPECT_GE(split, 39);
+  const std::vector<float> values = {-5.0f, 0.0f, 10.0f, 399.99f, 400.0f, 1e9f, std::nanf("")};
+  std::vector<std::uint8_t> out(values.size());
+  ASSERT_TRUE(view::contour_picks_many(scale, lookup, picks, 0, values.data(), values.size(), out.data()));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(picks.colours.at(out[i]), view::contour_rgb(scale, 0, values[i])) << values[i];
+  // A list full of other colours has no place for the ones met now.
+  view::ContourPicks full;
+  full.split.assign(lookup.colour.size() + 1, 0.0f);
+  full.low.assign(lookup.colour.size() + 1, view::contour_pick_miss);
+  full.high = full.low;
+  for (std::uint32_t c = 0; c < 255; ++c) full.colours.push_back(0x1000000u + c);
+  EXPECT_FALSE(view::contour_picks_many(scale, lookup, full, 0, values.data(), values.size(), out.data()));
+  EXPECT_EQ(full.colours.size(), 255u);
 }
 
 // A range the scale calls one-coloured is one-coloured: every value between its ends (the ends, the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -29,10 +30,24 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
 // every target that drew it shows the new places when it is drawn or repaints. Nothing changes (false)
 // when the scene has fewer vertices than that.
 bool replace_vertices(int first, std::span<const float> x, std::span<const float> y, std::span<const float> z);
+// Vertices written by the caller straight into the scene, `chunk` points at a time (the last chunk may
+// be shorter): fill(at, m, x, y, z) writes points at .. at + m - 1 of the `count` into x[0..m), y, z.
+// Each point then stands exactly where add_vertices (or replace_vertices) would put it. The chunks
+// are written into a small buffer kept in the cache and go on into the scene without being read back.
+using VertexFill = std::function<void(std::size_t at, std::size_t m, float* x, float* y, float* z)>;
+// Appended as add_vertices appends them; the number of the first.
+int add_vertices_by(std::size_t count, std::size_t chunk, const VertexFill& fill);
+// In place of the vertices numbered first, first + 1, ... as replace_vertices; false (nothing written,
+// fill not called) when the scene has fewer vertices than that.
+bool replace_vertices_by(int first, std::size_t count, std::size_t chunk, const VertexFill& fill);
 void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
 // Materials first, first + 1, ... in the colours given, exactly as define_material one by one (numbers
 // below 1 are passed over).
 void define_materials(int first, std::span<const std::uint32_t> colours);
+// Materials first, first + 1, ... in the colours colours[picks[0]], colours[picks[1]], ..., exactly as
+// define_materials with those colours (a pick past the list is passed over as a number below 1 is):
+// for many materials in a few colours, each colour is looked up once.
+void define_materials_picked(int first, std::span<const std::uint32_t> colours, std::span<const std::uint8_t> picks);
 void use_material(int n);                      // current material for the facets that follow; may be defined later
 // The facets of material n are seen from both sides in the filled styles, where other facets show only
 // their front: for open surfaces such as tool plates, which have no inside to hide.

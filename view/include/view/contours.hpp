@@ -158,6 +158,26 @@ inline std::uint32_t contour_rgb_quick(const ContourScale& s, const ContourLooku
 void contour_rgb_many(const ContourScale& scale, const ContourLookup& lookup, int threshold_index, const float* values,
                       std::size_t count, std::uint32_t* colours);
 
+// The colours of a lookup numbered: a short list of distinct colours, and per bucket of the lookup the
+// places of its colours in the list. A bucket holds one colour (low = high), or two either side of a
+// value inside it where the colour changes (below `split` low, from it on high), or it is a miss
+// (contour_pick_miss) like the one after the table that takes the NaNs. The colours the full rule
+// gives besides join the list as they are met.
+constexpr std::uint8_t contour_pick_miss = 255;
+struct ContourPicks {
+  std::vector<std::uint32_t> colours;  // at most 255
+  std::vector<float> split;
+  std::vector<std::uint8_t> low, high;
+  // Colours found lately, by a hash of the colour: their places, checked against the list.
+  std::array<std::uint8_t, 64> recent{};
+};
+ContourPicks make_contour_picks(const ContourScale& scale, const ContourLookup& lookup);
+
+// For `count` values of one threshold index, places in picks.colours of their colours as contour_rgb
+// gives them. False when the list would pass 255 colours (the picks are then unfinished).
+bool contour_picks_many(const ContourScale& scale, const ContourLookup& lookup, ContourPicks& picks,
+                        int threshold_index, const float* values, std::size_t count, std::uint8_t* out);
+
 // The colour of one value, returned blue, green, red.
 inline BandColour get_contour_band_colour(const ContourScale& s, int threshold_index, float value) {
   const std::uint32_t c = contour_rgb(s, threshold_index, value);
