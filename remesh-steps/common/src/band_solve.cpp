@@ -13,14 +13,16 @@
 // the updates where the plain one leaves them out: a product with a finite factor is then +-0, and
 // subtracting +-0 changes no entry (no entry is -0: sums that start at +0 never give -0). A factor
 // of 0 is skipped by the plain elimination; with finite entries its product is +-0 as well. So the
-// tiled panels hold bit for bit whenever every value stays finite. The input is checked first and
-// each panel before its columns are stored; a panel that is not finite, or whose pivot is not
-// positive, is left as it was and the rest is eliminated column by column in the plain way.
+// tiled panels hold bit for bit whenever every value stays finite. Each share of columns is checked
+// as it is read and again before it is stored: from a share whose input is not finite or holds a -0,
+// whose results are not finite or whose pivot is not positive, the columns are left as they were and
+// eliminated one by one in the plain way (a column's results depend only on the columns before it).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <thread>
@@ -435,46 +437,39 @@ void publish(Signal& s, int v) {
   if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
 }
 
-// All `count` threads meet: each waits until the last has arrived.
-struct Meeting {
-  int count = 1;
-  std::atomic<int> arrived{0};
-  Signal round;
-};
-
-void meet(Meeting& m) {
-  const int round = m.round.value.load(std::memory_order_acquire);
-  if (m.arrived.fetch_add(1, std::memory_order_acq_rel) == m.count - 1) {
-    m.arrived.store(0, std::memory_order_relaxed);
-    publish(m.round, round + 1);
-  } else {
-    wait_for(m.round, [round](int v) { return v != round; });
-  }
-}
-
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
 // first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
 // the last row of its own block of columns, as runs of eight columns, row after row. The panel's
 // columns go in shares of four runs, each share through all its rows while its columns stay in the
-// processor's own cache, in three steps that give every entry its updates in pivot order:
+// processor's own cache, from the first row any of the share's columns reaches (above it the
+// share's entries are zeros that stay zeros), in three steps that give every entry its updates in
+// pivot order:
 //  1. rows above the panel's columns, six at a time, from the finished columns' factors, read
 //     straight from the matrix;
 //  2. rows of the panel's own columns, from the rows of step 1 divided by their pivots (the factors
 //     of those columns), once every share up to this one has done step 1;
+// steps 1 and 2 first for the rows above the panel before this one, then for that panel's rows;
 //  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
 //     which the share holding that column works out row by row, dividing each row by its pivot as
 //     soon as it is done; the shares further on wait for each pivot.
-// The threads take the shares in order as they come free, so a share waits only on earlier ones,
-// and meet twice a panel: before its columns are stored, and after. Besides the matrix the
-// elimination holds, for the widest reach above a panel: the panel, its rows above and its own rows
-// divided by their pivots (a few percent of the profile of a mesh), and one pivot per row.
-// Returns the first column left to the plain elimination (n + 1 when all is done).
+// A share then checks its columns and stores them into the matrix once every column before it is
+// stored. The threads take the shares of all panels in order as they come free, and a share waits
+// only on earlier ones: for the columns its next block of rows in step 1 needs to be stored, for
+// the shares before it in the panel in steps 2 and 3 and before storing. So the next panel's shares
+// go through most of steps 1 and 2 while the last shares of a panel are still at work, their rows
+// of that panel following as its columns are stored; two panels are under way at most. Besides the
+// matrix the elimination holds, twice, for the widest reach above a panel: the panel, its rows
+// above and its own rows divided by their pivots (a few percent of the profile of a mesh), and one
+// pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
+// nothing and stops the elimination there. Returns the first column left to the plain elimination
+// (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
   const int* first = a.first.data();
   const int chunks = width / lane;
   const int units = (chunks + unit_chunks - 1) / unit_chunks;
-  threads = std::max(1, std::min(threads, units));
+  const int panels = (n + width - 1) / width;
+  threads = std::max(1, std::min(threads, 2 * units));
   const int panel_rows_below = (width + block_rows - 1) / block_rows * block_rows;  // rows c0 .. c0 + this - 1
   const int lower_blocks = panel_rows_below / block_rows;
 
@@ -487,36 +482,69 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   }
   const int max_above = (reach + block_rows - 1) / block_rows * block_rows;
   const std::int64_t max_rows = max_above + panel_rows_below;
-  AlignedBuffer panel_buffer, scaled_buffer, zero_buffer;
-  double* P = panel_buffer.get(std::size_t(max_rows) * std::size_t(width));
+  // Two of each buffer: panels of even and of odd number.
+  AlignedBuffer panel_buffer[2], scaled_buffer[2], own_buffer[2], zero_buffer;
+  double* panel_of[2];
   // The rows above the panel divided by their pivots, in the panel's layout: the factors of step 2
   // and the finished entries of those rows.
-  double* S = scaled_buffer.get(std::size_t(max_above) * std::size_t(width));
+  double* scaled_of[2];
+  // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
+  // factors of step 3.
+  double* own_of[2];
+  for (int k = 0; k < 2; ++k) {
+    panel_of[k] = panel_buffer[k].get(std::size_t(max_rows) * std::size_t(width));
+    scaled_of[k] = scaled_buffer[k].get(std::size_t(max_above) * std::size_t(width));
+    own_of[k] = own_buffer[k].get(std::size_t(width) * std::size_t(width));
+  }
   // Zeros: the factors of rows that take no update from some earlier rows.
   const std::size_t zero_count = std::size_t(max_above + block_rows) * lane;
   double* Z = zero_buffer.get(zero_count);
   std::fill(Z, Z + zero_count, 0.0);
-  // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
-  // factors of step 3.
-  AlignedBuffer own_buffer;
-  double* G = own_buffer.get(std::size_t(width) * std::size_t(width));
   const std::int64_t own_stride = std::int64_t(width) * lane;
-  std::vector<double> pivots(std::size_t(n) + 1, 1.0);  // of the finished columns
+  std::vector<double> pivots(std::size_t(n) + 1, 1.0);  // set as step 3 finds them
 
-  std::atomic<int> next_unit{0};
-  // The number of the last panel whose step 1 each share has done, and the panel's rows done in
-  // step 3 (see below).
+  std::atomic<std::int64_t> next_unit{0};
+  // The first column not yet stored; the number (from 1) of the last panel whose step 1 each share
+  // has done; the last row whose pivot step 3 has found. A share that fails sets them all past any
+  // wait, so that the others see `failed` and stop. Each only ever moves forward.
+  Signal stored;
+  stored.value.store(1, std::memory_order_relaxed);
   std::unique_ptr<Signal[]> upper_done(new Signal[std::size_t(units)]);
+  // The same for the rows above the panel before, for panels of even and odd number: a share may
+  // pass them before the share of the panel before has.
+  std::unique_ptr<Signal[]> early_done[2] = {std::unique_ptr<Signal[]>(new Signal[std::size_t(units)]),
+                                             std::unique_ptr<Signal[]>(new Signal[std::size_t(units)])};
   Signal rows_done;
   std::atomic<bool> failed{false};
   int done_until = n + 1;
-  Meeting sync;
-  sync.count = threads;
+  constexpr int past_all = std::numeric_limits<int>::max();
+  auto stop_all = [&](int column) {
+    done_until = column;
+    failed.store(true, std::memory_order_seq_cst);
+    publish(stored, past_all);
+    publish(rows_done, past_all);
+    for (int v = 0; v < units; ++v) {
+      publish(upper_done[std::size_t(v)], past_all);
+      publish(early_done[0][std::size_t(v)], past_all);
+      publish(early_done[1][std::size_t(v)], past_all);
+    }
+  };
+  auto stopped = [&] { return failed.load(std::memory_order_seq_cst); };
 
-  auto work = [&](int t) {
-    int panel = 0;
-    for (int c0 = 1; c0 <= n; c0 += width) {
-      ++panel;
+  auto work = [&] {
+    for (std::int64_t unit;
+         (unit = next_unit.fetch_add(1, std::memory_order_relaxed)) < std::int64_t(panels) * units;) {
+      const int panel = int(unit / units), u = int(unit % units);
+      const int c0 = 1 + panel * width;
+      // The buffers are free once the panel two before is stored.
+      if (panel >= 2) {
+        const int needed = c0 - width;
+        wait_for(stored, [needed](int v) { return v >= needed; });
+        if (stopped()) return;
+      }
+      double* P = panel_of[panel & 1];
+      double* S = scaled_of[panel & 1];
+      double* G = own_of[panel & 1];
       const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
       int fmin = c0;
       for (int c = c0; c < c_end; ++c) fmin = std::min(fmin, first[c]);
@@ -538,26 +566,56 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return S[std::size_t(j / lane) * std::size_t(above) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
 
-      for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < units;) {
-        const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks), nc = ch_end - ch;
-        const int unit_end = c0 + ch_end * lane;  // the first column past the share
-        double* base = P + std::size_t(ch) * std::size_t(stride);
+      const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks), nc = ch_end - ch;
+      const int unit_first = c0 + ch * lane;    // the share's first column
+      const int unit_end = c0 + ch_end * lane;  // the first column past the share
+      if (unit_first >= c_end) continue;        // past the last column: so are the shares after it
+      const int r_end = std::min(unit_end, c_end);
+      double* base = P + std::size_t(ch) * std::size_t(stride);
 
-        // Step 1: the share's columns copied in, then their rows above the panel, block by block.
-        std::fill(base, base + std::size_t(nc) * std::size_t(stride), 0.0);
-        for (int c = c0 + ch * lane; c < std::min(unit_end, c_end); ++c) {
-          const double* col = column(a, c);
-          for (int r = first[c]; r <= c; ++r) at(r, c) = col[r];
+      // The share's own top: the rows above the first its columns reach hold zeros, stay zeros and
+      // give no update, so the share leaves them out.
+      int share_first = c0;
+      for (int c = unit_first; c < r_end; ++c) share_first = std::min(share_first, first[c]);
+      const int share_top = top + (share_first - top) / block_rows * block_rows;
+      const std::int64_t skipped = std::int64_t(share_top - top) * lane;
+
+      // Step 1: the share's columns copied in, then their rows above the panel, block by block,
+      // each once the columns of its rows are stored.
+      for (int k = ch; k < ch_end; ++k) {
+        double* run = P + std::size_t(k) * std::size_t(stride);
+        std::fill(run + skipped, run + stride, 0.0);
+      }
+      // Entries that are not finite or are -0 leave the share to the plain elimination (see the top).
+      bool ok = true;
+      for (int c = unit_first; c < r_end; ++c) {
+        const double* col = column(a, c);
+        for (int r = first[c]; r <= c; ++r) {
+          const double x = col[r];
+          ok = ok && std::isfinite(x) && !(x == 0.0 && std::signbit(x));
+          at(r, c) = x;
         }
-        for (int b = 0; b < upper_blocks; ++b) {
+      }
+      int known_stored = 0;
+      // Waits until the columns before `needed` are stored; false when the elimination stopped.
+      auto stored_before = [&](int needed) {
+        if (known_stored >= needed) return true;
+        wait_for(stored, [needed](int v) { return v >= needed; });
+        known_stored = stored.value.load(std::memory_order_acquire);
+        return known_stored != past_all;
+      };
+      // Step 1 for the blocks of rows b_begin .. b_end - 1; false when the elimination stopped.
+      auto rows_above = [&](int b_begin, int b_end) {
+        for (int b = b_begin; b < b_end; ++b) {
           const int r = top + b * block_rows;
+          if (!stored_before(r + block_rows)) return false;
           // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
           int lo[block_rows];
           const double* col[block_rows];
           double tri[block_rows * block_rows] = {};
           int from = r;
           for (int k = 0; k < block_rows; ++k) {
-            lo[k] = r + k >= 1 ? std::max(first[r + k], top) : r + block_rows;
+            lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
             col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
             from = std::min(from, lo[k]);
           }
@@ -578,114 +636,138 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
             from = to;
           }
         }
-        const int from = std::max(top, 1);
-        for (int k = ch; k < ch_end; ++k)
-          divide_rows(S + std::size_t(k) * std::size_t(above) + std::size_t(from - top) * lane,
-                      P + std::size_t(k) * std::size_t(stride) + std::size_t(from - top) * lane, pivots.data() + from,
-                      c0 - from);
-        publish(upper_done[std::size_t(u)], panel);
-
-        // Step 2, with the factors of the columns up to the share's end: the shares before this
-        // one must have divided theirs. Rows past the share's columns meet only entries below the
-        // diagonal here, which are never stored, and read zeros.
-        for (int v = 0; v < u; ++v) wait_for(upper_done[std::size_t(v)], [panel](int p) { return p >= panel; });
+        return true;
+      };
+      // The rows lo_row .. hi_row - 1 above the panel divided by their pivots; above the share's
+      // top zeros, which other shares' blocks of rows may read.
+      const int from = std::max(share_top, 1);
+      auto divide_above = [&](int lo_row, int hi_row) {
+        const int zero_end = std::min(std::max(from, lo_row), hi_row), divide_from = std::max(from, lo_row);
+        for (int k = ch; k < ch_end; ++k) {
+          double* scaled_run = S + std::size_t(k) * std::size_t(above);
+          std::fill(scaled_run + std::size_t(lo_row - top) * lane, scaled_run + std::size_t(zero_end - top) * lane,
+                    0.0);
+          if (hi_row > divide_from)
+            divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
+                        P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
+                        pivots.data() + divide_from, hi_row - divide_from);
+        }
+      };
+      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, with the factors
+      // of the columns up to the share's end. Rows past the share's columns meet only entries below
+      // the diagonal here, which are never stored, and read zeros.
+      auto rows_of_panel = [&](int i_lo, int i_hi) {
         for (int b = 0; b < lower_blocks; ++b) {
           const int r = c0 + b * block_rows;
           const int from_chunk = std::max(ch, (r - c0) / lane);
           if (from_chunk >= ch_end) break;
           int ilo = c0;
           for (int k = 0; k < block_rows; ++k)
-            if (r + k < std::min(c_end, unit_end)) ilo = std::min(ilo, std::max(first[r + k], top));
+            if (r + k < r_end) ilo = std::min(ilo, std::max(first[r + k], share_top));
+          ilo = std::max(ilo, i_lo);
+          if (ilo >= i_hi) continue;
           const double* f[block_rows];
           for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
           double* x = P + std::size_t(from_chunk) * std::size_t(stride);
-          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, c0 - ilo,
+          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, i_hi - ilo,
                                   ch_end - from_chunk, stride);
         }
+      };
 
-        // Step 3: `rows_done` counts the panel's rows whose pivot is known, all in order. A row done
-        // in the share's runs is divided by its pivot there at once: the factors of the share's
-        // columns, which the rows of those columns take.
-        const int r_end = std::min(unit_end, c_end);
-        for (int r = c0; r < r_end; ++r) {
-          const int lo = std::max(c0, first[r]);
-          const int ch_r = (r - c0) / lane;
-          const bool own = ch_r >= ch;
-          if (!own) wait_for(rows_done, [&](int done) { return done > r - c0; });
-          const int chunk = std::max(ch, ch_r);
-          update_one_row(&P[std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
-                         &P[std::size_t(chunk) * std::size_t(stride) + std::size_t(lo - top) * lane], &factor(lo, r),
-                         r - lo, ch_end - chunk, stride);
-          if (own) {
-            pivots[std::size_t(r)] = at(r, r);
-            publish(rows_done, r - c0 + 1);
-          }
-          divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
-                     P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
-                     pivots[std::size_t(r)], ch_end - chunk);
-        }
-
-        // The share's columns checked and turned into factors in place.
-        bool ok = true;
-        for (int c = c0 + ch * lane; c < r_end && ok; ++c) {
-          const double p = at(c, c);
-          ok = p > 0.0 && std::isfinite(p);
-          for (int i = first[c]; i < std::min(c, c0); ++i) {
-            const double q = scaled(i, c);
-            ok = ok && std::isfinite(q);
-            at(i, c) = q;
-          }
-          for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-            const double q = factor(i, c);
-            ok = std::isfinite(q);
-            at(i, c) = q;
-          }
-        }
-        if (!ok) failed.store(true, std::memory_order_relaxed);
+      // First the rows above the panel before this one: their columns were stored before the
+      // share began. Steps 1 and 2 for those rows, step 2 once the shares before this one have
+      // divided theirs.
+      const int early_end = top + std::max(0, c0 - width - top) / block_rows * block_rows;
+      const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
+      if (!rows_above(first_block, early_blocks)) return;
+      divide_above(top, early_end);
+      publish(early_done[panel & 1][std::size_t(u)], panel + 1);
+      for (int v = 0; v < u; ++v) {
+        wait_for(early_done[panel & 1][std::size_t(v)], [panel](int p) { return p > panel; });
+        if (stopped()) return;
       }
-      meet(sync);
+      rows_of_panel(top, early_end);
+      // Then the rows of the panel before, as its columns are stored. The panel before is stored
+      // before the share goes on, even when it needed none of it: so the signals only ever move
+      // forward.
+      if (!rows_above(std::max(first_block, early_blocks), upper_blocks) || !stored_before(c0)) return;
+      divide_above(early_end, c0);
+      publish(upper_done[std::size_t(u)], panel + 1);
+      for (int v = 0; v < u; ++v) {
+        wait_for(upper_done[std::size_t(v)], [panel](int p) { return p > panel; });
+        if (stopped()) return;
+      }
+      rows_of_panel(early_end, c0);
 
-      // Stored once every column of the panel has passed.
-      if (failed.load(std::memory_order_relaxed)) {
-        if (t == 0) done_until = c0;
+      // Step 3: `rows_done` is the last row whose pivot is known, all in order. A row done in the
+      // share's runs is divided by its pivot there at once: the factors of the share's columns,
+      // which the rows of those columns take.
+      for (int r = c0; r < r_end; ++r) {
+        const int lo = std::max(c0, first[r]);
+        const int ch_r = (r - c0) / lane;
+        const bool own = ch_r >= ch;
+        if (!own) {
+          wait_for(rows_done, [r](int done) { return done >= r; });
+          if (stopped()) return;
+        }
+        const int chunk = std::max(ch, ch_r);
+        update_one_row(&P[std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane],
+                       &P[std::size_t(chunk) * std::size_t(stride) + std::size_t(lo - top) * lane], &factor(lo, r),
+                       r - lo, ch_end - chunk, stride);
+        if (own) {
+          pivots[std::size_t(r)] = at(r, r);
+          publish(rows_done, r);
+        }
+        divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
+                   P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
+                   pivots[std::size_t(r)], ch_end - chunk);
+      }
+
+      // The share's columns checked and turned into factors in place.
+      for (int c = unit_first; c < r_end && ok; ++c) {
+        const double p = at(c, c);
+        ok = p > 0.0 && std::isfinite(p);
+        for (int i = first[c]; i < std::min(c, c0); ++i) {
+          const double q = scaled(i, c);
+          ok = ok && std::isfinite(q);
+          at(i, c) = q;
+        }
+        for (int i = std::max(first[c], c0); i < c && ok; ++i) {
+          const double q = factor(i, c);
+          ok = std::isfinite(q);
+          at(i, c) = q;
+        }
+      }
+
+      // Stored in order of columns: a share that fails stops the elimination at its first column.
+      wait_for(stored, [unit_first](int v) { return v >= unit_first; });
+      if (stopped()) return;
+      if (!ok) {
+        stop_all(unit_first);
         return;
       }
-      if (t == 0) {
-        next_unit.store(0, std::memory_order_relaxed);
-        rows_done.value.store(0, std::memory_order_relaxed);
-      }
-      const int my_first = c0 + chunks * t / threads * lane;
-      const int my_end = std::min(c0 + chunks * (t + 1) / threads * lane, c_end);
-      for (int c = my_first; c < my_end; ++c) {
+      for (int c = unit_first; c < r_end; ++c) {
         double* col = column(a, c);
         for (int r = first[c]; r <= c; ++r) col[r] = at(r, c);
-        pivots[std::size_t(c)] = col[c];
       }
-      meet(sync);
+      publish(stored, r_end);
     }
   };
   if (threads == 1) {
-    work(0);
+    work();
   } else {
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads - 1));
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
     for (std::thread& th : pool) th.join();
   }
   return done_until;
 }
 
-bool finite_and_no_negative_zero(const std::vector<double, LargeBlockAllocator<double>>& v) {
-  for (double x : v)
-    if (!std::isfinite(x) || (x == 0.0 && std::signbit(x))) return false;
-  return true;
-}
-
-// Columns per panel, whatever the threads: eight shares of four runs between the panel's two
-// meetings, and few enough that the rows the panel's own columns take from each other (a chain
-// through the shares) stay a small part. The finished factors are read once per share whatever the
-// width; on eight threads 512 columns came out about a tenth slower than 256.
+// Columns per panel, whatever the threads: eight shares of four runs, and few enough that the rows
+// the panel's own columns take from each other (a chain through the shares) stay a small part. The
+// finished factors are read once per share whatever the width.
 constexpr int band_panel_width = 256;
 
 }  // namespace
@@ -718,12 +800,10 @@ bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   threads = std::max(1, threads);
   const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
-  if (finite_and_no_negative_zero(a.value)) {
-    try {
-      from = factor_panels(a, width, threads);
-    } catch (const std::bad_alloc&) {
-      from = 1;  // no room for the panels: the plain elimination needs none
-    }
+  try {
+    from = factor_panels(a, width, threads);
+  } catch (const std::bad_alloc&) {
+    from = 1;  // no room for the panels: the plain elimination needs none
   }
   return from > a.n || factor_columns_plain(a, from);
 }

@@ -204,23 +204,26 @@ TEST(FieldAveraging, BandSystemEdgeCases) {
 }
 
 // A symmetric, diagonally dominant matrix in profile form with an uneven profile (first rows not
-// in order), some exact zeros inside it, and right-hand sides with zeros among them.
+// in order), some exact zeros inside it, and right-hand sides with zeros among them. With `group`,
+// only every third group of that many columns reaches far up, the others at most three rows: runs of
+// columns that start far below their neighbours.
 struct ProfileCase {
   rs::ProfileMatrix a;
   std::vector<double> rhs;
   int band = 0;
 };
 
-ProfileCase profile_case(int n, int reach, int columns, unsigned seed) {
+ProfileCase profile_case(int n, int reach, int columns, unsigned seed, int group = 0) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1, 1);
-  std::uniform_int_distribution<int> back(0, reach);
+  std::uniform_int_distribution<int> back(0, reach), short_back(0, std::min(reach, 3));
   ProfileCase k;
   k.a.n = n;
   k.a.first.assign(std::size_t(n) + 1, 0);
   k.a.start.assign(std::size_t(n) + 2, 0);
   for (int c = 1; c <= n; ++c) {
-    k.a.first[std::size_t(c)] = std::max(1, c - back(rng));
+    const bool far = group == 0 || (c / group) % 3 == 0;
+    k.a.first[std::size_t(c)] = std::max(1, c - (far ? back(rng) : short_back(rng)));
     k.a.start[std::size_t(c) + 1] = k.a.start[std::size_t(c)] + c - k.a.first[std::size_t(c)] + 1;
     k.band = std::max(k.band, c - k.a.first[std::size_t(c)] + 1);
   }
@@ -265,13 +268,16 @@ std::vector<double> literal_solution(const ProfileCase& k, int columns, int& sta
 
 TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) {
   // Orders and reaches that leave partial panels and partial blocks of rows: reaches below, at and
-  // above the panel width, panel widths that are not multiples of eight, a panel wider than the matrix.
+  // above the panel width, panel widths that are not multiples of eight, a panel wider than the matrix;
+  // and runs of columns reaching far up beside runs that barely reach above the diagonal, so that
+  // the columns eliminated together start at very different rows.
   struct Case {
-    int n, reach, columns;
-  } cases[] = {{1, 0, 20}, {7, 3, 20}, {97, 5, 20}, {203, 37, 20}, {260, 130, 20}, {301, 300, 20}, {150, 23, 3}};
+    int n, reach, columns, group;
+  } cases[] = {{1, 0, 20, 0},     {7, 3, 20, 0},   {97, 5, 20, 0},    {203, 37, 20, 0},   {260, 130, 20, 0},
+               {301, 300, 20, 0}, {150, 23, 3, 0}, {500, 60, 20, 32}, {700, 120, 20, 20}, {260, 200, 20, 7}};
   unsigned seed = 1;
   for (const Case& c : cases) {
-    const ProfileCase k = profile_case(c.n, c.reach, c.columns, seed++);
+    const ProfileCase k = profile_case(c.n, c.reach, c.columns, seed++, c.group);
     int literal_status = 0;
     const std::vector<double> expected = literal_solution(k, c.columns, literal_status);
     ASSERT_EQ(literal_status, 0);
@@ -282,7 +288,8 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) 
         rs::solve_band_system(c.columns, t.a, t.rhs, status, threads, width);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
-            << "n " << c.n << " reach " << c.reach << " width " << width << " threads " << threads;
+            << "n " << c.n << " reach " << c.reach << " group " << c.group << " width " << width << " threads "
+            << threads;
       }
   }
 }
@@ -379,25 +386,35 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) 
 }
 
 TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
-  // A pivot that turns negative in a later panel, one that is not a number, and a matrix holding an
-  // infinite entry: status 7 with the right-hand sides untouched, or the literal's own values.
-  for (int variant = 0; variant < 3; ++variant) {
+  // A pivot that turns negative in a later panel (in its first share and in a later one), one that
+  // is not a number, and a matrix holding an infinite entry: status 7 with the right-hand sides
+  // untouched, or the literal's own values. A -0 among the entries, in the first panel and in a later
+  // share of a later panel: the literal's solution, bit for bit.
+  for (int variant = 0; variant < 6; ++variant) {
     ProfileCase k = profile_case(180, 40, 20, 77);
     if (variant == 0) k.a.at(150, 150) = 1e-3;
     if (variant == 1) k.a.at(101, 120) = std::nan("");
     if (variant == 2) k.a.at(60, 90) = HUGE_VAL;
+    if (variant == 3) k.a.at(170, 170) = 1e-3;
+    if (variant == 4) k.a.at(k.a.first[170], 170) = -0.0;
+    if (variant == 5) k.a.at(k.a.first[10], 10) = -0.0;
     int literal_status = 0;
     const std::vector<double> expected = literal_solution(k, 20, literal_status);
-    EXPECT_EQ(literal_status, 7) << variant;
+    EXPECT_EQ(literal_status, variant < 4 ? 7 : 0) << variant;
     // Panels of one share, and of two and four shares, so that the failing column's share has
-    // others beside it.
+    // others beside it, and shares of later panels under way on other threads.
     for (int width : {16, 64, 128})
       for (int threads : {1, 2, 8}) {
         ProfileCase t = k;
         int status = 0;
         rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
-        EXPECT_EQ(status, 7) << variant << " width " << width << " threads " << threads;
-        EXPECT_EQ(t.rhs, k.rhs) << variant << " width " << width << " threads " << threads;
+        EXPECT_EQ(status, literal_status) << variant << " width " << width << " threads " << threads;
+        if (literal_status == 0) {
+          EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
+              << variant << " width " << width << " threads " << threads;
+        } else {
+          EXPECT_EQ(t.rhs, k.rhs) << variant << " width " << width << " threads " << threads;
+        }
       }
   }
 }
