@@ -142,6 +142,20 @@ std::uint32_t float_key(float v) {
 }
 float key_float(std::uint32_t k) { return std::bit_cast<float>((k & 0x80000000u) != 0 ? (k & 0x7FFFFFFFu) : ~k); }
 
+// The first key whose float's bucket is b or more (the key after +infinity's if none), by halving.
+std::uint32_t first_key_reaching(const ContourLookup& t, int b) {
+  std::uint32_t lo = float_key(-std::numeric_limits<float>::infinity());
+  std::uint32_t hi = float_key(std::numeric_limits<float>::infinity()) + 1;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (contour_bucket(t, key_float(mid)) >= b)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 }  // namespace
 
 ContourLookup make_contour_lookup(const ContourScale& s, int per_band) {
@@ -157,19 +171,8 @@ ContourLookup make_contour_lookup(const ContourScale& s, int per_band) {
   t.colour.assign(std::size_t(buckets), contour_miss);
   // The bucket of a float grows with it, so each bucket holds the floats from the first whose bucket
   // reaches it to the one before the first that passes it: found by halving over the float keys.
-  const std::uint32_t first_key = float_key(-std::numeric_limits<float>::infinity());
   const std::uint32_t last_key = float_key(std::numeric_limits<float>::infinity());
-  auto first_reaching = [&](int b) {  // the first key whose float's bucket is b or more; last_key + 1 if none
-    std::uint32_t lo = first_key, hi = last_key + 1;
-    while (lo < hi) {
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (contour_bucket(t, key_float(mid)) >= b)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  };
+  auto first_reaching = [&](int b) { return first_key_reaching(t, b); };
   std::uint32_t start = first_reaching(0);
   for (int b = 0; b < buckets; ++b) {
     const std::uint32_t next = b + 1 < buckets ? first_reaching(b + 1) : last_key + 1;
@@ -232,19 +235,7 @@ ContourPicks make_contour_picks(const ContourScale& s, const ContourLookup& t) {
     if (t.colour[b] != contour_miss) p.low[b] = p.high[b] = pick_of(p, t.colour[b]);
   // A bucket the table misses: its floats, found by halving over the float keys as the table does,
   // and in them the first whose colour differs from the first's; two colours when each side is one.
-  const std::uint32_t first_key = float_key(-std::numeric_limits<float>::infinity());
-  const std::uint32_t last_key = float_key(std::numeric_limits<float>::infinity());
-  auto first_reaching = [&](int b) {
-    std::uint32_t lo = first_key, hi = last_key + 1;
-    while (lo < hi) {
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (contour_bucket(t, key_float(mid)) >= b)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  };
+  auto first_reaching = [&](int b) { return first_key_reaching(t, b); };
   for (std::size_t b = 0; b < buckets; ++b) {
     if (t.colour[b] != contour_miss) continue;
     const std::uint32_t start = first_reaching(int(b)), next = first_reaching(int(b) + 1);
