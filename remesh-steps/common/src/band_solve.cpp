@@ -765,10 +765,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   return done_until;
 }
 
-// Columns per panel, whatever the threads: eight shares of four runs, and few enough that the rows
-// the panel's own columns take from each other (a chain through the shares) stay a small part. The
-// finished factors are read once per share whatever the width.
-constexpr int band_panel_width = 256;
+// Columns per panel, whatever the threads: four shares of four runs. With the next panel started
+// while one is finished, narrow panels keep the chain through a panel's shares short; 128 columns
+// measured faster than 256 on one, four and eight threads. The finished factors are read once per
+// share whatever the width.
+constexpr int band_panel_width = 128;
 
 }  // namespace
 
