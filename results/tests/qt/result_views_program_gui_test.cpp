@@ -38,6 +38,7 @@
 #include "../../../kit/qt/qt_access.hpp"
 #include "kit/backend.hpp"
 #include "kit/dialog.hpp"
+#include "kit/file_answer.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "kit/message.hpp"
@@ -153,9 +154,9 @@ TEST(ResultViewsProgramGui, TheDistributionStaysAfterTheGidExportAndSaveAsShowsT
     QWidget* w = QApplication::activeModalWidget();
     if (auto* f = qobject_cast<QFileDialog*>(w)) {
       if (h.file_answer) {
-        f->selectFile(QString::fromStdString(*h.file_answer));
+        const std::string answer = *h.file_answer;
         h.file_answer.reset();
-        static_cast<QDialog*>(f)->accept();
+        kit::gui_testing::answer_file_dialog(*f, answer);
       } else {
         f->reject();
       }

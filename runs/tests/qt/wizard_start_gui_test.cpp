@@ -25,6 +25,7 @@
 #include "formats/start_file.hpp"
 #include "kit/backend.hpp"
 #include "kit/dialog.hpp"
+#include "kit/file_answer.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "runs/simulation_start.hpp"
@@ -67,9 +68,9 @@ TEST(WizardStartGui, TheFinishedCaseRunsWithoutAFileDialog) {
     if (auto* f = qobject_cast<QFileDialog*>(w)) {
       ++file_dialogs;
       if (file_answer) {
-        f->selectFile(QString::fromStdString(*file_answer));
+        const std::string answer = *file_answer;
         file_answer.reset();
-        static_cast<QDialog*>(f)->accept();
+        kit::gui_testing::answer_file_dialog(*f, answer);
       } else {
         f->reject();
       }

@@ -35,6 +35,7 @@
 #include "../../../kit/qt/qt_access.hpp"
 #include "kit/backend.hpp"
 #include "kit/dialog.hpp"
+#include "kit/file_answer.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
@@ -208,9 +209,9 @@ TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
     QWidget* w = QApplication::activeModalWidget();
     if (auto* f = qobject_cast<QFileDialog*>(w)) {
       if (r.file_answer) {
-        f->selectFile(QString::fromStdString(*r.file_answer));
+        const std::string answer = *r.file_answer;
         r.file_answer.reset();
-        static_cast<QDialog*>(f)->accept();
+        kit::gui_testing::answer_file_dialog(*f, answer);
       } else {
         f->reject();
       }
