@@ -394,16 +394,28 @@ void define_material(int n, std::uint32_t colour) {
   changed(s);
 }
 
-void define_materials(int first, std::span<const std::uint32_t> colours) {
-  SceneData& s = building();
-  // Numbers below 1 (and past the largest int) are passed over, as define_material passes them over.
+namespace {
+
+// The table places [begin, end) of materials first .. first + n - 1; numbers below 1 (and past the
+// largest int) are passed over, as define_material passes them over. False when none is left.
+bool material_places(int first, std::size_t n, std::size_t& begin, std::size_t& end) {
   const std::int64_t lo = std::max<std::int64_t>(first, 1);
   const std::int64_t hi =
-      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(colours.size()) - 1, std::numeric_limits<int>::max());
-  if (hi < lo) return;
-  const std::size_t begin = static_cast<std::size_t>(lo - 1), end = static_cast<std::size_t>(hi);
+      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(n) - 1, std::numeric_limits<int>::max());
+  if (hi < lo) return false;
+  begin = static_cast<std::size_t>(lo - 1);
+  end = static_cast<std::size_t>(hi);
+  return true;
+}
+
+}  // namespace
+
+void define_materials(int first, std::span<const std::uint32_t> colours) {
+  SceneData& s = building();
+  std::size_t begin = 0, end = 0;
+  if (!material_places(first, colours.size(), begin, end)) return;
   grow_table(s, end);
-  const std::uint32_t* c = colours.data() + (lo - first);
+  const std::uint32_t* c = colours.data() + (std::int64_t(begin) + 1 - first);
   const std::size_t count = end - begin;
   std::size_t i = 0;
   if (!s.wide) {
@@ -469,12 +481,9 @@ std::size_t picked_numbers(const std::uint8_t* number, const std::uint8_t* p, st
 
 void define_materials_picked(int first, std::span<const std::uint32_t> colours, std::span<const std::uint8_t> picks) {
   SceneData& s = building();
-  const std::int64_t lo = std::max<std::int64_t>(first, 1);
-  const std::int64_t hi =
-      std::min<std::int64_t>(std::int64_t{first} + std::int64_t(picks.size()) - 1, std::numeric_limits<int>::max());
-  if (hi < lo) return;
-  const std::size_t begin = static_cast<std::size_t>(lo - 1), end = static_cast<std::size_t>(hi);
-  const std::uint8_t* p = picks.data() + (lo - first);
+  std::size_t begin = 0, end = 0;
+  if (!material_places(first, picks.size(), begin, end)) return;
+  const std::uint8_t* p = picks.data() + (std::int64_t(begin) + 1 - first);
   const std::size_t count = end - begin;
   std::uint8_t top = 0;
   for (std::size_t i = 0; i < count; ++i) top = std::max(top, p[i]);

@@ -310,6 +310,11 @@ struct Frame {
   double ex, ey, ez, min_depth, sx, sy, aspect, tolerance;
 };
 
+// The half width of the cursor's square, taken a little larger so rounding stays on the side of looking.
+double cursor_reach(const Frame& f) {
+  return f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+}
+
 // True when no point of the box can project within the tolerance of the cursor: the box lies wholly in
 // front of the eye (so every point of it projects into the convex hull of its projected corners) and that
 // hull keeps away from the cursor's square: the rectangle round it does, or one of its edges has the whole
@@ -330,7 +335,7 @@ bool box_misses(const Frame& f, const double lo[3], const double hi[3]) {
     lo_y = k == 0 ? py : std::min(lo_y, py);
     hi_y = k == 0 ? py : std::max(hi_y, py);
   }
-  const double reach = f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+  const double reach = cursor_reach(f);
   const double x0 = f.sx - reach, x1 = f.sx + reach, y0 = f.sy - reach, y1 = f.sy + reach;
   if (x1 < lo_x || x0 > hi_x || y1 < lo_y || y0 > hi_y) return true;
   // The hull, counter-clockwise (monotone chain), then its edges against the square's corners.
@@ -391,15 +396,20 @@ Copies copies_of(const PickMesh& m) {
   return k;
 }
 
+// The box (lo..hi) of a shown copy with these signs.
+template <typename T>
+void mirrored_box(const std::array<float, 3>& sign, const T lo[3], const T hi[3], double a[3], double b[3]) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    a[c] = sign[c] > 0 ? double(lo[c]) : -double(hi[c]);
+    b[c] = sign[c] > 0 ? double(hi[c]) : -double(lo[c]);
+  }
+}
+
 // True when the box misses the cursor in every copy.
 bool copies_miss(const Frame& f, const Copies& k, const double lo[3], const double hi[3]) {
   for (int i = 0; i < k.count; ++i) {
     double a[3], b[3];
-    for (int c = 0; c < 3; ++c) {
-      const double s = k.sign[std::size_t(i)][std::size_t(c)];
-      a[c] = s > 0 ? lo[c] : -hi[c];
-      b[c] = s > 0 ? hi[c] : -lo[c];
-    }
+    mirrored_box(k.sign[std::size_t(i)], lo, hi, a, b);
     if (!box_misses(f, a, b)) return false;
   }
   return true;
@@ -433,7 +443,7 @@ struct Pyramid {
 };
 
 Pyramid pyramid_of(const Frame& f) {
-  const double reach = f.tolerance + 1e-9 * (1.0 + std::abs(f.sx) + std::abs(f.sy) + f.tolerance);
+  const double reach = cursor_reach(f);
   const double across[2] = {(f.sx + reach) / 3.0, (f.sx - reach) / 3.0};
   const double down[2] = {(f.sy + reach) * f.aspect / 3.0, (f.sy - reach) * f.aspect / 3.0};
   Pyramid p;
@@ -474,11 +484,7 @@ void leaves_near(const FaceTree& t, const Pyramid& p, const Copies& k, Visit&& v
     if (std::isnan(box[0])) return false;
     for (int i = 0; i < k.count; ++i) {
       double a[3], b[3];
-      for (std::size_t c = 0; c < 3; ++c) {
-        const float s = k.sign[std::size_t(i)][c];
-        a[c] = s > 0 ? box[c] : -double(box[3 + c]);
-        b[c] = s > 0 ? box[3 + c] : -double(box[c]);
-      }
+      mirrored_box(k.sign[std::size_t(i)], box, box + 3, a, b);
       if (!outside(p, a, b)) return true;
     }
     return false;

@@ -71,13 +71,32 @@ using SixFactors = const double* const*;
   a5 -= a3 * t[33];                             \
   a5 -= a4 * t[34];
 
+// Six rows of one run (row k at x + 8k) into registers and back.
+__attribute__((always_inline)) inline void load_six(const double* x, Vec8& a0, Vec8& a1, Vec8& a2, Vec8& a3, Vec8& a4,
+                                                    Vec8& a5) {
+  a0 = load8(x);
+  a1 = load8(x + 8);
+  a2 = load8(x + 16);
+  a3 = load8(x + 24);
+  a4 = load8(x + 32);
+  a5 = load8(x + 40);
+}
+__attribute__((always_inline)) inline void store_six(double* x, Vec8 a0, Vec8 a1, Vec8 a2, Vec8 a3, Vec8 a4, Vec8 a5) {
+  store8(x, a0);
+  store8(x + 8, a1);
+  store8(x + 16, a2);
+  store8(x + 24, a3);
+  store8(x + 32, a4);
+  store8(x + 40, a5);
+}
+
 // Six rows of one run of eight columns (row k at x + 8k) take the updates of `count` earlier rows
 // (row i at u + 8i), then, when t is given, those of their own earlier rows.
 template <int Step>
 __attribute__((always_inline)) inline void six_rows_one_run(double* x, const double* u, SixFactors f, int count,
                                                             const double* t) {
-  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
-       a5 = load8(x + 40);
+  Vec8 a0, a1, a2, a3, a4, a5;
+  load_six(x, a0, a1, a2, a3, a4, a5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane) {
     const Vec8 v = load8(u);
@@ -92,12 +111,7 @@ __attribute__((always_inline)) inline void six_rows_one_run(double* x, const dou
   if (t) {
     REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
   }
-  store8(x, a0);
-  store8(x + 8, a1);
-  store8(x + 16, a2);
-  store8(x + 24, a3);
-  store8(x + 32, a4);
-  store8(x + 40, a5);
+  store_six(x, a0, a1, a2, a3, a4, a5);
 }
 
 // The same for two runs side by side (the second `stride` further on): each factor read serves
@@ -107,10 +121,10 @@ __attribute__((always_inline)) inline void six_rows_two_runs(double* x, const do
                                                              const double* t, std::int64_t stride) {
   double* y = x + stride;
   const double* w = u + stride;
-  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
-       a5 = load8(x + 40);
-  Vec8 b0 = load8(y), b1 = load8(y + 8), b2 = load8(y + 16), b3 = load8(y + 24), b4 = load8(y + 32),
-       b5 = load8(y + 40);
+  Vec8 a0, a1, a2, a3, a4, a5;
+  load_six(x, a0, a1, a2, a3, a4, a5);
+  Vec8 b0, b1, b2, b3, b4, b5;
+  load_six(y, b0, b1, b2, b3, b4, b5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane, w += lane) {
     const Vec8 v = load8(u), q = load8(w);
@@ -133,18 +147,8 @@ __attribute__((always_inline)) inline void six_rows_two_runs(double* x, const do
     REMESH_OWN_ROWS(a0, a1, a2, a3, a4, a5)
     REMESH_OWN_ROWS(b0, b1, b2, b3, b4, b5)
   }
-  store8(x, a0);
-  store8(x + 8, a1);
-  store8(x + 16, a2);
-  store8(x + 24, a3);
-  store8(x + 32, a4);
-  store8(x + 40, a5);
-  store8(y, b0);
-  store8(y + 8, b1);
-  store8(y + 16, b2);
-  store8(y + 24, b3);
-  store8(y + 32, b4);
-  store8(y + 40, b5);
+  store_six(x, a0, a1, a2, a3, a4, a5);
+  store_six(y, b0, b1, b2, b3, b4, b5);
 }
 
 // The same for four runs side by side: each factor read serves thirty-two columns.
@@ -154,14 +158,14 @@ __attribute__((always_inline)) inline void six_rows_four_runs(double* x, const d
   double* x1 = x + stride;
   double* x2 = x + 2 * stride;
   double* x3 = x + 3 * stride;
-  Vec8 a0 = load8(x), a1 = load8(x + 8), a2 = load8(x + 16), a3 = load8(x + 24), a4 = load8(x + 32),
-       a5 = load8(x + 40);
-  Vec8 b0 = load8(x1), b1 = load8(x1 + 8), b2 = load8(x1 + 16), b3 = load8(x1 + 24), b4 = load8(x1 + 32),
-       b5 = load8(x1 + 40);
-  Vec8 c0 = load8(x2), c1 = load8(x2 + 8), c2 = load8(x2 + 16), c3 = load8(x2 + 24), c4 = load8(x2 + 32),
-       c5 = load8(x2 + 40);
-  Vec8 e0 = load8(x3), e1 = load8(x3 + 8), e2 = load8(x3 + 16), e3 = load8(x3 + 24), e4 = load8(x3 + 32),
-       e5 = load8(x3 + 40);
+  Vec8 a0, a1, a2, a3, a4, a5;
+  load_six(x, a0, a1, a2, a3, a4, a5);
+  Vec8 b0, b1, b2, b3, b4, b5;
+  load_six(x1, b0, b1, b2, b3, b4, b5);
+  Vec8 c0, c1, c2, c3, c4, c5;
+  load_six(x2, c0, c1, c2, c3, c4, c5);
+  Vec8 e0, e1, e2, e3, e4, e5;
+  load_six(x3, e0, e1, e2, e3, e4, e5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane) {
     const Vec8 v = load8(u), w = load8(u + stride), y = load8(u + 2 * stride), z = load8(u + 3 * stride);
@@ -198,30 +202,10 @@ __attribute__((always_inline)) inline void six_rows_four_runs(double* x, const d
     REMESH_OWN_ROWS(c0, c1, c2, c3, c4, c5)
     REMESH_OWN_ROWS(e0, e1, e2, e3, e4, e5)
   }
-  store8(x, a0);
-  store8(x + 8, a1);
-  store8(x + 16, a2);
-  store8(x + 24, a3);
-  store8(x + 32, a4);
-  store8(x + 40, a5);
-  store8(x1, b0);
-  store8(x1 + 8, b1);
-  store8(x1 + 16, b2);
-  store8(x1 + 24, b3);
-  store8(x1 + 32, b4);
-  store8(x1 + 40, b5);
-  store8(x2, c0);
-  store8(x2 + 8, c1);
-  store8(x2 + 16, c2);
-  store8(x2 + 24, c3);
-  store8(x2 + 32, c4);
-  store8(x2 + 40, c5);
-  store8(x3, e0);
-  store8(x3 + 8, e1);
-  store8(x3 + 16, e2);
-  store8(x3 + 24, e3);
-  store8(x3 + 32, e4);
-  store8(x3 + 40, e5);
+  store_six(x, a0, a1, a2, a3, a4, a5);
+  store_six(x1, b0, b1, b2, b3, b4, b5);
+  store_six(x2, c0, c1, c2, c3, c4, c5);
+  store_six(x3, e0, e1, e2, e3, e4, e5);
 }
 #undef REMESH_OWN_ROWS
 

@@ -826,6 +826,14 @@ struct WideSweep {
       if (none<Words>(live)) return;
       ++depth;
       std::size_t found = 0;
+      // Adds the starts f to v's line, listing v the first time any start reaches it.
+      const auto reach = [](auto& lines, std::int32_t v, const Line& f, std::int32_t* listed, std::size_t& count) {
+        Line& g = at<Words>(lines, std::size_t(v));
+        const Line before = g;
+        listed[count] = v;
+        count += none<Words>(before);
+        g = before | f;
+      };
       if (cliques != nullptr) {
         // Through the elements: the front's starts into its elements, then into their nodes.
         const std::int32_t* node_start = cliques->node_start.data();
@@ -839,14 +847,8 @@ struct WideSweep {
           const Line f = at<Words>(current_lanes, i) & live;
           if (none<Words>(f)) continue;
           const std::int32_t u = current[i];
-          for (const std::int32_t* p = node_element + node_start[u]; p != node_element + node_start[u + 1]; ++p) {
-            const std::int32_t e = *p;
-            Line& g = at<Words>(element_gathered, std::size_t(e));
-            const Line before = g;
-            elements[found_elements] = e;
-            found_elements += none<Words>(before);
-            g = before | f;
-          }
+          for (const std::int32_t* p = node_element + node_start[u]; p != node_element + node_start[u + 1]; ++p)
+            reach(element_gathered, *p, f, elements, found_elements);
         }
         for (std::size_t j = 0; j < found_elements; ++j) {
           if (j + 8 < found_elements) __builtin_prefetch(element_node + element_start[elements[j + 8]]);
@@ -855,14 +857,8 @@ struct WideSweep {
           const Line x = ge;
           ge = Line{};
           for (const std::int32_t* p = element_node + element_start[e]; p != element_node + element_start[e + 1];
-               ++p) {
-            const std::int32_t v = *p;
-            Line& g = at<Words>(gathered, std::size_t(v));
-            const Line before = g;
-            list[found] = v;
-            found += none<Words>(before);
-            g = before | x;
-          }
+               ++p)
+            reach(gathered, *p, x, list, found);
         }
       } else {
         for (std::size_t i = 0; i < current_count; ++i) {
@@ -870,14 +866,8 @@ struct WideSweep {
           const Line f = at<Words>(current_lanes, i) & live;
           if (none<Words>(f)) continue;
           const std::int32_t u = current[i];
-          for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p) {
-            const std::int32_t v = *p;
-            Line& g = at<Words>(gathered, std::size_t(v));
-            const Line before = g;
-            list[found] = v;
-            found += none<Words>(before);
-            g = before | f;
-          }
+          for (const std::int32_t* p = adj + first[u]; p != adj + first[u + 1]; ++p)
+            reach(gathered, *p, f, list, found);
         }
       }
       for (std::size_t d = 0; d < digits; ++d) at<Words>(plane, d) = Line{};
