@@ -125,6 +125,7 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
 void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
   const std::size_t n = corners.size() / 3;
   std::vector<std::int32_t> roots;  // in order
+  sysio::reserve_preferring_huge_pages(roots, n / 2 + 1024);
   // Closed surfaces have about one root per six corners, filed in under two cells each: the table
   // starts at about twice that, so that it seldom grows and refiles the roots.
   CellTable table(n / 3);
