@@ -469,6 +469,7 @@ struct PlacedConverted {
   double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes
   int* corners = nullptr;                   // when set: the triangles' corners copied, 3 per triangle
   std::function<bool()> ready;              // the triangles are in place (false: refused)
+  bool sync_vertices = false;  // make the vertex block durable while the triangles are still being made
   sysio::AtomicFile* file = nullptr;
   std::once_flag ready_once;
   std::atomic<bool> triangles_ok = true;
@@ -547,6 +548,12 @@ struct PlacedConverted {
           *p++ = '\r', *p++ = '\n';
         }
       } else {
+        // The first to reach the triangles has nothing else to do until they are made: it lets the
+        // vertex lines written by then reach the disk meanwhile.
+        if (r == V && sync_vertices && !file->sync_written().ok()) {
+          stop = true;
+          return;
+        }
         std::call_once(ready_once, [&] { triangles_ok = !ready || ready(); });
         if (!triangles_ok) {
           stop = true;
@@ -636,6 +643,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
     placed.corners = read_back ? corners.data() : nullptr;
     placed.ready = pieces.ready;
     placed.file = &f;
+    placed.sync_vertices = late && threads > 1 && placed.middle_at() >= (std::uint64_t(8) << 20);
     const std::size_t workers = std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(placed.ranges(), 1));
     // Every thread's buffer and cache in one block, in huge pages where the system offers them (a
     // block of at least 4 MB gets the hint).

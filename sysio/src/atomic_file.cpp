@@ -261,6 +261,23 @@ IoStatus AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
   return io_ok();
 }
 
+IoStatus AtomicFile::sync_written() {
+  {
+    std::lock_guard lock(g_at_mutex);
+    if (!error_.ok()) return error_;
+    if (!open_ || fd_ < 0 || mode_ != WriteMode::Replace || synced_)
+      return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open for writing");
+    if (in_order_) return error_ = io_error(IoKind::SystemError, target_.string(), EINVAL, "written in order");
+  }
+  if (::fdatasync(fd_) != 0) {
+    const int e = errno;
+    std::lock_guard lock(g_at_mutex);
+    if (error_.ok()) error_ = io_from_errno(e, target_.string());
+    return error_;
+  }
+  return io_ok();
+}
+
 IoStatus AtomicFile::sync() {
   if (!open_) return io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
   if (mode_ != WriteMode::Replace || synced_) return error_;

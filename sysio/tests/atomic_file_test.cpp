@@ -139,9 +139,9 @@ TEST_F(AtomicFileTest, SyncedFilesAreRenamedOnlyAtCommit) {
   EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "other.txt"}));
 }
 
-// A file whose parts' places are known: written at offsets from several threads in any order, it is
-// the same file as written in order; a write that fails part way, on any thread, leaves the old file
-// and no temporary one; in-order and offset writes are not mixed.
+// A file whose parts' places are known: written at offsets from several threads in any order, and
+// made durable part way, it is the same file as written in order; a write that fails part way, on
+// any thread, leaves the old file and no temporary one; in-order and offset writes are not mixed.
 TEST_F(AtomicFileTest, WritesAtOffsetsFromSeveralThreads) {
   constexpr std::size_t parts = 64, part = 40000;
   std::string expected(parts * part, ' ');
@@ -156,6 +156,8 @@ TEST_F(AtomicFileTest, WritesAtOffsetsFromSeveralThreads) {
         for (std::size_t k = next++; k < parts; k = next++) {
           const std::size_t at = (parts - 1 - k) * part;
           if (!f.write_at(at, std::string_view(expected).substr(at, part)).ok()) failed = true;
+          // What is written so far made durable while the other threads go on writing.
+          if (k == parts / 2 && !f.sync_written().ok()) failed = true;
         }
       });
     for (std::thread& t : pool) t.join();
@@ -196,9 +198,14 @@ TEST_F(AtomicFileTest, WritesAtOffsetsFromSeveralThreads) {
   ASSERT_TRUE(h.write(std::string_view("in order")).ok());
   EXPECT_FALSE(h.write_at(0, "at an offset").ok());
   h.discard();
+  ASSERT_TRUE(sysio::AtomicFile::create(target, h).ok());
+  ASSERT_TRUE(h.write(std::string_view("in order")).ok());
+  EXPECT_FALSE(h.sync_written().ok());
+  h.discard();
   sysio::AtomicFile in_place;
   ASSERT_TRUE(sysio::AtomicFile::create(target, in_place, sysio::WriteMode::InPlace).ok());
   EXPECT_FALSE(in_place.write_at(0, "in place").ok());
+  EXPECT_FALSE(in_place.sync_written().ok());
   in_place.discard();
   EXPECT_EQ(read(target), kOld);
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});

@@ -46,6 +46,11 @@ class AtomicFile {
   // either in order (write) or at offsets, not both. Errors are sticky; commit() then fails the
   // same way and removes the temporary file.
   IoStatus write_at(std::uint64_t offset, std::string_view bytes);
+  // Replace mode: makes the bytes written so far durable in the temporary file (fdatasync) without
+  // closing or renaming it, for a long write whose first part is done while the rest is still being
+  // made: the fsync of commit() then has only the rest to wait for. May run beside write_at() on
+  // other threads. Errors are sticky.
+  IoStatus sync_written();
   // Replace mode: flush, fsync and close the temporary file without renaming it, so that several
   // files can be made durable first and then renamed one after the other by commit(). Errors are
   // sticky; commit() after a failed sync() fails the same way and removes the temporary file.
