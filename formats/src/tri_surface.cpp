@@ -476,6 +476,7 @@ struct PlacedConverted {
   std::atomic<bool> stop = false;
   std::atomic<bool> misfit = false;  // a line came out of another width: never expected
   std::atomic<std::size_t> next_range = 0;
+  std::atomic<std::size_t> vertex_ranges_written = 0;
 
   std::size_t N() const { return vertices.size() / 3; }
   std::size_t T() const { return triangles.size() / 3; }
@@ -548,12 +549,6 @@ struct PlacedConverted {
           *p++ = '\r', *p++ = '\n';
         }
       } else {
-        // The first to reach the triangles has nothing else to do until they are made: it lets the
-        // vertex lines written by then reach the disk meanwhile.
-        if (r == V && sync_vertices && !file->sync_written().ok()) {
-          stop = true;
-          return;
-        }
         std::call_once(ready_once, [&] { triangles_ok = !ready || ready(); });
         if (!triangles_ok) {
           stop = true;
@@ -572,6 +567,12 @@ struct PlacedConverted {
         if (corners) std::copy(&triangles[3 * first], &triangles[0] + 3 * last, corners + 3 * first);
       }
       if (!file->write_at(at, std::string_view(buffer, std::size_t(p - buffer))).ok()) {
+        stop = true;
+        return;
+      }
+      // The thread that writes the last of the vertex lines lets the whole block reach the disk
+      // while the others go on with the triangles, or wait for them.
+      if (r < V && ++vertex_ranges_written == V && sync_vertices && !file->sync_written().ok()) {
         stop = true;
         return;
       }
