@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -33,6 +35,13 @@ struct ExtentSums {
     ymin = std::min(ymin, y), ymax = std::max(ymax, y);
     zmin = std::min(zmin, z), zmax = std::max(zmax, z);
     rmin = std::min(rmin, r), rmax = std::max(rmax, r);
+  }
+  // Then the points that `later` has seen, in their order.
+  void join(const ExtentSums& later) {
+    xmin = std::min(xmin, later.xmin), xmax = std::max(xmax, later.xmax);
+    ymin = std::min(ymin, later.ymin), ymax = std::max(ymax, later.ymax);
+    zmin = std::min(zmin, later.zmin), zmax = std::max(zmax, later.zmax);
+    rmin = std::min(rmin, later.rmin), rmax = std::max(rmax, later.rmax);
   }
   void finish(SurfaceExtent& out, int kind, int yz, int zx) const;
 };
@@ -138,12 +147,31 @@ std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, cons
 int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e) {
   const std::size_t N = std::size_t(s.vertex_count());
   const BoxFrame frame(s, r);
-  ExtentSums sums;
-  float x, y, z;
-  for (std::size_t k = 0; k < N; ++k) {
-    frame.point(k, x, y, z);
-    sums.add(x, y, z);
+  auto measure = [&frame](std::size_t begin, std::size_t end, ExtentSums& sums) {
+    float x, y, z;
+    for (std::size_t k = begin; k < end; ++k) {
+      frame.point(k, x, y, z);
+      sums.add(x, y, z);
+    }
+  };
+  // Large surfaces in consecutive pieces, one thread each, joined in order: a piece's extremes are
+  // the first it meets, as in one pass, so the result is the same to the bit.
+  const std::size_t threads = std::min<std::size_t>(std::size_t(conversion_threads()), N / (1 << 15));
+  if (threads <= 1) {
+    ExtentSums sums;
+    measure(0, N, sums);
+    return settle(sums, r, e);
   }
+  std::vector<ExtentSums> pieces(threads);
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t)
+      workers.emplace_back([&, t] { measure(N * t / threads, N * (t + 1) / threads, pieces[t]); });
+    measure(0, N / threads, pieces[0]);
+  }
+  ExtentSums sums = pieces[0];
+  for (std::size_t t = 1; t < threads; ++t) sums.join(pieces[t]);
   return settle(sums, r, e);
 }
 

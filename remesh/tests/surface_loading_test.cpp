@@ -9,6 +9,7 @@
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
+#include "remesh/stl_conversion.hpp"
 #include "remesh/surface_loading.hpp"
 #include "sysio/atomic_file.hpp"
 #include "temp_folder.hpp"
@@ -156,6 +157,47 @@ TEST(BoundingVolume, MeasuredFromTheSurfaceAsFromTheWorkingCopy) {
       EXPECT_EQ(a.box_centre_y, b.box_centre_y);
       EXPECT_EQ(a.box_centre_z, b.box_centre_z);
     }
+}
+
+// Large surfaces are measured in pieces on several threads: the same extent to the bit as one pass,
+// with ties between signed zeros kept by the first point that has them, points that are not numbers
+// passed over, and a huge coordinate.
+TEST(BoundingVolume, MeasuredInPiecesAsInOnePass) {
+  constexpr int N = 300000;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> positive(0, 40);
+  formats::tri_surface::Surface s;
+  s.vertices.create({3, N}, 0.0);
+  // A flat surface on the plane x = 0, its later half with the zero's other sign: the extent keeps the
+  // sign of the first (a flat extent is not widened).
+  for (int k = 1; k <= N; ++k) {
+    s.vertices(1, k) = k <= N / 2 ? 0.0 : -0.0;
+    s.vertices(2, k) = -double(float(positive(rng)));
+    s.vertices(3, k) = double(float(positive(rng))) - 20.0;
+  }
+  s.vertices(3, N / 4) = std::nan("");
+  s.vertices(1, 1) = std::nan("");
+  s.vertices(3, 3 * N / 4) = 3.0e38;
+  for (int threads : {1, 2, 3, 8})
+    for (int kind : {0, 2, 5})
+      for (float turn : {0.0f, 30.0f}) {
+        SCOPED_TRACE(std::to_string(threads) + " " + std::to_string(kind) + " " + std::to_string(turn));
+        remesh::set_conversion_threads(threads);
+        remesh::LoadSurfaceRequest a;
+        a.box_type = kind;
+        a.rotation_z = turn;
+        remesh::LoadSurfaceRequest b = a;
+        SurfaceExtent ea, eb;
+        const int fa = remesh::settle_bounding_volume(remesh::box_frame_points(s, a), a, ea);
+        const int fb = remesh::settle_bounding_volume(s, b, eb);
+        EXPECT_EQ(fa, fb);
+        EXPECT_EQ(std::memcmp(&ea, &eb, sizeof ea), 0);
+        EXPECT_EQ(a.box_type, b.box_type);
+        const float ca[3] = {a.box_centre_x, a.box_centre_y, a.box_centre_z};
+        const float cb[3] = {b.box_centre_x, b.box_centre_y, b.box_centre_z};
+        EXPECT_EQ(std::memcmp(ca, cb, sizeof ca), 0);
+      }
+  remesh::set_conversion_threads(0);
 }
 
 // A surface file of the converted variant: four triangles over the given vertices.
