@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/box.hpp"
 #include "sysio/fields.hpp"
@@ -84,11 +85,13 @@ struct CellTable {
            std::uint64_t(std::uint32_t(j)) * 0xC2B2AE3D27D4EB4Full ^
            std::uint64_t(std::uint32_t(k)) * 0x165667B19E3779F9ull;
   }
-  std::size_t slot(std::int32_t i, std::int32_t j, std::int32_t k) const {
+  static std::uint64_t mixed(std::int32_t i, std::int32_t j, std::int32_t k) {
     const std::uint64_t h = key(i, j, k);
-    return std::size_t(h ^ (h >> 29)) & mask;
+    return h ^ (h >> 29);
   }
-  std::size_t slot_of(const float* p) const { return slot(cell_of(p[0]), cell_of(p[1]), cell_of(p[2])); }
+  static std::uint64_t mixed_of(const float* p) { return mixed(cell_of(p[0]), cell_of(p[1]), cell_of(p[2])); }
+  std::size_t slot(std::int32_t i, std::int32_t j, std::int32_t k) const { return std::size_t(mixed(i, j, k)) & mask; }
+  std::size_t slot_of(const float* p) const { return std::size_t(mixed_of(p)) & mask; }
   // Root r at p into every cell its search box reaches; returns how many (at most eight).
   std::size_t file(std::int32_t r, const float* p) {
     std::int32_t lo[3], hi[3];
@@ -122,8 +125,29 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
   return target;
 }
 
+namespace {
+
+// The low 32 bits of every corner's mixed cell key (the slot is that under the table's mask), in
+// consecutive pieces on several threads: the merge then reads them in order instead of working them out.
+std::unique_ptr<std::uint32_t[]> cell_keys(std::span<const float> corners, std::size_t n) {
+  std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[n]);
+  sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
+  auto work = [&corners, &keys](std::size_t begin, std::size_t end) {
+    for (std::size_t m = begin; m < end; ++m) keys[m] = std::uint32_t(CellTable::mixed_of(&corners[3 * m]));
+  };
+  const std::size_t threads = std::clamp<std::size_t>(n >> 12, 1, std::size_t(conversion_threads()));
+  std::vector<std::jthread> workers;
+  workers.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, n * t / threads, n * (t + 1) / threads);
+  work(0, n / threads);
+  return keys;
+}
+
+}  // namespace
+
 void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
   const std::size_t n = corners.size() / 3;
+  const std::unique_ptr<std::uint32_t[]> keys = cell_keys(corners, n);
   std::vector<std::int32_t> roots;  // in order
   sysio::reserve_preferring_huge_pages(roots, n / 2 + 1024);
   // Closed surfaces have about one root per six corners, filed in under two cells each: the table
@@ -132,13 +156,17 @@ void merge_coincident_corners(std::span<const float> corners, std::span<std::int
   // The slots of the corners a little ahead are fetched early, so that the look-ups do not wait on
   // memory one after the other.
   constexpr std::size_t ahead = 16;
-  for (std::size_t m = 0; m < std::min(n, ahead); ++m) __builtin_prefetch(&table.slots[table.slot_of(&corners[3 * m])]);
+  // The keys hold 32 bits of the slot: enough for any table below 2^32 slots.
+  const auto slot_at = [&](std::size_t m) {
+    return table.mask <= 0xFFFFFFFFu ? std::size_t(keys[m]) & table.mask : table.slot_of(&corners[3 * m]);
+  };
+  for (std::size_t m = 0; m < std::min(n, ahead); ++m) __builtin_prefetch(&table.slots[slot_at(m)]);
   std::size_t filed = 0;  // slots written since the table was made
   for (std::size_t m = 0; m < n; ++m) {
     const float* p = &corners[3 * m];
-    if (m + ahead < n) __builtin_prefetch(&table.slots[table.slot_of(&corners[3 * (m + ahead)])]);
+    if (m + ahead < n) __builtin_prefetch(&table.slots[slot_at(m + ahead)]);
     // The first near root of the slot is the highest-numbered one near p.
-    const std::size_t at = table.slot_of(p);
+    const std::size_t at = slot_at(m);
     const CellSlot& c = table.slots[at];
     std::int32_t best = 0;
     if (c.root != 0) {

@@ -216,19 +216,23 @@ TEST(MergeRule, TargetsByTheTable) {
 }
 
 // Clusters of corners jittered by up to 0.0004 around lattice points spaced near the tolerance or the
-// grid's cell, at cell boundaries and far from the origin: the grid gives exactly the pairwise targets.
+// grid's cell, at cell boundaries and far from the origin: the grid gives exactly the pairwise targets,
+// on one thread and with the cells worked out in pieces on eight.
 TEST(MergeRule, GridAgreesWithThePairwiseScan) {
   std::mt19937 rng(11);
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 20; ++round) {
+    const int threads = round < 16 ? 1 : 8;
+    remesh::set_conversion_threads(threads);
     const float spacing = round % 4 == 0 ? 0.0011f : round % 4 == 1 ? 0.004f : round % 4 == 2 ? 1.0f : 0.0025f;
     const float base = round < 8 ? 0.0f : 98765.4f;
     std::uniform_int_distribution<int> lattice(-4, 4);
     std::uniform_real_distribution<float> jitter(-0.0004f, 0.0004f);
     std::vector<float> c;
-    for (int i = 0; i < 3000; ++i)
-      for (int a = 0; a < 3; ++a) c.push_back(base + float(lattice(rng)) * spacing + ((round / 4) % 2 ? jitter(rng) : 0.0f));
+    for (int i = 0; i < (threads == 1 ? 3000 : 40000); ++i)
+      for (int a = 0; a < 3; ++a) c.push_back(base + float(lattice(rng)) * spacing + ((round / 4) % 2 || round >= 18 ? jitter(rng) : 0.0f));
     EXPECT_EQ(remesh::merge_coincident_corners(c), remesh::merge_coincident_corners_pairwise(c)) << "round " << round;
   }
+  remesh::set_conversion_threads(0);
 }
 
 }  // namespace
