@@ -127,27 +127,55 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
 
 namespace {
 
-// The low 32 bits of every corner's mixed cell key (the slot is that under the table's mask), in
-// consecutive pieces on several threads: the merge then reads them in order instead of working them out.
-std::unique_ptr<std::uint32_t[]> cell_keys(std::span<const float> corners, std::size_t n) {
-  std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[n]);
-  sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
-  auto work = [&corners, &keys](std::size_t begin, std::size_t end) {
-    for (std::size_t m = begin; m < end; ++m) keys[m] = std::uint32_t(CellTable::mixed_of(&corners[3 * m]));
-  };
-  const std::size_t threads = std::clamp<std::size_t>(n >> 12, 1, std::size_t(conversion_threads()));
-  std::vector<std::jthread> workers;
-  workers.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, n * t / threads, n * (t + 1) / threads);
-  work(0, n / threads);
-  return keys;
-}
+// The low 32 bits of every corner's mixed cell key (the slot is that under the table's mask), worked
+// out in pieces so that the merge reads them in order instead of working them out: helper threads
+// take pieces from the front, and the merge works out itself any piece it reaches that no helper has
+// taken, so it never waits on a helper that has not been given a processor.
+struct CellKeys {
+  static constexpr std::size_t piece = std::size_t(1) << 12;
+  std::span<const float> corners;
+  std::size_t n = 0, pieces = 0;
+  std::unique_ptr<std::uint32_t[]> keys;
+  std::unique_ptr<std::atomic<std::uint8_t>[]> state;  // per piece: 0 free, 1 taken, 2 done
+  std::atomic<std::size_t> next = 0;
+
+  CellKeys(std::span<const float> c, std::size_t count)
+      : corners(c), n(count), pieces((count + piece - 1) / piece), keys(new std::uint32_t[count]),
+        state(new std::atomic<std::uint8_t>[pieces]()) {
+    sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
+  }
+  bool take(std::size_t p) {
+    std::uint8_t free = 0;
+    return state[p].compare_exchange_strong(free, 1, std::memory_order_acq_rel);
+  }
+  void work(std::size_t p) {
+    for (std::size_t m = p * piece, end = std::min(n, m + piece); m < end; ++m)
+      keys[m] = std::uint32_t(CellTable::mixed_of(&corners[3 * m]));
+    state[p].store(2, std::memory_order_release);
+  }
+  void help() {
+    for (std::size_t p = next.fetch_add(1); p < pieces; p = next.fetch_add(1))
+      if (take(p)) work(p);
+  }
+  // Piece p (if any) done, by the caller when no one has taken it.
+  void need(std::size_t p) {
+    if (p >= pieces) return;
+    if (take(p)) return work(p);
+    while (state[p].load(std::memory_order_acquire) != 2) std::this_thread::yield();
+  }
+};
 
 }  // namespace
 
 void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
   const std::size_t n = corners.size() / 3;
-  const std::unique_ptr<std::uint32_t[]> keys = cell_keys(corners, n);
+  CellKeys cell_keys(corners, n);
+  const std::uint32_t* const keys = cell_keys.keys.get();
+  std::vector<std::jthread> helpers;
+  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(conversion_threads()) - 1);
+  helpers.reserve(helper_count);
+  for (std::size_t h = 0; h < helper_count; ++h) helpers.emplace_back([&cell_keys] { cell_keys.help(); });
+  cell_keys.need(0), cell_keys.need(1);
   std::vector<std::int32_t> roots;  // in order
   sysio::reserve_preferring_huge_pages(roots, n / 2 + 1024);
   // Closed surfaces have about one root per six corners, filed in under two cells each: the table
@@ -164,6 +192,8 @@ void merge_coincident_corners(std::span<const float> corners, std::span<std::int
   std::size_t filed = 0;  // slots written since the table was made
   for (std::size_t m = 0; m < n; ++m) {
     const float* p = &corners[3 * m];
+    // The keys of this piece and the next (where the prefetch reads) are there.
+    if (m % CellKeys::piece == 0) cell_keys.need(m / CellKeys::piece + 1);
     if (m + ahead < n) __builtin_prefetch(&table.slots[slot_at(m + ahead)]);
     // The first near root of the slot is the highest-numbered one near p.
     const std::size_t at = slot_at(m);
