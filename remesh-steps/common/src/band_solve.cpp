@@ -44,8 +44,8 @@ using lanes::store8;
 using lanes::Vec4;
 using lanes::Vec8;
 
-constexpr int lane = 8;        // columns in a vector
-constexpr int block_rows = 6;  // rows updated together
+constexpr int lane = 8;         // columns in a vector
+constexpr int block_rows = 6;   // rows updated together
 constexpr int unit_chunks = 4;  // runs of columns a thread takes at a time: 32 columns of all rows fit its cache
 
 // The factors six rows take from `count` earlier rows: row k's factor from earlier row i at
@@ -213,7 +213,8 @@ __attribute__((always_inline)) inline void six_rows_four_runs(double* x, const d
 template <int Step>
 __attribute__((always_inline)) inline void six_rows_runs(double* x, const double* u, SixFactors f, int count,
                                                          const double* t, int chunks, std::int64_t stride) {
-  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride) six_rows_four_runs<Step>(x, u, f, count, t, stride);
+  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride)
+    six_rows_four_runs<Step>(x, u, f, count, t, stride);
   for (; chunks >= 2; chunks -= 2, x += 2 * stride, u += 2 * stride) six_rows_two_runs<Step>(x, u, f, count, t, stride);
   if (chunks == 1) six_rows_one_run<Step>(x, u, f, count, t);
 }
@@ -338,6 +339,33 @@ void backward_sweep(int runs, double* x0, std::size_t width, const double* value
   if (runs == 1) backward_rows<1>(x0, width, value, base, first, last, n);
 }
 
+// True when each of the `count` values at x is finite and none is -0.
+REMESH_VECTOR_CLONES
+bool finite_without_minus_zero(const double* x, int count) {
+  constexpr std::int64_t magnitude = std::numeric_limits<std::int64_t>::max(), infinity = 0x7ff0000000000000;
+  constexpr std::int64_t minus_zero = std::numeric_limits<std::int64_t>::min();
+  std::int64_t bad = 0;
+  for (int k = 0; k < count; ++k) {
+    std::int64_t b;
+    std::memcpy(&b, x + k, sizeof b);
+    bad |= std::int64_t((b & magnitude) >= infinity) | std::int64_t(b == minus_zero);
+  }
+  return bad == 0;
+}
+
+// True when each of the `count` values at x is finite.
+REMESH_VECTOR_CLONES
+bool all_finite(const double* x, std::int64_t count) {
+  constexpr std::int64_t magnitude = std::numeric_limits<std::int64_t>::max(), infinity = 0x7ff0000000000000;
+  std::int64_t bad = 0;
+  for (std::int64_t k = 0; k < count; ++k) {
+    std::int64_t b;
+    std::memcpy(&b, x + k, sizeof b);
+    bad |= std::int64_t((b & magnitude) >= infinity);
+  }
+  return bad == 0;
+}
+
 double* column(ProfileMatrix& a, int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; }
 
 // The plain elimination, column by column from `from` on: entry (r, c) takes the updates of rows
@@ -421,6 +449,8 @@ void publish(Signal& s, int v) {
   if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
 }
 
+constexpr int max_in_flight = 3;
+
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
 // first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
 // the last row of its own block of columns, as runs of eight columns, row after row. The panel's
@@ -436,15 +466,16 @@ void publish(Signal& s, int v) {
 //  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
 //     which the share holding that column works out row by row, dividing each row by its pivot as
 //     soon as it is done; the shares further on wait for each pivot.
-// A share then checks its columns and stores them into the matrix once every column before it is
-// stored. The threads take the shares of all panels in order as they come free, and a share waits
-// only on earlier ones: for the columns its next block of rows in step 1 needs to be stored, for
-// the shares before it in the panel in steps 2 and 3 and before storing. So the next panel's shares
-// go through most of steps 1 and 2 while the last shares of a panel are still at work, their rows
-// of that panel following as its columns are stored; two panels are under way at most. Besides the
-// matrix the elimination holds, twice, for the widest reach above a panel: the panel, its rows
-// above and its own rows divided by their pivots (a few percent of the profile of a mesh), and one
-// pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
+// A share then checks its columns and stores them into the matrix once every share before it has
+// passed its check, side by side with those shares; the columns count as stored in order. The
+// threads take the shares of all panels in order as they come free, and a share waits only on
+// earlier ones: for the columns its next block of rows in step 1 needs to be stored, for the shares
+// before it in the panel in steps 2 and 3 and before storing. So the next panel's shares go through
+// most of steps 1 and 2 while the last shares of a panel are still at work, their rows of that
+// panel following as its columns are stored; two panels are under way at most, three with more
+// threads than a panel has shares. Besides the matrix the elimination holds, once for each panel
+// under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
+// by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
 // nothing and stops the elimination there. Returns the first column left to the plain elimination
 // (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
@@ -453,7 +484,10 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int chunks = width / lane;
   const int units = (chunks + unit_chunks - 1) / unit_chunks;
   const int panels = (n + width - 1) / width;
-  threads = std::max(1, std::min(threads, 2 * units));
+  // Panels under way at once: with more threads than shares in a panel, a third lets the threads
+  // that are done with one panel start on the rows above the next but one.
+  const int in_flight = threads > units ? max_in_flight : 2;
+  threads = std::max(1, std::min(threads, in_flight * units));
   const int panel_rows_below = (width + block_rows - 1) / block_rows * block_rows;  // rows c0 .. c0 + this - 1
   const int lower_blocks = panel_rows_below / block_rows;
 
@@ -466,16 +500,16 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   }
   const int max_above = (reach + block_rows - 1) / block_rows * block_rows;
   const std::int64_t max_rows = max_above + panel_rows_below;
-  // Two of each buffer: panels of even and of odd number.
-  AlignedBuffer panel_buffer[2], scaled_buffer[2], own_buffer[2], zero_buffer;
-  double* panel_of[2];
+  // One of each buffer for each panel under way, panel p in buffers p % in_flight.
+  AlignedBuffer panel_buffer[max_in_flight], scaled_buffer[max_in_flight], own_buffer[max_in_flight], zero_buffer;
+  double* panel_of[max_in_flight];
   // The rows above the panel divided by their pivots, in the panel's layout: the factors of step 2
   // and the finished entries of those rows.
-  double* scaled_of[2];
+  double* scaled_of[max_in_flight];
   // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
   // factors of step 3.
-  double* own_of[2];
-  for (int k = 0; k < 2; ++k) {
+  double* own_of[max_in_flight];
+  for (int k = 0; k < in_flight; ++k) {
     panel_of[k] = panel_buffer[k].get(std::size_t(max_rows) * std::size_t(width));
     scaled_of[k] = scaled_buffer[k].get(std::size_t(max_above) * std::size_t(width));
     own_of[k] = own_buffer[k].get(std::size_t(width) * std::size_t(width));
@@ -493,11 +527,14 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   // wait, so that the others see `failed` and stop. Each only ever moves forward.
   Signal stored;
   stored.value.store(1, std::memory_order_relaxed);
+  // The first column of the first share that has not passed its check.
+  Signal checked;
+  checked.value.store(1, std::memory_order_relaxed);
   std::unique_ptr<Signal[]> upper_done(new Signal[std::size_t(units)]);
-  // The same for the rows above the panel before, for panels of even and odd number: a share may
-  // pass them before the share of the panel before has.
-  std::unique_ptr<Signal[]> early_done[2] = {std::unique_ptr<Signal[]>(new Signal[std::size_t(units)]),
-                                             std::unique_ptr<Signal[]>(new Signal[std::size_t(units)])};
+  // The same for the rows above the panel before, one for each panel under way: a share may pass
+  // them before the share of the panel before has.
+  std::unique_ptr<Signal[]> early_done[max_in_flight];
+  for (int k = 0; k < in_flight; ++k) early_done[k].reset(new Signal[std::size_t(units)]);
   Signal rows_done;
   std::atomic<bool> failed{false};
   int done_until = n + 1;
@@ -506,11 +543,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
     done_until = column;
     failed.store(true, std::memory_order_seq_cst);
     publish(stored, past_all);
+    publish(checked, past_all);
     publish(rows_done, past_all);
     for (int v = 0; v < units; ++v) {
       publish(upper_done[std::size_t(v)], past_all);
-      publish(early_done[0][std::size_t(v)], past_all);
-      publish(early_done[1][std::size_t(v)], past_all);
+      for (int k = 0; k < in_flight; ++k) publish(early_done[k][std::size_t(v)], past_all);
     }
   };
   auto stopped = [&] { return failed.load(std::memory_order_seq_cst); };
@@ -520,15 +557,16 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
          (unit = next_unit.fetch_add(1, std::memory_order_relaxed)) < std::int64_t(panels) * units;) {
       const int panel = int(unit / units), u = int(unit % units);
       const int c0 = 1 + panel * width;
-      // The buffers are free once the panel two before is stored.
-      if (panel >= 2) {
-        const int needed = c0 - width;
+      // The buffers are free once the panel that held them before is stored.
+      const int slot = panel % in_flight;
+      if (panel >= in_flight) {
+        const int needed = c0 - (in_flight - 1) * width;
         wait_for(stored, [needed](int v) { return v >= needed; });
         if (stopped()) return;
       }
-      double* P = panel_of[panel & 1];
-      double* S = scaled_of[panel & 1];
-      double* G = own_of[panel & 1];
+      double* P = panel_of[slot];
+      double* S = scaled_of[slot];
+      double* G = own_of[slot];
       const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
       int fmin = c0;
       for (int c = c0; c < c_end; ++c) fmin = std::min(fmin, first[c]);
@@ -574,11 +612,9 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       bool ok = true;
       for (int c = unit_first; c < r_end; ++c) {
         const double* col = column(a, c);
-        for (int r = first[c]; r <= c; ++r) {
-          const double x = col[r];
-          ok = ok && std::isfinite(x) && !(x == 0.0 && std::signbit(x));
-          at(r, c) = x;
-        }
+        ok = ok && finite_without_minus_zero(col + first[c], c - first[c] + 1);
+        double* x = &at(first[c], c);
+        for (int r = first[c]; r <= c; ++r, x += lane) *x = col[r];
       }
       int known_stored = 0;
       // Waits until the columns before `needed` are stored; false when the elimination stopped.
@@ -665,9 +701,9 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
       if (!rows_above(first_block, early_blocks)) return;
       divide_above(top, early_end);
-      publish(early_done[panel & 1][std::size_t(u)], panel + 1);
+      publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
-        wait_for(early_done[panel & 1][std::size_t(v)], [panel](int p) { return p > panel; });
+        wait_for(early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; });
         if (stopped()) return;
       }
       rows_of_panel(top, early_end);
@@ -707,33 +743,41 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
                    pivots[std::size_t(r)], ch_end - chunk);
       }
 
-      // The share's columns checked and turned into factors in place.
-      for (int c = unit_first; c < r_end && ok; ++c) {
-        const double p = at(c, c);
-        ok = p > 0.0 && std::isfinite(p);
-        for (int i = first[c]; i < std::min(c, c0); ++i) {
-          const double q = scaled(i, c);
-          ok = ok && std::isfinite(q);
-          at(i, c) = q;
-        }
-        for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-          const double q = factor(i, c);
-          ok = std::isfinite(q);
-          at(i, c) = q;
+      // The share's columns checked: positive pivots and finite factors. Whole runs of rows are
+      // checked where they hold factors and, outside a column's reach, zeros.
+      const int last_chunk = (r_end - 1 - c0) / lane;  // the share's last run that holds a column
+      for (int k = ch; k <= last_chunk && ok; ++k) {
+        ok = all_finite(S + std::size_t(k) * std::size_t(above), above) &&
+             all_finite(G + std::size_t(k) * std::size_t(own_stride), std::int64_t(k) * lane * lane);
+        for (int c = c0 + k * lane; c < std::min(c0 + (k + 1) * lane, r_end); ++c) {
+          const double p = at(c, c);
+          ok = ok && p > 0.0 && std::isfinite(p);
+          for (int i = c0 + k * lane; i < c; ++i) ok = ok && std::isfinite(factor(i, c));
         }
       }
 
-      // Stored in order of columns: a share that fails stops the elimination at its first column.
-      wait_for(stored, [unit_first](int v) { return v >= unit_first; });
+      // A share stores its columns once every share before it has passed its check, side by side
+      // with them: a share that fails stops the elimination at its first column, with the columns
+      // before it stored and its own and those after it as they were.
+      wait_for(checked, [unit_first](int v) { return v >= unit_first; });
       if (stopped()) return;
       if (!ok) {
         stop_all(unit_first);
         return;
       }
+      publish(checked, r_end);
       for (int c = unit_first; c < r_end; ++c) {
         double* col = column(a, c);
-        for (int r = first[c]; r <= c; ++r) col[r] = at(r, c);
+        const int j = c - c0;
+        const double* s = S + std::size_t(j / lane) * std::size_t(above) + std::size_t(j % lane);
+        for (int r = first[c]; r < std::min(c, c0); ++r) col[r] = s[std::size_t(r - top) * lane];
+        const double* g = G + std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(j % lane);
+        for (int r = std::max(first[c], c0); r < c; ++r) col[r] = g[std::size_t(r - c0) * lane];
+        col[c] = at(c, c);
       }
+      // The columns count as stored in order.
+      wait_for(stored, [unit_first](int v) { return v >= unit_first; });
+      if (stopped()) return;
       publish(stored, r_end);
     }
   };
