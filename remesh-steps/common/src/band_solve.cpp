@@ -475,9 +475,10 @@ constexpr int max_in_flight = 3;
 // panel following as its columns are stored; two panels are under way at most, three with more
 // threads than a panel has shares. Besides the matrix the elimination holds, once for each panel
 // under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
-// by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
-// nothing and stops the elimination there. Returns the first column left to the plain elimination
-// (n + 1 when all is done).
+// by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose
+// columns are not finite or hold a pivot that is not positive stores nothing and stops the
+// elimination there. Returns the first column left to the plain elimination (n + 1 when all is
+// done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
   const int* first = a.first.data();
