@@ -429,19 +429,28 @@ inline void cpu_relax() {
 #endif
 }
 
-// Waits until ready(value) holds.
-template <class Ready>
-void wait_for(Signal& s, Ready ready) {
+// Waits until ready(value) holds; meanwhile takes the work help() finds (true when it did some).
+template <class Ready, class Help>
+void wait_for(Signal& s, Ready ready, Help help) {
   if (ready(s.value.load(std::memory_order_acquire))) return;
-  const auto t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
   for (int k = 1;; ++k) {
     cpu_relax();
     if (ready(s.value.load(std::memory_order_acquire))) return;
+    if (k % 16 == 0 && help()) {
+      t0 = std::chrono::steady_clock::now();
+      continue;
+    }
     if (k % 128 == 0 && std::chrono::steady_clock::now() - t0 > spin_time) break;
   }
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
   for (int v; !ready(v = s.value.load(std::memory_order_seq_cst));) s.value.wait(v, std::memory_order_seq_cst);
   s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+template <class Ready>
+void wait_for(Signal& s, Ready ready) {
+  wait_for(s, ready, [] { return false; });
 }
 
 void publish(Signal& s, int v) {
@@ -450,6 +459,88 @@ void publish(Signal& s, int v) {
 }
 
 constexpr int max_in_flight = 3;
+
+// Step 2 of a share for the rows i_lo .. i_hi - 1 above its panel (see below), split into tiles of
+// one block of the panel's own rows: the blocks take their updates independently of each other.
+struct PanelRows {
+  double* P;
+  const double* S;
+  const double* Z;
+  const int* first;
+  std::int64_t stride, above;
+  int c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi;
+};
+
+// Block b of the panel's own rows takes the updates from the rows i_lo .. i_hi - 1, with the factors
+// of the columns up to the share's end. Rows past the share's columns meet only entries below the
+// diagonal here, which are never stored, and read zeros.
+void panel_rows_block(const PanelRows& j, int b) {
+  const int r = j.c0 + b * block_rows;
+  const int from_chunk = std::max(j.ch, (r - j.c0) / lane);
+  int ilo = j.c0;
+  for (int k = 0; k < block_rows; ++k)
+    if (r + k < j.r_end) ilo = std::min(ilo, std::max(j.first[r + k], j.share_top));
+  ilo = std::max(ilo, j.i_lo);
+  if (ilo >= j.i_hi) return;
+  const double* f[block_rows];
+  for (int k = 0; k < block_rows; ++k) {
+    const int c = r + k - j.c0;
+    f[k] = r + k < j.unit_end ? j.S + std::size_t(c / lane) * std::size_t(j.above) + std::size_t(ilo - j.top) * lane +
+                                    std::size_t(c % lane)
+                              : j.Z;
+  }
+  double* x = j.P + std::size_t(from_chunk) * std::size_t(j.stride);
+  update_six_rows_by_runs(x + std::size_t(r - j.top) * lane, x + std::size_t(ilo - j.top) * lane, f, j.i_hi - ilo,
+                          j.ch_end - from_chunk, j.stride);
+}
+
+// The blocks of rows a share's step 2 has in its columns.
+int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
+  return std::min(lower_blocks, (j.ch_end * lane + block_rows - 1) / block_rows);
+}
+
+// A share's open tiles, which threads that would wait take besides the share's own. `state` holds
+// the job's number (bits 32 up, 0 for none), its tiles (bits 16 to 31) and the tiles taken so
+// far (bits 0 to 15); a job's number is never used twice, so a thread that takes a tile takes it of
+// the job it read.
+struct TileBoard {
+  std::atomic<std::uint64_t> state{0};
+  std::atomic<int> done{0};
+  PanelRows job{};  // written before the job is opened, read by those who take one of its tiles
+};
+
+constexpr std::uint64_t tile_mask = 0xffff;
+
+// Takes one open tile of the board's job, if any: true when it did one.
+bool help_with(TileBoard& board) {
+  std::uint64_t s = board.state.load(std::memory_order_acquire);
+  while ((s >> 32) != 0 && (s & tile_mask) < ((s >> 16) & tile_mask)) {
+    if (board.state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      panel_rows_block(board.job, int(s & tile_mask));
+      board.done.fetch_add(1, std::memory_order_acq_rel);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The job opened as number `id`, its tiles taken by this thread as long as any is left, and
+// waited for until every tile is done.
+void run_tiles(TileBoard& board, const PanelRows& j, std::uint32_t id, int tiles) {
+  board.job = j;
+  board.done.store(0, std::memory_order_relaxed);
+  board.state.store(std::uint64_t(id) << 32 | std::uint64_t(tiles) << 16, std::memory_order_release);
+  for (;;) {
+    const std::uint64_t s = board.state.fetch_add(1, std::memory_order_acq_rel);
+    if (int(s & tile_mask) >= tiles) break;
+    panel_rows_block(j, int(s & tile_mask));
+    board.done.fetch_add(1, std::memory_order_acq_rel);
+  }
+  for (int k = 1; board.done.load(std::memory_order_acquire) < tiles; ++k) {
+    cpu_relax();
+    if (k % 1024 == 0) std::this_thread::yield();
+  }
+}
 
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
 // first row any of its columns reaches (rounded to whole blocks of rows, rows below 1 held as 0) to
@@ -537,6 +628,26 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   std::unique_ptr<Signal[]> early_done[max_in_flight];
   for (int k = 0; k < in_flight; ++k) early_done[k].reset(new Signal[std::size_t(units)]);
   Signal rows_done;
+  // One board of step-2 tiles for each share of each panel under way.
+  std::unique_ptr<TileBoard[]> boards(new TileBoard[std::size_t(in_flight) * std::size_t(units)]);
+  const int board_count = in_flight * units;
+  // Takes a tile of any open job, the oldest first: true when it did one.
+  auto help = [&] {
+    for (;;) {
+      int best = -1;
+      std::uint64_t best_id = 0;
+      for (int k = 0; k < board_count; ++k) {
+        const std::uint64_t s = boards[std::size_t(k)].state.load(std::memory_order_relaxed);
+        const std::uint64_t id = s >> 32;
+        if (id != 0 && (s & tile_mask) < ((s >> 16) & tile_mask) && (best < 0 || id < best_id)) {
+          best = k;
+          best_id = id;
+        }
+      }
+      if (best < 0) return false;
+      if (help_with(boards[std::size_t(best)])) return true;
+    }
+  };
   std::atomic<bool> failed{false};
   int done_until = n + 1;
   constexpr int past_all = std::numeric_limits<int>::max();
@@ -562,7 +673,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       const int slot = panel % in_flight;
       if (panel >= in_flight) {
         const int needed = c0 - (in_flight - 1) * width;
-        wait_for(stored, [needed](int v) { return v >= needed; });
+        wait_for(
+            stored, [needed](int v) { return v >= needed; }, help);
         if (stopped()) return;
       }
       double* P = panel_of[slot];
@@ -583,10 +695,6 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       auto factor = [&](int i, int c) -> double& {
         const int j = c - c0;
         return G[std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(i - c0) * lane + std::size_t(j % lane)];
-      };
-      auto scaled = [&](int r, int c) -> double& {
-        const int j = c - c0;
-        return S[std::size_t(j / lane) * std::size_t(above) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
 
       const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks), nc = ch_end - ch;
@@ -621,7 +729,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // Waits until the columns before `needed` are stored; false when the elimination stopped.
       auto stored_before = [&](int needed) {
         if (known_stored >= needed) return true;
-        wait_for(stored, [needed](int v) { return v >= needed; });
+        wait_for(
+            stored, [needed](int v) { return v >= needed; }, help);
         known_stored = stored.value.load(std::memory_order_acquire);
         return known_stored != past_all;
       };
@@ -674,25 +783,12 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
                         pivots.data() + divide_from, hi_row - divide_from);
         }
       };
-      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, with the factors
-      // of the columns up to the share's end. Rows past the share's columns meet only entries below
-      // the diagonal here, which are never stored, and read zeros.
-      auto rows_of_panel = [&](int i_lo, int i_hi) {
-        for (int b = 0; b < lower_blocks; ++b) {
-          const int r = c0 + b * block_rows;
-          const int from_chunk = std::max(ch, (r - c0) / lane);
-          if (from_chunk >= ch_end) break;
-          int ilo = c0;
-          for (int k = 0; k < block_rows; ++k)
-            if (r + k < r_end) ilo = std::min(ilo, std::max(first[r + k], share_top));
-          ilo = std::max(ilo, i_lo);
-          if (ilo >= i_hi) continue;
-          const double* f[block_rows];
-          for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
-          double* x = P + std::size_t(from_chunk) * std::size_t(stride);
-          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, i_hi - ilo,
-                                  ch_end - from_chunk, stride);
-        }
+      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, in tiles that
+      // threads waiting elsewhere share; `phase` 0 or 1 keeps the job numbers apart.
+      TileBoard& board = boards[std::size_t(slot) * std::size_t(units) + std::size_t(u)];
+      auto rows_of_panel = [&](int i_lo, int i_hi, int phase) {
+        const PanelRows j{P, S, Z, first, stride, above, c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi};
+        run_tiles(board, j, std::uint32_t(unit * 2 + phase + 1), panel_rows_tiles(j, lower_blocks));
       };
 
       // First the rows above the panel before this one: their columns were stored before the
@@ -704,10 +800,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       divide_above(top, early_end);
       publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
-        wait_for(early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; });
+        wait_for(
+            early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; }, help);
         if (stopped()) return;
       }
-      rows_of_panel(top, early_end);
+      rows_of_panel(top, early_end, 0);
       // Then the rows of the panel before, as its columns are stored. The panel before is stored
       // before the share goes on, even when it needed none of it: so the signals only ever move
       // forward.
@@ -715,10 +812,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       divide_above(early_end, c0);
       publish(upper_done[std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
-        wait_for(upper_done[std::size_t(v)], [panel](int p) { return p > panel; });
+        wait_for(
+            upper_done[std::size_t(v)], [panel](int p) { return p > panel; }, help);
         if (stopped()) return;
       }
-      rows_of_panel(early_end, c0);
+      rows_of_panel(early_end, c0, 1);
 
       // Step 3: `rows_done` is the last row whose pivot is known, all in order. A row done in the
       // share's runs is divided by its pivot there at once: the factors of the share's columns,
@@ -760,7 +858,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // A share stores its columns once every share before it has passed its check, side by side
       // with them: a share that fails stops the elimination at its first column, with the columns
       // before it stored and its own and those after it as they were.
-      wait_for(checked, [unit_first](int v) { return v >= unit_first; });
+      wait_for(
+          checked, [unit_first](int v) { return v >= unit_first; }, help);
       if (stopped()) return;
       if (!ok) {
         stop_all(unit_first);
@@ -777,7 +876,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         col[c] = at(c, c);
       }
       // The columns count as stored in order.
-      wait_for(stored, [unit_first](int v) { return v >= unit_first; });
+      wait_for(
+          stored, [unit_first](int v) { return v >= unit_first; }, help);
       if (stopped()) return;
       publish(stored, r_end);
     }
@@ -828,7 +928,7 @@ void free_large_block(void* p, std::size_t bytes) {
 bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   if (a.n <= 0) return true;
   threads = std::max(1, threads);
-  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width;
+  const int width = panel_width > 0 ? (std::min(panel_width, 4096) + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
   try {
     from = factor_panels(a, width, threads);
