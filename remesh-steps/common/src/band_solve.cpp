@@ -494,6 +494,51 @@ void panel_rows_block(const PanelRows& j, int b) {
                           j.ch_end - from_chunk, j.stride);
 }
 
+// Step 1 of a share (see below) for blocks of the rows above its panel.
+struct RowsAbove {
+  ProfileMatrix* a;
+  double* base;  // the share's first run in the panel
+  const double* Z;
+  std::int64_t stride;
+  int top, share_top;
+};
+
+// Block b of the rows above the panel (rows top + 6b ..) in `runs` runs of the share from run k0 on.
+// Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column: from the first
+// row any of them reaches, in stretches where the same rows take updates, the others reading zeros;
+// the block's own rows last.
+void rows_above_block(const RowsAbove& j, int b, int k0, int runs) {
+  const int* first = j.a->first.data();
+  const int r = j.top + b * block_rows;
+  int lo[block_rows];
+  const double* col[block_rows];
+  double tri[block_rows * block_rows] = {};
+  int from = r;
+  for (int k = 0; k < block_rows; ++k) {
+    lo[k] = r + k >= 1 ? std::max(first[r + k], j.share_top) : r + block_rows;
+    col[k] = r + k >= 1 ? column(*j.a, r + k) : nullptr;
+    from = std::min(from, lo[k]);
+  }
+  for (int k = 1; k < block_rows; ++k)
+    for (int m = 0; m < k; ++m)
+      if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
+  double* base = j.base + std::size_t(k0) * std::size_t(j.stride);
+  for (;;) {
+    int to = r;
+    for (int k = 0; k < block_rows; ++k)
+      if (lo[k] > from) to = std::min(to, lo[k]);
+    const double* f[block_rows];
+    for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : j.Z;
+    update_six_rows_by_columns(base + std::size_t(r - j.top) * lane, base + std::size_t(from - j.top) * lane, f,
+                               to - from, to == r ? tri : nullptr, runs, j.stride);
+    if (to == r) break;
+    from = to;
+  }
+}
+
+// Runs of a share that go through step 1 together when its blocks are split among threads.
+constexpr int runs_per_tile = 2;
+
 // The blocks of rows a share's step 2 has in its columns.
 int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
   return std::min(lower_blocks, (j.ch_end * lane + block_rows - 1) / block_rows);
@@ -503,10 +548,28 @@ int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
 // the job's number (bits 32 up, 0 for none), its tiles (bits 16 to 31) and the tiles taken so
 // far (bits 0 to 15); a job's number is never used twice, so a thread that takes a tile takes it of
 // the job it read.
+struct TileJob {
+  // Step 2, a tile a block of the panel's rows; or step 1 for the blocks b_begin .. b_end - 1, a tile
+  // `runs_per_tile` of the share's `runs` runs.
+  bool step_1 = false;
+  PanelRows rows{};
+  RowsAbove above{};
+  int b_begin = 0, b_end = 0, runs = 0;
+};
+
+void do_tile(const TileJob& j, int t) {
+  if (!j.step_1) {
+    panel_rows_block(j.rows, t);
+    return;
+  }
+  const int k0 = t * runs_per_tile, runs = std::min(runs_per_tile, j.runs - k0);
+  for (int b = j.b_begin; b < j.b_end; ++b) rows_above_block(j.above, b, k0, runs);
+}
+
 struct TileBoard {
   std::atomic<std::uint64_t> state{0};
   std::atomic<int> done{0};
-  PanelRows job{};  // written before the job is opened, read by those who take one of its tiles
+  TileJob job{};  // written before the job is opened, read by those who take one of its tiles
 };
 
 constexpr std::uint64_t tile_mask = 0xffff;
@@ -516,7 +579,7 @@ bool help_with(TileBoard& board) {
   std::uint64_t s = board.state.load(std::memory_order_acquire);
   while ((s >> 32) != 0 && (s & tile_mask) < ((s >> 16) & tile_mask)) {
     if (board.state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      panel_rows_block(board.job, int(s & tile_mask));
+      do_tile(board.job, int(s & tile_mask));
       board.done.fetch_add(1, std::memory_order_acq_rel);
       return true;
     }
@@ -526,14 +589,14 @@ bool help_with(TileBoard& board) {
 
 // The job opened as number `id`, its tiles taken by this thread as long as any is left, and
 // waited for until every tile is done.
-void run_tiles(TileBoard& board, const PanelRows& j, std::uint32_t id, int tiles) {
+void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) {
   board.job = j;
   board.done.store(0, std::memory_order_relaxed);
   board.state.store(std::uint64_t(id) << 32 | std::uint64_t(tiles) << 16, std::memory_order_release);
   for (;;) {
     const std::uint64_t s = board.state.fetch_add(1, std::memory_order_acq_rel);
     if (int(s & tile_mask) >= tiles) break;
-    panel_rows_block(j, int(s & tile_mask));
+    do_tile(j, int(s & tile_mask));
     board.done.fetch_add(1, std::memory_order_acq_rel);
   }
   for (int k = 1; board.done.load(std::memory_order_acquire) < tiles; ++k) {
@@ -734,37 +797,30 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         known_stored = stored.value.load(std::memory_order_acquire);
         return known_stored != past_all;
       };
-      // Step 1 for the blocks of rows b_begin .. b_end - 1; false when the elimination stopped.
-      auto rows_above = [&](int b_begin, int b_end) {
+      TileBoard& board = boards[std::size_t(slot) * std::size_t(units) + std::size_t(u)];
+      // Each job of the share's tiles has a number of its own.
+      auto job_id = [unit](int phase) { return std::uint32_t(unit * 4 + phase + 1); };
+      const RowsAbove above_job{&a, base, Z, stride, top, share_top};
+      // Step 1 for the blocks of rows b_begin .. b_end - 1, each once the columns of its rows are
+      // stored; with `split`, as soon as all are, the blocks left go in tiles of runs that threads
+      // waiting elsewhere share (job `phase`). False when the elimination stopped.
+      auto rows_above = [&](int b_begin, int b_end, int phase, bool split) {
+        const int needed = top + b_end * block_rows;
         for (int b = b_begin; b < b_end; ++b) {
-          const int r = top + b * block_rows;
-          if (!stored_before(r + block_rows)) return false;
-          // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
-          int lo[block_rows];
-          const double* col[block_rows];
-          double tri[block_rows * block_rows] = {};
-          int from = r;
-          for (int k = 0; k < block_rows; ++k) {
-            lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
-            col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
-            from = std::min(from, lo[k]);
+          if (split && b + 1 < b_end && nc > runs_per_tile &&
+              (known_stored >= needed || stored.value.load(std::memory_order_acquire) >= needed)) {
+            if (!stored_before(needed)) return false;
+            TileJob j;
+            j.step_1 = true;
+            j.above = above_job;
+            j.b_begin = b;
+            j.b_end = b_end;
+            j.runs = nc;
+            run_tiles(board, j, job_id(phase), (nc + runs_per_tile - 1) / runs_per_tile);
+            return true;
           }
-          for (int k = 1; k < block_rows; ++k)
-            for (int m = 0; m < k; ++m)
-              if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
-          // From the first row any of them reaches, in stretches where the same rows take updates,
-          // the others reading zeros; the block's own rows last.
-          for (;;) {
-            int to = r;
-            for (int k = 0; k < block_rows; ++k)
-              if (lo[k] > from) to = std::min(to, lo[k]);
-            const double* f[block_rows];
-            for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : Z;
-            update_six_rows_by_columns(base + std::size_t(r - top) * lane, base + std::size_t(from - top) * lane, f,
-                                       to - from, to == r ? tri : nullptr, nc, stride);
-            if (to == r) break;
-            from = to;
-          }
+          if (!stored_before(top + (b + 1) * block_rows)) return false;
+          rows_above_block(above_job, b, 0, nc);
         }
         return true;
       };
@@ -785,10 +841,10 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       };
       // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, in tiles that
       // threads waiting elsewhere share; `phase` 0 or 1 keeps the job numbers apart.
-      TileBoard& board = boards[std::size_t(slot) * std::size_t(units) + std::size_t(u)];
       auto rows_of_panel = [&](int i_lo, int i_hi, int phase) {
-        const PanelRows j{P, S, Z, first, stride, above, c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi};
-        run_tiles(board, j, std::uint32_t(unit * 2 + phase + 1), panel_rows_tiles(j, lower_blocks));
+        TileJob j;
+        j.rows = {P, S, Z, first, stride, above, c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi};
+        run_tiles(board, j, job_id(phase), panel_rows_tiles(j.rows, lower_blocks));
       };
 
       // First the rows above the panel before this one: their columns were stored before the
@@ -796,7 +852,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // divided theirs.
       const int early_end = top + std::max(0, c0 - width - top) / block_rows * block_rows;
       const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
-      if (!rows_above(first_block, early_blocks)) return;
+      if (!rows_above(first_block, early_blocks, 2, false)) return;
       divide_above(top, early_end);
       publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
@@ -808,7 +864,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // Then the rows of the panel before, as its columns are stored. The panel before is stored
       // before the share goes on, even when it needed none of it: so the signals only ever move
       // forward.
-      if (!rows_above(std::max(first_block, early_blocks), upper_blocks) || !stored_before(c0)) return;
+      if (!rows_above(std::max(first_block, early_blocks), upper_blocks, 3, threads > 1) || !stored_before(c0)) return;
       divide_above(early_end, c0);
       publish(upper_done[std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
