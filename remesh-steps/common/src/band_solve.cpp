@@ -414,14 +414,15 @@ struct AlignedBuffer {
 
 // Waits between the threads of the elimination. A waiting thread first spins for a while, as its
 // partner is usually a few microseconds away and a thread put to sleep takes far longer to wake (on
-// a virtual machine most of all); only when a thread does sleep does the one that moves the value
-// on make the system call that wakes it.
+// a virtual machine most of all); then it gives its processor to others for a while, so that on a
+// machine with more threads than processors the one it waits for can run; only when a thread does
+// sleep does the one that moves the value on make the system call that wakes it.
 struct Signal {
   std::atomic<int> value{0};
   std::atomic<int> sleepers{0};
 };
 
-constexpr std::chrono::microseconds spin_time{200};
+constexpr std::chrono::microseconds spin_time{20}, yield_time{200};
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -435,13 +436,20 @@ void wait_for(Signal& s, Ready ready, Help help) {
   if (ready(s.value.load(std::memory_order_acquire))) return;
   auto t0 = std::chrono::steady_clock::now();
   for (int k = 1;; ++k) {
-    cpu_relax();
     if (ready(s.value.load(std::memory_order_acquire))) return;
     if (k % 16 == 0 && help()) {
       t0 = std::chrono::steady_clock::now();
       continue;
     }
-    if (k % 128 == 0 && std::chrono::steady_clock::now() - t0 > spin_time) break;
+    if (k % 128 == 0) {
+      const auto waited = std::chrono::steady_clock::now() - t0;
+      if (waited > yield_time) break;
+      if (waited > spin_time) {
+        std::this_thread::yield();
+        continue;
+      }
+    }
+    cpu_relax();
   }
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
   for (int v; !ready(v = s.value.load(std::memory_order_seq_cst));) s.value.wait(v, std::memory_order_seq_cst);
@@ -455,6 +463,12 @@ void wait_for(Signal& s, Ready ready) {
 
 void publish(Signal& s, int v) {
   s.value.store(v, std::memory_order_seq_cst);
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
+}
+
+// Moves the value on by one.
+void count_up(Signal& s) {
+  s.value.fetch_add(1, std::memory_order_seq_cst);
   if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
 }
 
@@ -568,7 +582,7 @@ void do_tile(const TileJob& j, int t) {
 
 struct TileBoard {
   std::atomic<std::uint64_t> state{0};
-  std::atomic<int> done{0};
+  Signal done;    // tiles done
   TileJob job{};  // written before the job is opened, read by those who take one of its tiles
 };
 
@@ -580,7 +594,7 @@ bool help_with(TileBoard& board) {
   while ((s >> 32) != 0 && (s & tile_mask) < ((s >> 16) & tile_mask)) {
     if (board.state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
       do_tile(board.job, int(s & tile_mask));
-      board.done.fetch_add(1, std::memory_order_acq_rel);
+      count_up(board.done);
       return true;
     }
   }
@@ -591,18 +605,15 @@ bool help_with(TileBoard& board) {
 // waited for until every tile is done.
 void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) {
   board.job = j;
-  board.done.store(0, std::memory_order_relaxed);
+  board.done.value.store(0, std::memory_order_relaxed);
   board.state.store(std::uint64_t(id) << 32 | std::uint64_t(tiles) << 16, std::memory_order_release);
   for (;;) {
     const std::uint64_t s = board.state.fetch_add(1, std::memory_order_acq_rel);
     if (int(s & tile_mask) >= tiles) break;
     do_tile(j, int(s & tile_mask));
-    board.done.fetch_add(1, std::memory_order_acq_rel);
+    count_up(board.done);
   }
-  for (int k = 1; board.done.load(std::memory_order_acquire) < tiles; ++k) {
-    cpu_relax();
-    if (k % 1024 == 0) std::this_thread::yield();
-  }
+  wait_for(board.done, [tiles](int v) { return v >= tiles; });
 }
 
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
