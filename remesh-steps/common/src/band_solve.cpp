@@ -430,13 +430,18 @@ inline void cpu_relax() {
 #endif
 }
 
-// Waits until ready(value) holds; meanwhile takes the work help() finds (true when it did some).
+// Waits until ready(value) holds; meanwhile takes the work help() finds (true when it did some),
+// counted in `idle` while it is awake.
 template <class Ready, class Help>
-void wait_for(Signal& s, Ready ready, Help help) {
+void wait_for(Signal& s, Ready ready, Help help, std::atomic<int>* idle = nullptr) {
   if (ready(s.value.load(std::memory_order_acquire))) return;
   auto t0 = std::chrono::steady_clock::now();
+  if (idle) idle->fetch_add(1, std::memory_order_relaxed);
   for (int k = 1;; ++k) {
-    if (ready(s.value.load(std::memory_order_acquire))) return;
+    if (ready(s.value.load(std::memory_order_acquire))) {
+      if (idle) idle->fetch_sub(1, std::memory_order_relaxed);
+      return;
+    }
     if (k % 16 == 0 && help()) {
       t0 = std::chrono::steady_clock::now();
       continue;
@@ -451,6 +456,7 @@ void wait_for(Signal& s, Ready ready, Help help) {
     }
     cpu_relax();
   }
+  if (idle) idle->fetch_sub(1, std::memory_order_relaxed);
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
   for (int v; !ready(v = s.value.load(std::memory_order_seq_cst));) s.value.wait(v, std::memory_order_seq_cst);
   s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
@@ -638,7 +644,10 @@ void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) 
 // before it in the panel in steps 2 and 3 and before storing. So the next panel's shares go through
 // most of steps 1 and 2 while the last shares of a panel are still at work, their rows of that
 // panel following as its columns are stored; two panels are under way at most, three with more
-// threads than a panel has shares. Besides the matrix the elimination holds, once for each panel
+// threads than a panel has shares. A thread that would wait meanwhile takes tiles of other shares'
+// work, the oldest first: a block of a share's own rows in step 2, and, once the panel before is
+// stored, two runs of a share's rows of that panel in step 1; the share takes its tiles as well and
+// goes on once all are done. Besides the matrix the elimination holds, once for each panel
 // under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
 // by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose
 // columns are not finite or hold a pivot that is not positive stores nothing and stops the
@@ -705,6 +714,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   // One board of step-2 tiles for each share of each panel under way.
   std::unique_ptr<TileBoard[]> boards(new TileBoard[std::size_t(in_flight) * std::size_t(units)]);
   const int board_count = in_flight * units;
+  // Threads waiting in a wait that takes tiles meanwhile.
+  std::atomic<int> idle{0};
   // Takes a tile of any open job, the oldest first: true when it did one.
   auto help = [&] {
     for (;;) {
@@ -748,7 +759,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       if (panel >= in_flight) {
         const int needed = c0 - (in_flight - 1) * width;
         wait_for(
-            stored, [needed](int v) { return v >= needed; }, help);
+            stored, [needed](int v) { return v >= needed; }, help, &idle);
         if (stopped()) return;
       }
       double* P = panel_of[slot];
@@ -804,7 +815,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       auto stored_before = [&](int needed) {
         if (known_stored >= needed) return true;
         wait_for(
-            stored, [needed](int v) { return v >= needed; }, help);
+            stored, [needed](int v) { return v >= needed; }, help, &idle);
         known_stored = stored.value.load(std::memory_order_acquire);
         return known_stored != past_all;
       };
@@ -813,12 +824,13 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       auto job_id = [unit](int phase) { return std::uint32_t(unit * 4 + phase + 1); };
       const RowsAbove above_job{&a, base, Z, stride, top, share_top};
       // Step 1 for the blocks of rows b_begin .. b_end - 1, each once the columns of its rows are
-      // stored; with `split`, as soon as all are, the blocks left go in tiles of runs that threads
-      // waiting elsewhere share (job `phase`). False when the elimination stopped.
+      // stored; with `split`, as soon as all are and a thread waits elsewhere, the blocks left go in
+      // tiles of runs that the waiting threads share (job `phase`). False when the elimination
+      // stopped.
       auto rows_above = [&](int b_begin, int b_end, int phase, bool split) {
         const int needed = top + b_end * block_rows;
         for (int b = b_begin; b < b_end; ++b) {
-          if (split && b + 1 < b_end && nc > runs_per_tile &&
+          if (split && b + 1 < b_end && nc > runs_per_tile && idle.load(std::memory_order_relaxed) > 0 &&
               (known_stored >= needed || stored.value.load(std::memory_order_acquire) >= needed)) {
             if (!stored_before(needed)) return false;
             TileJob j;
@@ -868,7 +880,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
         wait_for(
-            early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; }, help);
+            early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; }, help, &idle);
         if (stopped()) return;
       }
       rows_of_panel(top, early_end, 0);
@@ -880,7 +892,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       publish(upper_done[std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
         wait_for(
-            upper_done[std::size_t(v)], [panel](int p) { return p > panel; }, help);
+            upper_done[std::size_t(v)], [panel](int p) { return p > panel; }, help, &idle);
         if (stopped()) return;
       }
       rows_of_panel(early_end, c0, 1);
@@ -926,7 +938,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // with them: a share that fails stops the elimination at its first column, with the columns
       // before it stored and its own and those after it as they were.
       wait_for(
-          checked, [unit_first](int v) { return v >= unit_first; }, help);
+          checked, [unit_first](int v) { return v >= unit_first; }, help, &idle);
       if (stopped()) return;
       if (!ok) {
         stop_all(unit_first);
@@ -944,7 +956,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       }
       // The columns count as stored in order.
       wait_for(
-          stored, [unit_first](int v) { return v >= unit_first; }, help);
+          stored, [unit_first](int v) { return v >= unit_first; }, help, &idle);
       if (stopped()) return;
       publish(stored, r_end);
     }
