@@ -645,10 +645,10 @@ void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) 
 // most of steps 1 and 2 while the last shares of a panel are still at work, their rows of that
 // panel following as its columns are stored; two panels are under way at most, three with more
 // threads than a panel has shares. A thread that would wait meanwhile takes tiles of other shares'
-// work, the oldest first: a block of a share's own rows in step 2, and, once the panel before is
-// stored, two runs of a share's rows of that panel in step 1; the share takes its tiles as well and
-// goes on once all are done. Besides the matrix the elimination holds, once for each panel
-// under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
+// work, the oldest first: a block of a share's own rows in step 2, and two runs of a share's rows
+// in step 1, which a share offers while some thread waits and the columns of all its rows left are
+// stored; the share takes its tiles as well and goes on once all are done. Besides the matrix the elimination holds,
+// once for each panel under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
 // by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose
 // columns are not finite or hold a pivot that is not positive stores nothing and stops the
 // elimination there. Returns the first column left to the plain elimination (n + 1 when all is
@@ -848,7 +848,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return true;
       };
       // The rows lo_row .. hi_row - 1 above the panel divided by their pivots; above the share's
-      // top zeros, which other shares' blocks of rows may read.
+      // top zeros, which other shares' blocks of rows may read. The results checked while they are
+      // at hand.
       const int from = std::max(share_top, 1);
       auto divide_above = [&](int lo_row, int hi_row) {
         const int zero_end = std::min(std::max(from, lo_row), hi_row), divide_from = std::max(from, lo_row);
@@ -860,6 +861,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
             divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
                         P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
                         pivots.data() + divide_from, hi_row - divide_from);
+          ok = ok && all_finite(scaled_run + std::size_t(lo_row - top) * lane, std::int64_t(hi_row - lo_row) * lane);
         }
       };
       // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, in tiles that
@@ -875,7 +877,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // divided theirs.
       const int early_end = top + std::max(0, c0 - width - top) / block_rows * block_rows;
       const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
-      if (!rows_above(first_block, early_blocks, 2, false)) return;
+      if (!rows_above(first_block, early_blocks, 2, threads > 1)) return;
       divide_above(top, early_end);
       publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
@@ -921,12 +923,12 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
                    pivots[std::size_t(r)], ch_end - chunk);
       }
 
-      // The share's columns checked: positive pivots and finite factors. Whole runs of rows are
-      // checked where they hold factors and, outside a column's reach, zeros.
+      // The share's columns checked (their rows above the panel were as they were divided):
+      // positive pivots and finite factors. Whole runs of rows are checked where they hold factors
+      // and, outside a column's reach, zeros.
       const int last_chunk = (r_end - 1 - c0) / lane;  // the share's last run that holds a column
       for (int k = ch; k <= last_chunk && ok; ++k) {
-        ok = all_finite(S + std::size_t(k) * std::size_t(above), above) &&
-             all_finite(G + std::size_t(k) * std::size_t(own_stride), std::int64_t(k) * lane * lane);
+        ok = all_finite(G + std::size_t(k) * std::size_t(own_stride), std::int64_t(k) * lane * lane);
         for (int c = c0 + k * lane; c < std::min(c0 + (k + 1) * lane, r_end); ++c) {
           const double p = at(c, c);
           ok = ok && p > 0.0 && std::isfinite(p);
