@@ -259,16 +259,38 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
   }
 }
 
-// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
-REMESH_VECTOR_CLONES
-void divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
-  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) store8(y, load8(x) / p);
+// False when a lane of v is not a number. The quotients below times 0 add up to a zero in each
+// lane unless some quotient is not finite.
+__attribute__((always_inline)) inline bool no_nan(const Vec8& v) {
+  bool ok = true;
+  for (int k = 0; k < lane; ++k) ok = ok && v[k] == v[k];
+  return ok;
 }
 
-// Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows.
+// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
+// True when every quotient is finite.
 REMESH_VECTOR_CLONES
-void divide_rows(double* y, const double* x, const double* p, int count) {
-  for (int i = 0; i < count; ++i, x += lane, y += lane) store8(y, load8(x) / p[i]);
+bool divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
+  Vec8 seen = {};
+  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) {
+    const Vec8 q = load8(x) / p;
+    store8(y, q);
+    seen += q * 0.0;
+  }
+  return no_nan(seen);
+}
+
+// Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows. True
+// when every quotient is finite.
+REMESH_VECTOR_CLONES
+bool divide_rows(double* y, const double* x, const double* p, int count) {
+  Vec8 seen = {};
+  for (int i = 0; i < count; ++i, x += lane, y += lane) {
+    const Vec8 q = load8(x) / p[i];
+    store8(y, q);
+    seen += q * 0.0;
+  }
+  return no_nan(seen);
 }
 
 // The sweeps over V runs of four right-hand sides, rows `width` values apart from x0 on; the factor's
@@ -349,19 +371,6 @@ bool finite_without_minus_zero(const double* x, int count) {
     std::int64_t b;
     std::memcpy(&b, x + k, sizeof b);
     bad |= std::int64_t((b & magnitude) >= infinity) | std::int64_t(b == minus_zero);
-  }
-  return bad == 0;
-}
-
-// True when each of the `count` values at x is finite.
-REMESH_VECTOR_CLONES
-bool all_finite(const double* x, std::int64_t count) {
-  constexpr std::int64_t magnitude = std::numeric_limits<std::int64_t>::max(), infinity = 0x7ff0000000000000;
-  std::int64_t bad = 0;
-  for (std::int64_t k = 0; k < count; ++k) {
-    std::int64_t b;
-    std::memcpy(&b, x + k, sizeof b);
-    bad |= std::int64_t((b & magnitude) >= infinity);
   }
   return bad == 0;
 }
@@ -848,8 +857,8 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return true;
       };
       // The rows lo_row .. hi_row - 1 above the panel divided by their pivots; above the share's
-      // top zeros, which other shares' blocks of rows may read. The results checked while they are
-      // at hand.
+      // top zeros, which other shares' blocks of rows may read. The quotients checked as they are
+      // worked out.
       const int from = std::max(share_top, 1);
       auto divide_above = [&](int lo_row, int hi_row) {
         const int zero_end = std::min(std::max(from, lo_row), hi_row), divide_from = std::max(from, lo_row);
@@ -857,11 +866,13 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           double* scaled_run = S + std::size_t(k) * std::size_t(above);
           std::fill(scaled_run + std::size_t(lo_row - top) * lane, scaled_run + std::size_t(zero_end - top) * lane,
                     0.0);
-          if (hi_row > divide_from)
-            divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
-                        P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
-                        pivots.data() + divide_from, hi_row - divide_from);
-          ok = ok && all_finite(scaled_run + std::size_t(lo_row - top) * lane, std::int64_t(hi_row - lo_row) * lane);
+          if (hi_row > divide_from) {
+            const bool finite =
+                divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
+                            P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
+                            pivots.data() + divide_from, hi_row - divide_from);
+            ok = ok && finite;
+          }
         }
       };
       // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, in tiles that
@@ -918,22 +929,21 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           pivots[std::size_t(r)] = at(r, r);
           publish(rows_done, r);
         }
-        divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
-                   P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
-                   pivots[std::size_t(r)], ch_end - chunk);
+        // Besides the factors, the run holding row r divides entries below the diagonal, which are
+        // never stored; checked with the others, they only ever send a share to the plain
+        // elimination.
+        const bool finite =
+            divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
+                       P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
+                       pivots[std::size_t(r)], ch_end - chunk);
+        ok = ok && finite;
       }
 
-      // The share's columns checked (their rows above the panel were as they were divided):
-      // positive pivots and finite factors. Whole runs of rows are checked where they hold factors
-      // and, outside a column's reach, zeros.
-      const int last_chunk = (r_end - 1 - c0) / lane;  // the share's last run that holds a column
-      for (int k = ch; k <= last_chunk && ok; ++k) {
-        ok = all_finite(G + std::size_t(k) * std::size_t(own_stride), std::int64_t(k) * lane * lane);
-        for (int c = c0 + k * lane; c < std::min(c0 + (k + 1) * lane, r_end); ++c) {
-          const double p = at(c, c);
-          ok = ok && p > 0.0 && std::isfinite(p);
-          for (int i = c0 + k * lane; i < c; ++i) ok = ok && std::isfinite(factor(i, c));
-        }
+      // The share's columns checked: positive pivots (the factors were checked as they were
+      // divided).
+      for (int c = unit_first; c < r_end; ++c) {
+        const double p = at(c, c);
+        ok = ok && p > 0.0 && std::isfinite(p);
       }
 
       // A share stores its columns once every share before it has passed its check, side by side
