@@ -44,8 +44,8 @@ using lanes::store8;
 using lanes::Vec4;
 using lanes::Vec8;
 
-constexpr int lane = 8;         // columns in a vector
-constexpr int block_rows = 6;   // rows updated together
+constexpr int lane = 8;        // columns in a vector
+constexpr int block_rows = 6;  // rows updated together
 constexpr int unit_chunks = 4;  // runs of columns a thread takes at a time: 32 columns of all rows fit its cache
 
 // The factors six rows take from `count` earlier rows: row k's factor from earlier row i at
@@ -213,8 +213,7 @@ __attribute__((always_inline)) inline void six_rows_four_runs(double* x, const d
 template <int Step>
 __attribute__((always_inline)) inline void six_rows_runs(double* x, const double* u, SixFactors f, int count,
                                                          const double* t, int chunks, std::int64_t stride) {
-  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride)
-    six_rows_four_runs<Step>(x, u, f, count, t, stride);
+  for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride) six_rows_four_runs<Step>(x, u, f, count, t, stride);
   for (; chunks >= 2; chunks -= 2, x += 2 * stride, u += 2 * stride) six_rows_two_runs<Step>(x, u, f, count, t, stride);
   if (chunks == 1) six_rows_one_run<Step>(x, u, f, count, t);
 }
@@ -573,10 +572,6 @@ int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
   return std::min(lower_blocks, (j.ch_end * lane + block_rows - 1) / block_rows);
 }
 
-// A share's open tiles, which threads that would wait take besides the share's own. `state` holds
-// the job's number (bits 32 up, 0 for none), its tiles (bits 16 to 31) and the tiles taken so
-// far (bits 0 to 15); a job's number is never used twice, so a thread that takes a tile takes it of
-// the job it read.
 struct TileJob {
   // Step 2, a tile a block of the panel's rows; or step 1 for the blocks b_begin .. b_end - 1, a tile
   // `runs_per_tile` of the share's `runs` runs.
@@ -595,6 +590,10 @@ void do_tile(const TileJob& j, int t) {
   for (int b = j.b_begin; b < j.b_end; ++b) rows_above_block(j.above, b, k0, runs);
 }
 
+// A share's open tiles, which threads that would wait take besides the share's own. `state` holds
+// the job's number (bits 32 up, 0 for none), its tiles (bits 16 to 31) and the tiles taken so
+// far (bits 0 to 15); a job's number is never used twice, so a thread that takes a tile takes it of
+// the job it read.
 struct TileBoard {
   std::atomic<std::uint64_t> state{0};
   Signal done;    // tiles done
@@ -656,12 +655,12 @@ void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) 
 // threads than a panel has shares. A thread that would wait meanwhile takes tiles of other shares'
 // work, the oldest first: a block of a share's own rows in step 2, and two runs of a share's rows
 // in step 1, which a share offers while some thread waits and the columns of all its rows left are
-// stored; the share takes its tiles as well and goes on once all are done. Besides the matrix the elimination holds,
-// once for each panel under way, for the widest reach above a panel: the panel, its rows above and its own rows divided
-// by their pivots (a few percent of the profile of a mesh), and one pivot per row. A share whose
-// columns are not finite or hold a pivot that is not positive stores nothing and stops the
-// elimination there. Returns the first column left to the plain elimination (n + 1 when all is
-// done).
+// stored; the share takes its tiles as well and goes on once all are done. Besides the matrix the
+// elimination holds, once for each panel under way, for the widest reach above a panel: the panel,
+// its rows above and its own rows divided by their pivots (a few percent of the profile of a mesh),
+// and one pivot per row. A share whose columns are not finite or hold a pivot that is not positive
+// stores nothing and stops the elimination there. Returns the first column left to the plain
+// elimination (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
   const int* first = a.first.data();
@@ -720,7 +719,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   std::unique_ptr<Signal[]> early_done[max_in_flight];
   for (int k = 0; k < in_flight; ++k) early_done[k].reset(new Signal[std::size_t(units)]);
   Signal rows_done;
-  // One board of step-2 tiles for each share of each panel under way.
+  // One board of tiles for each share of each panel under way.
   std::unique_ptr<TileBoard[]> boards(new TileBoard[std::size_t(in_flight) * std::size_t(units)]);
   const int board_count = in_flight * units;
   // Threads waiting in a wait that takes tiles meanwhile.
@@ -1019,6 +1018,7 @@ void free_large_block(void* p, std::size_t bytes) {
 bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   if (a.n <= 0) return true;
   threads = std::max(1, threads);
+  // Panels wider than 4096 columns would gain nothing (and a share's tiles are counted in 16 bits).
   const int width = panel_width > 0 ? (std::min(panel_width, 4096) + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
   try {
