@@ -572,22 +572,49 @@ int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
   return std::min(lower_blocks, (j.ch_end * lane + block_rows - 1) / block_rows);
 }
 
+// A share's finished columns unit_first .. r_end - 1 stored into the matrix, a run of eight at a
+// time: the entries above the panel from S, those of the panel's rows from G, the pivot from P.
+struct StoreColumns {
+  ProfileMatrix* a;
+  const double *P, *S, *G;
+  std::int64_t stride, above, own_stride;
+  int c0, top, unit_first, r_end;
+};
+
+void store_run(const StoreColumns& j, int t) {
+  const int* first = j.a->first.data();
+  const int c_begin = j.unit_first + t * lane, c_end = std::min(c_begin + lane, j.r_end);
+  for (int c = c_begin; c < c_end; ++c) {
+    double* col = column(*j.a, c);
+    const int k = c - j.c0;
+    const std::size_t run = std::size_t(k / lane), at = std::size_t(k % lane);
+    const double* s = j.S + run * std::size_t(j.above) + at;
+    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = s[std::size_t(r - j.top) * lane];
+    const double* g = j.G + run * std::size_t(j.own_stride) + at;
+    for (int r = std::max(first[c], j.c0); r < c; ++r) col[r] = g[std::size_t(r - j.c0) * lane];
+    col[c] = j.P[run * std::size_t(j.stride) + std::size_t(c - j.top) * lane + at];
+  }
+}
+
 struct TileJob {
-  // Step 2, a tile a block of the panel's rows; or step 1 for the blocks b_begin .. b_end - 1, a tile
-  // `runs_per_tile` of the share's `runs` runs.
-  bool step_1 = false;
+  // Step 2, a tile a block of the panel's rows; step 1 for the blocks b_begin .. b_end - 1, a tile
+  // `runs_per_tile` of the share's `runs` runs; or the share's columns stored, a tile a run.
+  enum Kind { panel_rows, rows_above, store } kind = panel_rows;
   PanelRows rows{};
   RowsAbove above{};
+  StoreColumns columns{};
   int b_begin = 0, b_end = 0, runs = 0;
 };
 
 void do_tile(const TileJob& j, int t) {
-  if (!j.step_1) {
+  if (j.kind == TileJob::panel_rows) {
     panel_rows_block(j.rows, t);
-    return;
+  } else if (j.kind == TileJob::store) {
+    store_run(j.columns, t);
+  } else {
+    const int k0 = t * runs_per_tile, runs = std::min(runs_per_tile, j.runs - k0);
+    for (int b = j.b_begin; b < j.b_end; ++b) rows_above_block(j.above, b, k0, runs);
   }
-  const int k0 = t * runs_per_tile, runs = std::min(runs_per_tile, j.runs - k0);
-  for (int b = j.b_begin; b < j.b_end; ++b) rows_above_block(j.above, b, k0, runs);
 }
 
 // A share's open tiles, which threads that would wait take besides the share's own. `state` holds
@@ -653,9 +680,10 @@ void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) 
 // most of steps 1 and 2 while the last shares of a panel are still at work, their rows of that
 // panel following as its columns are stored; two panels are under way at most, three with more
 // threads than a panel has shares. A thread that would wait meanwhile takes tiles of other shares'
-// work, the oldest first: a block of a share's own rows in step 2, and two runs of a share's rows
-// in step 1, which a share offers while some thread waits and the columns of all its rows left are
-// stored; the share takes its tiles as well and goes on once all are done. Besides the matrix the
+// work, the oldest first: a block of a share's own rows in step 2, two runs of a share's rows in
+// step 1, which a share offers while some thread waits and the columns of all its rows left are
+// stored, and a run of a share's columns to store; the share takes its tiles as well and goes on
+// once all are done. Besides the matrix the
 // elimination holds, once for each panel under way, for the widest reach above a panel: the panel,
 // its rows above and its own rows divided by their pivots (a few percent of the profile of a mesh),
 // and one pivot per row. A share whose columns are not finite or hold a pivot that is not positive
@@ -829,7 +857,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       };
       TileBoard& board = boards[std::size_t(slot) * std::size_t(units) + std::size_t(u)];
       // Each job of the share's tiles has a number of its own.
-      auto job_id = [unit](int phase) { return std::uint32_t(unit * 4 + phase + 1); };
+      auto job_id = [unit](int phase) { return std::uint32_t(unit * 5 + phase + 1); };
       const RowsAbove above_job{&a, base, Z, stride, top, share_top};
       // Step 1 for the blocks of rows b_begin .. b_end - 1, each once the columns of its rows are
       // stored; with `split`, as soon as all are and a thread waits elsewhere, the blocks left go in
@@ -842,7 +870,7 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
               (known_stored >= needed || stored.value.load(std::memory_order_acquire) >= needed)) {
             if (!stored_before(needed)) return false;
             TileJob j;
-            j.step_1 = true;
+            j.kind = TileJob::rows_above;
             j.above = above_job;
             j.b_begin = b;
             j.b_end = b_end;
@@ -956,14 +984,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
         return;
       }
       publish(checked, r_end);
-      for (int c = unit_first; c < r_end; ++c) {
-        double* col = column(a, c);
-        const int j = c - c0;
-        const double* s = S + std::size_t(j / lane) * std::size_t(above) + std::size_t(j % lane);
-        for (int r = first[c]; r < std::min(c, c0); ++r) col[r] = s[std::size_t(r - top) * lane];
-        const double* g = G + std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(j % lane);
-        for (int r = std::max(first[c], c0); r < c; ++r) col[r] = g[std::size_t(r - c0) * lane];
-        col[c] = at(c, c);
+      {
+        TileJob j;
+        j.kind = TileJob::store;
+        j.columns = {&a, P, S, G, stride, above, own_stride, c0, top, unit_first, r_end};
+        run_tiles(board, j, job_id(4), (r_end - unit_first + lane - 1) / lane);
       }
       // The columns count as stored in order.
       wait_for(
