@@ -173,7 +173,11 @@ def main():
     for r in rows:
         print(f"{r[0]:<62}{r[1]:>4}{r[2]:>9.3f}{r[3]:>10.3f}  {r[4]:<22}{r[5]:<58}{r[6]}")
     print(f"({load()}; {os.cpu_count()} CPUs. Wall times on 8 threads are distorted by other work on the machine.)")
-    return 0
+    # A missed goal fails the script, so the bench command names it among its failures.
+    missed = [f"{r[0]} on {r[1]} thread(s)" for r in rows if r[6] == "goal not met"]
+    for m in missed:
+        print(f"goal not met: {m}")
+    return 1 if missed else 0
 
 
 if __name__ == "__main__":
