@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <functional>
 #include <vector>
@@ -454,6 +455,131 @@ Outcome check_converted_triangles(std::span<const std::int32_t> triangles, std::
   return {};
 }
 
+// The flat converted variant written straight into its place in the file: every vertex line is
+// I7 and three times 1X,E12.4 (a finite single-precision real always takes the twelve places),
+// every triangle line I7 and three times 1X,I7 (the numbers checked to fit), each ended by CR LF,
+// so each range of lines has its offset in advance. Threads take ranges in turn (the vertex
+// lines first, then the triangle lines once the triangles are ready), make each range's text in
+// a buffer of their own and write it at its offset.
+struct PlacedConverted {
+  static constexpr std::size_t vertex_width = 7 + 3 * 13 + 2, triangle_width = 7 + 3 * 8 + 2;
+  static constexpr std::size_t lines_per_range = std::size_t(1) << 13;
+  std::span<const float> vertices;
+  std::span<const std::int32_t> triangles;  // read only once `ready` has run
+  double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes
+  int* corners = nullptr;                   // when set: the triangles' corners copied, 3 per triangle
+  std::function<bool()> ready;              // the triangles are in place (false: refused)
+  bool sync_vertices = false;  // make the vertex block durable while the triangles are still being made
+  sysio::AtomicFile* file = nullptr;
+  std::once_flag ready_once;
+  std::atomic<bool> triangles_ok = true;
+  std::atomic<bool> stop = false;
+  std::atomic<bool> misfit = false;  // a line came out of another width: never expected
+  std::atomic<std::size_t> next_range = 0;
+  std::atomic<std::size_t> vertex_ranges_written = 0;
+
+  std::size_t N() const { return vertices.size() / 3; }
+  std::size_t T() const { return triangles.size() / 3; }
+  std::size_t vertex_ranges() const { return (N() + lines_per_range - 1) / lines_per_range; }
+  std::size_t ranges() const { return vertex_ranges() + (T() + lines_per_range - 1) / lines_per_range; }
+  std::uint64_t vertices_at() const { return converted_head.size(); }
+  std::uint64_t middle_at() const { return vertices_at() + N() * vertex_width; }
+  std::uint64_t triangles_at() const { return middle_at() + converted_middle.size(); }
+  std::uint64_t tail_at() const { return triangles_at() + T() * triangle_width; }
+  std::uint64_t size() const { return tail_at() + converted_tail.size(); }
+
+  static char* put_i7(char* p, std::int32_t v) {
+    char* end = p + 7;
+    const bool negative = v < 0;
+    std::uint32_t u = negative ? std::uint32_t(-std::int64_t(v)) : std::uint32_t(v);
+    char* q = end;
+    do {
+      *--q = char('0' + u % 10);
+      u /= 10;
+    } while (u != 0 && q > p);
+    if (negative && q > p) *--q = '-';
+    while (q > p) *--q = ' ';
+    return end;
+  }
+
+  // One vertex line's coordinates through the thread's cache; false when a field is not twelve wide.
+  static bool put_coordinates(char* p, const float* xyz, E12Cache& cache, std::string& scratch, double* as_read) {
+    bool fits = true;
+    for (int a = 0; a < 3; ++a) {
+      *p++ = ' ';
+      const auto b = std::bit_cast<std::uint32_t>(xyz[a]);
+      const std::size_t i = std::uint32_t(b * 0x9E3779B1u) >> (32 - E12Cache::bits);
+      if (cache.value[i] != b) {
+        scratch.clear();
+        fast::put_e12_4(scratch, double(xyz[a]));
+        if (scratch.size() != 12) {
+          fits = false;
+          continue;
+        }
+        std::memcpy(cache.text[i], scratch.data(), 12);
+        cache.as_read[i] = as_read ? coordinate_as_read(scratch) : 0.0;
+        cache.value[i] = b;
+      }
+      std::memcpy(p, cache.text[i], 12);
+      p += 12;
+      if (as_read) as_read[a] = cache.as_read[i];
+    }
+    return fits;
+  }
+
+  void work(char* buffer, E12Cache& cache) {
+    std::string scratch;
+    const std::size_t V = vertex_ranges(), R = ranges();
+    while (!stop) {
+      const std::size_t r = next_range.fetch_add(1);
+      if (r >= R) return;
+      std::uint64_t at = 0;
+      char* p = buffer;
+      if (r < V) {
+        const std::size_t first = r * lines_per_range, last = std::min(N(), first + lines_per_range);
+        at = vertices_at() + first * vertex_width;
+        for (std::size_t k = first; k < last; ++k) {
+          p = put_i7(p, std::int32_t(k + 1));
+          if (!put_coordinates(p, &vertices[3 * k], cache, scratch, as_read ? as_read + 3 * k : nullptr)) {
+            misfit = true;
+            stop = true;
+            return;
+          }
+          p += 39;
+          *p++ = '\r', *p++ = '\n';
+        }
+      } else {
+        std::call_once(ready_once, [&] { triangles_ok = !ready || ready(); });
+        if (!triangles_ok) {
+          stop = true;
+          return;
+        }
+        const std::size_t first = (r - V) * lines_per_range, last = std::min(T(), first + lines_per_range);
+        at = triangles_at() + first * triangle_width;
+        for (std::size_t t = first; t < last; ++t) {
+          p = put_i7(p, std::int32_t(t + 1));
+          for (int j = 0; j < 3; ++j) {
+            *p++ = ' ';
+            p = put_i7(p, triangles[3 * t + std::size_t(j)]);
+          }
+          *p++ = '\r', *p++ = '\n';
+        }
+        if (corners) std::copy(&triangles[3 * first], &triangles[0] + 3 * last, corners + 3 * first);
+      }
+      if (!file->write_at(at, std::string_view(buffer, std::size_t(p - buffer))).ok()) {
+        stop = true;
+        return;
+      }
+      // The thread that writes the last of the vertex lines lets the whole block reach the disk
+      // while the others go on with the triangles, or wait for them.
+      if (r < V && ++vertex_ranges_written == V && sync_vertices && !file->sync_written().ok()) {
+        stop = true;
+        return;
+      }
+    }
+  }
+};
+
 int threads_or_all(int threads) {
   if (threads > 0) return threads;
   return std::clamp(sysio::processor_count(), 1, 8);
@@ -499,7 +625,6 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
   if (read_back) sysio::resize_preferring_huge_pages(xyz, 3 * N);
   threads = threads_or_all(threads);
   ConvertedPieces pieces{vertices, triangles, read_back ? xyz.data() : nullptr, {}, {}, {}, true};
-  for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
   Outcome late_check;
   pieces.ready = [&]() {
     if (late && !triangles_ready()) return false;
@@ -508,6 +633,72 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
   };
   sysio::AtomicFile f;
   sysio::IoStatus st = sysio::AtomicFile::create(path, f, mode);
+  if (st.ok() && mode == sysio::WriteMode::Replace) {
+    // Each range straight into its place in the temporary file.
+    std::vector<int> corners;
+    if (read_back) sysio::resize_preferring_huge_pages(corners, 3 * T);
+    PlacedConverted placed;
+    placed.vertices = vertices;
+    placed.triangles = triangles;
+    placed.as_read = read_back ? xyz.data() : nullptr;
+    placed.corners = read_back ? corners.data() : nullptr;
+    placed.ready = pieces.ready;
+    placed.file = &f;
+    placed.sync_vertices = late && threads > 1 && placed.middle_at() >= (std::uint64_t(8) << 20);
+    const std::size_t workers = std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(placed.ranges(), 1));
+    // Every thread's buffer and cache in one block, in huge pages where the system offers them (a
+    // block of at least 4 MB gets the hint).
+    const std::size_t buffer_bytes = PlacedConverted::lines_per_range * PlacedConverted::vertex_width;
+    const std::size_t stride = (buffer_bytes + sizeof(E12Cache) + 63) / 64 * 64;
+    const std::size_t block_bytes = std::max(workers * stride, std::size_t(4) << 20);
+    const std::unique_ptr<char[]> block(new char[block_bytes]);
+    sysio::prefer_huge_pages(block.get(), block_bytes);
+    auto buffer = [&](std::size_t w) { return block.get() + w * stride; };
+    for (std::size_t w = 0; w < workers; ++w) new (buffer(w) + buffer_bytes) E12Cache;
+    auto cache = [&](std::size_t w) { return std::launder(reinterpret_cast<E12Cache*>(buffer(w) + buffer_bytes)); };
+    f.write_at(0, converted_head);
+    f.write_at(placed.middle_at(), converted_middle);
+    f.write_at(placed.tail_at(), converted_tail);
+    {
+      std::vector<std::thread> pool;
+      struct Joined {
+        std::vector<std::thread>& pool;
+        ~Joined() {
+          for (std::thread& t : pool) t.join();
+        }
+      } joined{pool};
+      for (std::size_t w = 1; w < workers; ++w)
+        pool.emplace_back([&, w] { placed.work(buffer(w), *cache(w)); });
+      placed.work(buffer(0), *cache(0));
+    }
+    if (!placed.triangles_ok) {
+      f.discard();
+      return late_check ? failed(Status::write_failed, "the triangles were not made") : late_check;
+    }
+    if (placed.misfit) {
+      f.discard();
+      return failed(Status::write_failed, "a line of the surface file came out of its width");
+    }
+    st = f.commit();
+    if (!st.ok()) return failed(Status::write_failed, st.message());
+    if (read_back) {
+      Surface& s = *as_read;
+      s.vertices.create({3, 0}, 0.0);
+      s.vertices.storage() = std::move(xyz);
+      s.vertices.resize({3, int(N)});
+      s.triangles.create({3, 0}, 0);
+      s.triangles.storage() = std::move(corners);
+      s.triangles.resize({3, int(T)});
+      std::vector<int> objects;
+      sysio::reserve_preferring_huge_pages(objects, T);
+      objects.assign(T, 1);
+      s.objects.create({0}, 1);
+      s.objects.storage() = std::move(objects);
+      s.objects.resize({int(T)});
+    }
+    return {};
+  }
+  for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
   if (st.ok()) {
     OrderedPieces text(pieces.count(T), threads,
                        [&](int w, std::size_t i, std::string& o) { pieces.make(w, i, T, o); });

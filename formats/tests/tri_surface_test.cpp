@@ -408,6 +408,78 @@ TEST(TriSurface, ConvertedTextMadeOnSeveralThreadsIsTheRecordWritersText) {
   fs::remove_all(dir);
 }
 
+// Every thread writes several ranges of lines straight into their places: the file is the one-thread
+// file byte for byte (and the record writer's), with STL-like repeated corners; a refusal of the
+// late triangles, a write failing part way (on any thread) or a folder that is not there keeps the
+// old file and leaves no temporary file; the surface given back is only set on success.
+TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
+  namespace fs = std::filesystem;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-50, 50);
+  const int N = 300007, T = 200003;
+  std::vector<float> v(std::size_t(3 * N));
+  for (float& c : v) c = coord(rng);
+  for (std::size_t i = 900; i < v.size(); ++i)
+    if (i % 3 != 0) v[i] = v[i - 3 * std::uniform_int_distribution<std::size_t>(1, 300)(rng)];
+  std::vector<std::int32_t> tri(std::size_t(3 * T));
+  for (std::size_t i = 0; i < tri.size(); ++i) tri[i] = std::int32_t(1 + (i * 104729) % std::size_t(N));
+  const fs::path dir = fs::temp_directory_path() / ("tri_placed_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "a.tri.msh";
+  auto file_text = [&] {
+    std::string text;
+    EXPECT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
+    return text;
+  };
+  auto only_the_file = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()) == 1; };
+  ts::Surface one_thread;
+  ASSERT_TRUE(ts::write_converted(file, v, tri, {}, sysio::WriteMode::Replace, &one_thread, 1));
+  const std::string expected = file_text();
+  EXPECT_EQ(expected.size(), 61 + std::size_t(N) * 48 + 27 + std::size_t(T) * 33 + 14);
+  EXPECT_TRUE(expected == literal_converted(v, tri));
+  for (int threads : {2, 5, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    ASSERT_TRUE(sysio::write_file_atomically(file, std::string_view("old\r\n")).ok());
+    std::vector<std::int32_t> made(tri.size(), 0);
+    ts::Surface got;
+    ASSERT_TRUE(ts::write_converted(
+        file, v, made, [&] { return std::copy(tri.begin(), tri.end(), made.begin()), true; },
+        sysio::WriteMode::Replace, &got, threads));
+    EXPECT_TRUE(file_text() == expected);
+    EXPECT_EQ(got.vertices.storage(), one_thread.vertices.storage());
+    EXPECT_EQ(got.triangles.storage(), one_thread.triangles.storage());
+    EXPECT_EQ(got.objects.storage(), one_thread.objects.storage());
+
+    ts::Surface untouched;
+    std::vector<std::int32_t> late(tri.size(), 1);
+    formats::Outcome o = ts::write_converted(
+        file, v, late, [&] { return late[3 * T - 1] = -1000000, true; }, sysio::WriteMode::Replace, &untouched,
+        threads);
+    EXPECT_EQ(o.status, Status::too_large);
+    EXPECT_EQ(o.line, N + 5 + T - 1);
+    EXPECT_TRUE(file_text() == expected);
+    EXPECT_TRUE(only_the_file());
+    EXPECT_EQ(untouched.triangle_count(), 0);
+    for (std::int64_t after : {std::int64_t{100}, std::int64_t(expected.size()) / 2, std::int64_t(expected.size()) - 1}) {
+      sysio::test_hooks::set_write_faults({after, false, ENOSPC});
+      o = ts::write_converted(file, v, tri, {}, sysio::WriteMode::Replace, &untouched, threads);
+      sysio::test_hooks::reset_write_faults();
+      EXPECT_EQ(o.status, Status::write_failed) << after;
+      EXPECT_TRUE(file_text() == expected);
+      EXPECT_TRUE(only_the_file());
+      EXPECT_EQ(untouched.triangle_count(), 0);
+    }
+  }
+  {
+    const formats::Outcome o = ts::write_converted(dir / "no such folder" / "a.tri.msh", v, tri, {},
+                                                   sysio::WriteMode::Replace, nullptr, 4);
+    EXPECT_EQ(o.status, Status::write_failed);
+    EXPECT_TRUE(only_the_file());
+  }
+  fs::remove_all(dir);
+}
+
 // The E12.4 fields of the large converted files: the fast path against sysio's formatter on values
 // next to rounding halves, powers of ten and the ends of the ranges.
 TEST(TriSurface, FastExponentFieldAgreesWithTheFieldRoutine) {

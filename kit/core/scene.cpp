@@ -12,6 +12,7 @@
 
 #include "draw2d_state.hpp"
 #include "kit/scene.hpp"
+#include "sysio/memory.hpp"
 
 namespace kit {
 
@@ -252,10 +253,13 @@ void set_material(SceneData& s, std::size_t index, std::uint32_t colour) {
   s.wide_materials[index] = colour | material_defined_bit;
 }
 
-// Room for `more` entries, growing geometrically so that many small batches stay linear.
+// Room for `more` entries, growing geometrically so that many small batches stay linear. Large
+// arrays are backed by huge pages where the system offers them: first touches of ordinary pages
+// cost more than the copies into them.
 template <typename T>
 void make_room(std::vector<T>& v, std::size_t more) {
-  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+  if (v.capacity() - v.size() < more)
+    sysio::reserve_preferring_huge_pages(v, std::max(v.size() + more, 2 * v.capacity()));
 }
 
 // Room reserved for a hint: all of it when the whole scene stays within the memory budget (reserving
@@ -315,11 +319,11 @@ void open_scene(std::int64_t vertices, std::int64_t facets, std::int64_t materia
   const bool fits = scene_within_budget(vertices, facets);
   const bool materials_fit = fits && materials <= scene_memory_budget / 8;
   const std::int64_t corner_hint = facets > std::numeric_limits<std::int64_t>::max() / 4 ? facets : facets * 4;
-  s->x.reserve(hint(vertices, fits));
-  s->y.reserve(hint(vertices, fits));
-  s->z.reserve(hint(vertices, fits));
-  s->facet_material.reserve(hint(facets, fits));
-  s->corners.reserve(hint(corner_hint, fits));
+  sysio::reserve_preferring_huge_pages(s->x, hint(vertices, fits));
+  sysio::reserve_preferring_huge_pages(s->y, hint(vertices, fits));
+  sysio::reserve_preferring_huge_pages(s->z, hint(vertices, fits));
+  sysio::reserve_preferring_huge_pages(s->facet_material, hint(facets, fits));
+  sysio::reserve_preferring_huge_pages(s->corners, hint(corner_hint, fits));
   // Scenes with a material per facet define them one by one.
   s->material_slot.reserve(hint(materials, materials_fit));
   s->revision = revision;
@@ -543,7 +547,9 @@ void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corn
   SceneData& s = building();
   if (vertices < 0 || facets < 0 || corners < 0 || !scene_within_budget(vertices, facets) || corners > 16 * facets)
     return;
-  const auto more = [](auto& v, std::int64_t n) { v.reserve(v.size() + static_cast<std::size_t>(n)); };
+  const auto more = [](auto& v, std::int64_t n) {
+    sysio::reserve_preferring_huge_pages(v, v.size() + static_cast<std::size_t>(n));
+  };
   more(s.x, vertices);
   more(s.y, vertices);
   more(s.z, vertices);

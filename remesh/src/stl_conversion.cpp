@@ -125,6 +125,7 @@ std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corner
 void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
   const std::size_t n = corners.size() / 3;
   std::vector<std::int32_t> roots;  // in order
+  sysio::reserve_preferring_huge_pages(roots, n / 2 + 1024);
   // Closed surfaces have about one root per six corners, filed in under two cells each: the table
   // starts at about twice that, so that it seldom grows and refiles the roots.
   CellTable table(n / 3);
@@ -251,8 +252,12 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   // The vertices are the corners themselves; the merge targets become the triangles' corners in
   // place (the same surface as surface_from_facets, without a double-precision copy of it). With
   // more than one thread the merge runs while the vertex block is written, which needs no merge.
-  std::vector<std::int32_t> corners;
-  sysio::resize_preferring_huge_pages(corners, facets.corners.size() / 3);
+  // Every entry is set by the merge: left uninitialised, so that the merge is the first to touch
+  // its pages, on its own thread.
+  const std::size_t corner_count = facets.corners.size() / 3;
+  const std::unique_ptr<std::int32_t[]> corner_block(new std::int32_t[corner_count]);
+  sysio::prefer_huge_pages(corner_block.get(), corner_count * sizeof(std::int32_t));
+  const std::span<std::int32_t> corners(corner_block.get(), corner_count);
   auto merge = [&] {
     merge_coincident_corners(facets.corners, corners);
     for (std::size_t v = 0; v < corners.size(); ++v)

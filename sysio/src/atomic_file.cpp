@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "open_for_reading.hpp"
@@ -20,6 +23,21 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 test_hooks::WriteFaults g_faults;
 std::atomic<unsigned> g_counter{0};
+// Guards the state write_at() shares between threads (the sticky error, the byte count).
+std::mutex g_at_mutex;
+
+// A replaced file at least this large is let go on a thread of its own.
+constexpr std::int64_t kLetGoBytes = std::int64_t{16} << 20;
+
+// Closes the last descriptor of a file that has lost its name: the kernel frees its pages and
+// blocks then, some tens of milliseconds for hundreds of MB, which the caller need not wait for.
+void let_go(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
 
 // The file a chain of symbolic links names (the last link's target, even when it does not exist).
 std::filesystem::path resolve_links(const std::filesystem::path& p) {
@@ -90,6 +108,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
     keep_mode_ = o.keep_mode_;
     new_mode_ = o.new_mode_;
     synced_ = o.synced_;
+    in_order_ = o.in_order_;
+    at_offsets_ = o.at_offsets_;
     buffer_ = std::move(o.buffer_);
     written_ = o.written_;
     error_ = std::move(o.error_);
@@ -173,6 +193,8 @@ IoStatus AtomicFile::write(std::string_view text) {
   if (!error_.ok()) return error_;
   if (!open_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open");
   if (synced_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "already synced");
+  if (at_offsets_) return error_ = io_error(IoKind::SystemError, target_.string(), EINVAL, "written at offsets");
+  in_order_ = true;
   if (mode_ == WriteMode::Replace && buffer_.size() + text.size() > kBufferSize) {
     IoStatus st = flush();
     if (!st.ok()) return st;
@@ -192,6 +214,66 @@ IoStatus AtomicFile::flush() {
     int e = write_all(fd_, buffer_.data(), buffer_.size(), written_);
     buffer_.clear();
     if (e != 0) return error_ = io_from_errno(e, target_.string());
+  }
+  return io_ok();
+}
+
+IoStatus AtomicFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  std::size_t n = bytes.size();
+  bool cut = false;
+  {
+    std::lock_guard lock(g_at_mutex);
+    if (!error_.ok()) return error_;
+    if (!open_ || fd_ < 0 || mode_ != WriteMode::Replace)
+      return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open for writing at offsets");
+    if (synced_) return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "already synced");
+    if (in_order_) return error_ = io_error(IoKind::SystemError, target_.string(), EINVAL, "written in order");
+    at_offsets_ = true;
+    if (g_faults.fail_after_bytes >= 0) {
+      const std::int64_t room = g_faults.fail_after_bytes - written_;
+      if (room <= 0)
+        n = 0, cut = true;
+      else if (std::int64_t(n) > room)
+        n = std::size_t(room), cut = true;
+    }
+    written_ += std::int64_t(n);
+  }
+  const char* p = bytes.data();
+  off_t at = off_t(offset);
+  int e = 0;
+  for (std::size_t left = n; left > 0;) {
+    const ssize_t w = ::pwrite(fd_, p, left, at);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      e = errno;
+      break;
+    }
+    p += w, at += w, left -= std::size_t(w);
+  }
+  if (e == 0 && cut) e = g_faults.sys_errno;
+  if (e != 0) {
+    std::lock_guard lock(g_at_mutex);
+    if (error_.ok()) error_ = io_from_errno(e, target_.string());
+    return error_;
+  }
+  // Only a hint: a failure to start the write-out shows, if it matters, at the fsync.
+  if (n > 0) ::sync_file_range(fd_, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE);
+  return io_ok();
+}
+
+IoStatus AtomicFile::sync_written() {
+  {
+    std::lock_guard lock(g_at_mutex);
+    if (!error_.ok()) return error_;
+    if (!open_ || fd_ < 0 || mode_ != WriteMode::Replace || synced_)
+      return error_ = io_error(IoKind::SystemError, target_.string(), EBADF, "not open for writing");
+    if (in_order_) return error_ = io_error(IoKind::SystemError, target_.string(), EINVAL, "written in order");
+  }
+  if (::fdatasync(fd_) != 0) {
+    const int e = errno;
+    std::lock_guard lock(g_at_mutex);
+    if (error_.ok()) error_ = io_from_errno(e, target_.string());
+    return error_;
   }
   return io_ok();
 }
@@ -222,7 +304,23 @@ IoStatus AtomicFile::commit() {
   if (st.ok() && mode_ == WriteMode::Replace) {
     st = sync();
     if (st.ok() && g_faults.fail_commit) st = io_from_errno(g_faults.sys_errno, shown);
+    // A large old file is held open over the rename and let go afterwards.
+    int old_fd = -1;
+    if (st.ok() && keep_mode_) {
+      struct stat os;
+      old_fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      if (old_fd >= 0 && (::fstat(old_fd, &os) != 0 || !S_ISREG(os.st_mode) || os.st_size < kLetGoBytes)) {
+        ::close(old_fd);
+        old_fd = -1;
+      }
+    }
     if (st.ok() && ::rename(temp_.c_str(), target_.c_str()) != 0) st = io_from_errno(errno, shown);
+    if (old_fd >= 0) {
+      if (st.ok())
+        let_go(old_fd);
+      else
+        ::close(old_fd);
+    }
     if (st.ok()) {
       temp_.clear();
       fsync_folder(target_.parent_path());

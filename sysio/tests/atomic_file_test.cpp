@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/direct_file.hpp"
@@ -135,6 +137,92 @@ TEST_F(AtomicFileTest, SyncedFilesAreRenamedOnlyAtCommit) {
   EXPECT_EQ(c.commit().kind, IoKind::NoSpace);
   EXPECT_EQ(read(target), kOld);
   EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "other.txt"}));
+}
+
+// A file whose parts' places are known: written at offsets from several threads in any order, and
+// made durable part way, it is the same file as written in order; a write that fails part way, on
+// any thread, leaves the old file and no temporary one; in-order and offset writes are not mixed.
+TEST_F(AtomicFileTest, WritesAtOffsetsFromSeveralThreads) {
+  constexpr std::size_t parts = 64, part = 40000;
+  std::string expected(parts * part, ' ');
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = char('a' + (i * 7 + i / part) % 26);
+  auto write_all_parts = [&](sysio::AtomicFile& f) {
+    std::vector<std::thread> pool;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    for (int t = 0; t < 4; ++t)
+      pool.emplace_back([&] {
+        // Backwards, so that the file grows from its end first.
+        for (std::size_t k = next++; k < parts; k = next++) {
+          const std::size_t at = (parts - 1 - k) * part;
+          if (!f.write_at(at, std::string_view(expected).substr(at, part)).ok()) failed = true;
+          // What is written so far made durable while the other threads go on writing.
+          if (k == parts / 2 && !f.sync_written().ok()) failed = true;
+        }
+      });
+    for (std::thread& t : pool) t.join();
+    return !failed;
+  };
+  {
+    sysio::AtomicFile f;
+    ASSERT_TRUE(sysio::AtomicFile::create(target, f).ok());
+    ASSERT_TRUE(write_all_parts(f));
+    EXPECT_EQ(read(target), kOld);  // nothing renamed before the commit
+    EXPECT_FALSE(f.write(std::string_view("in order")).ok());
+    ASSERT_FALSE(f.commit().ok());  // the refused write is sticky
+    EXPECT_EQ(read(target), kOld);
+  }
+  sysio::AtomicFile f;
+  ASSERT_TRUE(sysio::AtomicFile::create(target, f).ok());
+  ASSERT_TRUE(write_all_parts(f));
+  ASSERT_TRUE(f.commit().ok());
+  EXPECT_TRUE(read(target) == expected);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(kOld)).ok());
+  for (std::int64_t after : {std::int64_t{0}, std::int64_t{part} + 5, std::int64_t{parts * part} - 1}) {
+    SCOPED_TRACE(after);
+    sysio::test_hooks::set_write_faults({after, false, ENOSPC});
+    sysio::AtomicFile g;
+    ASSERT_TRUE(sysio::AtomicFile::create(target, g).ok());
+    EXPECT_FALSE(write_all_parts(g));
+    const sysio::IoStatus st = g.commit();
+    EXPECT_EQ(st.kind, IoKind::NoSpace);
+    EXPECT_EQ(st.path, target.string());
+    EXPECT_EQ(read(target), kOld);
+    EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+  }
+  sysio::test_hooks::reset_write_faults();
+  sysio::AtomicFile h;
+  ASSERT_TRUE(sysio::AtomicFile::create(target, h).ok());
+  ASSERT_TRUE(h.write(std::string_view("in order")).ok());
+  EXPECT_FALSE(h.write_at(0, "at an offset").ok());
+  h.discard();
+  ASSERT_TRUE(sysio::AtomicFile::create(target, h).ok());
+  ASSERT_TRUE(h.write(std::string_view("in order")).ok());
+  EXPECT_FALSE(h.sync_written().ok());
+  h.discard();
+  sysio::AtomicFile in_place;
+  ASSERT_TRUE(sysio::AtomicFile::create(target, in_place, sysio::WriteMode::InPlace).ok());
+  EXPECT_FALSE(in_place.write_at(0, "in place").ok());
+  EXPECT_FALSE(in_place.sync_written().ok());
+  in_place.discard();
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
+}
+
+// A large file replaced is let go after the rename: the new bytes are there at once, the old file's
+// name is gone, and a copy of it under another name still reads whole.
+TEST_F(AtomicFileTest, LargeOldFileIsReplacedWhole) {
+  const std::string first(std::size_t{17} << 20, 'o'), second(std::size_t{17} << 20, 'n');
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(first)).ok());
+  fs::create_hard_link(target, dir / "kept.i3d");
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(second)).ok());
+  EXPECT_TRUE(read(target) == second);
+  EXPECT_TRUE(read(dir / "kept.i3d") == first);
+  ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view(kOld)).ok());
+  EXPECT_EQ(read(target), kOld);
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "kept.i3d"}));
 }
 
 TEST_F(AtomicFileTest, FileSizeLimitLeavesOldFile) {

@@ -39,6 +39,18 @@ class AtomicFile {
   // target as they come instead of being held until the commit, so a large exchange file is never
   // held twice: the caller checks everything that could refuse it before.
   IoStatus commit_chunks(const std::function<std::string_view()>& next);
+  // Replace mode: writes `bytes` at `offset` of the temporary file, straight from the caller's memory
+  // (not through the buffer), for a file whose every part's place is known in advance; several
+  // threads may call it at once on disjoint ranges. The range's write-out to the disk is started at
+  // once, so that the fsync of commit() finds most of the file already on its way. A file is written
+  // either in order (write) or at offsets, not both. Errors are sticky; commit() then fails the
+  // same way and removes the temporary file.
+  IoStatus write_at(std::uint64_t offset, std::string_view bytes);
+  // Replace mode: makes the bytes written so far durable in the temporary file (fdatasync) without
+  // closing or renaming it, for a long write whose first part is done while the rest is still being
+  // made: the fsync of commit() then has only the rest to wait for. May run beside write_at() on
+  // other threads. Errors are sticky.
+  IoStatus sync_written();
   // Replace mode: flush, fsync and close the temporary file without renaming it, so that several
   // files can be made durable first and then renamed one after the other by commit(). Errors are
   // sticky; commit() after a failed sync() fails the same way and removes the temporary file.
@@ -62,6 +74,8 @@ class AtomicFile {
   bool keep_mode_ = false;
   bool new_mode_ = false;
   bool synced_ = false;
+  bool in_order_ = false;    // written through write()
+  bool at_offsets_ = false;  // written through write_at()
   std::string buffer_;
   std::int64_t written_ = 0;
   IoStatus error_;

@@ -20,4 +20,13 @@ void resize_preferring_huge_pages(std::vector<T, A>& v, std::size_t n) {
   v.resize(n);
 }
 
+// v.reserve(n), with any new storage given the hint before it is filled.
+template <class T, class A>
+void reserve_preferring_huge_pages(std::vector<T, A>& v, std::size_t n) {
+  if (n > v.capacity()) {
+    v.reserve(n);
+    prefer_huge_pages(v.data(), v.capacity() * sizeof(T));
+  }
+}
+
 }  // namespace sysio
