@@ -258,16 +258,38 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
   }
 }
 
-// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
-REMESH_VECTOR_CLONES
-void divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
-  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) store8(y, load8(x) / p);
+// False when a lane of v is not a number. The quotients below times 0 add up to a zero in each
+// lane unless some quotient is not finite.
+__attribute__((always_inline)) inline bool no_nan(const Vec8& v) {
+  bool ok = true;
+  for (int k = 0; k < lane; ++k) ok = ok && v[k] == v[k];
+  return ok;
 }
 
-// Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows.
+// One row of `chunks` runs divided by its pivot: y = x / p, run k at x + k xstride, y + k ystride.
+// True when every quotient is finite.
 REMESH_VECTOR_CLONES
-void divide_rows(double* y, const double* x, const double* p, int count) {
-  for (int i = 0; i < count; ++i, x += lane, y += lane) store8(y, load8(x) / p[i]);
+bool divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
+  Vec8 seen = {};
+  for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) {
+    const Vec8 q = load8(x) / p;
+    store8(y, q);
+    seen += q * 0.0;
+  }
+  return no_nan(seen);
+}
+
+// Rows of a run of eight columns divided by their pivots: y(i) = x(i) / p[i] for `count` rows. True
+// when every quotient is finite.
+REMESH_VECTOR_CLONES
+bool divide_rows(double* y, const double* x, const double* p, int count) {
+  Vec8 seen = {};
+  for (int i = 0; i < count; ++i, x += lane, y += lane) {
+    const Vec8 q = load8(x) / p[i];
+    store8(y, q);
+    seen += q * 0.0;
+  }
+  return no_nan(seen);
 }
 
 // The sweeps over V runs of four right-hand sides, rows `width` values apart from x0 on; the factor's
@@ -338,6 +360,20 @@ void backward_sweep(int runs, double* x0, std::size_t width, const double* value
   if (runs == 1) backward_rows<1>(x0, width, value, base, first, last, n);
 }
 
+// True when each of the `count` values at x is finite and none is -0.
+REMESH_VECTOR_CLONES
+bool finite_without_minus_zero(const double* x, int count) {
+  constexpr std::int64_t magnitude = std::numeric_limits<std::int64_t>::max(), infinity = 0x7ff0000000000000;
+  constexpr std::int64_t minus_zero = std::numeric_limits<std::int64_t>::min();
+  std::int64_t bad = 0;
+  for (int k = 0; k < count; ++k) {
+    std::int64_t b;
+    std::memcpy(&b, x + k, sizeof b);
+    bad |= std::int64_t((b & magnitude) >= infinity) | std::int64_t(b == minus_zero);
+  }
+  return bad == 0;
+}
+
 double* column(ProfileMatrix& a, int c) { return a.value.data() + a.start[std::size_t(c)] - a.first[std::size_t(c)]; }
 
 // The plain elimination, column by column from `from` on: entry (r, c) takes the updates of rows
@@ -386,14 +422,15 @@ struct AlignedBuffer {
 
 // Waits between the threads of the elimination. A waiting thread first spins for a while, as its
 // partner is usually a few microseconds away and a thread put to sleep takes far longer to wake (on
-// a virtual machine most of all); only when a thread does sleep does the one that moves the value
-// on make the system call that wakes it.
+// a virtual machine most of all); then it gives its processor to others for a while, so that on a
+// machine with more threads than processors the one it waits for can run; only when a thread does
+// sleep does the one that moves the value on make the system call that wakes it.
 struct Signal {
   std::atomic<int> value{0};
   std::atomic<int> sleepers{0};
 };
 
-constexpr std::chrono::microseconds spin_time{200};
+constexpr std::chrono::microseconds spin_time{20}, yield_time{200};
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -401,24 +438,223 @@ inline void cpu_relax() {
 #endif
 }
 
-// Waits until ready(value) holds.
-template <class Ready>
-void wait_for(Signal& s, Ready ready) {
+// Waits until ready(value) holds; meanwhile takes the work help() finds (true when it did some),
+// counted in `idle` while it is awake.
+template <class Ready, class Help>
+void wait_for(Signal& s, Ready ready, Help help, std::atomic<int>* idle = nullptr) {
   if (ready(s.value.load(std::memory_order_acquire))) return;
-  const auto t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
+  if (idle) idle->fetch_add(1, std::memory_order_relaxed);
   for (int k = 1;; ++k) {
+    if (ready(s.value.load(std::memory_order_acquire))) {
+      if (idle) idle->fetch_sub(1, std::memory_order_relaxed);
+      return;
+    }
+    if (k % 16 == 0 && help()) {
+      t0 = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (k % 128 == 0) {
+      const auto waited = std::chrono::steady_clock::now() - t0;
+      if (waited > yield_time) break;
+      if (waited > spin_time) {
+        std::this_thread::yield();
+        continue;
+      }
+    }
     cpu_relax();
-    if (ready(s.value.load(std::memory_order_acquire))) return;
-    if (k % 128 == 0 && std::chrono::steady_clock::now() - t0 > spin_time) break;
   }
+  if (idle) idle->fetch_sub(1, std::memory_order_relaxed);
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
   for (int v; !ready(v = s.value.load(std::memory_order_seq_cst));) s.value.wait(v, std::memory_order_seq_cst);
   s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
+template <class Ready>
+void wait_for(Signal& s, Ready ready) {
+  wait_for(s, ready, [] { return false; });
+}
+
 void publish(Signal& s, int v) {
   s.value.store(v, std::memory_order_seq_cst);
   if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
+}
+
+// Moves the value on by one.
+void count_up(Signal& s) {
+  s.value.fetch_add(1, std::memory_order_seq_cst);
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.value.notify_all();
+}
+
+constexpr int max_in_flight = 3;
+
+// Step 2 of a share for the rows i_lo .. i_hi - 1 above its panel (see below), split into tiles of
+// one block of the panel's own rows: the blocks take their updates independently of each other.
+struct PanelRows {
+  double* P;
+  const double* S;
+  const double* Z;
+  const int* first;
+  std::int64_t stride, above;
+  int c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi;
+};
+
+// Block b of the panel's own rows takes the updates from the rows i_lo .. i_hi - 1, with the factors
+// of the columns up to the share's end. Rows past the share's columns meet only entries below the
+// diagonal here, which are never stored, and read zeros.
+void panel_rows_block(const PanelRows& j, int b) {
+  const int r = j.c0 + b * block_rows;
+  const int from_chunk = std::max(j.ch, (r - j.c0) / lane);
+  int ilo = j.c0;
+  for (int k = 0; k < block_rows; ++k)
+    if (r + k < j.r_end) ilo = std::min(ilo, std::max(j.first[r + k], j.share_top));
+  ilo = std::max(ilo, j.i_lo);
+  if (ilo >= j.i_hi) return;
+  const double* f[block_rows];
+  for (int k = 0; k < block_rows; ++k) {
+    const int c = r + k - j.c0;
+    f[k] = r + k < j.unit_end ? j.S + std::size_t(c / lane) * std::size_t(j.above) + std::size_t(ilo - j.top) * lane +
+                                    std::size_t(c % lane)
+                              : j.Z;
+  }
+  double* x = j.P + std::size_t(from_chunk) * std::size_t(j.stride);
+  update_six_rows_by_runs(x + std::size_t(r - j.top) * lane, x + std::size_t(ilo - j.top) * lane, f, j.i_hi - ilo,
+                          j.ch_end - from_chunk, j.stride);
+}
+
+// Step 1 of a share (see below) for blocks of the rows above its panel.
+struct RowsAbove {
+  ProfileMatrix* a;
+  double* base;  // the share's first run in the panel
+  const double* Z;
+  std::int64_t stride;
+  int top, share_top;
+};
+
+// Block b of the rows above the panel (rows top + 6b ..) in `runs` runs of the share from run k0 on.
+// Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column: from the first
+// row any of them reaches, in stretches where the same rows take updates, the others reading zeros;
+// the block's own rows last.
+void rows_above_block(const RowsAbove& j, int b, int k0, int runs) {
+  const int* first = j.a->first.data();
+  const int r = j.top + b * block_rows;
+  int lo[block_rows];
+  const double* col[block_rows];
+  double tri[block_rows * block_rows] = {};
+  int from = r;
+  for (int k = 0; k < block_rows; ++k) {
+    lo[k] = r + k >= 1 ? std::max(first[r + k], j.share_top) : r + block_rows;
+    col[k] = r + k >= 1 ? column(*j.a, r + k) : nullptr;
+    from = std::min(from, lo[k]);
+  }
+  for (int k = 1; k < block_rows; ++k)
+    for (int m = 0; m < k; ++m)
+      if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
+  double* base = j.base + std::size_t(k0) * std::size_t(j.stride);
+  for (;;) {
+    int to = r;
+    for (int k = 0; k < block_rows; ++k)
+      if (lo[k] > from) to = std::min(to, lo[k]);
+    const double* f[block_rows];
+    for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : j.Z;
+    update_six_rows_by_columns(base + std::size_t(r - j.top) * lane, base + std::size_t(from - j.top) * lane, f,
+                               to - from, to == r ? tri : nullptr, runs, j.stride);
+    if (to == r) break;
+    from = to;
+  }
+}
+
+// Runs of a share that go through step 1 together when its blocks are split among threads.
+constexpr int runs_per_tile = 2;
+
+// The blocks of rows a share's step 2 has in its columns.
+int panel_rows_tiles(const PanelRows& j, int lower_blocks) {
+  return std::min(lower_blocks, (j.ch_end * lane + block_rows - 1) / block_rows);
+}
+
+// A share's finished columns unit_first .. r_end - 1 stored into the matrix, a run of eight at a
+// time: the entries above the panel from S, those of the panel's rows from G, the pivot from P.
+struct StoreColumns {
+  ProfileMatrix* a;
+  const double *P, *S, *G;
+  std::int64_t stride, above, own_stride;
+  int c0, top, unit_first, r_end;
+};
+
+void store_run(const StoreColumns& j, int t) {
+  const int* first = j.a->first.data();
+  const int c_begin = j.unit_first + t * lane, c_end = std::min(c_begin + lane, j.r_end);
+  for (int c = c_begin; c < c_end; ++c) {
+    double* col = column(*j.a, c);
+    const int k = c - j.c0;
+    const std::size_t run = std::size_t(k / lane), at = std::size_t(k % lane);
+    const double* s = j.S + run * std::size_t(j.above) + at;
+    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = s[std::size_t(r - j.top) * lane];
+    const double* g = j.G + run * std::size_t(j.own_stride) + at;
+    for (int r = std::max(first[c], j.c0); r < c; ++r) col[r] = g[std::size_t(r - j.c0) * lane];
+    col[c] = j.P[run * std::size_t(j.stride) + std::size_t(c - j.top) * lane + at];
+  }
+}
+
+struct TileJob {
+  // Step 2, a tile a block of the panel's rows; step 1 for the blocks b_begin .. b_end - 1, a tile
+  // `runs_per_tile` of the share's `runs` runs; or the share's columns stored, a tile a run.
+  enum Kind { panel_rows, rows_above, store } kind = panel_rows;
+  PanelRows rows{};
+  RowsAbove above{};
+  StoreColumns columns{};
+  int b_begin = 0, b_end = 0, runs = 0;
+};
+
+void do_tile(const TileJob& j, int t) {
+  if (j.kind == TileJob::panel_rows) {
+    panel_rows_block(j.rows, t);
+  } else if (j.kind == TileJob::store) {
+    store_run(j.columns, t);
+  } else {
+    const int k0 = t * runs_per_tile, runs = std::min(runs_per_tile, j.runs - k0);
+    for (int b = j.b_begin; b < j.b_end; ++b) rows_above_block(j.above, b, k0, runs);
+  }
+}
+
+// A share's open tiles, which threads that would wait take besides the share's own. `state` holds
+// the job's number (bits 32 up, 0 for none), its tiles (bits 16 to 31) and the tiles taken so
+// far (bits 0 to 15); a job's number is never used twice, so a thread that takes a tile takes it of
+// the job it read.
+struct TileBoard {
+  std::atomic<std::uint64_t> state{0};
+  Signal done;    // tiles done
+  TileJob job{};  // written before the job is opened, read by those who take one of its tiles
+};
+
+constexpr std::uint64_t tile_mask = 0xffff;
+
+// Takes one open tile of the board's job, if any: true when it did one.
+bool help_with(TileBoard& board) {
+  std::uint64_t s = board.state.load(std::memory_order_acquire);
+  while ((s >> 32) != 0 && (s & tile_mask) < ((s >> 16) & tile_mask)) {
+    if (board.state.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      do_tile(board.job, int(s & tile_mask));
+      count_up(board.done);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The job opened as number `id`, its tiles taken by this thread as long as any is left, and
+// waited for until every tile is done.
+void run_tiles(TileBoard& board, const TileJob& j, std::uint32_t id, int tiles) {
+  board.job = j;
+  board.done.value.store(0, std::memory_order_relaxed);
+  board.state.store(std::uint64_t(id) << 32 | std::uint64_t(tiles) << 16, std::memory_order_release);
+  for (;;) {
+    const std::uint64_t s = board.state.fetch_add(1, std::memory_order_acq_rel);
+    if (int(s & tile_mask) >= tiles) break;
+    do_tile(j, int(s & tile_mask));
+    count_up(board.done);
+  }
+  wait_for(board.done, [tiles](int v) { return v >= tiles; });
 }
 
 // The tiled elimination. A panel holds columns c0 .. c0 + width - 1 for the rows top .. from the
@@ -436,24 +672,33 @@ void publish(Signal& s, int v) {
 //  3. the same rows from each other, one row after the other. Row r takes the factors of column r,
 //     which the share holding that column works out row by row, dividing each row by its pivot as
 //     soon as it is done; the shares further on wait for each pivot.
-// A share then checks its columns and stores them into the matrix once every column before it is
-// stored. The threads take the shares of all panels in order as they come free, and a share waits
-// only on earlier ones: for the columns its next block of rows in step 1 needs to be stored, for
-// the shares before it in the panel in steps 2 and 3 and before storing. So the next panel's shares
-// go through most of steps 1 and 2 while the last shares of a panel are still at work, their rows
-// of that panel following as its columns are stored; two panels are under way at most. Besides the
-// matrix the elimination holds, twice, for the widest reach above a panel: the panel, its rows
-// above and its own rows divided by their pivots (a few percent of the profile of a mesh), and one
-// pivot per row. A share whose columns are not finite or hold a pivot that is not positive stores
-// nothing and stops the elimination there. Returns the first column left to the plain elimination
-// (n + 1 when all is done).
+// A share then checks its columns and stores them into the matrix once every share before it has
+// passed its check, side by side with those shares; the columns count as stored in order. The
+// threads take the shares of all panels in order as they come free, and a share waits only on
+// earlier ones: for the columns its next block of rows in step 1 needs to be stored, for the shares
+// before it in the panel in steps 2 and 3 and before storing. So the next panel's shares go through
+// most of steps 1 and 2 while the last shares of a panel are still at work, their rows of that
+// panel following as its columns are stored; two panels are under way at most, three with more
+// threads than a panel has shares. A thread that would wait meanwhile takes tiles of other shares'
+// work, the oldest first: a block of a share's own rows in step 2, two runs of a share's rows in
+// step 1, which a share offers while some thread waits and the columns of all its rows left are
+// stored, and a run of a share's columns to store; the share takes its tiles as well and goes on
+// once all are done. Besides the matrix the
+// elimination holds, once for each panel under way, for the widest reach above a panel: the panel,
+// its rows above and its own rows divided by their pivots (a few percent of the profile of a mesh),
+// and one pivot per row. A share whose columns are not finite or hold a pivot that is not positive
+// stores nothing and stops the elimination there. Returns the first column left to the plain
+// elimination (n + 1 when all is done).
 int factor_panels(ProfileMatrix& a, int width, int threads) {
   const int n = a.n;
   const int* first = a.first.data();
   const int chunks = width / lane;
   const int units = (chunks + unit_chunks - 1) / unit_chunks;
   const int panels = (n + width - 1) / width;
-  threads = std::max(1, std::min(threads, 2 * units));
+  // Panels under way at once: with more threads than shares in a panel, a third lets the threads
+  // that are done with one panel start on the rows above the next but one.
+  const int in_flight = threads > units ? max_in_flight : 2;
+  threads = std::max(1, std::min(threads, in_flight * units));
   const int panel_rows_below = (width + block_rows - 1) / block_rows * block_rows;  // rows c0 .. c0 + this - 1
   const int lower_blocks = panel_rows_below / block_rows;
 
@@ -466,16 +711,16 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   }
   const int max_above = (reach + block_rows - 1) / block_rows * block_rows;
   const std::int64_t max_rows = max_above + panel_rows_below;
-  // Two of each buffer: panels of even and of odd number.
-  AlignedBuffer panel_buffer[2], scaled_buffer[2], own_buffer[2], zero_buffer;
-  double* panel_of[2];
+  // One of each buffer for each panel under way, panel p in buffers p % in_flight.
+  AlignedBuffer panel_buffer[max_in_flight], scaled_buffer[max_in_flight], own_buffer[max_in_flight], zero_buffer;
+  double* panel_of[max_in_flight];
   // The rows above the panel divided by their pivots, in the panel's layout: the factors of step 2
   // and the finished entries of those rows.
-  double* scaled_of[2];
+  double* scaled_of[max_in_flight];
   // The panel's own rows divided by their pivots, runs of eight columns as in the panel: the
   // factors of step 3.
-  double* own_of[2];
-  for (int k = 0; k < 2; ++k) {
+  double* own_of[max_in_flight];
+  for (int k = 0; k < in_flight; ++k) {
     panel_of[k] = panel_buffer[k].get(std::size_t(max_rows) * std::size_t(width));
     scaled_of[k] = scaled_buffer[k].get(std::size_t(max_above) * std::size_t(width));
     own_of[k] = own_buffer[k].get(std::size_t(width) * std::size_t(width));
@@ -493,12 +738,37 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
   // wait, so that the others see `failed` and stop. Each only ever moves forward.
   Signal stored;
   stored.value.store(1, std::memory_order_relaxed);
+  // The first column of the first share that has not passed its check.
+  Signal checked;
+  checked.value.store(1, std::memory_order_relaxed);
   std::unique_ptr<Signal[]> upper_done(new Signal[std::size_t(units)]);
-  // The same for the rows above the panel before, for panels of even and odd number: a share may
-  // pass them before the share of the panel before has.
-  std::unique_ptr<Signal[]> early_done[2] = {std::unique_ptr<Signal[]>(new Signal[std::size_t(units)]),
-                                             std::unique_ptr<Signal[]>(new Signal[std::size_t(units)])};
+  // The same for the rows above the panel before, one for each panel under way: a share may pass
+  // them before the share of the panel before has.
+  std::unique_ptr<Signal[]> early_done[max_in_flight];
+  for (int k = 0; k < in_flight; ++k) early_done[k].reset(new Signal[std::size_t(units)]);
   Signal rows_done;
+  // One board of tiles for each share of each panel under way.
+  std::unique_ptr<TileBoard[]> boards(new TileBoard[std::size_t(in_flight) * std::size_t(units)]);
+  const int board_count = in_flight * units;
+  // Threads waiting in a wait that takes tiles meanwhile.
+  std::atomic<int> idle{0};
+  // Takes a tile of any open job, the oldest first: true when it did one.
+  auto help = [&] {
+    for (;;) {
+      int best = -1;
+      std::uint64_t best_id = 0;
+      for (int k = 0; k < board_count; ++k) {
+        const std::uint64_t s = boards[std::size_t(k)].state.load(std::memory_order_relaxed);
+        const std::uint64_t id = s >> 32;
+        if (id != 0 && (s & tile_mask) < ((s >> 16) & tile_mask) && (best < 0 || id < best_id)) {
+          best = k;
+          best_id = id;
+        }
+      }
+      if (best < 0) return false;
+      if (help_with(boards[std::size_t(best)])) return true;
+    }
+  };
   std::atomic<bool> failed{false};
   int done_until = n + 1;
   constexpr int past_all = std::numeric_limits<int>::max();
@@ -506,11 +776,11 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
     done_until = column;
     failed.store(true, std::memory_order_seq_cst);
     publish(stored, past_all);
+    publish(checked, past_all);
     publish(rows_done, past_all);
     for (int v = 0; v < units; ++v) {
       publish(upper_done[std::size_t(v)], past_all);
-      publish(early_done[0][std::size_t(v)], past_all);
-      publish(early_done[1][std::size_t(v)], past_all);
+      for (int k = 0; k < in_flight; ++k) publish(early_done[k][std::size_t(v)], past_all);
     }
   };
   auto stopped = [&] { return failed.load(std::memory_order_seq_cst); };
@@ -520,15 +790,17 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
          (unit = next_unit.fetch_add(1, std::memory_order_relaxed)) < std::int64_t(panels) * units;) {
       const int panel = int(unit / units), u = int(unit % units);
       const int c0 = 1 + panel * width;
-      // The buffers are free once the panel two before is stored.
-      if (panel >= 2) {
-        const int needed = c0 - width;
-        wait_for(stored, [needed](int v) { return v >= needed; });
+      // The buffers are free once the panel that held them before is stored.
+      const int slot = panel % in_flight;
+      if (panel >= in_flight) {
+        const int needed = c0 - (in_flight - 1) * width;
+        wait_for(
+            stored, [needed](int v) { return v >= needed; }, help, &idle);
         if (stopped()) return;
       }
-      double* P = panel_of[panel & 1];
-      double* S = scaled_of[panel & 1];
-      double* G = own_of[panel & 1];
+      double* P = panel_of[slot];
+      double* S = scaled_of[slot];
+      double* G = own_of[slot];
       const int c_end = std::min(c0 + width, n + 1);  // panel columns c0 .. c_end - 1
       int fmin = c0;
       for (int c = c0; c < c_end; ++c) fmin = std::min(fmin, first[c]);
@@ -544,10 +816,6 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       auto factor = [&](int i, int c) -> double& {
         const int j = c - c0;
         return G[std::size_t(j / lane) * std::size_t(own_stride) + std::size_t(i - c0) * lane + std::size_t(j % lane)];
-      };
-      auto scaled = [&](int r, int c) -> double& {
-        const int j = c - c0;
-        return S[std::size_t(j / lane) * std::size_t(above) + std::size_t(r - top) * lane + std::size_t(j % lane)];
       };
 
       const int ch = unit_chunks * u, ch_end = std::min(ch + unit_chunks, chunks), nc = ch_end - ch;
@@ -574,56 +842,50 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       bool ok = true;
       for (int c = unit_first; c < r_end; ++c) {
         const double* col = column(a, c);
-        for (int r = first[c]; r <= c; ++r) {
-          const double x = col[r];
-          ok = ok && std::isfinite(x) && !(x == 0.0 && std::signbit(x));
-          at(r, c) = x;
-        }
+        ok = ok && finite_without_minus_zero(col + first[c], c - first[c] + 1);
+        double* x = &at(first[c], c);
+        for (int r = first[c]; r <= c; ++r, x += lane) *x = col[r];
       }
       int known_stored = 0;
       // Waits until the columns before `needed` are stored; false when the elimination stopped.
       auto stored_before = [&](int needed) {
         if (known_stored >= needed) return true;
-        wait_for(stored, [needed](int v) { return v >= needed; });
+        wait_for(
+            stored, [needed](int v) { return v >= needed; }, help, &idle);
         known_stored = stored.value.load(std::memory_order_acquire);
         return known_stored != past_all;
       };
-      // Step 1 for the blocks of rows b_begin .. b_end - 1; false when the elimination stopped.
-      auto rows_above = [&](int b_begin, int b_end) {
+      TileBoard& board = boards[std::size_t(slot) * std::size_t(units) + std::size_t(u)];
+      // Each job of the share's tiles has a number of its own.
+      auto job_id = [unit](int phase) { return std::uint32_t(unit * 5 + phase + 1); };
+      const RowsAbove above_job{&a, base, Z, stride, top, share_top};
+      // Step 1 for the blocks of rows b_begin .. b_end - 1, each once the columns of its rows are
+      // stored; with `split`, as soon as all are and a thread waits elsewhere, the blocks left go in
+      // tiles of runs that the waiting threads share (job `phase`). False when the elimination
+      // stopped.
+      auto rows_above = [&](int b_begin, int b_end, int phase, bool split) {
+        const int needed = top + b_end * block_rows;
         for (int b = b_begin; b < b_end; ++b) {
-          const int r = top + b * block_rows;
-          if (!stored_before(r + block_rows)) return false;
-          // Row r + k takes updates from rows lo[k] .. r - 1 with the factors of its column.
-          int lo[block_rows];
-          const double* col[block_rows];
-          double tri[block_rows * block_rows] = {};
-          int from = r;
-          for (int k = 0; k < block_rows; ++k) {
-            lo[k] = r + k >= 1 ? std::max(first[r + k], share_top) : r + block_rows;
-            col[k] = r + k >= 1 ? column(a, r + k) : nullptr;
-            from = std::min(from, lo[k]);
+          if (split && b + 1 < b_end && nc > runs_per_tile && idle.load(std::memory_order_relaxed) > 0 &&
+              (known_stored >= needed || stored.value.load(std::memory_order_acquire) >= needed)) {
+            if (!stored_before(needed)) return false;
+            TileJob j;
+            j.kind = TileJob::rows_above;
+            j.above = above_job;
+            j.b_begin = b;
+            j.b_end = b_end;
+            j.runs = nc;
+            run_tiles(board, j, job_id(phase), (nc + runs_per_tile - 1) / runs_per_tile);
+            return true;
           }
-          for (int k = 1; k < block_rows; ++k)
-            for (int m = 0; m < k; ++m)
-              if (r + m >= lo[k]) tri[k * block_rows + m] = col[k][r + m];
-          // From the first row any of them reaches, in stretches where the same rows take updates,
-          // the others reading zeros; the block's own rows last.
-          for (;;) {
-            int to = r;
-            for (int k = 0; k < block_rows; ++k)
-              if (lo[k] > from) to = std::min(to, lo[k]);
-            const double* f[block_rows];
-            for (int k = 0; k < block_rows; ++k) f[k] = lo[k] <= from ? col[k] + from : Z;
-            update_six_rows_by_columns(base + std::size_t(r - top) * lane, base + std::size_t(from - top) * lane, f,
-                                       to - from, to == r ? tri : nullptr, nc, stride);
-            if (to == r) break;
-            from = to;
-          }
+          if (!stored_before(top + (b + 1) * block_rows)) return false;
+          rows_above_block(above_job, b, 0, nc);
         }
         return true;
       };
       // The rows lo_row .. hi_row - 1 above the panel divided by their pivots; above the share's
-      // top zeros, which other shares' blocks of rows may read.
+      // top zeros, which other shares' blocks of rows may read. The quotients checked as they are
+      // worked out.
       const int from = std::max(share_top, 1);
       auto divide_above = [&](int lo_row, int hi_row) {
         const int zero_end = std::min(std::max(from, lo_row), hi_row), divide_from = std::max(from, lo_row);
@@ -631,31 +893,21 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           double* scaled_run = S + std::size_t(k) * std::size_t(above);
           std::fill(scaled_run + std::size_t(lo_row - top) * lane, scaled_run + std::size_t(zero_end - top) * lane,
                     0.0);
-          if (hi_row > divide_from)
-            divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
-                        P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
-                        pivots.data() + divide_from, hi_row - divide_from);
+          if (hi_row > divide_from) {
+            const bool finite =
+                divide_rows(scaled_run + std::size_t(divide_from - top) * lane,
+                            P + std::size_t(k) * std::size_t(stride) + std::size_t(divide_from - top) * lane,
+                            pivots.data() + divide_from, hi_row - divide_from);
+            ok = ok && finite;
+          }
         }
       };
-      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, with the factors
-      // of the columns up to the share's end. Rows past the share's columns meet only entries below
-      // the diagonal here, which are never stored, and read zeros.
-      auto rows_of_panel = [&](int i_lo, int i_hi) {
-        for (int b = 0; b < lower_blocks; ++b) {
-          const int r = c0 + b * block_rows;
-          const int from_chunk = std::max(ch, (r - c0) / lane);
-          if (from_chunk >= ch_end) break;
-          int ilo = c0;
-          for (int k = 0; k < block_rows; ++k)
-            if (r + k < r_end) ilo = std::min(ilo, std::max(first[r + k], share_top));
-          ilo = std::max(ilo, i_lo);
-          if (ilo >= i_hi) continue;
-          const double* f[block_rows];
-          for (int k = 0; k < block_rows; ++k) f[k] = r + k < unit_end ? &scaled(ilo, r + k) : Z;
-          double* x = P + std::size_t(from_chunk) * std::size_t(stride);
-          update_six_rows_by_runs(x + std::size_t(r - top) * lane, x + std::size_t(ilo - top) * lane, f, i_hi - ilo,
-                                  ch_end - from_chunk, stride);
-        }
+      // Step 2 for the updates from the rows above the panel from i_lo to i_hi - 1, in tiles that
+      // threads waiting elsewhere share; `phase` 0 or 1 keeps the job numbers apart.
+      auto rows_of_panel = [&](int i_lo, int i_hi, int phase) {
+        TileJob j;
+        j.rows = {P, S, Z, first, stride, above, c0, top, ch, ch_end, unit_end, r_end, share_top, i_lo, i_hi};
+        run_tiles(board, j, job_id(phase), panel_rows_tiles(j.rows, lower_blocks));
       };
 
       // First the rows above the panel before this one: their columns were stored before the
@@ -663,25 +915,27 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
       // divided theirs.
       const int early_end = top + std::max(0, c0 - width - top) / block_rows * block_rows;
       const int first_block = (share_top - top) / block_rows, early_blocks = (early_end - top) / block_rows;
-      if (!rows_above(first_block, early_blocks)) return;
+      if (!rows_above(first_block, early_blocks, 2, threads > 1)) return;
       divide_above(top, early_end);
-      publish(early_done[panel & 1][std::size_t(u)], panel + 1);
+      publish(early_done[slot][std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
-        wait_for(early_done[panel & 1][std::size_t(v)], [panel](int p) { return p > panel; });
+        wait_for(
+            early_done[slot][std::size_t(v)], [panel](int p) { return p > panel; }, help, &idle);
         if (stopped()) return;
       }
-      rows_of_panel(top, early_end);
+      rows_of_panel(top, early_end, 0);
       // Then the rows of the panel before, as its columns are stored. The panel before is stored
       // before the share goes on, even when it needed none of it: so the signals only ever move
       // forward.
-      if (!rows_above(std::max(first_block, early_blocks), upper_blocks) || !stored_before(c0)) return;
+      if (!rows_above(std::max(first_block, early_blocks), upper_blocks, 3, threads > 1) || !stored_before(c0)) return;
       divide_above(early_end, c0);
       publish(upper_done[std::size_t(u)], panel + 1);
       for (int v = 0; v < u; ++v) {
-        wait_for(upper_done[std::size_t(v)], [panel](int p) { return p > panel; });
+        wait_for(
+            upper_done[std::size_t(v)], [panel](int p) { return p > panel; }, help, &idle);
         if (stopped()) return;
       }
-      rows_of_panel(early_end, c0);
+      rows_of_panel(early_end, c0, 1);
 
       // Step 3: `rows_done` is the last row whose pivot is known, all in order. A row done in the
       // share's runs is divided by its pivot there at once: the factors of the share's columns,
@@ -702,38 +956,44 @@ int factor_panels(ProfileMatrix& a, int width, int threads) {
           pivots[std::size_t(r)] = at(r, r);
           publish(rows_done, r);
         }
-        divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
-                   P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
-                   pivots[std::size_t(r)], ch_end - chunk);
+        // Besides the factors, the run holding row r divides entries below the diagonal, which are
+        // never stored; checked with the others, they only ever send a share to the plain
+        // elimination.
+        const bool finite =
+            divide_row(G + std::size_t(chunk) * std::size_t(own_stride) + std::size_t(r - c0) * lane, own_stride,
+                       P + std::size_t(chunk) * std::size_t(stride) + std::size_t(r - top) * lane, stride,
+                       pivots[std::size_t(r)], ch_end - chunk);
+        ok = ok && finite;
       }
 
-      // The share's columns checked and turned into factors in place.
-      for (int c = unit_first; c < r_end && ok; ++c) {
+      // The share's columns checked: positive pivots (the factors were checked as they were
+      // divided).
+      for (int c = unit_first; c < r_end; ++c) {
         const double p = at(c, c);
-        ok = p > 0.0 && std::isfinite(p);
-        for (int i = first[c]; i < std::min(c, c0); ++i) {
-          const double q = scaled(i, c);
-          ok = ok && std::isfinite(q);
-          at(i, c) = q;
-        }
-        for (int i = std::max(first[c], c0); i < c && ok; ++i) {
-          const double q = factor(i, c);
-          ok = std::isfinite(q);
-          at(i, c) = q;
-        }
+        ok = ok && p > 0.0 && std::isfinite(p);
       }
 
-      // Stored in order of columns: a share that fails stops the elimination at its first column.
-      wait_for(stored, [unit_first](int v) { return v >= unit_first; });
+      // A share stores its columns once every share before it has passed its check, side by side
+      // with them: a share that fails stops the elimination at its first column, with the columns
+      // before it stored and its own and those after it as they were.
+      wait_for(
+          checked, [unit_first](int v) { return v >= unit_first; }, help, &idle);
       if (stopped()) return;
       if (!ok) {
         stop_all(unit_first);
         return;
       }
-      for (int c = unit_first; c < r_end; ++c) {
-        double* col = column(a, c);
-        for (int r = first[c]; r <= c; ++r) col[r] = at(r, c);
+      publish(checked, r_end);
+      {
+        TileJob j;
+        j.kind = TileJob::store;
+        j.columns = {&a, P, S, G, stride, above, own_stride, c0, top, unit_first, r_end};
+        run_tiles(board, j, job_id(4), (r_end - unit_first + lane - 1) / lane);
       }
+      // The columns count as stored in order.
+      wait_for(
+          stored, [unit_first](int v) { return v >= unit_first; }, help, &idle);
+      if (stopped()) return;
       publish(stored, r_end);
     }
   };
@@ -783,7 +1043,8 @@ void free_large_block(void* p, std::size_t bytes) {
 bool factor_profile_matrix(ProfileMatrix& a, int threads, int panel_width) {
   if (a.n <= 0) return true;
   threads = std::max(1, threads);
-  const int width = panel_width > 0 ? (panel_width + lane - 1) / lane * lane : band_panel_width;
+  // Panels wider than 4096 columns would gain nothing (and a share's tiles are counted in 16 bits).
+  const int width = panel_width > 0 ? (std::min(panel_width, 4096) + lane - 1) / lane * lane : band_panel_width;
   int from = 1;
   try {
     from = factor_panels(a, width, threads);

@@ -282,7 +282,7 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationAtEveryPanelWidth) 
     const std::vector<double> expected = literal_solution(k, c.columns, literal_status);
     ASSERT_EQ(literal_status, 0);
     for (int width : {8, 13, 16, 48, 64, 400})
-      for (int threads : {1, 2, 4, 8}) {
+      for (int threads : {1, 2, 3, 4, 8}) {
         ProfileCase t = k;
         int status = 0;
         rs::solve_band_system(c.columns, t.a, t.rhs, status, threads, width);
@@ -323,7 +323,8 @@ ProfileCase mesh_case(const core::OneBased<double, 2>& nodes, const core::OneBas
   k.rhs.resize(std::size_t(n) * 20);
   for (int i = 1; i <= n; ++i)
     for (int p = 1; p <= 20; ++p)
-      k.rhs[std::size_t(i - 1) * 20 + std::size_t(p - 1)] = sys.r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)];
+      k.rhs[std::size_t(i - 1) * 20 + std::size_t(p - 1)] =
+          sys.r[std::size_t(p - 1) * std::size_t(n) + std::size_t(i - 1)];
   return k;
 }
 
@@ -372,7 +373,7 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) 
     const std::vector<double> expected = literal_solution(k, 20, literal_status, &factors);
     ASSERT_EQ(literal_status, 0);
     for (int width : {8, 24, 40, 64, 256, 512})
-      for (int threads : {1, 3, 8}) {
+      for (int threads : {1, 2, 3, 4, 8}) {
         ProfileCase t = k;
         int status = 0;
         rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
@@ -404,7 +405,7 @@ TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
     // Panels of one share, and of two and four shares, so that the failing column's share has
     // others beside it, and shares of later panels under way on other threads.
     for (int width : {16, 64, 128})
-      for (int threads : {1, 2, 8}) {
+      for (int threads : {1, 2, 3, 4, 8}) {
         ProfileCase t = k;
         int status = 0;
         rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
@@ -416,6 +417,34 @@ TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
           EXPECT_EQ(t.rhs, k.rhs) << variant << " width " << width << " threads " << threads;
         }
       }
+  }
+}
+
+TEST(FieldAveraging, TiledEliminationStopsInTheSamePlaceWithPanelsUnderWayOnOtherThreads) {
+  // A pivot that turns negative far down a long matrix, while shares of the next panels are under
+  // way and threads that wait take each other's tiles: status 7 with the right-hand sides untouched,
+  // and the matrix left exactly as one thread leaves it. The columns after the failing one barely
+  // reach above the diagonal, so a share of them comes out sound and must still not be stored.
+  const ProfileCase k = [] {
+    ProfileCase c = profile_case(1200, 150, 20, 91, 32);
+    c.a.at(980, 980) = 1e-3;
+    return c;
+  }();
+  int literal_status = 0;
+  literal_solution(k, 20, literal_status);
+  ASSERT_EQ(literal_status, 7);
+  for (int width : {24, 64, 128}) {
+    rs::ProfileMatrix one = k.a;
+    ASSERT_FALSE(rs::factor_profile_matrix(one, 1, width));
+    for (int threads : {2, 3, 4, 8}) {
+      ProfileCase t = k;
+      int status = 0;
+      rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
+      EXPECT_EQ(status, 7) << "width " << width << " threads " << threads;
+      EXPECT_EQ(t.rhs, k.rhs) << "width " << width << " threads " << threads;
+      EXPECT_EQ(std::memcmp(t.a.value.data(), one.value.data(), one.value.size() * sizeof(double)), 0)
+          << "width " << width << " threads " << threads;
+    }
   }
 }
 
