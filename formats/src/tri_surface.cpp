@@ -580,6 +580,23 @@ struct PlacedConverted {
   }
 };
 
+// The surface just written, as reading the file back would give it: the coordinates as read, the
+// corners, and object 1 throughout (its arrays in huge pages where the system offers them).
+void give_back(Surface& s, std::vector<double>&& xyz, std::vector<int>&& corners, std::size_t N, std::size_t T) {
+  s.vertices.create({3, 0}, 0.0);
+  s.vertices.storage() = std::move(xyz);
+  s.vertices.resize({3, int(N)});
+  s.triangles.create({3, 0}, 0);
+  s.triangles.storage() = std::move(corners);
+  s.triangles.resize({3, int(T)});
+  std::vector<int> objects;
+  sysio::reserve_preferring_huge_pages(objects, T);
+  objects.assign(T, 1);
+  s.objects.create({0}, 1);
+  s.objects.storage() = std::move(objects);
+  s.objects.resize({int(T)});
+}
+
 int threads_or_all(int threads) {
   if (threads > 0) return threads;
   return std::clamp(sysio::processor_count(), 1, 8);
@@ -681,21 +698,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
     }
     st = f.commit();
     if (!st.ok()) return failed(Status::write_failed, st.message());
-    if (read_back) {
-      Surface& s = *as_read;
-      s.vertices.create({3, 0}, 0.0);
-      s.vertices.storage() = std::move(xyz);
-      s.vertices.resize({3, int(N)});
-      s.triangles.create({3, 0}, 0);
-      s.triangles.storage() = std::move(corners);
-      s.triangles.resize({3, int(T)});
-      std::vector<int> objects;
-      sysio::reserve_preferring_huge_pages(objects, T);
-      objects.assign(T, 1);
-      s.objects.create({0}, 1);
-      s.objects.storage() = std::move(objects);
-      s.objects.resize({int(T)});
-    }
+    if (read_back) give_back(*as_read, std::move(xyz), std::move(corners), N, T);
     return {};
   }
   for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
@@ -715,17 +718,10 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
   if (!pieces.triangles_ok) return late_check ? failed(Status::write_failed, "the triangles were not made") : late_check;
   if (!st.ok()) return failed(Status::write_failed, st.message());
   if (read_back) {
-    Surface& s = *as_read;
-    s.vertices.create({3, 0}, 0.0);
-    s.vertices.storage() = std::move(xyz);
-    s.vertices.resize({3, int(N)});
     std::vector<int> corners;
     sysio::resize_preferring_huge_pages(corners, 3 * T);
     std::copy(triangles.begin(), triangles.end(), corners.begin());
-    s.triangles.create({3, 0}, 0);
-    s.triangles.storage() = std::move(corners);
-    s.triangles.resize({3, int(T)});
-    s.objects.create({int(T)}, 1);
+    give_back(*as_read, std::move(xyz), std::move(corners), N, T);
   }
   return {};
 }
