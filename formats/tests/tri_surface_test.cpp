@@ -347,6 +347,13 @@ std::string literal_converted(const std::vector<float>& v, const std::vector<std
   return buf.release();
 }
 
+// The whole text of a written surface file (up to 1 GB).
+std::string whole_file(const std::filesystem::path& file) {
+  std::string text;
+  EXPECT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
+  return text;
+}
+
 // Made in pieces on several threads (more vertices and triangles than one piece holds, values that
 // come back as STL corners do, and the field examples), the text is the record writer's byte for
 // byte; the surface given back is the file read; triangles made while the vertices are written come
@@ -370,11 +377,7 @@ TEST(TriSurface, ConvertedTextMadeOnSeveralThreadsIsTheRecordWritersText) {
   const fs::path dir = fs::temp_directory_path() / ("tri_pieces_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "a.tri.msh";
-  auto file_text = [&] {
-    std::string text;
-    EXPECT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
-    return text;
-  };
+  auto file_text = [&] { return whole_file(file); };
   for (int threads : {1, 2, 3, 8, 0}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     std::string flat;
@@ -427,11 +430,7 @@ TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path file = dir / "a.tri.msh";
-  auto file_text = [&] {
-    std::string text;
-    EXPECT_TRUE(sysio::read_file(file, text, std::int64_t{1} << 30).ok());
-    return text;
-  };
+  auto file_text = [&] { return whole_file(file); };
   auto only_the_file = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()) == 1; };
   ts::Surface one_thread;
   ASSERT_TRUE(ts::write_converted(file, v, tri, {}, sysio::WriteMode::Replace, &one_thread, 1));
