@@ -374,32 +374,33 @@ double coordinate_as_read(std::string_view field) {
   return std::fabs(c) < 0.001f ? 0.0 : double(c);
 }
 
-// Puts the E12.4 text of v; with `as_read`, also the coordinate read() will take from that text.
-void put_coordinate(std::string& text, float v, E12Cache& cache, double* as_read) {
+// The E12.4 text of v, from the cache or made in `scratch`; with `as_read`, also the coordinate
+// read() will take from that text.
+std::string_view coordinate_text(float v, E12Cache& cache, std::string& scratch, double* as_read) {
   const auto b = std::bit_cast<std::uint32_t>(v);
   const std::size_t i = std::uint32_t(b * 0x9E3779B1u) >> (32 - E12Cache::bits);
   if (cache.value[i] == b) {
-    text.append(cache.text[i], 12);
     if (as_read) *as_read = cache.as_read[i];
-    return;
+    return {cache.text[i], 12};
   }
-  const std::size_t at = text.size();
-  fast::put_e12_4(text, double(v));
-  const double r = as_read ? coordinate_as_read(std::string_view(text).substr(at)) : 0.0;
+  scratch.clear();
+  fast::put_e12_4(scratch, double(v));
+  const double r = as_read ? coordinate_as_read(scratch) : 0.0;
   if (as_read) *as_read = r;
-  if (text.size() - at == 12) {
-    std::memcpy(cache.text[i], text.data() + at, 12);
-    cache.as_read[i] = r;  // one cache serves one file: always with read-back values, or never
-    cache.value[i] = b;
-  }
+  if (scratch.size() != 12) return scratch;
+  std::memcpy(cache.text[i], scratch.data(), 12);
+  cache.as_read[i] = r;  // one cache serves one file: always with read-back values, or never
+  cache.value[i] = b;
+  return {cache.text[i], 12};
 }
 
 // The vertex line for finite single-precision coordinates (which always fit E12.4).
-void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache, double* as_read) {
+void put_vertex_line(std::string& text, int k, const float* xyz, E12Cache& cache, std::string& scratch,
+                     double* as_read) {
   sysio::put_i(text, k, 7);
   for (int a = 0; a < 3; ++a) {
     text += ' ';
-    put_coordinate(text, xyz[a], cache, as_read ? as_read + a : nullptr);
+    text += coordinate_text(xyz[a], cache, scratch, as_read ? as_read + a : nullptr);
   }
   text += "\r\n";
 }
@@ -429,8 +430,9 @@ struct ConvertedPieces {
       E12Cache& cache = *caches[std::size_t(worker)];
       const std::size_t first = (piece - 1) * lines_per_piece, last = std::min(N(), first + lines_per_piece);
       text.reserve((last - first) * 48);
+      std::string scratch;
       for (std::size_t k = first; k < last; ++k)
-        put_vertex_line(text, int(k + 1), &vertices[3 * k], cache, as_read ? as_read + 3 * k : nullptr);
+        put_vertex_line(text, int(k + 1), &vertices[3 * k], cache, scratch, as_read ? as_read + 3 * k : nullptr);
     } else if (piece == V + 1) {
       text += converted_middle;
     } else if (piece < count(T) - 1) {
@@ -504,27 +506,14 @@ struct PlacedConverted {
 
   // One vertex line's coordinates through the thread's cache; false when a field is not twelve wide.
   static bool put_coordinates(char* p, const float* xyz, E12Cache& cache, std::string& scratch, double* as_read) {
-    bool fits = true;
     for (int a = 0; a < 3; ++a) {
       *p++ = ' ';
-      const auto b = std::bit_cast<std::uint32_t>(xyz[a]);
-      const std::size_t i = std::uint32_t(b * 0x9E3779B1u) >> (32 - E12Cache::bits);
-      if (cache.value[i] != b) {
-        scratch.clear();
-        fast::put_e12_4(scratch, double(xyz[a]));
-        if (scratch.size() != 12) {
-          fits = false;
-          continue;
-        }
-        std::memcpy(cache.text[i], scratch.data(), 12);
-        cache.as_read[i] = as_read ? coordinate_as_read(scratch) : 0.0;
-        cache.value[i] = b;
-      }
-      std::memcpy(p, cache.text[i], 12);
+      const std::string_view field = coordinate_text(xyz[a], cache, scratch, as_read ? as_read + a : nullptr);
+      if (field.size() != 12) return false;
+      std::memcpy(p, field.data(), 12);
       p += 12;
-      if (as_read) as_read[a] = cache.as_read[i];
     }
-    return fits;
+    return true;
   }
 
   void work(char* buffer, E12Cache& cache) {

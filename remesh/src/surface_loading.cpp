@@ -156,12 +156,7 @@ int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRe
   };
   // Large surfaces in consecutive pieces, one thread each, joined in order: a piece's extremes are
   // the first it meets, as in one pass, so the result is the same to the bit.
-  const std::size_t threads = std::min<std::size_t>(std::size_t(conversion_threads()), N / (1 << 15));
-  if (threads <= 1) {
-    ExtentSums sums;
-    measure(0, N, sums);
-    return settle(sums, r, e);
-  }
+  const std::size_t threads = std::clamp<std::size_t>(N / (1 << 15), 1, std::size_t(conversion_threads()));
   std::vector<ExtentSums> pieces(threads);
   {
     std::vector<std::jthread> workers;
