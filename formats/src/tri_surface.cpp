@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <functional>
 #include <vector>
@@ -472,6 +473,10 @@ struct PlacedConverted {
   int* corners = nullptr;                   // when set: the triangles' corners copied, 3 per triangle
   std::function<bool()> ready;              // the triangles are in place (false: refused)
   bool sync_vertices = false;  // make the vertex block durable while the triangles are still being made
+  // The same on a thread of its own, for a single writer that would otherwise wait for it: the
+  // thread mostly waits on the disk while the writer goes on.
+  bool sync_vertices_aside = false;
+  std::jthread syncing;
   sysio::AtomicFile* file = nullptr;
   std::once_flag ready_once;
   std::atomic<bool> triangles_ok = true;
@@ -490,7 +495,37 @@ struct PlacedConverted {
   std::uint64_t tail_at() const { return triangles_at() + T() * triangle_width; }
   std::uint64_t size() const { return tail_at() + converted_tail.size(); }
 
+  // I7 of a number from 0 to 9999999, two digits at a time; any other through put_any_i7.
   static char* put_i7(char* p, std::int32_t v) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (v < 0 || v > 9999999) return put_any_i7(p, v);
+    std::memcpy(p, "       ", 7);
+    char* q = p + 7;
+    std::uint32_t u = std::uint32_t(v);
+    while (u >= 100) {
+      q -= 2;
+      std::memcpy(q, pairs + 2 * (u % 100), 2);
+      u /= 100;
+    }
+    if (u >= 10)
+      std::memcpy(q - 2, pairs + 2 * u, 2);
+    else
+      q[-1] = char('0' + u);
+    return p + 7;
+  }
+
+  // The I7 text of the number after the one `field` holds, in place (past 9999999 the field is
+  // never used).
+  static void count_up(char* field) {
+    int i = 6;
+    while (i > 0 && field[i] == '9') field[i--] = '0';
+    field[i] = field[i] == ' ' ? '1' : char(field[i] + 1);
+  }
+
+  static char* put_any_i7(char* p, std::int32_t v) {
     char* end = p + 7;
     const bool negative = v < 0;
     std::uint32_t u = negative ? std::uint32_t(-std::int64_t(v)) : std::uint32_t(v);
@@ -527,8 +562,11 @@ struct PlacedConverted {
       if (r < V) {
         const std::size_t first = r * lines_per_range, last = std::min(N(), first + lines_per_range);
         at = vertices_at() + first * vertex_width;
-        for (std::size_t k = first; k < last; ++k) {
-          p = put_i7(p, std::int32_t(k + 1));
+        char number[7];  // the line's number, counted up from line to line
+        put_i7(number, std::int32_t(first + 1));
+        for (std::size_t k = first; k < last; ++k, count_up(number)) {
+          std::memcpy(p, number, 7);
+          p += 7;
           if (!put_coordinates(p, &vertices[3 * k], cache, scratch, as_read ? as_read + 3 * k : nullptr)) {
             misfit = true;
             stop = true;
@@ -545,8 +583,11 @@ struct PlacedConverted {
         }
         const std::size_t first = (r - V) * lines_per_range, last = std::min(T(), first + lines_per_range);
         at = triangles_at() + first * triangle_width;
-        for (std::size_t t = first; t < last; ++t) {
-          p = put_i7(p, std::int32_t(t + 1));
+        char number[7];
+        put_i7(number, std::int32_t(first + 1));
+        for (std::size_t t = first; t < last; ++t, count_up(number)) {
+          std::memcpy(p, number, 7);
+          p += 7;
           for (int j = 0; j < 3; ++j) {
             *p++ = ' ';
             p = put_i7(p, triangles[3 * t + std::size_t(j)]);
@@ -561,10 +602,24 @@ struct PlacedConverted {
       }
       // The thread that writes the last of the vertex lines lets the whole block reach the disk
       // while the others go on with the triangles, or wait for them.
-      if (r < V && ++vertex_ranges_written == V && sync_vertices && !file->sync_written().ok()) {
-        stop = true;
-        return;
+      if (r < V && ++vertex_ranges_written == V) {
+        if (sync_vertices_aside) {
+          sync_aside();
+        } else if (sync_vertices && !file->sync_written().ok()) {
+          stop = true;
+          return;
+        }
       }
+    }
+  }
+
+  // Without a thread to spare, the commit's fsync simply does it all.
+  void sync_aside() {
+    try {
+      syncing = std::jthread([this] {
+        if (!file->sync_written().ok()) stop = true;
+      });
+    } catch (const std::system_error&) {
     }
   }
 };
@@ -650,7 +705,8 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
     placed.corners = read_back ? corners.data() : nullptr;
     placed.ready = pieces.ready;
     placed.file = &f;
-    placed.sync_vertices = late && threads > 1 && placed.middle_at() >= (std::uint64_t(8) << 20);
+    placed.sync_vertices = late && placed.middle_at() >= (std::uint64_t(8) << 20);
+    placed.sync_vertices_aside = placed.sync_vertices && threads == 1;
     const std::size_t workers = std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(placed.ranges(), 1));
     // Every thread's buffer and cache in one block, in huge pages where the system offers them (a
     // block of at least 4 MB gets the hint).
@@ -677,6 +733,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
         pool.emplace_back([&, w] { placed.work(buffer(w), *cache(w)); });
       placed.work(buffer(0), *cache(0));
     }
+    if (placed.syncing.joinable()) placed.syncing.join();
     if (!placed.triangles_ok) {
       f.discard();
       return late_check ? failed(Status::write_failed, "the triangles were not made") : late_check;

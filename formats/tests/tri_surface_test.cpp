@@ -412,9 +412,11 @@ TEST(TriSurface, ConvertedTextMadeOnSeveralThreadsIsTheRecordWritersText) {
 }
 
 // Every thread writes several ranges of lines straight into their places: the file is the one-thread
-// file byte for byte (and the record writer's), with STL-like repeated corners; a refusal of the
-// late triangles, a write failing part way (on any thread) or a folder that is not there keeps the
-// old file and leaves no temporary file; the surface given back is only set on success.
+// file byte for byte (and the record writer's), with STL-like repeated corners, also when one writer
+// makes the vertex block durable aside while the triangles are still being made; a refusal of the
+// late triangles, a write failing part way (on any thread, the triangles at hand or late) or a folder
+// that is not there keeps the old file and leaves no temporary file; the surface given back is only
+// set on success.
 TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
   namespace fs = std::filesystem;
   std::mt19937 rng(5);
@@ -437,7 +439,7 @@ TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
   const std::string expected = file_text();
   EXPECT_EQ(expected.size(), 61 + std::size_t(N) * 48 + 27 + std::size_t(T) * 33 + 14);
   EXPECT_TRUE(expected == literal_converted(v, tri));
-  for (int threads : {2, 5, 8}) {
+  for (int threads : {1, 2, 5, 8}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     ASSERT_TRUE(sysio::write_file_atomically(file, std::string_view("old\r\n")).ok());
     std::vector<std::int32_t> made(tri.size(), 0);
@@ -460,21 +462,58 @@ TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
     EXPECT_TRUE(file_text() == expected);
     EXPECT_TRUE(only_the_file());
     EXPECT_EQ(untouched.triangle_count(), 0);
-    for (std::int64_t after : {std::int64_t{100}, std::int64_t(expected.size()) / 2, std::int64_t(expected.size()) - 1}) {
-      sysio::test_hooks::set_write_faults({after, false, ENOSPC});
-      o = ts::write_converted(file, v, tri, {}, sysio::WriteMode::Replace, &untouched, threads);
-      sysio::test_hooks::reset_write_faults();
-      EXPECT_EQ(o.status, Status::write_failed) << after;
-      EXPECT_TRUE(file_text() == expected);
-      EXPECT_TRUE(only_the_file());
-      EXPECT_EQ(untouched.triangle_count(), 0);
-    }
+    for (const bool late_triangles : {false, true})
+      for (std::int64_t after :
+           {std::int64_t{100}, std::int64_t(expected.size()) / 2, std::int64_t(expected.size()) - 1}) {
+        SCOPED_TRACE(late_triangles ? "late triangles" : "triangles at hand");
+        std::vector<std::int32_t> made(tri.size(), 0);
+        std::function<bool()> ready;
+        if (late_triangles) ready = [&] { return std::copy(tri.begin(), tri.end(), made.begin()), true; };
+        sysio::test_hooks::set_write_faults({after, false, ENOSPC});
+        o = ts::write_converted(file, v, late_triangles ? made : tri, ready, sysio::WriteMode::Replace, &untouched,
+                                threads);
+        sysio::test_hooks::reset_write_faults();
+        EXPECT_EQ(o.status, Status::write_failed) << after;
+        EXPECT_TRUE(file_text() == expected);
+        EXPECT_TRUE(only_the_file());
+        EXPECT_EQ(untouched.triangle_count(), 0);
+      }
   }
-  {
-    const formats::Outcome o = ts::write_converted(dir / "no such folder" / "a.tri.msh", v, tri, {},
-                                                   sysio::WriteMode::Replace, nullptr, 4);
+  for (int threads : {1, 4}) {
+    bool asked = false;
+    const formats::Outcome o = ts::write_converted(dir / "no such folder" / "a.tri.msh", v, tri,
+                                                   [&] { return asked = true; }, sysio::WriteMode::Replace,
+                                                   nullptr, threads);
     EXPECT_EQ(o.status, Status::write_failed);
+    EXPECT_FALSE(asked);
     EXPECT_TRUE(only_the_file());
+  }
+  fs::remove_all(dir);
+}
+
+// Line numbers counted up past every power of ten to seven digits, and corner numbers of every width
+// (zero, negative, the largest I7 holds) written straight into their places: the same bytes as the
+// text made in order.
+TEST(TriSurface, ConvertedFileNumbersOfEveryWidth) {
+  namespace fs = std::filesystem;
+  const int N = 1000003, T = 20011;
+  std::vector<float> v(std::size_t(3 * N));
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = float(i % 7) * 0.25f - 0.5f;
+  std::vector<std::int32_t> tri(std::size_t(3 * T));
+  for (std::size_t i = 0; i < tri.size(); ++i) tri[i] = std::int32_t(1 + (i * 7919) % std::size_t(N));
+  const std::int32_t widths[] = {0, 9, 10, 99, 100, 999999, 1000000, 9999999, -1, -9, -10, -999999, 42};
+  for (std::size_t i = 0; i < std::size(widths); ++i) tri[i * 3001] = widths[i];
+  std::string expected;
+  ASSERT_TRUE(ts::encode_converted(v, tri, expected, 1));
+  EXPECT_NE(expected.find("\r\n 999999   0.5000E+00"), std::string::npos);
+  EXPECT_NE(expected.find("\r\n1000000  -0.5000E+00"), std::string::npos);
+  EXPECT_NE(expected.find("9999999"), std::string::npos);
+  const fs::path dir = fs::temp_directory_path() / ("tri_widths_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    ASSERT_TRUE(ts::write_converted(dir / "a.tri.msh", v, tri, {}, sysio::WriteMode::Replace, nullptr, threads));
+    EXPECT_TRUE(whole_file(dir / "a.tri.msh") == expected);
   }
   fs::remove_all(dir);
 }

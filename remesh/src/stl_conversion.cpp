@@ -330,14 +330,16 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
       if (t.joinable()) t.join();
     }
   } joined{merging};
-  if (threads > 1)
-    merging = std::thread(merge);
-  else
-    merge();
+  // On one thread the merge runs once the vertex block has been handed to the disk, which then
+  // writes it out in the background while the merge works.
+  if (threads > 1) merging = std::thread(merge);
   std::once_flag merged;
   auto wait_for_merge = [&] {
     std::call_once(merged, [&] {
-      if (merging.joinable()) merging.join();
+      if (merging.joinable())
+        merging.join();
+      else
+        merge();
     });
     return true;
   };
@@ -345,7 +347,7 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   formats::tri_surface::Surface as_read;
   o = formats::tri_surface::write_converted(out, facets.corners, corners, wait_for_merge, sysio::WriteMode::Replace,
                                             keep ? &as_read : nullptr, std::max(1, threads - 1));
-  wait_for_merge();
+  if (merging.joinable()) merging.join();
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
                      title);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "kit/headless.hpp"
@@ -184,6 +186,66 @@ TEST_F(StlConversion, AFailedWriteIsReported) {
   ASSERT_EQ(kit::headless::boxes().size(), 1u);
   EXPECT_EQ(kit::headless::boxes()[0].title, "Open CAD surface...");
   EXPECT_NE(kit::headless::boxes()[0].text.find(out), std::string::npos);
+}
+
+// A surface large enough that the vertex block is made durable while the merge still runs: on one
+// thread (the merge after the vertex block) and on several, the same file and held surface; a write
+// failing in the vertex block, in the triangles or at the very end, or a folder that is not there,
+// keeps the old file, leaves no temporary file and says so.
+TEST_F(StlConversion, ALargeSurfaceIsTheSameOnOneThreadAndAFailedWriteKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  formats::stl::Facets f;
+  const int columns = 181, rows = 170;
+  auto point = [](int i, int j) { return std::array<float, 3>{0.013f * float(i), 0.011f * float(j), 0.3f}; };
+  for (int i = 0; i < columns; ++i)
+    for (int j = 0; j < rows; ++j) {
+      const auto a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+      for (const auto& p : {a, b, c, a, c, d}) f.corners.insert(f.corners.end(), p.begin(), p.end());
+    }
+  // Over 8 MB of vertex lines.
+  ASSERT_GT(f.corners.size() / 3 * 48, std::size_t(8) << 20);
+  const std::string stl = folder.file("sheet.stl"), out = folder.file("sheet.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  remesh::set_conversion_threads(3);
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out), 0);
+  const std::string expected = bytes_of(out);
+  remesh::set_conversion_threads(1);
+  remesh::ConvertedSurface held;
+  ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
+  EXPECT_TRUE(bytes_of(out) == expected);
+  ASSERT_TRUE(held.held);
+  formats::tri_surface::Surface read;
+  ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
+  EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage());
+  EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
+  // Only the STL file and the surface file.
+  auto files_in_folder = [&] { return std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()); };
+  const std::int64_t size = std::int64_t(expected.size());
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    remesh::set_conversion_threads(threads);
+    for (std::int64_t after : {std::int64_t{100}, size / 2, size - 1}) {
+      SCOPED_TRACE("failing after " + std::to_string(after));
+      ASSERT_TRUE(sysio::write_file_atomically(out, std::string_view("kept")));
+      kit::headless::clear_records();
+      sysio::test_hooks::set_write_faults({after, false, 28});
+      EXPECT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 1);
+      sysio::test_hooks::reset_write_faults();
+      EXPECT_FALSE(held.held);
+      EXPECT_EQ(bytes_of(out), "kept");
+      EXPECT_EQ(files_in_folder(), 2);
+      ASSERT_EQ(kit::headless::boxes().size(), 1u);
+      EXPECT_EQ(kit::headless::boxes()[0].title, "Open CAD surface...");
+      EXPECT_EQ(kit::headless::boxes()[0].text.rfind("The file " + out + " could not be written.", 0), 0u);
+    }
+    kit::headless::clear_records();
+    const std::string nowhere = folder.file("no such folder/sheet.tri.msh");
+    EXPECT_EQ(remesh::convert_stl_to_surface_mesh(stl, nowhere, &held), 1);
+    EXPECT_FALSE(held.held);
+    EXPECT_EQ(kit::headless::boxes().size(), 1u);
+    EXPECT_EQ(files_in_folder(), 2);
+  }
+  remesh::set_conversion_threads(0);
 }
 
 std::vector<float> corners_at(std::initializer_list<std::array<float, 3>> pts) {
