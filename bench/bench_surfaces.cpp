@@ -4,7 +4,8 @@
 //   conversion with the merge (<= 1.5 s), the merge alone at 1M facets and with 80,000 facets in a
 //   0.1 mm cube (time proportional to the facets), the import as the program does it (conversion,
 //   then loading the surface the conversion holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
-//   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported).
+//   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported), and the
+//   one-thread binary import's parts alone (stl_import_floor).
 //   taskset -c 3 bench_surfaces --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The import runs on one thread and on one per core (the conversion's threads; taskset then lists
 // the cores it may use).
@@ -12,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -178,6 +182,70 @@ BENCHMARK(stl_import)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
+
+// The parts of the one-thread binary import measured alone, for what the whole can come down to on
+// one core: 0 the surface file's bytes (made beforehand) written durably as the import writes them
+// (write, fsync, rename over the previous file), 1 the binary STL read, 2 the merge on one thread, 3
+// the text made and copied into a file of the memory file system (no disk: the formatting and the
+// copy alone, with the surface as read), 4 the loading of the held surface (bounding volume and
+// preview scene).
+void stl_import_floor(benchmark::State& state) {
+  const Files& f = files();
+  const int part = int(state.range(0));
+  remesh::set_conversion_threads(1);
+  formats::stl::Facets facets;
+  formats::stl::read(f.binary_path, facets);
+  std::vector<std::int32_t> corners;
+  if (part == 3) {
+    corners = remesh::merge_coincident_corners(facets.corners);
+    for (std::size_t v = 0; v < corners.size(); ++v)
+      if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
+  }
+  const fs::path memory_folder = "/dev/shm";
+  if (part == 3 && !fs::is_directory(memory_folder)) state.SkipWithError("no /dev/shm");
+  const fs::path memory_file = memory_folder / ("kalven_bench_floor_" + std::to_string(::getpid()) + ".tri.msh");
+  kit::start_headless();
+  remesh::ConvertedSurface held;
+  const fs::path out = work_folder() / "floor.tri.msh";
+  if (part == 4 && remesh::convert_stl_to_surface_mesh(f.binary_path.string(), out.string(), &held) != 0)
+    state.SkipWithError("not converted");
+  for (auto _ : state) {
+    switch (part) {
+      case 0:
+        if (!sysio::write_file_atomically(out, f.surface).ok()) state.SkipWithError("not written");
+        break;
+      case 1:
+        if (!formats::stl::read(f.binary_path, facets)) state.SkipWithError("not read");
+        break;
+      case 2:
+        benchmark::DoNotOptimize(remesh::merge_coincident_corners(facets.corners).data());
+        break;
+      case 3: {
+        formats::tri_surface::Surface as_read;
+        if (!formats::tri_surface::write_converted(memory_file, facets.corners, corners, {},
+                                                   sysio::WriteMode::Replace, &as_read, 1))
+          state.SkipWithError("not written");
+        break;
+      }
+      default: {
+        remesh::LoadSurfaceRequest r;
+        r.surface_path = out.string();
+        r.caller = 2;
+        r.action = 9;
+        r.converted = &held;
+        remesh::load_triangle_surface(r);
+        if (r.loaded != 1) state.SkipWithError("not loaded");
+      }
+    }
+  }
+  kit::stop();
+  fs::remove(memory_file);
+  remesh::set_conversion_threads(0);
+  const char* labels[] = {"durable write of the prepared file", "STL read", "merge", "text into memory",
+                          "loading"};
+  state.SetLabel(labels[std::clamp(part, 0, 4)]);
+}
+BENCHMARK(stl_import_floor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void surface_file_read(benchmark::State& state) {
   const Files& f = files();
