@@ -5,7 +5,8 @@ stl_ascii_parse and stl_binary_parse, and the merged point counts. One thread, m
 With the path of bench_surfaces, also our whole import (conversion and loading, stl_import: min and
 median of 3) beside vtkSTLReader's read, on one thread (pinned as this script is) and on every core
 (the conversion's threads, at most 8, with the script's pinning lifted); goal: ratio <= 1.0 for each
-file and each.
+file and each. For the binary file also the one-thread import's parts measured alone (stl_import_floor),
+and the sum of those that need the core beside VTK's read.
 Needs python3-meshio and python3-vtk9. Usage: taskset -c 3 /usr/bin/python3 stl_anchor.py [bench_surfaces]"""
 import json
 import os
@@ -55,6 +56,31 @@ def our_imports(bench, all_cores):
     return times, used
 
 
+FLOOR_PARTS = ("durable write of the prepared file", "STL read", "merge", "text into memory", "loading")
+
+
+def floor_parts(bench):
+    """Milliseconds (wall) of each round of the one-thread import's parts measured alone, by part."""
+    out = subprocess.run([bench, "--benchmark_filter=stl_import_floor/", "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True).stdout
+    parts = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            parts.setdefault(int(b["run_name"].split("/")[1]), []).append(b["real_time"])
+    return parts
+
+
+def print_floor(parts, vtk_ms):
+    """The parts beside VTK's read: what the one-thread import cannot go below on this core."""
+    for i, name in enumerate(FLOOR_PARTS):
+        rounds = parts.get(i, [])
+        print(f"one-thread import part alone: {name:36s} min {min(rounds or [float('nan')]):7.1f} ms, "
+              f"median {statistics.median(rounds) if rounds else float('nan'):7.1f} ms")
+    cpu = [statistics.median(parts[i]) if parts.get(i) else float("nan") for i in (1, 2, 3, 4)]
+    print(f"one-thread import parts that need the core (read, merge, text, loading): {sum(cpu):7.1f} ms "
+          f"(medians), {sum(cpu) / vtk_ms:5.2f} x VTK's read of {vtk_ms:.0f} ms, before any wait for the disk")
+
+
 def main():
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "anchors"))
     from verdict import closing_line, ratio_within, word
@@ -75,6 +101,8 @@ def main():
             print(f"{name}: our import (conversion + loading, {used.get(arg, 0)} thread(s)) "
                   f"min {min(rounds or [float('nan')]) * 1000:7.0f} ms, median {mine * 1000:7.0f} ms, "
                   f"ratio to VTK's read {mine / t:5.2f} (goal <= 1.0) {word(good)}")
+        if name == "torus_1m_binary.stl" and len(sys.argv) > 1:
+            print_floor(floor_parts(sys.argv[1]), t * 1000)
     if len(sys.argv) > 1:
         print(closing_line(ok))
     return 0 if ok else 1
