@@ -341,17 +341,38 @@ bool put_triangle_line(std::string& text, int t, int a, int b, int c) {
   return fits;
 }
 
+// The first of `values` for which `bad` holds, or values.size(): whole blocks are tested without a
+// branch per value (which the compiler can do several at a time), and only a block that holds one
+// is searched.
+template <class T, class Bad>
+std::size_t first_bad(std::span<const T> values, Bad bad) {
+  constexpr std::size_t block = 1024;
+  for (std::size_t at = 0; at < values.size(); at += block) {
+    const std::size_t end = std::min(values.size(), at + block);
+    unsigned any = 0;
+    for (std::size_t i = at; i < end; ++i) any |= unsigned(bad(values[i]));
+    if (any)
+      for (std::size_t i = at; i < end; ++i)
+        if (bad(values[i])) return i;
+  }
+  return values.size();
+}
+
+// Not finite: all exponent bits set.
+constexpr auto not_finite = [](float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u; };
+
+// Outside -999999 .. 9999999, the numbers I7 holds.
+constexpr auto outside_i7 = [](std::int32_t v) { return std::uint32_t(v) + 999999u > 9999999u + 999999u; };
+
 // The checks of the flat converted variant, made before any text. A finite single-precision real
 // always fits E12.4 (its exponent has at most two digits); I7 holds -999999 .. 9999999.
 Outcome check_converted(std::span<const float> vertices, std::span<const std::int32_t> triangles) {
   const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
   if (N > 9999999 || T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
-  for (std::size_t i = 0; i < 3 * N; ++i)
-    if (!std::isfinite(vertices[i]))
-      return failed(Status::too_large, "a value does not fit its field E12.4", std::int64_t(i / 3) + 3);
-  for (std::size_t i = 0; i < 3 * T; ++i)
-    if (triangles[i] < -999999 || triangles[i] > 9999999)
-      return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
+  if (const std::size_t i = first_bad(vertices.first(3 * N), not_finite); i < 3 * N)
+    return failed(Status::too_large, "a value does not fit its field E12.4", std::int64_t(i / 3) + 3);
+  if (const std::size_t i = first_bad(triangles.first(3 * T), outside_i7); i < 3 * T)
+    return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
   return {};
 }
 
@@ -359,7 +380,7 @@ Outcome check_converted(std::span<const float> vertices, std::span<const std::in
 // facet corner (about six times), mostly within a few facets of each other. The same value always
 // gives the same text, so a hit copies it.
 struct E12Cache {
-  static constexpr int bits = 12;
+  static constexpr int bits = 16;
   std::uint32_t value[1 << bits];
   char text[1 << bits][12];
   double as_read[1 << bits];  // the coordinate read() takes from the text
@@ -452,9 +473,8 @@ struct ConvertedPieces {
 Outcome check_converted_triangles(std::span<const std::int32_t> triangles, std::size_t N) {
   const std::size_t T = triangles.size() / 3;
   if (T > 9999999) return failed(Status::too_large, "more than 9999999 vertices or triangles");
-  for (std::size_t i = 0; i < 3 * T; ++i)
-    if (triangles[i] < -999999 || triangles[i] > 9999999)
-      return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
+  if (const std::size_t i = first_bad(triangles.first(3 * T), outside_i7); i < 3 * T)
+    return failed(Status::too_large, "a value does not fit its field I7", std::int64_t(N + 5 + i / 3));
   return {};
 }
 

@@ -323,6 +323,40 @@ TEST(TriSurface, FlatConvertedVariantMatchesEncode) {
     std::vector<std::int32_t> wide = tri;
     wide[3] = 10000000;
     EXPECT_EQ(ts::write_converted(dir / "a.tri.msh", v, wide).status, Status::too_large);
+    // Far into the arrays, the first refused value gives the line; the ends of I7 pass.
+    if (N > 5) {
+      struct Refusal {
+        std::size_t vertex_at, triangle_at;  // where the value goes (past the end: nowhere)
+        float coordinate;
+        std::int32_t number;
+        int line;  // 0: written
+      };
+      const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+      const std::size_t nowhere = std::size_t(-1);
+      const Refusal refusals[] = {
+          {3 * 2500 + 2, nowhere, nan, 0, 2503},
+          {3 * std::size_t(N) - 1, nowhere, -inf, 0, N + 2},
+          {3 * 2500 + 2, 7, nan, -1000000, 2503},
+          {nowhere, 3 * 20000 + 1, 0, -1000000, N + 5 + 20000},
+          {nowhere, 3 * std::size_t(T) - 1, 0, 10000000, N + 5 + T - 1},
+          {nowhere, 3 * 20000 + 1, 0, -999999, 0},
+          {nowhere, 3 * 20000 + 1, 0, 9999999, 0},
+      };
+      for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.line);
+        std::vector<float> values = v;
+        std::vector<std::int32_t> numbers = tri;
+        if (r.vertex_at != nowhere) values[r.vertex_at] = r.coordinate;
+        if (r.triangle_at != nowhere) numbers[r.triangle_at] = r.number;
+        std::string out;
+        const formats::Outcome refused = ts::encode_converted(values, numbers, out);
+        EXPECT_EQ(refused.ok(), r.line == 0);
+        if (r.line != 0) {
+          EXPECT_EQ(refused.status, Status::too_large);
+          EXPECT_EQ(refused.line, r.line);
+        }
+      }
+    }
     std::string text;
     ASSERT_TRUE(sysio::read_file(dir / "a.tri.msh", text, std::int64_t{1} << 30).ok());
     EXPECT_EQ(text, expected);
