@@ -129,10 +129,32 @@ inline int split(std::string_view line, std::string_view* tok, int max) {
 // one multiplication or division rounds it correctly. A float goes through that double, which
 // gives the float nearest to the exact value unless the double lies exactly halfway between two
 // floats (then, and for anything else, false: the caller takes the general path).
+// The last step of it: m * 10^scale (with the sign), or false where that is not exact.
 template <class T>
-inline bool parse_plain_decimal(std::string_view tok, T& v) {
+[[gnu::always_inline]] inline bool plain_decimal_value(std::uint64_t m, int scale, bool negative, T& v) {
   static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double d = 0.0;
+  if (m != 0) {
+    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
+  }
+  if (negative) d = -d;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    if (!(std::fabs(d) < 1e38 && (d == 0.0 || std::fabs(d) > 1e-37))) return false;
+    // Halfway between two (normal) floats: the half bit just below the float's last one set, and
+    // nothing below it.
+    if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u) return false;
+    const float f = float(d);
+    v = f;
+  } else {
+    v = T(d);
+  }
+  return true;
+}
+
+template <class T>
+inline bool parse_plain_decimal(std::string_view tok, T& v) {
   const char* p = tok.data();
   const char* const end = p + tok.size();
   const bool negative = p < end && *p == '-';
@@ -165,23 +187,23 @@ inline bool parse_plain_decimal(std::string_view tok, T& v) {
     scale += down ? -e : e;
   }
   if (p != end) return false;
-  double d = 0.0;
-  if (m != 0) {
-    if (m > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
-    d = scale >= 0 ? double(m) * exact[scale] : double(m) / exact[-scale];
-  }
-  if (negative) d = -d;
-  if constexpr (sizeof(T) == sizeof(float)) {
-    if (!(std::fabs(d) < 1e38 && (d == 0.0 || std::fabs(d) > 1e-37))) return false;
-    // Halfway between two (normal) floats: the half bit just below the float's last one set, and
-    // nothing below it.
-    if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u) return false;
-    const float f = float(d);
-    v = f;
-  } else {
-    v = T(d);
-  }
-  return true;
+  return plain_decimal_value(m, scale, negative, v);
+}
+
+// An E12.4 field as put_e12_4 writes it ("  0.dddd E+xx", " -0.dddd E-xx", twelve places), read as
+// parse_plain_decimal reads it, from the digits at their places; false for any other text, or
+// where that reading is not exact (the caller then parses the field).
+template <class T>
+inline bool e12_4_value(std::string_view f, T& v) {
+  auto digit = [&](std::size_t i) { return unsigned(f[i] - '0'); };
+  if (f.size() != 12 || f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[2] != '0' || f[3] != '.' || f[8] != 'E' ||
+      (f[9] != '+' && f[9] != '-'))
+    return false;
+  for (std::size_t i : {4, 5, 6, 7, 10, 11})
+    if (digit(i) > 9) return false;
+  const std::uint64_t m = digit(4) * 1000 + digit(5) * 100 + digit(6) * 10 + digit(7);
+  const int e = int(digit(10) * 10 + digit(11));
+  return plain_decimal_value(m, (f[9] == '-' ? -e : e) - 4, f[1] == '-', v);
 }
 
 // One real token as the list reader parses it; the common plain form goes straight to from_chars.

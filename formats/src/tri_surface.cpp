@@ -407,7 +407,10 @@ std::string_view coordinate_text(float v, E12Cache& cache, std::string& scratch,
   }
   scratch.clear();
   fast::put_e12_4(scratch, double(v));
-  const double r = as_read ? coordinate_as_read(scratch) : 0.0;
+  float c = 0;
+  const double r = !as_read                             ? 0.0
+                   : fast::e12_4_value(scratch, c) ? (std::fabs(c) < 0.001f ? 0.0 : double(c))
+                                                       : coordinate_as_read(scratch);
   if (as_read) *as_read = r;
   if (scratch.size() != 12) return scratch;
   std::memcpy(cache.text[i], scratch.data(), 12);

@@ -604,6 +604,35 @@ TEST(TriSurface, FastExponentFieldAgreesWithTheFieldRoutine) {
 // Reals of the large text files: the fast decimal path gives exactly what from_chars gives, for
 // floats and doubles, on the usual printed forms and on decimals at or next to the halfway points
 // between two floats.
+// Every E12.4 field of a single-precision coordinate (each four digits, each exponent a float can
+// reach and a few past, both signs), read from its digits at their places: the same float as
+// parsing the field, and where the digits are taken it is because the parse takes the same path.
+// Other shapes are left to the parse.
+TEST(TriSurface, ExponentFieldReadFromItsPlacesAgreesWithTheParse) {
+  char field[13];
+  long taken = 0;
+  for (int e = -47; e <= 41; ++e)
+    for (int m = 0; m <= 9999; ++m)
+      for (const char* sign : {" ", "-"}) {
+        std::snprintf(field, sizeof field, " %s0.%04dE%c%02d", sign, m, e < 0 ? '-' : '+', e < 0 ? -e : e);
+        const std::string_view text(field, 12);
+        float fast = -7.0f, parsed = -7.0f;
+        if (!formats::fast::e12_4_value(text, fast)) continue;
+        ++taken;
+        std::string_view token = text;
+        while (token.front() == ' ') token.remove_prefix(1);
+        ASSERT_TRUE(formats::fast::parse_real(token, parsed)) << field;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(parsed)) << field;
+      }
+  // Nearly all are taken from their places: all but those beyond the exact powers of ten or the
+  // float range, and halfway cases.
+  EXPECT_GT(taken, 2L * 10000 * 40);
+  float v = 0;
+  for (const char* other : {"  0.1235E+2 ", "  0.1235D+02", "   .1235E+02", "  0.12a5E+02", " +0.1235E+02",
+                            "  0.1235E+02 ", "  1.1235E+02"})
+    EXPECT_FALSE(formats::fast::e12_4_value(std::string_view(other), v)) << other;
+}
+
 TEST(TriSurface, FastDecimalReadAgreesWithFromChars) {
   std::vector<std::string> tokens = {"0",
                                      "-0",
