@@ -129,7 +129,10 @@ inline int split(std::string_view line, std::string_view* tok, int max) {
 // one multiplication or division rounds it correctly. A float goes through that double, which
 // gives the float nearest to the exact value unless the double lies exactly halfway between two
 // floats (then, and for anything else, false: the caller takes the general path).
-// The last step of it: m * 10^scale (with the sign), or false where that is not exact.
+template <class T>
+inline bool parse_plain_decimal(std::string_view tok, T& v);
+
+// Its last step: the value m * 10^scale (with the sign), or false where that is not exact.
 template <class T>
 [[gnu::always_inline]] inline bool plain_decimal_value(std::uint64_t m, int scale, bool negative, T& v) {
   static constexpr double exact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,

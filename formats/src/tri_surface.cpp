@@ -396,6 +396,13 @@ double coordinate_as_read(std::string_view field) {
   return std::fabs(c) < 0.001f ? 0.0 : double(c);
 }
 
+// The same for a field as put_e12_4 writes it, taken from its digits at their places where it can.
+double field_as_read(std::string_view field) {
+  float c = 0;
+  if (!fast::e12_4_value(field, c)) return coordinate_as_read(field);
+  return std::fabs(c) < 0.001f ? 0.0 : double(c);
+}
+
 // The E12.4 text of v, from the cache or made in `scratch`; with `as_read`, also the coordinate
 // read() will take from that text.
 std::string_view coordinate_text(float v, E12Cache& cache, std::string& scratch, double* as_read) {
@@ -407,10 +414,7 @@ std::string_view coordinate_text(float v, E12Cache& cache, std::string& scratch,
   }
   scratch.clear();
   fast::put_e12_4(scratch, double(v));
-  float c = 0;
-  const double r = !as_read                             ? 0.0
-                   : fast::e12_4_value(scratch, c) ? (std::fabs(c) < 0.001f ? 0.0 : double(c))
-                                                       : coordinate_as_read(scratch);
+  const double r = as_read ? field_as_read(scratch) : 0.0;
   if (as_read) *as_read = r;
   if (scratch.size() != 12) return scratch;
   std::memcpy(cache.text[i], scratch.data(), 12);
