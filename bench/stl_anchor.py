@@ -61,10 +61,14 @@ FLOOR_PARTS = ("durable write of the prepared file", "STL read", "merge", "text 
 
 def floor_parts(bench):
     """Milliseconds (wall) of each round of the one-thread import's parts measured alone, by part."""
-    out = subprocess.run([bench, "--benchmark_filter=stl_import_floor/", "--benchmark_format=json"],
-                         check=True, capture_output=True, text=True).stdout
+    run = subprocess.run([bench, "--benchmark_filter=stl_import_floor/", "--benchmark_format=json"],
+                         capture_output=True, text=True)
     parts = {}
-    for b in json.loads(out)["benchmarks"]:
+    try:
+        rows = json.loads(run.stdout).get("benchmarks", []) if run.returncode == 0 else []
+    except json.JSONDecodeError:
+        rows = []
+    for b in rows:
         if b.get("run_type") == "iteration":
             parts.setdefault(int(b["run_name"].split("/")[1]), []).append(b["real_time"])
     return parts
@@ -76,6 +80,7 @@ def print_floor(parts, vtk_ms):
         rounds = parts.get(i, [])
         print(f"one-thread import part alone: {name:36s} min {min(rounds or [float('nan')]):7.1f} ms, "
               f"median {statistics.median(rounds) if rounds else float('nan'):7.1f} ms")
+    # A missing part leaves the sum not a number.
     cpu = [statistics.median(parts[i]) if parts.get(i) else float("nan") for i in (1, 2, 3, 4)]
     print(f"one-thread import parts that need the core (read, merge, text, loading): {sum(cpu):7.1f} ms "
           f"(medians), {sum(cpu) / vtk_ms:5.2f} x VTK's read of {vtk_ms:.0f} ms, before any wait for the disk")
