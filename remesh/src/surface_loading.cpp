@@ -9,6 +9,7 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/scene.hpp"
+#include "remesh/point_extremes.hpp"
 #include "remesh/stl_conversion.hpp"
 #include "sysio/fields.hpp"
 #include "view/camera.hpp"
@@ -26,27 +27,11 @@ constexpr int cad_dialog = 112;
 namespace {
 
 // The running extremes of measure_point_cloud_extent, point by point in the caller's order.
-struct ExtentSums {
-  float xmin = 1e11f, xmax = -1e11f, ymin = 1e11f, ymax = -1e11f, zmin = 1e11f, zmax = -1e11f, rmin = 1e11f,
-        rmax = -1e11f;
-  void add(float x, float y, float z) {
-    const float r = std::sqrt(x * x + y * y);
-    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-    ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    zmin = std::min(zmin, z), zmax = std::max(zmax, z);
-    rmin = std::min(rmin, r), rmax = std::max(rmax, r);
-  }
-  // Then the points that `later` has seen, in their order.
-  void join(const ExtentSums& later) {
-    xmin = std::min(xmin, later.xmin), xmax = std::max(xmax, later.xmax);
-    ymin = std::min(ymin, later.ymin), ymax = std::max(ymax, later.ymax);
-    zmin = std::min(zmin, later.zmin), zmax = std::max(zmax, later.zmax);
-    rmin = std::min(rmin, later.rmin), rmax = std::max(rmax, later.rmax);
-  }
-  void finish(SurfaceExtent& out, int kind, int yz, int zx) const;
-};
+using ExtentSums = PointExtremes;
 
-void ExtentSums::finish(SurfaceExtent& out, int kind, int yz, int zx) const {
+// The extent of the volume kind from the extremes, widened by its margin.
+void finish(const ExtentSums& sums, SurfaceExtent& out, int kind, int yz, int zx) {
+  const auto [xmin, xmax, ymin, ymax, zmin, zmax, rmin, rmax] = sums;
   // Arc factor of the round kinds by the symmetry flags: whole, half or quarter; 0 for odd flags.
   auto arc = [&](float whole, float half, float quarter) {
     if ((yz != 0 && yz != 1) || (zx != 0 && zx != 1)) return 0.0f;
@@ -107,7 +92,7 @@ struct BoxFrame {
 };
 
 int settle(const ExtentSums& sums, LoadSurfaceRequest& r, SurfaceExtent& e) {
-  sums.finish(e, r.box_type, r.symmetry_yz, r.symmetry_zx);
+  finish(sums, e, r.box_type, r.symmetry_yz, r.symmetry_zx);
   if (r.box_type == box_rectangular) {
     r.box_centre_x = (e.xmin + e.xmax) / 2;
     r.box_centre_y = (e.ymin + e.ymax) / 2;
@@ -133,7 +118,7 @@ void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExt
   ExtentSums sums;
   for (int i = 0; i < n; ++i)
     sums.add(points[std::size_t(3 * i)], points[std::size_t(3 * i + 1)], points[std::size_t(3 * i + 2)]);
-  sums.finish(out, kind, yz, zx);
+  finish(sums, out, kind, yz, zx);
 }
 
 std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r) {
@@ -144,9 +129,12 @@ std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, cons
   return p;
 }
 
-int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e) {
+int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e,
+                           const PointExtremes* as_they_stand) {
   const std::size_t N = std::size_t(s.vertex_count());
   const BoxFrame frame(s, r);
+  if (as_they_stand && !frame.shift && !frame.turn_z && !frame.turn_y && !frame.turn_x)
+    return settle(*as_they_stand, r, e);
   auto measure = [&frame](std::size_t begin, std::size_t end, ExtentSums& sums) {
     float x, y, z;
     for (std::size_t k = begin; k < end; ++k) {
@@ -180,6 +168,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   r.loaded = 0;
   const std::string path(sysio::trim_right(r.surface_path));
   const formats::tri_surface::Surface* held = r.element_layout == 0 ? held_surface(r.converted, path) : nullptr;
+  ConvertedSurface* const converted = held ? r.converted : nullptr;
   formats::tri_surface::Surface read_surface;
   if (!held) {
     formats::Outcome o = formats::tri_surface::read(path, r.element_layout, read_surface);
@@ -201,7 +190,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   }
 
   SurfaceExtent extent;
-  const int fallback = settle_bounding_volume(s, r, extent);
+  const int fallback = settle_bounding_volume(s, r, extent, converted ? &converted->extremes : nullptr);
   if (fallback != 0) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, fallback == 1 ? tube_hole_too_small : tube_wall_too_thin,
                      "Type of bounding box");
@@ -273,6 +262,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   in.refinement_shape = r.refinement_shape;
   in.refinement_radius = r.refinement_radius;
   in.refinement_centres = r.refinement_centres;
+  in.made = converted ? &converted->scene : nullptr;
   const SurfacePreview preview = build_surface_preview(in);
   if (emit_surface_preview(in, preview) && view.scene_capacity)
     *view.scene_capacity = int(std::min<std::int64_t>(preview.scene_capacity, std::numeric_limits<int>::max()));

@@ -360,4 +360,85 @@ TEST_F(SurfaceLoading, RefinementProposalAndReading) {
   EXPECT_EQ(r.refinement_radius, 0.5f);
 }
 
+// A surface just converted from STL loads into the scene, the extent and the box centre that reading
+// its file gives, to the bit: the first time from what the conversion made beside the writing (the
+// extremes, the scene's arrays, which the scene then takes), later times from the held surface alone,
+// and through every kind of box, turned or not, with a bounding volume and a marker.
+TEST_F(SurfaceLoading, AConvertedSurfaceLoadsAsItsFileReads) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  formats::stl::Facets f;
+  for (int t = 0; t < 12000; ++t)
+    for (int k = 0; k < 9; ++k)
+      f.corners.push_back(t > 0 && k < 3 && t % 2 == 0 ? f.corners[std::size_t(9 * (t - 1) + 3 + k)]
+                                                       : k % 3 == 2 ? -0.0f : 20.0f * unit(rng) + 5.0f);
+  const std::string stl = folder.file("part.stl"), out = folder.file("part.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  struct Setting {
+    const char* name;
+    int box_type;
+    float turn;
+    int caller, action, refinement_on, show_volume;
+  };
+  const Setting settings[] = {
+      {"rectangular", remesh::box_rectangular, 0.0f, 2, 9, 0, 0},
+      {"rectangular with volume, turned", remesh::box_rectangular, 30.0f, 2, 9, 0, 1},
+      {"cylinder with volume and marker", remesh::box_cylinder, 0.0f, 1, 10, 1, 1},
+      {"rectangular with volume and marker, just loaded", remesh::box_rectangular, 0.0f, 1, 9, 1, 1},
+  };
+  const auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) std::memcpy(&b[i], &v[i], 4);
+    return b;
+  };
+  for (const Setting& c : settings) {
+    SCOPED_TRACE(c.name);
+    const kit::DialogRef dlg{112};
+    dlg.put_radio(6512);
+    for (int i = 0; i < 6; ++i) dlg.put_real(6520 + i, 3.0 + i);
+    dlg.put_real(6526, 2.5);
+    remesh::ConvertedSurface held;
+    ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
+    ASSERT_TRUE(held.held);
+    auto load = [&](remesh::ConvertedSurface* from) {
+      remesh::LoadSurfaceRequest r;
+      r.surface_path = out;
+      r.box_type = c.box_type;
+      r.rotation_z = c.turn;
+      r.box_centre_x = 1.0f, r.box_centre_y = -2.0f;
+      r.caller = c.caller, r.action = c.action, r.refinement_on = c.refinement_on;
+      r.show_bounding_volume = c.show_volume;
+      r.converted = from;
+      remesh::load_triangle_surface(r);
+      EXPECT_EQ(r.loaded, 1);
+      return std::pair{r, *kit::current_scene()};
+    };
+    const auto [file_request, file_scene] = load(nullptr);
+    const float* const made_x = held.scene.x.data();
+    const int* const made_corners = held.scene.corners.data();
+    for (const bool first : {true, false}) {
+      SCOPED_TRACE(first ? "made beside the writing" : "held");
+      const auto [request, scene] = load(&held);
+      EXPECT_TRUE(held.scene.x.empty() && held.scene.corners.empty());
+      // The scene took the arrays themselves the first time.
+      EXPECT_EQ(kit::current_scene()->x.data() == made_x, first);
+      EXPECT_EQ(kit::current_scene()->corners.data() == made_corners, first);
+      EXPECT_EQ(std::memcmp(&request.box_centre_x, &file_request.box_centre_x, 3 * sizeof(float)), 0);
+      EXPECT_EQ(request.box_type, file_request.box_type);
+      EXPECT_EQ(request.refinement_centres, file_request.refinement_centres);
+      EXPECT_EQ(request.refinement_radius, file_request.refinement_radius);
+      EXPECT_EQ(bits(scene.x), bits(file_scene.x));
+      EXPECT_EQ(bits(scene.y), bits(file_scene.y));
+      EXPECT_EQ(bits(scene.z), bits(file_scene.z));
+      EXPECT_EQ(kit::facet_starts(scene), kit::facet_starts(file_scene));
+      EXPECT_EQ(scene.corners, file_scene.corners);
+      EXPECT_EQ(scene.facet_material, file_scene.facet_material);
+      EXPECT_EQ(kit::material_entries(scene), kit::material_entries(file_scene));
+      EXPECT_EQ(scene.dropped_facets, 0);
+    }
+    EXPECT_GE(kit::vertex_count(file_scene), 3 * 12000);
+  }
+  EXPECT_TRUE(kit::headless::boxes().empty());
+}
+
 }  // namespace
