@@ -111,7 +111,73 @@ int settle(const ExtentSums& sums, LoadSurfaceRequest& r, SurfaceExtent& e) {
   return 0;
 }
 
+// Consecutive pieces of [0, n) for large n, one thread each: work(begin, end, piece) for every piece.
+template <class Work>
+std::size_t in_pieces(std::size_t n, Work&& work) {
+  const std::size_t threads = std::clamp<std::size_t>(n / (1 << 15), 1, std::size_t(conversion_threads()));
+  std::vector<std::jthread> workers;
+  workers.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t)
+    workers.emplace_back([&work, n, threads, t] { work(n * t / threads, n * (t + 1) / threads, t); });
+  work(0, n / threads, 0);
+  return threads;
+}
+
+// The box of the vertices as passes from 1e9 and -1e9 with std::min and std::max find it: from their
+// extremes when known (those passes from further out, over the same values in the same order).
+struct VertexBox {
+  std::array<float, 3> lo, hi;
+};
+
+VertexBox vertex_box(const formats::tri_surface::Surface& s, const PointExtremes* known) {
+  PointExtremes m;
+  if (known) {
+    m = *known;
+  } else {
+    for (int k = 1; k <= s.vertex_count(); ++k)
+      m.add(float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k)));
+  }
+  const auto low = [](float v) { return v < 1e9f ? v : 1e9f; };
+  const auto high = [](float v) { return v > -1e9f ? v : -1e9f; };
+  return {{low(m.xmin), low(m.ymin), low(m.zmin)}, {high(m.xmax), high(m.ymax), high(m.zmax)}};
+}
+
 }  // namespace
+
+// In pieces on threads, joined in order: each piece's first nearest of the distances that are numbers,
+// then the first nearest of those.
+std::array<float, 3> nearest_vertex(const formats::tri_surface::Surface& s, const std::array<float, 3>& p) {
+  const std::size_t N = std::size_t(s.vertex_count());
+  const double* v = s.vertices.data();
+  const auto distance = [&](std::size_t k) {
+    float d = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float t = float(v[3 * k + a]) - p[a];
+      d += t * t;
+    }
+    return d;
+  };
+  struct Nearest {
+    std::size_t k = 0;
+    float d = 0;
+    bool found = false;
+  };
+  std::vector<Nearest> pieces(std::size_t(conversion_threads()) + 1);
+  const std::size_t used = in_pieces(N, [&](std::size_t begin, std::size_t end, std::size_t piece) {
+    Nearest n;
+    for (std::size_t k = begin; k < end; ++k) {
+      const float d = distance(k);
+      if (!std::isnan(d) && (!n.found || d < n.d)) n = {k, d, true};
+    }
+    pieces[piece] = n;
+  });
+  Nearest best;
+  for (std::size_t t = 0; t < used; ++t)
+    if (pieces[t].found && (!best.found || pieces[t].d < best.d)) best = pieces[t];
+  if (N == 0) return {0, 0, 0};
+  const std::size_t k = !best.found || std::isnan(distance(0)) ? 0 : best.k;
+  return {float(v[3 * k]), float(v[3 * k + 1]), float(v[3 * k + 2])};
+}
 
 void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
                                 int zx) {
@@ -144,17 +210,12 @@ int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRe
   };
   // Large surfaces in consecutive pieces, one thread each, joined in order: a piece's extremes are
   // the first it meets, as in one pass, so the result is the same to the bit.
-  const std::size_t threads = std::clamp<std::size_t>(N / (1 << 15), 1, std::size_t(conversion_threads()));
-  std::vector<ExtentSums> pieces(threads);
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t)
-      workers.emplace_back([&, t] { measure(N * t / threads, N * (t + 1) / threads, pieces[t]); });
-    measure(0, N / threads, pieces[0]);
-  }
+  std::vector<ExtentSums> pieces(std::size_t(conversion_threads()) + 1);
+  const std::size_t used = in_pieces(N, [&](std::size_t begin, std::size_t end, std::size_t piece) {
+    measure(begin, end, pieces[piece]);
+  });
   ExtentSums sums = pieces[0];
-  for (std::size_t t = 1; t < threads; ++t) sums.join(pieces[t]);
+  for (std::size_t t = 1; t < used; ++t) sums.join(pieces[t]);
   return settle(sums, r, e);
 }
 
@@ -200,25 +261,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   if (r.caller == 1) {
     const kit::DialogRef dlg{cad_dialog};
     if (r.action == 9) {
-      float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-      for (int k = 1; k <= N; ++k)
-        for (int a = 0; a < 3; ++a) {
-          lo[a] = std::min(lo[a], float(s.vertices(a + 1, k)));
-          hi[a] = std::max(hi[a], float(s.vertices(a + 1, k)));
-        }
-      float best = 0;
-      std::array<float, 3> c1{0, 0, 0};
-      for (int k = 1; k <= N; ++k) {
-        float d = 0;
-        for (int a = 0; a < 3; ++a) {
-          const float t = float(s.vertices(a + 1, k)) - lo[a];
-          d += t * t;
-        }
-        if (k == 1 || d < best) {
-          best = d;
-          c1 = {float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k))};
-        }
-      }
+      const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+      const std::array<float, 3> c1 = nearest_vertex(s, lo);
       const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
       r.refinement_centres = {c1[0], c1[1], c1[2], c1[0], c1[1], c1[2] + dz};
       r.refinement_radius = 0.2f * std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -240,12 +284,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   }
 
   if (view.fit_view_request && view.camera && *view.fit_view_request) {
-    const std::size_t n = static_cast<std::size_t>(N);
-    std::vector<float> x(n), y(n), z(n);
-    for (int k = 1; k <= N; ++k)
-      x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
-                        z[std::size_t(k - 1)] = float(s.vertices(3, k));
-    view::fit_if_requested(*view.fit_view_request, *view.camera, x, y, z);
+    const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+    view::fit_if_requested(*view.fit_view_request, *view.camera, lo, hi);
   }
 
   PreviewInput in;

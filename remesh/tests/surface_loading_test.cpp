@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
@@ -200,6 +201,60 @@ TEST(BoundingVolume, MeasuredInPiecesAsInOnePass) {
   remesh::set_conversion_threads(0);
 }
 
+// The vertex nearest to a point, found in pieces on several threads, is the one a single pass finds:
+// the first of equally near vertices across pieces, a distance that is not a number passed over
+// (unless it is vertex 1's: then vertex 1), an infinite one, and one piece or many.
+TEST(NearestVertex, FoundInPiecesAsInOnePass) {
+  constexpr int N = 300000;
+  const auto one_pass = [](const formats::tri_surface::Surface& s, const std::array<float, 3>& p) {
+    float best = 0;
+    std::array<float, 3> c{0, 0, 0};
+    for (int k = 1; k <= s.vertex_count(); ++k) {
+      float d = 0;
+      for (int a = 0; a < 3; ++a) {
+        const float t = float(s.vertices(a + 1, k)) - p[std::size_t(a)];
+        d += t * t;
+      }
+      if (k == 1 || d < best) best = d, c = {float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k))};
+    }
+    return c;
+  };
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> coord(-30, 30);
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::array<double, 3>>> put;  // vertex (from 1) and its place
+  };
+  const Case cases[] = {
+      {"random", {}},
+      {"equally near in three pieces, the later ones first in their piece",
+       {{N - 5, {-0.001, 0, 0}}, {N / 2 + 1, {0, -0.001, 0}}, {N / 3, {0, 0, -0.001}}, {N / 2, {0.001, 0, 0}}}},
+      {"not a number before the nearest of a later piece", {{N / 2 + 1, {nan, 0, 0}}, {N / 2 + 9, {0.001, 0, 0}}}},
+      {"vertex 1 not a number", {{1, {0, nan, 0}}, {N / 2, {0, 0, 0}}}},
+      {"infinitely far everywhere but one", {{N - 1, {0.25, 0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    formats::tri_surface::Surface s;
+    s.vertices.create({3, N}, 0.0);
+    for (double& v : s.vertices) v = double(float(coord(rng)));
+    if (std::string(c.name).starts_with("infinitely"))
+      for (double& v : s.vertices) v = 3.0e38;
+    for (const auto& [k, p] : c.put)
+      for (int a = 0; a < 3; ++a) s.vertices(a + 1, k) = p[std::size_t(a)];
+    const std::array<float, 3> from{0, 0, 0};
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      remesh::set_conversion_threads(threads);
+      const std::array<float, 3> got = remesh::nearest_vertex(s, from), expected = one_pass(s, from);
+      EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof got), 0);
+    }
+  }
+  remesh::set_conversion_threads(0);
+  formats::tri_surface::Surface none;
+  EXPECT_EQ(remesh::nearest_vertex(none, {1, 2, 3}), (std::array<float, 3>{0, 0, 0}));
+}
+
 // A surface file of the converted variant: four triangles over the given vertices.
 std::string surface_text(const std::vector<std::array<float, 3>>& v, int triangles = 4, const char* objects = nullptr) {
   std::string s = "MESH    dimension 3 ElemType Triangle  Nnode 3\nCoordinates\n";
@@ -363,7 +418,8 @@ TEST_F(SurfaceLoading, RefinementProposalAndReading) {
 // A surface just converted from STL loads into the scene, the extent and the box centre that reading
 // its file gives, to the bit: the first time from what the conversion made beside the writing (the
 // extremes, the scene's arrays, which the scene then takes), later times from the held surface alone,
-// and through every kind of box, turned or not, with a bounding volume and a marker.
+// and through every kind of box, turned or not, with a bounding volume and a marker; the view is
+// fitted alike.
 TEST_F(SurfaceLoading, AConvertedSurfaceLoadsAsItsFileReads) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -409,16 +465,24 @@ TEST_F(SurfaceLoading, AConvertedSurfaceLoadsAsItsFileReads) {
       r.caller = c.caller, r.action = c.action, r.refinement_on = c.refinement_on;
       r.show_bounding_volume = c.show_volume;
       r.converted = from;
-      remesh::load_triangle_surface(r);
+      bool fit = true;
+      core::ViewCamera camera;
+      remesh::load_triangle_surface(r, remesh::ViewState{&fit, &camera, nullptr});
       EXPECT_EQ(r.loaded, 1);
-      return std::pair{r, *kit::current_scene()};
+      EXPECT_FALSE(fit);
+      return std::tuple{r, *kit::current_scene(), camera};
     };
-    const auto [file_request, file_scene] = load(nullptr);
+    const auto [file_request, file_scene, file_camera] = load(nullptr);
     const float* const made_x = held.scene.x.data();
     const int* const made_corners = held.scene.corners.data();
     for (const bool first : {true, false}) {
       SCOPED_TRACE(first ? "made beside the writing" : "held");
-      const auto [request, scene] = load(&held);
+      const auto [request, scene, camera] = load(&held);
+      // The view fitted to the same box.
+      EXPECT_EQ(camera.target, file_camera.target);
+      EXPECT_EQ(camera.view_centre, file_camera.view_centre);
+      EXPECT_EQ(camera.model_extent, file_camera.model_extent);
+      EXPECT_EQ(camera.distance, file_camera.distance);
       EXPECT_TRUE(held.scene.x.empty() && held.scene.corners.empty());
       // The scene took the arrays themselves the first time.
       EXPECT_EQ(kit::current_scene()->x.data() == made_x, first);

@@ -67,5 +67,9 @@ int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r,
 // the box frame moves no vertex.
 int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& extent,
                            const PointExtremes* as_they_stand = nullptr);
+// The vertex nearest to p (squared distance in single precision) as a pass that takes vertex 1 and
+// then each vertex strictly nearer than the one held finds it: the first of the nearest, or vertex 1
+// when its own distance is not a number; (0, 0, 0) without vertices.
+std::array<float, 3> nearest_vertex(const formats::tri_surface::Surface& s, const std::array<float, 3>& p);
 
 }  // namespace remesh
