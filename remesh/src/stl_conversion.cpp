@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -297,13 +298,23 @@ struct MadeForLoading {
 
   MadeForLoading(std::size_t corner_count, bool threads) {
     const std::size_t N = corner_count, T = corner_count / 3;
+    // Without the memory they stay empty: the ranges then go without them, and the loading makes the
+    // scene itself.
     auto size_vertices = [N](std::vector<float>* v) {
-      sysio::reserve_preferring_huge_pages(*v, N + SceneArrays::room_vertices);
-      v->resize(N);
+      try {
+        sysio::reserve_preferring_huge_pages(*v, N + SceneArrays::room_vertices);
+        v->resize(N);
+      } catch (const std::bad_alloc&) {
+        std::vector<float>().swap(*v);
+      }
     };
     auto size_corners = [this, T] {
-      sysio::reserve_preferring_huge_pages(scene.corners, 6 * T + SceneArrays::room_corners);
-      scene.corners.resize(6 * T);
+      try {
+        sysio::reserve_preferring_huge_pages(scene.corners, 6 * T + SceneArrays::room_corners);
+        scene.corners.resize(6 * T);
+      } catch (const std::bad_alloc&) {
+        std::vector<int>().swap(scene.corners);
+      }
     };
     if (threads) {
       std::vector<std::jthread> sizing;
@@ -320,12 +331,16 @@ struct MadeForLoading {
     formats::tri_surface::MadeRanges made;
     made.vertices = [this](std::size_t first, std::size_t count, const double* xyz) {
       PointExtremes e;
-      float* x = scene.x.data() + first;
-      float* y = scene.y.data() + first;
-      float* z = scene.z.data() + first;
-      for (std::size_t k = 0; k < count; ++k) {
-        x[k] = float(xyz[3 * k]), y[k] = float(xyz[3 * k + 1]), z[k] = float(xyz[3 * k + 2]);
-        e.add(x[k], y[k], z[k]);
+      if (std::min({scene.x.size(), scene.y.size(), scene.z.size()}) >= first + count) {
+        float* x = scene.x.data() + first;
+        float* y = scene.y.data() + first;
+        float* z = scene.z.data() + first;
+        for (std::size_t k = 0; k < count; ++k) {
+          x[k] = float(xyz[3 * k]), y[k] = float(xyz[3 * k + 1]), z[k] = float(xyz[3 * k + 2]);
+          e.add(x[k], y[k], z[k]);
+        }
+      } else {
+        for (std::size_t k = 0; k < count; ++k) e.add(float(xyz[3 * k]), float(xyz[3 * k + 1]), float(xyz[3 * k + 2]));
       }
       const std::lock_guard<std::mutex> hold(lock);
       extremes.emplace_back(first, e);
@@ -334,6 +349,7 @@ struct MadeForLoading {
       std::call_once(corners_sized, [this] {
         if (corners_sizing.joinable()) corners_sizing.join();
       });
+      if (scene.corners.size() < 6 * (first + count)) return;
       int* o = scene.corners.data() + 6 * first;
       for (std::size_t t = 0; t < count; ++t, c += 3, o += 6)
         o[0] = c[0], o[1] = c[1], o[2] = c[2], o[3] = c[0], o[4] = c[2], o[5] = c[1];
