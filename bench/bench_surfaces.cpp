@@ -187,8 +187,9 @@ BENCHMARK(stl_import)
 // one core: 0 the surface file's bytes (made beforehand) written durably as the import writes them
 // (write, fsync, rename over the previous file), 1 the binary STL read, 2 the merge on one thread, 3
 // the text made and copied into a file of the memory file system (no disk: the formatting and the
-// copy alone, with the surface as read), 4 the loading of the held surface (bounding volume and
-// preview scene).
+// copy alone, with the surface as read), 4 the loading of the held surface (with what the conversion
+// made for it beside the file), 5 the whole conversion into the memory file system (read, merge,
+// text and what is made for the loading, no disk): 5 and 4 are the import without the disk.
 void stl_import_floor(benchmark::State& state) {
   const Files& f = files();
   const int part = int(state.range(0));
@@ -202,7 +203,7 @@ void stl_import_floor(benchmark::State& state) {
       if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   }
   const fs::path memory_folder = "/dev/shm";
-  if (part == 3 && !fs::is_directory(memory_folder)) state.SkipWithError("no /dev/shm");
+  if ((part == 3 || part == 5) && !fs::is_directory(memory_folder)) state.SkipWithError("no /dev/shm");
   const fs::path memory_file = memory_folder / ("kalven_bench_floor_" + std::to_string(::getpid()) + ".tri.msh");
   kit::start_headless();
   remesh::ConvertedSurface held;
@@ -227,6 +228,10 @@ void stl_import_floor(benchmark::State& state) {
           state.SkipWithError("not written");
         break;
       }
+      case 5:
+        if (remesh::convert_stl_to_surface_mesh(f.binary_path.string(), memory_file.string(), &held) != 0)
+          state.SkipWithError("not converted");
+        break;
       default: {
         remesh::LoadSurfaceRequest r;
         r.surface_path = out.string();
@@ -242,10 +247,10 @@ void stl_import_floor(benchmark::State& state) {
   fs::remove(memory_file);
   remesh::set_conversion_threads(0);
   const char* labels[] = {"durable write of the prepared file", "STL read", "merge", "text into memory",
-                          "loading"};
-  state.SetLabel(labels[std::clamp(part, 0, 4)]);
+                          "loading", "conversion into memory"};
+  state.SetLabel(labels[std::clamp(part, 0, 5)]);
 }
-BENCHMARK(stl_import_floor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(stl_import_floor)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void surface_file_read(benchmark::State& state) {
   const Files& f = files();

@@ -6,7 +6,7 @@ With the path of bench_surfaces, also our whole import (conversion and loading, 
 median of 3) beside vtkSTLReader's read, on one thread (pinned as this script is) and on every core
 (the conversion's threads, at most 8, with the script's pinning lifted); goal: ratio <= 1.0 for each
 file and each. For the binary file also the one-thread import's parts measured alone (stl_import_floor),
-and the sum of those that need the core beside VTK's read.
+and the import without the disk (the conversion into memory and the loading) beside VTK's read.
 Needs python3-meshio and python3-vtk9. Usage: taskset -c 3 /usr/bin/python3 stl_anchor.py [bench_surfaces]"""
 import json
 import os
@@ -56,7 +56,8 @@ def our_imports(bench, all_cores):
     return times, used
 
 
-FLOOR_PARTS = ("durable write of the prepared file", "STL read", "merge", "text into memory", "loading")
+FLOOR_PARTS = ("durable write of the prepared file", "STL read", "merge", "text into memory", "loading",
+               "conversion into memory")
 
 
 def floor_parts(bench):
@@ -81,9 +82,9 @@ def print_floor(parts, vtk_ms):
         print(f"one-thread import part alone: {name:36s} min {min(rounds or [float('nan')]):7.1f} ms, "
               f"median {statistics.median(rounds) if rounds else float('nan'):7.1f} ms")
     # A missing part leaves the sum not a number.
-    cpu = [statistics.median(parts[i]) if parts.get(i) else float("nan") for i in (1, 2, 3, 4)]
-    print(f"one-thread import parts that need the core (read, merge, text, loading): {sum(cpu):7.1f} ms "
-          f"(medians), {sum(cpu) / vtk_ms:5.2f} x VTK's read of {vtk_ms:.0f} ms, before any wait for the disk")
+    cpu = [statistics.median(parts[i]) if parts.get(i) else float("nan") for i in (5, 4)]
+    print(f"one-thread import without the disk (conversion into memory + loading): {sum(cpu):7.1f} ms "
+          f"(medians), {sum(cpu) / vtk_ms:5.2f} x VTK's read of {vtk_ms:.0f} ms")
 
 
 def main():
