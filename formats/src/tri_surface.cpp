@@ -380,7 +380,7 @@ Outcome check_converted(std::span<const float> vertices, std::span<const std::in
 // facet corner (about six times), mostly within a few facets of each other. The same value always
 // gives the same text, so a hit copies it.
 struct E12Cache {
-  static constexpr int bits = 16;
+  static constexpr int bits = 12;
   std::uint32_t value[1 << bits];
   char text[1 << bits][12];
   double as_read[1 << bits];  // the coordinate read() takes from the text
