@@ -167,7 +167,10 @@ struct CellKeys {
 
 }  // namespace
 
-void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+namespace {
+
+// The merge in corner order on the calling thread (helpers only work out the cell keys ahead).
+void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target) {
   const std::size_t n = corners.size() / 3;
   CellKeys cell_keys(corners, n);
   const std::uint32_t* const keys = cell_keys.keys.get();
@@ -229,6 +232,219 @@ void merge_coincident_corners(std::span<const float> corners, std::span<std::int
       filed += table.file(std::int32_t(m + 1), p);
     }
   }
+}
+
+// Space cut into slabs along one axis at cell boundaries: slab s holds the cells from cuts[s - 1] up
+// to (not including) cuts[s].
+constexpr int most_slabs = 16;
+struct Slabs {
+  int axis = 0;
+  int count = 1;
+  std::array<std::int32_t, most_slabs - 1> cuts{};
+  int of(std::int32_t cell) const {
+    int s = 0;
+    for (int c = 0; c + 1 < count; ++c) s += cell >= cuts[std::size_t(c)];
+    return s;
+  }
+  // Whether the search box of a corner at v (as CellTable::file reaches) crosses a cut. The box
+  // holds every coordinate within the tolerance of v however the float difference rounds, and the
+  // cells are monotone in the coordinate, so two near corners of different slabs both cross one.
+  bool crossing(float v) const { return of(cell_of(double(v) - reach)) != of(cell_of(double(v) + reach)); }
+};
+
+// The highest-numbered corner near p among those filed in slot `at` of t (0: none). A slot's list
+// runs from the highest number down.
+std::int32_t highest_near(const CellTable& t, std::size_t at, const float* p, std::span<const float> corners) {
+  const CellSlot& c = t.slots[at];
+  if (c.root == 0) return 0;
+  if (near_point(c.x, c.y, c.z, p)) return c.root < 0 ? -c.root : c.root;
+  if (c.root > 0) return 0;
+  for (std::int32_t q = t.first[at]; q != 0; q = t.entries[std::size_t(q)].next) {
+    const std::int32_t r = t.entries[std::size_t(q)].root;
+    const float* o = &corners[3 * std::size_t(r - 1)];
+    if (near_point(o[0], o[1], o[2], p)) return r;
+  }
+  return 0;
+}
+
+// A cell table with the corners filed in it, in order: when it runs full it grows and files them
+// again.
+struct FiledTable {
+  CellTable table;
+  std::vector<std::int32_t> numbers;  // from 1, ascending
+  std::size_t writes = 0;             // slots written since the table was made
+  explicit FiledTable(std::size_t size) : table(size) {}
+  void file(std::int32_t r, std::span<const float> corners) {
+    numbers.push_back(r);
+    // A corner writes at most eight slots (and as many entries).
+    if (writes + 8 > table.slots.size()) {
+      table.assign(4 * table.slots.size());
+      writes = 0;
+      for (const std::int32_t q : numbers) writes += table.file(q, &corners[3 * std::size_t(q - 1)]);
+    } else {
+      writes += table.file(r, &corners[3 * std::size_t(r - 1)]);
+    }
+  }
+  // The keys hold 32 bits of the slot: enough for any table below 2^32 slots.
+  std::size_t slot(std::uint32_t key, const float* p) const {
+    return table.mask <= 0xFFFFFFFFu ? std::size_t(key) & table.mask : table.slot_of(p);
+  }
+};
+
+// Runs job(w) for w in [0, count) on `threads` threads, the calling one among them.
+template <class Job>
+void on_threads(int threads, int count, const Job& job) {
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int w = next.fetch_add(1); w < count; w = next.fetch_add(1)) job(w);
+  };
+  std::vector<std::jthread> helpers;
+  const int helper_count = std::min(threads, count) - 1;
+  helpers.reserve(std::size_t(std::max(0, helper_count)));
+  for (int h = 0; h < helper_count; ++h) helpers.emplace_back(work);
+  work();
+}
+
+// Cuts along the axis where a sample of the corners falls into slabs of similar counts with the
+// fewest search boxes crossing a cut; one slab (no cuts) when no axis gives a gain.
+Slabs plan_slabs(std::span<const float> corners, int wanted) {
+  const std::size_t n = corners.size() / 3;
+  const std::size_t samples = std::min<std::size_t>(n, 4096);
+  wanted = std::clamp(wanted, 1, most_slabs);
+  Slabs best;
+  if (samples == 0 || wanted < 2) return best;
+  const auto sample = [&](std::size_t i, int a) { return corners[3 * (i * n / samples) + std::size_t(a)]; };
+  // The largest slab's share and the crossing ones (their fix-up runs on one thread) weighed against
+  // the whole on one thread.
+  std::size_t best_cost = samples * 3 / 4;
+  std::vector<std::int32_t> cells(samples);
+  for (int a = 0; a < 3; ++a) {
+    for (std::size_t i = 0; i < samples; ++i) cells[i] = cell_of(sample(i, a));
+    std::sort(cells.begin(), cells.end());
+    Slabs s;
+    s.axis = a;
+    for (int k = 1; k < wanted; ++k) {
+      const std::int32_t c = cells[std::size_t(k) * samples / std::size_t(wanted)];
+      if (c > (s.count == 1 ? cells[0] : s.cuts[std::size_t(s.count - 2)])) s.cuts[std::size_t(s.count++ - 1)] = c;
+    }
+    if (s.count < 2) continue;
+    std::array<std::size_t, most_slabs> in{};
+    std::size_t crossing = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+      const float v = sample(i, a);
+      ++in[std::size_t(s.of(cell_of(v)))];
+      crossing += s.crossing(v);
+    }
+    const std::size_t cost = *std::max_element(in.begin(), in.end()) + 3 * crossing;
+    if (cost < best_cost) best = s, best_cost = cost;
+  }
+  return best;
+}
+
+// The merge with space cut into slabs, each merged on its own thread. A corner depends only on the
+// earlier corners near it (and on theirs), so a slab's corners decide alone, except the TAINTED ones:
+// those whose search box crosses a cut (a corner near a corner of another slab is one) and those
+// near an earlier tainted corner of their slab. An untainted corner's near earlier corners are then
+// all untainted and of its slab: its slab's decision is the one in corner order. The tainted corners
+// are decided after, on one thread in corner order, among the untainted roots of their slab and the
+// tainted roots decided before them (an untainted root of another slab is never near one).
+void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, const Slabs& slabs, int threads) {
+  const std::size_t n = corners.size() / 3;
+  const int S = slabs.count;
+  // Every corner's cell key (its low 32 bits), and its slab with the top bit set when its box
+  // crosses a cut: in pieces on every thread.
+  const std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[n]);
+  const std::unique_ptr<std::uint8_t[]> tags(new std::uint8_t[n]);
+  sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
+  constexpr std::uint8_t crossing = 0x80;
+  constexpr std::size_t piece = std::size_t(1) << 14;
+  on_threads(threads, int((n + piece - 1) / piece), [&](int w) {
+    for (std::size_t m = std::size_t(w) * piece, end = std::min(n, m + piece); m < end; ++m) {
+      const float* p = &corners[3 * m];
+      const std::int32_t c[3] = {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
+      keys[m] = std::uint32_t(CellTable::mixed(c[0], c[1], c[2]));
+      const float v = p[slabs.axis];
+      tags[m] = std::uint8_t(slabs.of(c[slabs.axis]) | (slabs.crossing(v) ? crossing : 0));
+    }
+  });
+  std::vector<std::unique_ptr<FiledTable>> roots, tainted;
+  roots.resize(std::size_t(S)), tainted.resize(std::size_t(S));
+  on_threads(threads, S, [&](int s) {
+    // The slab's corners in order, with their keys.
+    std::size_t count = 0;
+    for (std::size_t m = 0; m < n; ++m) count += (tags[m] & ~crossing) == s;
+    std::vector<std::uint32_t> list(count + 1), list_keys(count + 1);
+    for (std::size_t m = 0, k = 0; m < n; ++m) {
+      list[k] = std::uint32_t(m);
+      list_keys[k] = keys[m];
+      k += (tags[m] & ~crossing) == s;
+    }
+    roots[std::size_t(s)] = std::make_unique<FiledTable>(count / 3);
+    tainted[std::size_t(s)] = std::make_unique<FiledTable>(0);
+    FiledTable& table = *roots[std::size_t(s)];
+    FiledTable& marked = *tainted[std::size_t(s)];
+    table.numbers.reserve(count / 2 + 1024);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < std::min(count, ahead); ++i)
+      __builtin_prefetch(&table.table.slots[table.slot(list_keys[i], &corners[3 * std::size_t(list[i])])]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t m = list[i];
+      const float* p = &corners[3 * m];
+      const std::int32_t number = std::int32_t(m + 1);
+      if (i + ahead < count) {
+        const std::size_t a = list[i + ahead];
+        __builtin_prefetch(&table.table.slots[table.slot(list_keys[i + ahead], &corners[3 * a])]);
+      }
+      if ((tags[m] & crossing) ||
+          (!marked.numbers.empty() &&
+           highest_near(marked.table, marked.slot(list_keys[i], p), p, corners) != 0)) {
+        marked.file(number, corners);
+        continue;
+      }
+      // The first near root of the slot is the highest-numbered one near p.
+      const std::size_t at = table.slot(list_keys[i], p);
+      const CellSlot& c = table.table.slots[at];
+      const std::int32_t best = c.root == 0 ? 0 : highest_near(table.table, at, p, corners);
+      target[m] = best;
+      if (best == 0) table.file(number, corners);
+    }
+  });
+  // The tainted corners in order. Every untainted corner near a tainted one comes before it (one
+  // after it would be tainted), so the roots its slab's table holds near it are all earlier.
+  std::vector<std::int32_t> late;
+  for (const auto& t : tainted) late.insert(late.end(), t->numbers.begin(), t->numbers.end());
+  std::sort(late.begin(), late.end());
+  FiledTable decided(late.size() / 2);
+  for (const std::int32_t r : late) {
+    const std::size_t m = std::size_t(r - 1);
+    const float* p = &corners[3 * m];
+    const FiledTable& own = *roots[std::size_t(tags[m] & ~crossing)];
+    std::int32_t best = highest_near(own.table, own.slot(keys[m], p), p, corners);
+    if (!decided.numbers.empty()) best = std::max(best, highest_near(decided.table, decided.slot(keys[m], p), p, corners));
+    target[m] = best;
+    if (best == 0) decided.file(r, corners);
+  }
+}
+
+}  // namespace
+
+void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+  const int threads = conversion_threads();
+  if (threads > 1 && corners.size() / 3 >= (std::size_t(1) << 15)) {
+    const Slabs slabs = plan_slabs(corners, threads);
+    if (slabs.count > 1) return merge_in_slabs(corners, target, slabs, threads);
+  }
+  merge_in_order(corners, target);
+}
+
+void merge_coincident_corners_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, int threads,
+                                       int axis, std::span<const std::int32_t> cuts) {
+  Slabs slabs;
+  slabs.axis = std::clamp(axis, 0, 2);
+  for (const std::int32_t c : cuts)
+    if (slabs.count < most_slabs && (slabs.count == 1 || c > slabs.cuts[std::size_t(slabs.count - 2)]))
+      slabs.cuts[std::size_t(slabs.count++ - 1)] = c;
+  merge_in_slabs(corners, target, slabs, std::max(1, threads));
 }
 
 std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners) {
