@@ -369,6 +369,9 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
   });
   std::vector<std::unique_ptr<FiledTable>> roots, tainted;
   roots.resize(std::size_t(S)), tainted.resize(std::size_t(S));
+  // Where near corners chain far into the slabs (facets finer than the tolerance), most corners end
+  // up tainted, for the one thread after: the slabs are then given up for the merge in order.
+  std::atomic<bool> given_up{false};
   on_threads(threads, S, [&](int s) {
     // The slab's corners in order, with their keys.
     std::size_t count = 0;
@@ -387,7 +390,9 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < std::min(count, ahead); ++i)
       __builtin_prefetch(&table.table.slots[table.slot(list_keys[i], &corners[3 * std::size_t(list[i])])]);
+    const std::size_t most_tainted = count / 32 + 1024;
     for (std::size_t i = 0; i < count; ++i) {
+      if (i % 4096 == 0 && given_up.load(std::memory_order_relaxed)) return;
       const std::size_t m = list[i];
       const float* p = &corners[3 * m];
       const std::int32_t number = std::int32_t(m + 1);
@@ -399,6 +404,7 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
           (!marked.numbers.empty() &&
            highest_near(marked.table, marked.slot(list_keys[i], p), p, corners) != 0)) {
         marked.file(number, corners);
+        if (marked.numbers.size() > most_tainted) given_up = true;
         continue;
       }
       // The first near root of the slot is the highest-numbered one near p.
@@ -409,6 +415,7 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
       if (best == 0) table.file(number, corners);
     }
   });
+  if (given_up) return merge_in_order(corners, target);
   // The tainted corners in order. Every untainted corner near a tainted one comes before it (one
   // after it would be tainted), so the roots its slab's table holds near it are all earlier.
   std::vector<std::int32_t> late;

@@ -283,6 +283,16 @@ TEST(MergeRule, SlabsAgreeWithThePairwiseScan) {
                    {inf, 0, 0}, {inf, 0, 0}, {-inf, 0, 0}, {3e38f, 1, 1}, {3e38f, 1, 1}, {0, 0, 0}, {0.0005f, 0, 0},
                    {-1e30f, 0.0005f, 0}}),
        0, {-2000000000, -1, 1, 2000000000}},
+      {"near corners chained across the whole model", [] {
+         // 24,000 corners of a sheet of 200 x 20 squares of 0.0006 (cut in two), 0.12 long: every
+         // edge under the tolerance.
+         std::vector<float> c;
+         for (int i = 0; i < 200; ++i)
+           for (int j = 0; j < 20; ++j)
+             for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+               c.insert(c.end(), {0.0003f + float(i + di) * 0.0006f, 0.5f + float(j + dj) * 0.0006f, 0.5f});
+         return c;
+       }(), 0, {2, 4, 6, 8, 10}},
       {"no corners", {}, 0, {3}},
       {"one corner", corners_at({{0.03f, 0, 0}}), 0, {3}},
       {"two corners across a cut", corners_at({{0.0299f, 0, 0}, {0.03f, 0, 0}}), 0, {3}},
