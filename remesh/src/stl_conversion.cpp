@@ -43,14 +43,16 @@ inline bool near_point(float x, float y, float z, const float* p) {
   return std::fabs(x - p[0]) < 0.001f && std::fabs(y - p[1]) < 0.001f && std::fabs(z - p[2]) < 0.001f;
 }
 
-// One slot of the cell table: the latest root filed in the cells hashed to it, with its coordinates, so
-// that the usual look-up (that root is the near one, or the slot is empty) touches one line. The roots
-// filed there before it follow in a list of entries, kept apart and read only when there is one. Cells
-// sharing a slot share its list: that only adds candidates the near test turns away. Roots are filed in
-// order, so every list runs from the highest-numbered root down.
+// One slot of the cell table: the latest two roots filed in the cells hashed to it, with their
+// coordinates, so that the usual look-up (one of them is the near one, or the slot holds no other)
+// touches one line. The roots filed there before them follow in a list of entries, kept apart and read
+// only when there is one. Cells sharing a slot share its list: that only adds candidates the near test
+// turns away. Roots are filed in order, so every list runs from the highest-numbered root down.
 struct CellSlot {
-  std::int32_t root;  // corner number from 1, 0: empty; negative when older roots follow
+  std::int32_t root;  // corner number from 1, 0: empty
   float x, y, z;
+  std::int32_t older;  // the root filed before, 0: none; negative when older roots follow in the list
+  float ox, oy, oz;
 };
 
 struct Entry {
@@ -104,15 +106,29 @@ struct CellTable {
         for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
           const std::size_t at = slot(i, j, k);
           CellSlot& c = slots[at];
-          std::int32_t root = r;
-          if (c.root != 0) {
-            entries[used] = Entry{c.root < 0 ? -c.root : c.root, c.root < 0 ? first[at] : 0};
+          const bool listed = c.older != 0;
+          if (listed) {
+            entries[used] = Entry{c.older < 0 ? -c.older : c.older, c.older < 0 ? first[at] : 0};
             first[at] = std::int32_t(used++);
-            root = -r;
           }
-          c = CellSlot{root, p[0], p[1], p[2]};
+          c = CellSlot{r, p[0], p[1], p[2], listed ? -c.root : c.root, c.x, c.y, c.z};
         }
   return std::size_t(hi[0] - lo[0] + 1) * std::size_t(hi[1] - lo[1] + 1) * std::size_t(hi[2] - lo[2] + 1);
+  }
+  // The highest-numbered root near p among those filed in slot `at` (0: none).
+  std::int32_t highest_near(std::size_t at, const float* p, std::span<const float> corners) const {
+    const CellSlot& c = slots[at];
+    if (c.root == 0) return 0;
+    if (near_point(c.x, c.y, c.z, p)) return c.root;
+    if (c.older == 0) return 0;
+    if (near_point(c.ox, c.oy, c.oz, p)) return c.older < 0 ? -c.older : c.older;
+    if (c.older > 0) return 0;
+    for (std::int32_t q = first[at]; q != 0; q = entries[std::size_t(q)].next) {
+      const std::int32_t r = entries[std::size_t(q)].root;
+      const float* o = &corners[3 * std::size_t(r - 1)];
+      if (near_point(o[0], o[1], o[2], p)) return r;
+    }
+    return 0;
   }
 };
 
@@ -170,12 +186,12 @@ struct CellKeys {
 namespace {
 
 // The merge in corner order on the calling thread (helpers only work out the cell keys ahead).
-void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target) {
+void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
   const std::size_t n = corners.size() / 3;
   CellKeys cell_keys(corners, n);
   const std::uint32_t* const keys = cell_keys.keys.get();
   std::vector<std::jthread> helpers;
-  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(conversion_threads()) - 1);
+  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(std::max(threads, 1)) - 1);
   helpers.reserve(helper_count);
   for (std::size_t h = 0; h < helper_count; ++h) helpers.emplace_back([&cell_keys] { cell_keys.help(); });
   cell_keys.need(0), cell_keys.need(1);
@@ -200,22 +216,7 @@ void merge_in_order(std::span<const float> corners, std::span<std::int32_t> targ
     if (m + ahead < n) __builtin_prefetch(&table.slots[slot_at(m + ahead)]);
     // The first near root of the slot is the highest-numbered one near p.
     const std::size_t at = slot_at(m);
-    const CellSlot& c = table.slots[at];
-    std::int32_t best = 0;
-    if (c.root != 0) {
-      if (near_point(c.x, c.y, c.z, p)) {
-        best = c.root < 0 ? -c.root : c.root;
-      } else if (c.root < 0) {
-        for (std::int32_t q = table.first[at]; q != 0; q = table.entries[std::size_t(q)].next) {
-          const std::int32_t r = table.entries[std::size_t(q)].root;
-          const float* o = &corners[3 * std::size_t(r - 1)];
-          if (near_point(o[0], o[1], o[2], p)) {
-            best = r;
-            break;
-          }
-        }
-      }
-    }
+    const std::int32_t best = table.highest_near(at, p, corners);
     if (best != 0) {
       target[m] = best;
       continue;
@@ -251,21 +252,6 @@ struct Slabs {
   // cells are monotone in the coordinate, so two near corners of different slabs both cross one.
   bool crossing(float v) const { return of(cell_of(double(v) - reach)) != of(cell_of(double(v) + reach)); }
 };
-
-// The highest-numbered corner near p among those filed in slot `at` of t (0: none). A slot's list
-// runs from the highest number down.
-std::int32_t highest_near(const CellTable& t, std::size_t at, const float* p, std::span<const float> corners) {
-  const CellSlot& c = t.slots[at];
-  if (c.root == 0) return 0;
-  if (near_point(c.x, c.y, c.z, p)) return c.root < 0 ? -c.root : c.root;
-  if (c.root > 0) return 0;
-  for (std::int32_t q = t.first[at]; q != 0; q = t.entries[std::size_t(q)].next) {
-    const std::int32_t r = t.entries[std::size_t(q)].root;
-    const float* o = &corners[3 * std::size_t(r - 1)];
-    if (near_point(o[0], o[1], o[2], p)) return r;
-  }
-  return 0;
-}
 
 // A cell table with the corners filed in it, in order: when it runs full it grows and files them
 // again.
@@ -356,6 +342,7 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
   const std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[n]);
   const std::unique_ptr<std::uint8_t[]> tags(new std::uint8_t[n]);
   sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
+  sysio::prefer_huge_pages(tags.get(), n);
   constexpr std::uint8_t crossing = 0x80;
   constexpr std::size_t piece = std::size_t(1) << 14;
   on_threads(threads, int((n + piece - 1) / piece), [&](int w) {
@@ -376,7 +363,9 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
     // The slab's corners in order, with their keys.
     std::size_t count = 0;
     for (std::size_t m = 0; m < n; ++m) count += (tags[m] & ~crossing) == s;
-    std::vector<std::uint32_t> list(count + 1), list_keys(count + 1);
+    const std::unique_ptr<std::uint32_t[]> list(new std::uint32_t[count + 1]), list_keys(new std::uint32_t[count + 1]);
+    sysio::prefer_huge_pages(list.get(), (count + 1) * sizeof(std::uint32_t));
+    sysio::prefer_huge_pages(list_keys.get(), (count + 1) * sizeof(std::uint32_t));
     for (std::size_t m = 0, k = 0; m < n; ++m) {
       list[k] = std::uint32_t(m);
       list_keys[k] = keys[m];
@@ -402,20 +391,19 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
       }
       if ((tags[m] & crossing) ||
           (!marked.numbers.empty() &&
-           highest_near(marked.table, marked.slot(list_keys[i], p), p, corners) != 0)) {
+           marked.table.highest_near(marked.slot(list_keys[i], p), p, corners) != 0)) {
         marked.file(number, corners);
         if (marked.numbers.size() > most_tainted) given_up = true;
         continue;
       }
       // The first near root of the slot is the highest-numbered one near p.
       const std::size_t at = table.slot(list_keys[i], p);
-      const CellSlot& c = table.table.slots[at];
-      const std::int32_t best = c.root == 0 ? 0 : highest_near(table.table, at, p, corners);
+      const std::int32_t best = table.table.highest_near(at, p, corners);
       target[m] = best;
       if (best == 0) table.file(number, corners);
     }
   });
-  if (given_up) return merge_in_order(corners, target);
+  if (given_up) return merge_in_order(corners, target, threads);
   // The tainted corners in order. Every untainted corner near a tainted one comes before it (one
   // after it would be tainted), so the roots its slab's table holds near it are all earlier.
   std::vector<std::int32_t> late;
@@ -426,22 +414,26 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
     const std::size_t m = std::size_t(r - 1);
     const float* p = &corners[3 * m];
     const FiledTable& own = *roots[std::size_t(tags[m] & ~crossing)];
-    std::int32_t best = highest_near(own.table, own.slot(keys[m], p), p, corners);
-    if (!decided.numbers.empty()) best = std::max(best, highest_near(decided.table, decided.slot(keys[m], p), p, corners));
+    std::int32_t best = own.table.highest_near(own.slot(keys[m], p), p, corners);
+    if (!decided.numbers.empty()) best = std::max(best, decided.table.highest_near(decided.slot(keys[m], p), p, corners));
     target[m] = best;
     if (best == 0) decided.file(r, corners);
   }
 }
 
-}  // namespace
-
-void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
-  const int threads = conversion_threads();
+// The merge on up to `threads` threads.
+void merge_on(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
   if (threads > 1 && corners.size() / 3 >= (std::size_t(1) << 15)) {
     const Slabs slabs = plan_slabs(corners, threads);
     if (slabs.count > 1) return merge_in_slabs(corners, target, slabs, threads);
   }
-  merge_in_order(corners, target);
+  merge_in_order(corners, target, threads);
+}
+
+}  // namespace
+
+void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+  merge_on(corners, target, conversion_threads());
 }
 
 void merge_coincident_corners_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, int threads,
@@ -539,12 +531,12 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   const std::unique_ptr<std::int32_t[]> corner_block(new std::int32_t[corner_count]);
   sysio::prefer_huge_pages(corner_block.get(), corner_count * sizeof(std::int32_t));
   const std::span<std::int32_t> corners(corner_block.get(), corner_count);
+  const int threads = conversion_threads();
   auto merge = [&] {
-    merge_coincident_corners(facets.corners, corners);
+    merge_on(facets.corners, corners, threads);
     for (std::size_t v = 0; v < corners.size(); ++v)
       if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   };
-  const int threads = conversion_threads();
   std::thread merging;
   // Joined on every way out, an exception included.
   struct Joined {
