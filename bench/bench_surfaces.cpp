@@ -97,7 +97,7 @@ void stl_merge(benchmark::State& state) {
 }
 BENCHMARK(stl_merge)->Unit(benchmark::kMillisecond);
 
-// The merge at 1M facets on one thread and on one per core (argument: the conversion's threads, 1 or
+// The merge at 1M facets on one thread, two, and one per core (argument: the conversion's threads, 1, 2 or
 // 0), with the torus's facets: 0 in the torus's order, 1 in a random order (the same every run), so
 // that a gain shows not only where neighbouring facets come one after the other; 2 shrunk a
 // thousandfold (0.16 mm across), every edge under the tolerance, so that near corners chain across
@@ -139,7 +139,7 @@ void stl_merge_facets(benchmark::State& state) {
   remesh::set_conversion_threads(0);
   state.counters["merged_vertices"] = double(roots);
 }
-BENCHMARK(stl_merge_facets)->ArgsProduct({{1, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(stl_merge_facets)->ArgsProduct({{1, 2, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // About 80,000 facets crowded into one 0.1 mm cube: seven parallel sheets 0.012 apart, each a grid of
 // 77 x 77 squares of 0.0012 cut in two, so that no two grid points lie within the tolerance (about

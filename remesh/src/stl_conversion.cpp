@@ -379,7 +379,6 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < std::min(count, ahead); ++i)
       __builtin_prefetch(&table.table.slots[table.slot(list_keys[i], &corners[3 * std::size_t(list[i])])]);
-    const std::size_t most_tainted = count / 32 + 1024;
     for (std::size_t i = 0; i < count; ++i) {
       if (i % 4096 == 0 && given_up.load(std::memory_order_relaxed)) return;
       const std::size_t m = list[i];
@@ -393,7 +392,8 @@ void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> targ
           (!marked.numbers.empty() &&
            marked.table.highest_near(marked.slot(list_keys[i], p), p, corners) != 0)) {
         marked.file(number, corners);
-        if (marked.numbers.size() > most_tainted) given_up = true;
+        // Given up as soon as they are more than one in sixteen of the corners so far.
+        if (marked.numbers.size() > i / 16 + 1024) given_up = true;
         continue;
       }
       // The first near root of the slot is the highest-numbered one near p.
@@ -532,8 +532,12 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   sysio::prefer_huge_pages(corner_block.get(), corner_count * sizeof(std::int32_t));
   const std::span<std::int32_t> corners(corner_block.get(), corner_count);
   const int threads = conversion_threads();
+  // The merge only has to end before the triangle block, after the vertex block: two threads do
+  // that (a quarter of them from eight on), leaving the others to the writing, which bounds the
+  // whole (its text and the disk).
+  const int merge_threads = threads <= 1 ? 1 : std::max(2, threads / 4);
   auto merge = [&] {
-    merge_on(facets.corners, corners, threads);
+    merge_on(facets.corners, corners, merge_threads);
     for (std::size_t v = 0; v < corners.size(); ++v)
       if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   };
