@@ -413,6 +413,7 @@ struct ConvertedPieces {
   std::span<const std::int32_t> triangles;  // read only once `ready` has run
   double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes from the text
   std::vector<std::unique_ptr<E12Cache>> caches;  // one per thread
+  const MadeRanges* made = nullptr;               // with as_read: shown each range
   std::function<bool()> ready;                    // the triangles are in place (false: refused)
   std::once_flag ready_once;
   std::atomic<bool> triangles_ok = true;
@@ -433,6 +434,7 @@ struct ConvertedPieces {
       std::string scratch;
       for (std::size_t k = first; k < last; ++k)
         put_vertex_line(text, int(k + 1), &vertices[3 * k], cache, scratch, as_read ? as_read + 3 * k : nullptr);
+      if (as_read && made && made->vertices) made->vertices(first, last - first, as_read + 3 * first);
     } else if (piece == V + 1) {
       text += converted_middle;
     } else if (piece < count(T) - 1) {
@@ -442,6 +444,7 @@ struct ConvertedPieces {
       text.reserve((last - first) * 33);
       for (std::size_t t = first; t < last; ++t)
         put_triangle_line(text, int(t + 1), triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]);
+      if (as_read && made && made->triangles) made->triangles(first, last - first, &triangles[3 * first]);
     } else {
       text += converted_tail;
     }
@@ -470,6 +473,7 @@ struct PlacedConverted {
   std::span<const std::int32_t> triangles;  // read only once `ready` has run
   double* as_read = nullptr;                // when set: 3 per vertex, the coordinates read() takes
   int* corners = nullptr;                   // when set: the triangles' corners copied, 3 per triangle
+  const MadeRanges* made = nullptr;         // with as_read: shown each range
   std::function<bool()> ready;              // the triangles are in place (false: refused)
   bool sync_vertices = false;  // make the vertex block durable while the triangles are still being made
   sysio::AtomicFile* file = nullptr;
@@ -537,6 +541,7 @@ struct PlacedConverted {
           p += 39;
           *p++ = '\r', *p++ = '\n';
         }
+        if (as_read && made && made->vertices) made->vertices(first, last - first, as_read + 3 * first);
       } else {
         std::call_once(ready_once, [&] { triangles_ok = !ready || ready(); });
         if (!triangles_ok) {
@@ -554,6 +559,7 @@ struct PlacedConverted {
           *p++ = '\r', *p++ = '\n';
         }
         if (corners) std::copy(&triangles[3 * first], &triangles[0] + 3 * last, corners + 3 * first);
+        if (corners && made && made->triangles) made->triangles(first, last - first, &triangles[3 * first]);
       }
       if (!file->write_at(at, std::string_view(buffer, std::size_t(p - buffer))).ok()) {
         stop = true;
@@ -598,7 +604,7 @@ Outcome encode_converted(std::span<const float> vertices, std::span<const std::i
   out.clear();
   if (Outcome o = check_converted(vertices, triangles); !o) return o;
   const std::size_t T = triangles.size() / 3;
-  ConvertedPieces pieces{vertices, triangles, nullptr, {}, {}, {}, true};
+  ConvertedPieces pieces{vertices, triangles, nullptr, {}, nullptr, {}, {}, true};
   threads = threads_or_all(threads);
   for (int w = 0; w < threads; ++w) pieces.caches.push_back(std::make_unique<E12Cache>());
   out.reserve(256 + vertices.size() / 3 * 48 + T * 33);
@@ -615,7 +621,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
 
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
                         std::span<const std::int32_t> triangles, const std::function<bool()>& triangles_ready,
-                        sysio::WriteMode mode, Surface* as_read, int threads) {
+                        sysio::WriteMode mode, Surface* as_read, int threads, const MadeRanges& made) {
   const std::size_t N = vertices.size() / 3, T = triangles.size() / 3;
   // Triangles made while the vertices are written, only where a refusal can still drop the file.
   bool late = bool(triangles_ready);
@@ -630,7 +636,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
   std::vector<double> xyz;
   if (read_back) sysio::resize_preferring_huge_pages(xyz, 3 * N);
   threads = threads_or_all(threads);
-  ConvertedPieces pieces{vertices, triangles, read_back ? xyz.data() : nullptr, {}, {}, {}, true};
+  ConvertedPieces pieces{vertices, triangles, read_back ? xyz.data() : nullptr, {}, &made, {}, {}, true};
   Outcome late_check;
   pieces.ready = [&]() {
     if (late && !triangles_ready()) return false;
@@ -648,6 +654,7 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
     placed.triangles = triangles;
     placed.as_read = read_back ? xyz.data() : nullptr;
     placed.corners = read_back ? corners.data() : nullptr;
+    placed.made = &made;
     placed.ready = pieces.ready;
     placed.file = &f;
     placed.sync_vertices = late && threads > 1 && placed.middle_at() >= (std::uint64_t(8) << 20);

@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <random>
 
 #include "../src/fast_fields.hpp"
@@ -476,6 +479,61 @@ TEST(TriSurface, ConvertedFileWrittenInPlacesOnManyThreadsIsTheOneThreadFile) {
     EXPECT_EQ(o.status, Status::write_failed);
     EXPECT_TRUE(only_the_file());
   }
+  fs::remove_all(dir);
+}
+
+// The ranges shown to the caller while the file is made: on any number of threads and both ways of
+// writing, every vertex once with the coordinates the given-back surface (the file as read) has, and
+// every triangle once with its corners; nothing shown without a surface to give back.
+TEST(TriSurface, MadeRangesShowEveryLineOnceAsTheFileReads) {
+  namespace fs = std::filesystem;
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> coord(-5, 5);
+  const int N = 40009, T = 30011;
+  std::vector<float> v(std::size_t(3 * N));
+  for (float& c : v) c = coord(rng) * std::pow(10.0f, float(int(rng() % 7) - 3));
+  v[0] = -0.0f, v[1] = 9.99996f, v[2] = -0.0004f;
+  std::vector<std::int32_t> tri(std::size_t(3 * T));
+  for (std::size_t i = 0; i < tri.size(); ++i) tri[i] = std::int32_t(1 + (i * 7919) % std::size_t(N));
+  const fs::path dir = fs::temp_directory_path() / ("tri_made_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "a.tri.msh";
+  for (sysio::WriteMode mode : {sysio::WriteMode::Replace, sysio::WriteMode::InPlace})
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + (mode == sysio::WriteMode::Replace ? " replace" : " in place"));
+      std::mutex lock;
+      std::vector<int> vertex_seen(std::size_t(N), 0), triangle_seen(std::size_t(T), 0);
+      std::vector<double> xyz(3 * std::size_t(N), -1.0);
+      std::vector<std::int32_t> corners(3 * std::size_t(T), -1);
+      ts::MadeRanges made;
+      made.vertices = [&](std::size_t first, std::size_t count, const double* p) {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (std::size_t k = first; k < first + count; ++k) ++vertex_seen[k];
+        std::copy(p, p + 3 * count, xyz.begin() + std::ptrdiff_t(3 * first));
+      };
+      made.triangles = [&](std::size_t first, std::size_t count, const std::int32_t* c) {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (std::size_t t = first; t < first + count; ++t) ++triangle_seen[t];
+        std::copy(c, c + 3 * count, corners.begin() + std::ptrdiff_t(3 * first));
+      };
+      ts::Surface got;
+      ASSERT_TRUE(ts::write_converted(file, v, tri, [] { return true; }, mode, &got, threads, made));
+      ts::Surface read;
+      ASSERT_TRUE(ts::read(file, 0, read));
+      ASSERT_EQ(got.vertices.storage(), read.vertices.storage());
+      EXPECT_EQ(std::count(vertex_seen.begin(), vertex_seen.end(), 1), N);
+      EXPECT_EQ(std::count(triangle_seen.begin(), triangle_seen.end(), 1), T);
+      EXPECT_EQ(std::memcmp(xyz.data(), read.vertices.data(), xyz.size() * sizeof(double)), 0);
+      EXPECT_EQ(xyz[0], 0.0);
+      EXPECT_FALSE(std::signbit(xyz[0]));
+      EXPECT_EQ(xyz[1], 10.0);
+      EXPECT_EQ(xyz[2], 0.0);
+      EXPECT_TRUE(std::equal(corners.begin(), corners.end(), read.triangles.storage().begin()));
+      std::fill(vertex_seen.begin(), vertex_seen.end(), 0);
+      ASSERT_TRUE(ts::write_converted(file, v, tri, {}, mode, nullptr, threads, made));
+      EXPECT_EQ(std::count(vertex_seen.begin(), vertex_seen.end(), 0), N);
+    }
   fs::remove_all(dir);
 }
 

@@ -349,6 +349,36 @@ int add_vertices(std::span<const float> x, std::span<const float> y, std::span<c
   return first;
 }
 
+int add_vertices_taken(std::vector<float>& x, std::vector<float>& y, std::vector<float>& z) {
+  SceneData& s = building();
+  const std::size_t n = x.size();
+  const Mat4 t = st().transform;
+  if (!s.x.empty() || y.size() != n || z.size() != n || !is_identity(t)) {
+    const int first = add_vertices(x, y, z);
+    std::vector<float>().swap(x), std::vector<float>().swap(y), std::vector<float>().swap(z);
+    return first;
+  }
+  s.x.swap(x), s.y.swap(y), s.z.swap(z);
+  std::vector<float>().swap(x), std::vector<float>().swap(y), std::vector<float>().swap(z);
+  // Under the identity a copy is exact but for negative zeros and coordinates that are not finite.
+  constexpr std::size_t chunk = 2048;
+  for (std::size_t at = 0; at < n; at += chunk) {
+    const std::size_t m = std::min(chunk, n - at);
+    std::uint32_t special = 0;
+    for (std::size_t i = at; i < at + m; ++i)
+      special |= needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i]);
+    if (special == 0) continue;
+    for (std::size_t i = at; i < at + m; ++i) {
+      if ((needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i])) == 0) continue;
+      float out[3];
+      transform_point(t, s.x[i], s.y[i], s.z[i], out);
+      s.x[i] = out[0], s.y[i] = out[1], s.z[i] = out[2];
+    }
+  }
+  if (n > 0) changed(s);
+  return 1;
+}
+
 bool replace_vertices(int first, std::span<const float> x, std::span<const float> y, std::span<const float> z) {
   SceneData& s = building();
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
@@ -597,6 +627,25 @@ void add_facets(std::span<const int> corners, int size, std::span<const int> mat
                             materials.begin() + static_cast<std::ptrdiff_t>(n));
     s.current_material = materials[n - 1];
   }
+}
+
+void add_facets_taken(std::vector<int>& corners, int size) {
+  SceneData& s = building();
+  const std::size_t k = size > 0 ? static_cast<std::size_t>(size) : 1;
+  const std::size_t n = corners.size() / k;
+  const std::uint32_t limit = static_cast<std::uint32_t>(vertex_count(s));
+  std::uint32_t outside = 0;
+  for (int c : corners) outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(c) - 1u >= limit);
+  if (!s.corners.empty() || size < 3 || n == 0 || n * k != corners.size() || outside != 0) {
+    add_facets(corners, size);
+  } else {
+    s.revision += n;
+    run_of(s, size);
+    s.corners.swap(corners);
+    make_room(s.facet_material, n);
+    s.facet_material.insert(s.facet_material.end(), n, s.current_material);
+  }
+  std::vector<int>().swap(corners);
 }
 
 void revolve(std::span<const float> r, std::span<const float> z, int segments) {

@@ -371,34 +371,47 @@ TEST_F(Scene, AddFacetsMatchesOneByOne) {
       {"last vertex and one past it", 4, {5, 4, 3, 2, 2, 3, 4, 6}, {8, 9}},
       {"empty", 3, {}, {}},
   };
-  for (const Case& c : cases) {
-    auto build = [&](bool bulk) {
-      kit::open_scene(5, 0, 0);
-      for (int i = 0; i < 5; ++i) add_point(float(i), float(i * i), 1);
-      kit::use_material(9);
-      const std::uint64_t before = kit::current_scene()->revision;
-      if (bulk) {
-        kit::add_facets(c.corners, c.size, c.materials);
-      } else {
-        std::size_t n = c.corners.size() / std::size_t(c.size);
-        if (!c.materials.empty()) n = std::min(n, c.materials.size());
-        for (std::size_t f = 0; f < n; ++f) {
-          if (!c.materials.empty()) kit::use_material(c.materials[f]);
-          kit::add_facet(std::span<const int>(c.corners).subspan(f * std::size_t(c.size), std::size_t(c.size)));
+  // Bulk, and taken (cases without materials) by a scene with no facets yet or with one already.
+  enum Way { one_by_one, bulk, taken };
+  for (const Case& c : cases)
+    for (const bool facet_before : {false, true}) {
+      auto build = [&](Way way) {
+        kit::open_scene(5, 0, 0);
+        for (int i = 0; i < 5; ++i) add_point(float(i), float(i * i), 1);
+        if (facet_before) kit::add_facet(std::vector<int>{1, 2, 3});
+        kit::use_material(9);
+        const std::uint64_t before = kit::current_scene()->revision;
+        if (way == bulk) {
+          kit::add_facets(c.corners, c.size, c.materials);
+        } else if (way == taken) {
+          std::vector<int> corners = c.corners;
+          kit::add_facets_taken(corners, c.size);
+          EXPECT_TRUE(corners.empty()) << c.name;
+        } else {
+          std::size_t n = c.corners.size() / std::size_t(c.size);
+          if (!c.materials.empty()) n = std::min(n, c.materials.size());
+          for (std::size_t f = 0; f < n; ++f) {
+            if (!c.materials.empty()) kit::use_material(c.materials[f]);
+            kit::add_facet(std::span<const int>(c.corners).subspan(f * std::size_t(c.size), std::size_t(c.size)));
+          }
         }
+        kit::SceneData s = *kit::current_scene();
+        s.revision -= before;
+        return s;
+      };
+      const kit::SceneData one = build(one_by_one);
+      for (const Way way : {bulk, taken}) {
+        if (way == taken && !c.materials.empty()) continue;
+        const kit::SceneData other = build(way);
+        SCOPED_TRACE(std::string(c.name) + (way == taken ? " taken" : " bulk") + (facet_before ? " after one" : ""));
+        EXPECT_EQ(kit::facet_starts(other), kit::facet_starts(one));
+        EXPECT_EQ(other.corners, one.corners);
+        EXPECT_EQ(other.facet_material, one.facet_material);
+        EXPECT_EQ(other.current_material, one.current_material);
+        EXPECT_EQ(other.dropped_facets, one.dropped_facets);
+        EXPECT_EQ(other.revision, one.revision);
       }
-      kit::SceneData s = *kit::current_scene();
-      s.revision -= before;
-      return s;
-    };
-    const kit::SceneData one = build(false), bulk = build(true);
-    EXPECT_EQ(kit::facet_starts(bulk), kit::facet_starts(one)) << c.name;
-    EXPECT_EQ(bulk.corners, one.corners) << c.name;
-    EXPECT_EQ(bulk.facet_material, one.facet_material) << c.name;
-    EXPECT_EQ(bulk.current_material, one.current_material) << c.name;
-    EXPECT_EQ(bulk.dropped_facets, one.dropped_facets) << c.name;
-    EXPECT_EQ(bulk.revision, one.revision) << c.name;
-  }
+    }
 }
 
 // Points added as one span, or put in place of other vertices, come out bit for bit as when added one
@@ -435,7 +448,7 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
       std::copy_n(z.begin() + std::ptrdiff_t(offset + at), m, pz);
     };
   };
-  enum Way { one_by_one, span, replaced, filled, refilled };
+  enum Way { one_by_one, span, replaced, filled, refilled, taken, taken_after };
   for (const bool placed : {false, true}) {
     auto build = [&](Way way) {
       kit::reset_transform();
@@ -459,6 +472,15 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
         EXPECT_EQ(kit::add_vertices(x, y, z), 1);
       } else if (way == filled) {
         EXPECT_EQ(kit::add_vertices_by(x.size(), 777, filler(0)), 1);
+      } else if (way == taken || way == taken_after) {
+        // Taken whole by an empty scene under the identity, else copied; left empty either way.
+        const std::size_t ahead = way == taken ? 0 : 100;
+        if (ahead > 0) kit::add_vertices(std::span(x).first(ahead), std::span(y).first(ahead), std::span(z).first(ahead));
+        std::vector<float> tx(x.begin() + ahead, x.end()), ty(y.begin() + ahead, y.end()), tz(z.begin() + ahead, z.end());
+        const float* storage = tx.data();
+        EXPECT_EQ(kit::add_vertices_taken(tx, ty, tz), int(ahead) + 1);
+        EXPECT_TRUE(tx.empty() && ty.empty() && tz.empty());
+        EXPECT_EQ(kit::current_scene()->x.data() == storage, way == taken && !placed);
       } else if (way == refilled) {
         const std::size_t half = 2100;
         EXPECT_TRUE(kit::replace_vertices_by(int(half) + 1, x.size() - half, 1000, filler(half)));
@@ -476,7 +498,7 @@ TEST_F(Scene, VerticesInOneSpanOrReplacedMatchOneByOneBitForBit) {
       return *kit::current_scene();
     };
     const kit::SceneData one = build(one_by_one);
-    for (const Way way : {span, replaced, filled, refilled}) {
+    for (const Way way : {span, replaced, filled, refilled, taken, taken_after}) {
       const kit::SceneData other = build(way);
       ASSERT_EQ(other.x.size(), x.size());
       EXPECT_EQ(bits(other.x), bits(one.x)) << placed << way;

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -495,6 +497,93 @@ std::string place_line(const formats::Outcome& o) {
   return where + o.detail;
 }
 
+namespace {
+
+// Made by the writing threads as the file is made, for the loading of the surface held: the extremes
+// of each range of vertices as read (joined in order at the end) and the preview scene's arrays.
+struct MadeForLoading {
+  std::vector<std::pair<std::size_t, PointExtremes>> extremes;
+  std::mutex lock;
+  SceneArrays scene;
+  // With threads, the arrays are sized on threads of their own, each the first to touch its fresh
+  // pages: the vertices' before the writing starts, the corners' while the vertices are written (the
+  // triangles wait for it).
+  std::jthread corners_sizing;
+  std::once_flag corners_sized;
+
+  MadeForLoading(std::size_t corner_count, bool threads) {
+    const std::size_t N = corner_count, T = corner_count / 3;
+    // Without the memory they stay empty: the ranges then go without them, and the loading makes the
+    // scene itself.
+    auto size_vertices = [N](std::vector<float>* v) {
+      try {
+        sysio::reserve_preferring_huge_pages(*v, N + SceneArrays::room_vertices);
+        v->resize(N);
+      } catch (const std::bad_alloc&) {
+        std::vector<float>().swap(*v);
+      }
+    };
+    auto size_corners = [this, T] {
+      try {
+        sysio::reserve_preferring_huge_pages(scene.corners, 6 * T + SceneArrays::room_corners);
+        scene.corners.resize(6 * T);
+      } catch (const std::bad_alloc&) {
+        std::vector<int>().swap(scene.corners);
+      }
+    };
+    if (threads) {
+      std::vector<std::jthread> sizing;
+      for (std::vector<float>* v : {&scene.x, &scene.y, &scene.z}) sizing.emplace_back(size_vertices, v);
+      corners_sizing = std::jthread(size_corners);
+    } else {
+      for (std::vector<float>* v : {&scene.x, &scene.y, &scene.z}) size_vertices(v);
+      size_corners();
+    }
+    extremes.reserve(N / 4096 + 16);
+  }
+
+  formats::tri_surface::MadeRanges ranges() {
+    formats::tri_surface::MadeRanges made;
+    made.vertices = [this](std::size_t first, std::size_t count, const double* xyz) {
+      PointExtremes e;
+      if (std::min({scene.x.size(), scene.y.size(), scene.z.size()}) >= first + count) {
+        float* x = scene.x.data() + first;
+        float* y = scene.y.data() + first;
+        float* z = scene.z.data() + first;
+        for (std::size_t k = 0; k < count; ++k) {
+          x[k] = float(xyz[3 * k]), y[k] = float(xyz[3 * k + 1]), z[k] = float(xyz[3 * k + 2]);
+          e.add(x[k], y[k], z[k]);
+        }
+      } else {
+        for (std::size_t k = 0; k < count; ++k) e.add(float(xyz[3 * k]), float(xyz[3 * k + 1]), float(xyz[3 * k + 2]));
+      }
+      const std::lock_guard<std::mutex> hold(lock);
+      extremes.emplace_back(first, e);
+    };
+    made.triangles = [this](std::size_t first, std::size_t count, const std::int32_t* c) {
+      std::call_once(corners_sized, [this] {
+        if (corners_sizing.joinable()) corners_sizing.join();
+      });
+      if (scene.corners.size() < 6 * (first + count)) return;
+      int* o = scene.corners.data() + 6 * first;
+      for (std::size_t t = 0; t < count; ++t, c += 3, o += 6)
+        o[0] = c[0], o[1] = c[1], o[2] = c[2], o[3] = c[0], o[4] = c[2], o[5] = c[1];
+    };
+    return made;
+  }
+
+  // After a whole file: every range has been made.
+  void hand_over(ConvertedSurface& keep) {
+    if (corners_sizing.joinable()) corners_sizing.join();
+    std::sort(extremes.begin(), extremes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    keep.extremes = PointExtremes{};
+    for (const auto& [first, e] : extremes) keep.extremes.join(e);
+    keep.scene = std::move(scene);
+  }
+};
+
+}  // namespace
+
 const formats::tri_surface::Surface* held_surface(const ConvertedSurface* c, std::string_view path) {
   if (!c || !c->held) return nullptr;
   sysio::FileStamp now;
@@ -560,10 +649,13 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
     });
     return true;
   };
+  std::optional<MadeForLoading> beside;
+  if (keep) beside.emplace(corner_count, threads > 1);
   // Replaced whole: a failed write keeps the surface file that was there.
   formats::tri_surface::Surface as_read;
   o = formats::tri_surface::write_converted(out, facets.corners, corners, wait_for_merge, sysio::WriteMode::Replace,
-                                            keep ? &as_read : nullptr, std::max(1, threads - 1));
+                                            keep ? &as_read : nullptr, std::max(1, threads - 1),
+                                            beside ? beside->ranges() : formats::tri_surface::MadeRanges{});
   wait_for_merge();
   if (!o) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, "The file " + out + " could not be written.\r\n" + o.detail,
@@ -573,6 +665,7 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   if (keep && as_read.triangle_count() > 0 && sysio::file_stamp(out, keep->stamp)) {
     keep->surface = std::move(as_read);
     keep->held = true;
+    beside->hand_over(*keep);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/scene.hpp"
+#include "remesh/point_extremes.hpp"
 #include "remesh/stl_conversion.hpp"
 #include "sysio/fields.hpp"
 #include "view/camera.hpp"
@@ -26,27 +27,11 @@ constexpr int cad_dialog = 112;
 namespace {
 
 // The running extremes of measure_point_cloud_extent, point by point in the caller's order.
-struct ExtentSums {
-  float xmin = 1e11f, xmax = -1e11f, ymin = 1e11f, ymax = -1e11f, zmin = 1e11f, zmax = -1e11f, rmin = 1e11f,
-        rmax = -1e11f;
-  void add(float x, float y, float z) {
-    const float r = std::sqrt(x * x + y * y);
-    xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-    ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    zmin = std::min(zmin, z), zmax = std::max(zmax, z);
-    rmin = std::min(rmin, r), rmax = std::max(rmax, r);
-  }
-  // Then the points that `later` has seen, in their order.
-  void join(const ExtentSums& later) {
-    xmin = std::min(xmin, later.xmin), xmax = std::max(xmax, later.xmax);
-    ymin = std::min(ymin, later.ymin), ymax = std::max(ymax, later.ymax);
-    zmin = std::min(zmin, later.zmin), zmax = std::max(zmax, later.zmax);
-    rmin = std::min(rmin, later.rmin), rmax = std::max(rmax, later.rmax);
-  }
-  void finish(SurfaceExtent& out, int kind, int yz, int zx) const;
-};
+using ExtentSums = PointExtremes;
 
-void ExtentSums::finish(SurfaceExtent& out, int kind, int yz, int zx) const {
+// The extent of the volume kind from the extremes, widened by its margin.
+void finish(const ExtentSums& sums, SurfaceExtent& out, int kind, int yz, int zx) {
+  const auto [xmin, xmax, ymin, ymax, zmin, zmax, rmin, rmax] = sums;
   // Arc factor of the round kinds by the symmetry flags: whole, half or quarter; 0 for odd flags.
   auto arc = [&](float whole, float half, float quarter) {
     if ((yz != 0 && yz != 1) || (zx != 0 && zx != 1)) return 0.0f;
@@ -107,7 +92,7 @@ struct BoxFrame {
 };
 
 int settle(const ExtentSums& sums, LoadSurfaceRequest& r, SurfaceExtent& e) {
-  sums.finish(e, r.box_type, r.symmetry_yz, r.symmetry_zx);
+  finish(sums, e, r.box_type, r.symmetry_yz, r.symmetry_zx);
   if (r.box_type == box_rectangular) {
     r.box_centre_x = (e.xmin + e.xmax) / 2;
     r.box_centre_y = (e.ymin + e.ymax) / 2;
@@ -126,14 +111,80 @@ int settle(const ExtentSums& sums, LoadSurfaceRequest& r, SurfaceExtent& e) {
   return 0;
 }
 
+// Consecutive pieces of [0, n) for large n, one thread each: work(begin, end, piece) for every piece.
+template <class Work>
+std::size_t in_pieces(std::size_t n, Work&& work) {
+  const std::size_t threads = std::clamp<std::size_t>(n / (1 << 15), 1, std::size_t(conversion_threads()));
+  std::vector<std::jthread> workers;
+  workers.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t)
+    workers.emplace_back([&work, n, threads, t] { work(n * t / threads, n * (t + 1) / threads, t); });
+  work(0, n / threads, 0);
+  return threads;
+}
+
+// The box of the vertices as passes from 1e9 and -1e9 with std::min and std::max find it: from their
+// extremes when known (those passes from further out, over the same values in the same order).
+struct VertexBox {
+  std::array<float, 3> lo, hi;
+};
+
+VertexBox vertex_box(const formats::tri_surface::Surface& s, const PointExtremes* known) {
+  PointExtremes m;
+  if (known) {
+    m = *known;
+  } else {
+    for (int k = 1; k <= s.vertex_count(); ++k)
+      m.add(float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k)));
+  }
+  const auto low = [](float v) { return v < 1e9f ? v : 1e9f; };
+  const auto high = [](float v) { return v > -1e9f ? v : -1e9f; };
+  return {{low(m.xmin), low(m.ymin), low(m.zmin)}, {high(m.xmax), high(m.ymax), high(m.zmax)}};
+}
+
 }  // namespace
+
+// In pieces on threads, joined in order: each piece's first nearest of the distances that are numbers,
+// then the first nearest of those.
+std::array<float, 3> nearest_vertex(const formats::tri_surface::Surface& s, const std::array<float, 3>& p) {
+  const std::size_t N = std::size_t(s.vertex_count());
+  const double* v = s.vertices.data();
+  const auto distance = [&](std::size_t k) {
+    float d = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float t = float(v[3 * k + a]) - p[a];
+      d += t * t;
+    }
+    return d;
+  };
+  struct Nearest {
+    std::size_t k = 0;
+    float d = 0;
+    bool found = false;
+  };
+  std::vector<Nearest> pieces(std::size_t(conversion_threads()) + 1);
+  const std::size_t used = in_pieces(N, [&](std::size_t begin, std::size_t end, std::size_t piece) {
+    Nearest n;
+    for (std::size_t k = begin; k < end; ++k) {
+      const float d = distance(k);
+      if (!std::isnan(d) && (!n.found || d < n.d)) n = {k, d, true};
+    }
+    pieces[piece] = n;
+  });
+  Nearest best;
+  for (std::size_t t = 0; t < used; ++t)
+    if (pieces[t].found && (!best.found || pieces[t].d < best.d)) best = pieces[t];
+  if (N == 0) return {0, 0, 0};
+  const std::size_t k = !best.found || std::isnan(distance(0)) ? 0 : best.k;
+  return {float(v[3 * k]), float(v[3 * k + 1]), float(v[3 * k + 2])};
+}
 
 void measure_point_cloud_extent(std::span<const float> points, int n, SurfaceExtent& out, int kind, int /*xy*/, int yz,
                                 int zx) {
   ExtentSums sums;
   for (int i = 0; i < n; ++i)
     sums.add(points[std::size_t(3 * i)], points[std::size_t(3 * i + 1)], points[std::size_t(3 * i + 2)]);
-  sums.finish(out, kind, yz, zx);
+  finish(sums, out, kind, yz, zx);
 }
 
 std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r) {
@@ -144,9 +195,12 @@ std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, cons
   return p;
 }
 
-int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e) {
+int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& e,
+                           const PointExtremes* as_they_stand) {
   const std::size_t N = std::size_t(s.vertex_count());
   const BoxFrame frame(s, r);
+  if (as_they_stand && !frame.shift && !frame.turn_z && !frame.turn_y && !frame.turn_x)
+    return settle(*as_they_stand, r, e);
   auto measure = [&frame](std::size_t begin, std::size_t end, ExtentSums& sums) {
     float x, y, z;
     for (std::size_t k = begin; k < end; ++k) {
@@ -156,17 +210,12 @@ int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRe
   };
   // Large surfaces in consecutive pieces, one thread each, joined in order: a piece's extremes are
   // the first it meets, as in one pass, so the result is the same to the bit.
-  const std::size_t threads = std::clamp<std::size_t>(N / (1 << 15), 1, std::size_t(conversion_threads()));
-  std::vector<ExtentSums> pieces(threads);
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t)
-      workers.emplace_back([&, t] { measure(N * t / threads, N * (t + 1) / threads, pieces[t]); });
-    measure(0, N / threads, pieces[0]);
-  }
+  std::vector<ExtentSums> pieces(std::size_t(conversion_threads()) + 1);
+  const std::size_t used = in_pieces(N, [&](std::size_t begin, std::size_t end, std::size_t piece) {
+    measure(begin, end, pieces[piece]);
+  });
   ExtentSums sums = pieces[0];
-  for (std::size_t t = 1; t < threads; ++t) sums.join(pieces[t]);
+  for (std::size_t t = 1; t < used; ++t) sums.join(pieces[t]);
   return settle(sums, r, e);
 }
 
@@ -180,6 +229,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   r.loaded = 0;
   const std::string path(sysio::trim_right(r.surface_path));
   const formats::tri_surface::Surface* held = r.element_layout == 0 ? held_surface(r.converted, path) : nullptr;
+  ConvertedSurface* const converted = held ? r.converted : nullptr;
   formats::tri_surface::Surface read_surface;
   if (!held) {
     formats::Outcome o = formats::tri_surface::read(path, r.element_layout, read_surface);
@@ -201,7 +251,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   }
 
   SurfaceExtent extent;
-  const int fallback = settle_bounding_volume(s, r, extent);
+  const int fallback = settle_bounding_volume(s, r, extent, converted ? &converted->extremes : nullptr);
   if (fallback != 0) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, fallback == 1 ? tube_hole_too_small : tube_wall_too_thin,
                      "Type of bounding box");
@@ -211,25 +261,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   if (r.caller == 1) {
     const kit::DialogRef dlg{cad_dialog};
     if (r.action == 9) {
-      float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-      for (int k = 1; k <= N; ++k)
-        for (int a = 0; a < 3; ++a) {
-          lo[a] = std::min(lo[a], float(s.vertices(a + 1, k)));
-          hi[a] = std::max(hi[a], float(s.vertices(a + 1, k)));
-        }
-      float best = 0;
-      std::array<float, 3> c1{0, 0, 0};
-      for (int k = 1; k <= N; ++k) {
-        float d = 0;
-        for (int a = 0; a < 3; ++a) {
-          const float t = float(s.vertices(a + 1, k)) - lo[a];
-          d += t * t;
-        }
-        if (k == 1 || d < best) {
-          best = d;
-          c1 = {float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k))};
-        }
-      }
+      const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+      const std::array<float, 3> c1 = nearest_vertex(s, lo);
       const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
       r.refinement_centres = {c1[0], c1[1], c1[2], c1[0], c1[1], c1[2] + dz};
       r.refinement_radius = 0.2f * std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -251,12 +284,8 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   }
 
   if (view.fit_view_request && view.camera && *view.fit_view_request) {
-    const std::size_t n = static_cast<std::size_t>(N);
-    std::vector<float> x(n), y(n), z(n);
-    for (int k = 1; k <= N; ++k)
-      x[std::size_t(k - 1)] = float(s.vertices(1, k)), y[std::size_t(k - 1)] = float(s.vertices(2, k)),
-                        z[std::size_t(k - 1)] = float(s.vertices(3, k));
-    view::fit_if_requested(*view.fit_view_request, *view.camera, x, y, z);
+    const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+    view::fit_if_requested(*view.fit_view_request, *view.camera, lo, hi);
   }
 
   PreviewInput in;
@@ -273,6 +302,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   in.refinement_shape = r.refinement_shape;
   in.refinement_radius = r.refinement_radius;
   in.refinement_centres = r.refinement_centres;
+  in.made = converted ? &converted->scene : nullptr;
   const SurfacePreview preview = build_surface_preview(in);
   if (emit_surface_preview(in, preview) && view.scene_capacity)
     *view.scene_capacity = int(std::min<std::int64_t>(preview.scene_capacity, std::numeric_limits<int>::max()));

@@ -245,47 +245,72 @@ bool emit_surface_preview(const PreviewInput& in, const SurfacePreview& p) {
   kit::open_scene(p.vertex_capacity, p.facet_capacity, p.material_capacity);
   const formats::tri_surface::Surface* s = in.surface;
   const int N = s ? s->vertex_count() : 0, T = s ? s->triangle_count() : 0;
+  SceneArrays* const made = in.made;
   {
     // The exact sizes: the scene's arrays are then sized once, without growing past the hints.
     auto corners_of = [](const Polygons& q) { return std::int64_t(q.corners.size()); };
     kit::reserve_scene(p.vertex_capacity, p.facet_capacity,
                        6 * std::int64_t(T) + corners_of(p.volume) + corners_of(p.marker_shape));
-    // In pieces, so the single-precision copy stays small and in cache.
-    constexpr int piece = 1 << 14;
-    std::vector<float> x, y, z;
-    for (int first = 1; first <= N; first += piece) {
-      const int last = std::min(N, first + piece - 1);
-      x.clear(), y.clear(), z.clear();
-      for (int k = first; k <= last; ++k)
-        x.push_back(float(s->vertices(1, k))), y.push_back(float(s->vertices(2, k))),
-            z.push_back(float(s->vertices(3, k)));
-      kit::add_vertices(x, y, z);
+    // Arrays made ahead are taken whole where they leave room for the rest.
+    const std::size_t vertex_room = std::size_t(p.vertex_capacity);
+    if (made && made->x.size() == std::size_t(N) && made->y.size() == std::size_t(N) &&
+        made->z.size() == std::size_t(N) &&
+        std::min({made->x.capacity(), made->y.capacity(), made->z.capacity()}) >= vertex_room) {
+      kit::add_vertices_taken(made->x, made->y, made->z);
+    } else {
+      // In pieces, so the single-precision copy stays small and in cache.
+      constexpr int piece = 1 << 14;
+      std::vector<float> x, y, z;
+      for (int first = 1; first <= N; first += piece) {
+        const int last = std::min(N, first + piece - 1);
+        x.clear(), y.clear(), z.clear();
+        for (int k = first; k <= last; ++k)
+          x.push_back(float(s->vertices(1, k))), y.push_back(float(s->vertices(2, k))),
+              z.push_back(float(s->vertices(3, k)));
+        kit::add_vertices(x, y, z);
+      }
     }
   }
   const int K = in.object_count;
   for (int k = 1; k <= K; ++k) kit::define_material(k, p.colours[std::size_t(k - 1)]);
   const int undefined = std::max(K, 0) + 2;
-  // Each triangle as two facets, both windings, handed over in runs of one material.
-  int current = 0;
-  std::vector<int> run;
-  constexpr std::size_t run_facets = 1 << 15;
-  run.reserve(3 * run_facets);
-  const auto hand_over = [&run] {
-    if (!run.empty()) kit::add_facets(run, 3);
-    run.clear();
-  };
-  for (int t = 1; t <= T; ++t) {
+  const auto material_of = [&](int t) {
     const int o = s->objects(t);
-    const int material = o >= 1 && o <= K ? o : undefined;
-    if (material != current) {
-      hand_over();
-      kit::use_material(current = material);
+    return o >= 1 && o <= K ? o : undefined;
+  };
+  const auto one_material = [&] {
+    for (int t = 2; t <= T; ++t)
+      if (material_of(t) != material_of(1)) return false;
+    return true;
+  };
+  const auto corners_of = [](const Polygons& q) { return std::size_t(q.corners.size()); };
+  const std::size_t corner_room = 6 * std::size_t(T) + corners_of(p.volume) + corners_of(p.marker_shape);
+  if (made && T > 0 && made->corners.size() == 6 * std::size_t(T) && made->corners.capacity() >= corner_room &&
+      one_material()) {
+    kit::use_material(material_of(1));
+    kit::add_facets_taken(made->corners, 3);
+  } else {
+    // Each triangle as two facets, both windings, handed over in runs of one material.
+    int current = 0;
+    std::vector<int> run;
+    constexpr std::size_t run_facets = 1 << 15;
+    run.reserve(3 * run_facets);
+    const auto hand_over = [&run] {
+      if (!run.empty()) kit::add_facets(run, 3);
+      run.clear();
+    };
+    for (int t = 1; t <= T; ++t) {
+      const int material = material_of(t);
+      if (material != current) {
+        hand_over();
+        kit::use_material(current = material);
+      }
+      const int a = s->triangles(1, t), b = s->triangles(2, t), c = s->triangles(3, t);
+      run.insert(run.end(), {a, b, c, a, c, b});
+      if (run.size() >= 3 * run_facets) hand_over();
     }
-    const int a = s->triangles(1, t), b = s->triangles(2, t), c = s->triangles(3, t);
-    run.insert(run.end(), {a, b, c, a, c, b});
-    if (run.size() >= 3 * run_facets) hand_over();
+    hand_over();
   }
-  hand_over();
   const int grey = std::max(K, 0) + 1;
   kit::use_material(grey);
   kit::define_material(grey, p.colours.back());

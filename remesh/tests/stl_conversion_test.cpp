@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -355,3 +358,94 @@ TEST(MergeRule, GridAgreesWithThePairwiseScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extremes of a surface's vertices measured in one pass, as the bounding volume takes them.
+remesh::PointExtremes extremes_of(const formats::tri_surface::Surface& s) {
+  remesh::PointExtremes e;
+  for (int k = 1; k <= s.vertex_count(); ++k)
+    e.add(float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k)));
+  return e;
+}
+
+}  // namespace
+
+// What the conversion measures and makes beside the writing is what the file read back gives: the
+// extremes to the bit (coordinates as their E12.4 texts read: negative zeros and values below 0.001
+// read as 0, values rounded up a decade), and the preview's arrays (the vertices in single precision,
+// each triangle in both windings), on any number of threads and over many ranges of lines.
+TEST_F(StlConversion, ExtremesAndSceneArraysMadeBesideTheWritingAreThoseOfTheFileAsRead) {
+  struct Case {
+    const char* name;
+    std::vector<float> corners;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<float> c;
+    for (int t = 0; t < 4; ++t)
+      for (int k = 0; k < 3; ++k) c.insert(c.end(), {-0.0f, 3.0f, -0.0004f});
+    cases.push_back({"one point: negative zeros, a tiny negative", c});
+  }
+  {
+    std::vector<float> c;
+    const float ends[] = {9.99996f, -99999.6f, 0.000999996f, -0.00099999f, 9.99996e30f, 1.23456e-30f};
+    for (int t = 0; t < 4; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const float v = ends[std::size_t(3 * t + k) % 6];
+        c.insert(c.end(), {v, -v, t % 2 ? 0.0f : -0.0f});
+      }
+    cases.push_back({"rounded up a decade, near 0.001, huge and tiny", c});
+  }
+  {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<float> c;
+    for (int i = 0; i < 3 * 3 * 15000; ++i) c.push_back(unit(rng) * std::pow(10.0f, float(int(rng() % 9) - 4)));
+    for (std::size_t i = 300; i < c.size(); i += 977) c[i] = -0.0f;
+    cases.push_back({"many ranges, every size", c});
+  }
+  const std::string stl = folder.file("case.stl"), out = folder.file("case.tri.msh");
+  for (const Case& c : cases)
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      remesh::set_conversion_threads(threads);
+      formats::stl::Facets f;
+      f.corners = c.corners;
+      ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+      remesh::ConvertedSurface held;
+      ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
+      ASSERT_TRUE(held.held);
+      formats::tri_surface::Surface read;
+      ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
+      const remesh::PointExtremes expected = extremes_of(read);
+      EXPECT_EQ(std::memcmp(&held.extremes, &expected, sizeof expected), 0);
+      const std::size_t N = std::size_t(read.vertex_count()), T = std::size_t(read.triangle_count());
+      ASSERT_EQ(held.scene.x.size(), N);
+      ASSERT_EQ(held.scene.corners.size(), 6 * T);
+      bool same = true;
+      for (std::size_t k = 0; k < N; ++k)
+        for (int a = 0; a < 3; ++a) {
+          const float v = (a == 0 ? held.scene.x : a == 1 ? held.scene.y : held.scene.z)[k];
+          same = same && std::bit_cast<std::uint32_t>(v) ==
+                             std::bit_cast<std::uint32_t>(float(read.vertices(a + 1, int(k) + 1)));
+        }
+      for (std::size_t t = 0; t < T; ++t) {
+        const int a = read.triangles(1, int(t) + 1), b = read.triangles(2, int(t) + 1), d = read.triangles(3, int(t) + 1);
+        same = same && std::equal(held.scene.corners.begin() + std::ptrdiff_t(6 * t),
+                                  held.scene.corners.begin() + std::ptrdiff_t(6 * t + 6),
+                                  std::vector<int>{a, b, d, a, d, b}.begin());
+      }
+      EXPECT_TRUE(same);
+    }
+  remesh::set_conversion_threads(0);
+  // A coordinate that is not a number is refused: nothing is held.
+  formats::stl::Facets f;
+  f.corners = cases[0].corners;
+  f.corners[4] = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  remesh::ConvertedSurface held;
+  EXPECT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 1);
+  EXPECT_FALSE(held.held);
+  EXPECT_TRUE(held.scene.x.empty() && held.scene.corners.empty());
+}

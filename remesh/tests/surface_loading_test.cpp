@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "kit/headless.hpp"
 #include "kit/kit.hpp"
@@ -200,6 +201,60 @@ TEST(BoundingVolume, MeasuredInPiecesAsInOnePass) {
   remesh::set_conversion_threads(0);
 }
 
+// The vertex nearest to a point, found in pieces on several threads, is the one a single pass finds:
+// the first of equally near vertices across pieces, a distance that is not a number passed over
+// (unless it is vertex 1's: then vertex 1), an infinite one, and one piece or many.
+TEST(NearestVertex, FoundInPiecesAsInOnePass) {
+  constexpr int N = 300000;
+  const auto one_pass = [](const formats::tri_surface::Surface& s, const std::array<float, 3>& p) {
+    float best = 0;
+    std::array<float, 3> c{0, 0, 0};
+    for (int k = 1; k <= s.vertex_count(); ++k) {
+      float d = 0;
+      for (int a = 0; a < 3; ++a) {
+        const float t = float(s.vertices(a + 1, k)) - p[std::size_t(a)];
+        d += t * t;
+      }
+      if (k == 1 || d < best) best = d, c = {float(s.vertices(1, k)), float(s.vertices(2, k)), float(s.vertices(3, k))};
+    }
+    return c;
+  };
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<double> coord(-30, 30);
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::array<double, 3>>> put;  // vertex (from 1) and its place
+  };
+  const Case cases[] = {
+      {"random", {}},
+      {"equally near in three pieces, the later ones first in their piece",
+       {{N - 5, {-0.001, 0, 0}}, {N / 2 + 1, {0, -0.001, 0}}, {N / 3, {0, 0, -0.001}}, {N / 2, {0.001, 0, 0}}}},
+      {"not a number before the nearest of a later piece", {{N / 2 + 1, {nan, 0, 0}}, {N / 2 + 9, {0.001, 0, 0}}}},
+      {"vertex 1 not a number", {{1, {0, nan, 0}}, {N / 2, {0, 0, 0}}}},
+      {"infinitely far everywhere but one", {{N - 1, {0.25, 0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    formats::tri_surface::Surface s;
+    s.vertices.create({3, N}, 0.0);
+    for (double& v : s.vertices) v = double(float(coord(rng)));
+    if (std::string(c.name).starts_with("infinitely"))
+      for (double& v : s.vertices) v = 3.0e38;
+    for (const auto& [k, p] : c.put)
+      for (int a = 0; a < 3; ++a) s.vertices(a + 1, k) = p[std::size_t(a)];
+    const std::array<float, 3> from{0, 0, 0};
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      remesh::set_conversion_threads(threads);
+      const std::array<float, 3> got = remesh::nearest_vertex(s, from), expected = one_pass(s, from);
+      EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof got), 0);
+    }
+  }
+  remesh::set_conversion_threads(0);
+  formats::tri_surface::Surface none;
+  EXPECT_EQ(remesh::nearest_vertex(none, {1, 2, 3}), (std::array<float, 3>{0, 0, 0}));
+}
+
 // A surface file of the converted variant: four triangles over the given vertices.
 std::string surface_text(const std::vector<std::array<float, 3>>& v, int triangles = 4, const char* objects = nullptr) {
   std::string s = "MESH    dimension 3 ElemType Triangle  Nnode 3\nCoordinates\n";
@@ -358,6 +413,96 @@ TEST_F(SurfaceLoading, RefinementProposalAndReading) {
   remesh::load_triangle_surface(r);
   EXPECT_EQ(r.refinement_shape, 2);
   EXPECT_EQ(r.refinement_radius, 0.5f);
+}
+
+// A surface just converted from STL loads into the scene, the extent and the box centre that reading
+// its file gives, to the bit: the first time from what the conversion made beside the writing (the
+// extremes, the scene's arrays, which the scene then takes), later times from the held surface alone,
+// and through every kind of box, turned or not, with a bounding volume and a marker; the view is
+// fitted alike.
+TEST_F(SurfaceLoading, AConvertedSurfaceLoadsAsItsFileReads) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  formats::stl::Facets f;
+  for (int t = 0; t < 12000; ++t)
+    for (int k = 0; k < 9; ++k)
+      f.corners.push_back(t > 0 && k < 3 && t % 2 == 0 ? f.corners[std::size_t(9 * (t - 1) + 3 + k)]
+                                                       : k % 3 == 2 ? -0.0f : 20.0f * unit(rng) + 5.0f);
+  const std::string stl = folder.file("part.stl"), out = folder.file("part.tri.msh");
+  ASSERT_TRUE(sysio::write_file_atomically(stl, formats::stl::encode_binary(f)));
+  struct Setting {
+    const char* name;
+    int box_type;
+    float turn;
+    int caller, action, refinement_on, show_volume;
+  };
+  const Setting settings[] = {
+      {"rectangular", remesh::box_rectangular, 0.0f, 2, 9, 0, 0},
+      {"rectangular with volume, turned", remesh::box_rectangular, 30.0f, 2, 9, 0, 1},
+      {"cylinder with volume and marker", remesh::box_cylinder, 0.0f, 1, 10, 1, 1},
+      {"rectangular with volume and marker, just loaded", remesh::box_rectangular, 0.0f, 1, 9, 1, 1},
+  };
+  const auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) std::memcpy(&b[i], &v[i], 4);
+    return b;
+  };
+  for (const Setting& c : settings) {
+    SCOPED_TRACE(c.name);
+    const kit::DialogRef dlg{112};
+    dlg.put_radio(6512);
+    for (int i = 0; i < 6; ++i) dlg.put_real(6520 + i, 3.0 + i);
+    dlg.put_real(6526, 2.5);
+    remesh::ConvertedSurface held;
+    ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
+    ASSERT_TRUE(held.held);
+    auto load = [&](remesh::ConvertedSurface* from) {
+      remesh::LoadSurfaceRequest r;
+      r.surface_path = out;
+      r.box_type = c.box_type;
+      r.rotation_z = c.turn;
+      r.box_centre_x = 1.0f, r.box_centre_y = -2.0f;
+      r.caller = c.caller, r.action = c.action, r.refinement_on = c.refinement_on;
+      r.show_bounding_volume = c.show_volume;
+      r.converted = from;
+      bool fit = true;
+      core::ViewCamera camera;
+      remesh::load_triangle_surface(r, remesh::ViewState{&fit, &camera, nullptr});
+      EXPECT_EQ(r.loaded, 1);
+      EXPECT_FALSE(fit);
+      return std::tuple{r, *kit::current_scene(), camera};
+    };
+    const auto [file_request, file_scene, file_camera] = load(nullptr);
+    const float* const made_x = held.scene.x.data();
+    const int* const made_corners = held.scene.corners.data();
+    for (const bool first : {true, false}) {
+      SCOPED_TRACE(first ? "made beside the writing" : "held");
+      const auto [request, scene, camera] = load(&held);
+      // The view fitted to the same box.
+      EXPECT_EQ(camera.target, file_camera.target);
+      EXPECT_EQ(camera.view_centre, file_camera.view_centre);
+      EXPECT_EQ(camera.model_extent, file_camera.model_extent);
+      EXPECT_EQ(camera.distance, file_camera.distance);
+      EXPECT_TRUE(held.scene.x.empty() && held.scene.corners.empty());
+      // The scene took the arrays themselves the first time.
+      EXPECT_EQ(kit::current_scene()->x.data() == made_x, first);
+      EXPECT_EQ(kit::current_scene()->corners.data() == made_corners, first);
+      EXPECT_EQ(std::memcmp(&request.box_centre_x, &file_request.box_centre_x, 3 * sizeof(float)), 0);
+      EXPECT_EQ(request.box_type, file_request.box_type);
+      EXPECT_EQ(request.refinement_centres, file_request.refinement_centres);
+      EXPECT_EQ(request.refinement_radius, file_request.refinement_radius);
+      EXPECT_EQ(bits(scene.x), bits(file_scene.x));
+      EXPECT_EQ(bits(scene.y), bits(file_scene.y));
+      EXPECT_EQ(bits(scene.z), bits(file_scene.z));
+      EXPECT_EQ(kit::facet_starts(scene), kit::facet_starts(file_scene));
+      EXPECT_EQ(scene.corners, file_scene.corners);
+      EXPECT_EQ(scene.facet_material, file_scene.facet_material);
+      EXPECT_EQ(kit::material_entries(scene), kit::material_entries(file_scene));
+      EXPECT_EQ(scene.dropped_facets, 0);
+    }
+    EXPECT_GE(kit::vertex_count(file_scene), 3 * 12000);
+  }
+  EXPECT_TRUE(kit::headless::boxes().empty());
 }
 
 }  // namespace

@@ -113,7 +113,11 @@ void fit_view_to_nodes(core::ViewCamera& c, std::span<const float> x, std::span<
       hi[k] = std::max(hi[k], p[k]);
     }
   }
-  if (n == 0) lo = hi = {0, 0, 0};  // no nodes: a unit view about the origin
+  fit_view_to_box(c, lo, hi);
+}
+
+void fit_view_to_box(core::ViewCamera& c, Vec lo, Vec hi) {
+  if (lo[0] > hi[0] && lo[1] > hi[1] && lo[2] > hi[2]) lo = hi = {0, 0, 0};  // no nodes: a unit view about the origin
   float e = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
   if (!(e > 0.0f) || !std::isfinite(e)) e = 1.0f;  // coincident nodes: a unit view about the point
 
@@ -135,6 +139,14 @@ bool fit_if_requested(bool& fit_view_request, core::ViewCamera& c, std::span<con
   if (!fit_view_request) return false;
   reset_camera_parameters(c);
   fit_view_to_nodes(c, x, y, z);
+  fit_view_request = false;
+  return true;
+}
+
+bool fit_if_requested(bool& fit_view_request, core::ViewCamera& c, Vec lo, Vec hi) {
+  if (!fit_view_request) return false;
+  reset_camera_parameters(c);
+  fit_view_to_box(c, lo, hi);
   fit_view_request = false;
   return true;
 }

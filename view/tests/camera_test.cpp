@@ -1,6 +1,9 @@
 // The camera: reset and fit values, pan steps, the default view, and what a redraw hands the kit.
 #include "view/camera.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "kit/draw2d.hpp"
@@ -97,6 +100,50 @@ TEST(Camera, FitRequestFitsOnceAndClears) {
   EXPECT_TRUE(view::fit_if_requested(request, c, x, y, z));
   EXPECT_FALSE(request);
   EXPECT_FLOAT_EQ(c.distance, 75.0f);  // reset first, then scaled
+}
+
+// A fit to a box found beforehand is the fit to the nodes themselves, to the bit: the box as passes
+// from 1e9 and -1e9 find it, with no nodes, a coordinate that is not a number, and nodes beyond 1e9.
+TEST(Camera, FitToAKnownBoxIsTheFitToItsNodes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<float> x, y, z;
+  };
+  const Case cases[] = {
+      {"a box", {0, 10, -3.5f, 2}, {0, 4, 1, -0.0f}, {0, 2, 0.25f, 9}},
+      {"no nodes", {}, {}, {}},
+      {"not a number", {nan, 1, 2}, {3, nan, 4}, {5, 6, 7}},
+      {"every y not a number", {1, 2}, {nan, nan}, {0, 3}},
+      {"beyond 1e9", {2e9f, 3e9f}, {-5e9f, 1}, {0, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (std::size_t i = 0; i < k.x.size(); ++i)
+      for (std::size_t a = 0; a < 3; ++a) {
+        const float v = (a == 0 ? k.x : a == 1 ? k.y : k.z)[i];
+        lo[a] = std::min(lo[a], v), hi[a] = std::max(hi[a], v);
+      }
+    ViewCamera nodes, box;
+    bool request = true;
+    view::fit_if_requested(request, nodes, k.x, k.y, k.z);
+    request = true;
+    EXPECT_TRUE(view::fit_if_requested(request, box, lo, hi));
+    EXPECT_FALSE(request);
+    const auto bits = [](const ViewCamera& c) {
+      std::vector<float> v{c.zoom_step, c.min_distance, c.max_distance, c.distance, c.reference_distance,
+                           c.model_extent};
+      v.insert(v.end(), c.view_centre.begin(), c.view_centre.end());
+      v.insert(v.end(), c.target.begin(), c.target.end());
+      v.insert(v.end(), c.orientation.begin(), c.orientation.end());
+      std::vector<std::uint32_t> b(v.size());
+      std::memcpy(b.data(), v.data(), v.size() * sizeof(float));
+      return b;
+    };
+    EXPECT_EQ(bits(box), bits(nodes));
+    EXPECT_TRUE(box.placed);
+  }
 }
 
 class Redraw : public ViewKit {};

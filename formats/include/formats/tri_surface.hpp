@@ -66,6 +66,15 @@ Outcome encode_converted(std::span<const float> vertices, std::span<const std::i
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
                         std::span<const std::int32_t> triangles, sysio::WriteMode mode = sysio::WriteMode::Replace,
                         Surface* as_read = nullptr);
+// What the writing threads have made, shown to the caller range by range as it is made (from any of
+// them, each range once, in no set order), for work that can go on beside the writing: the
+// coordinates read() takes from the vertex lines of vertices first .. first + count - 1 (from 0; 3
+// per vertex), and the corners of triangles first .. first + count - 1 (3 per triangle). Only where
+// the surface is given back (`as_read`); a file that is not written may have shown some ranges.
+struct MadeRanges {
+  std::function<void(std::size_t first, std::size_t count, const double* xyz)> vertices;
+  std::function<void(std::size_t first, std::size_t count, const std::int32_t* corners)> triangles;
+};
 // The same on `threads` threads, with the triangles possibly still being made while the vertex block
 // is written: `triangles_ready` (when set) is called once, from any thread, before the triangles are
 // read, and returns false when they could not be made. In Replace mode the triangles are then
@@ -73,6 +82,6 @@ Outcome write_converted(const std::filesystem::path& path, std::span<const float
 // checked before anything is written.
 Outcome write_converted(const std::filesystem::path& path, std::span<const float> vertices,
                         std::span<const std::int32_t> triangles, const std::function<bool()>& triangles_ready,
-                        sysio::WriteMode mode, Surface* as_read, int threads);
+                        sysio::WriteMode mode, Surface* as_read, int threads, const MadeRanges& made = {});
 
 }  // namespace formats::tri_surface

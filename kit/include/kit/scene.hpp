@@ -40,6 +40,11 @@ int add_vertices_by(std::size_t count, std::size_t chunk, const VertexFill& fill
 // In place of the vertices numbered first, first + 1, ... as replace_vertices; false (nothing written,
 // fill not called) when the scene has fewer vertices than that.
 bool replace_vertices_by(int first, std::size_t count, std::size_t chunk, const VertexFill& fill);
+// Appended as add_vertices appends them, the number of the first; x, y and z are left empty. When the
+// scene has no vertices yet and the transformation is the identity, the arrays themselves become the
+// scene's, with the room they have (a caller adding more vertices later gives them room beforehand),
+// and only the few points a copy would get wrong are placed again; else they are copied.
+int add_vertices_taken(std::vector<float>& x, std::vector<float>& y, std::vector<float>& z);
 void define_material(int n, std::uint32_t colour);  // define or redefine at any time; resolved at draw
 // Materials first, first + 1, ... in the colours given, exactly as define_material one by one (numbers
 // below 1 are passed over).
@@ -63,6 +68,10 @@ void reserve_scene(std::int64_t vertices, std::int64_t facets, std::int64_t corn
 // exactly as add_facet would add them one by one. With materials (one per facet), facet i uses
 // materials[i] as if use_material had been called before it, and the last one stays current.
 void add_facets(std::span<const int> corners, int size, std::span<const int> materials = {});
+// add_facets of corners.size() / size facets in the current material; corners is left empty. When the
+// scene has no facets yet and every facet is whole, the array itself becomes the scene's corner list,
+// with the room it has (a caller adding more facets later gives it room beforehand); else copied.
+void add_facets_taken(std::vector<int>& corners, int size);
 // Profile points (r, z) turned about the z axis in `segments` steps (fewer than 2: nothing is added).
 void revolve(std::span<const float> r, std::span<const float> z, int segments);
 

@@ -8,6 +8,8 @@
 
 #include "formats/stl.hpp"
 #include "formats/tri_surface.hpp"
+#include "remesh/point_extremes.hpp"
+#include "remesh/surface_preview.hpp"
 #include "sysio/fsutil.hpp"
 
 namespace remesh {
@@ -40,6 +42,10 @@ struct ConvertedSurface {
   bool held = false;
   sysio::FileStamp stamp;
   formats::tri_surface::Surface surface;
+  // Measured beside the writing: the extremes of the vertices as they stand (known with the surface),
+  // and the first preview's scene arrays, which its loading takes.
+  PointExtremes extremes;
+  SceneArrays scene;
 };
 
 // Reads the STL file at `stl_path`, writes the surface file at `surface_path` (both trimmed of

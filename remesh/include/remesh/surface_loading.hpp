@@ -44,7 +44,8 @@ struct LoadSurfaceRequest {
   std::array<float, 6> refinement_centres{};                   // in/out: centre 1 x, y, z, centre 2 x, y, z
   // The surface the last STL conversion wrote: taken instead of reading the file while the file is
   // unchanged (element layout 0 only).
-  const ConvertedSurface* converted = nullptr;
+  // Its preview scene arrays are taken by the first loading that uses it.
+  ConvertedSurface* converted = nullptr;
 };
 
 // Messages of the tube fall-back.
@@ -61,7 +62,14 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view = {});
 // extent with the box centre and the tube fall-back applied (0: none, 1 or 2: which message).
 std::vector<float> box_frame_points(const formats::tri_surface::Surface& s, const LoadSurfaceRequest& r);
 int settle_bounding_volume(std::span<const float> points, LoadSurfaceRequest& r, SurfaceExtent& extent);
-// Both steps at once, each vertex taken to the box frame and measured without a working copy.
-int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& extent);
+// Both steps at once, each vertex taken to the box frame and measured without a working copy; with
+// `as_they_stand`, the extremes of the surface's vertices themselves, measured before: taken where
+// the box frame moves no vertex.
+int settle_bounding_volume(const formats::tri_surface::Surface& s, LoadSurfaceRequest& r, SurfaceExtent& extent,
+                           const PointExtremes* as_they_stand = nullptr);
+// The vertex nearest to p (squared distance in single precision) as a pass that takes vertex 1 and
+// then each vertex strictly nearer than the one held finds it: the first of the nearest, or vertex 1
+// when its own distance is not a number; (0, 0, 0) without vertices.
+std::array<float, 3> nearest_vertex(const formats::tri_surface::Surface& s, const std::array<float, 3>& p);
 
 }  // namespace remesh

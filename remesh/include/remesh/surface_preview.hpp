@@ -23,6 +23,15 @@ inline int box_type_of_choice(int choice) {
   return choice == 2 ? box_cylinder : choice == 3 ? box_tube : box_rectangular;
 }
 
+// The preview scene's arrays of a surface, made ahead: its vertices in single precision, x, y and z
+// apart, and each triangle twice, both windings. Each is taken only where it holds them all, with
+// the room the preview adds besides (a bounding volume and a marker).
+struct SceneArrays {
+  static constexpr std::size_t room_vertices = 512, room_corners = 4096;
+  std::vector<float> x, y, z;
+  std::vector<int> corners;
+};
+
 struct PreviewInput {
   const formats::tri_surface::Surface* surface = nullptr;  // vertices as read
   int object_count = 1;
@@ -37,6 +46,9 @@ struct PreviewInput {
   int refinement_shape = 1;    // 1 ball, 2 cylinder
   float refinement_radius = 0;
   std::array<float, 6> refinement_centres{};  // centre 1 x, y, z, centre 2 x, y, z
+  // When set: the scene's arrays made ahead for this surface, handed over to the scene instead of
+  // being made here (they are then empty).
+  SceneArrays* made = nullptr;
 };
 
 // A polygon list with vertex numbers from 1 within its own vertex arrays.

@@ -26,10 +26,16 @@ void reset_camera_parameters(core::ViewCamera&);
 // parameters just before. Nodes are x[i], y[i], z[i] for i below the smallest of the three sizes.
 void fit_view_to_nodes(core::ViewCamera&, std::span<const float> x, std::span<const float> y, std::span<const float> z);
 
+// The same for nodes whose box is known: lo and hi as taking each node's coordinates in turn with
+// std::min and std::max from 1e9 and -1e9 gives them (no nodes: lo 1e9, hi -1e9).
+void fit_view_to_box(core::ViewCamera&, std::array<float, 3> lo, std::array<float, 3> hi);
+
 // The ViewFitRequest rule of the scene builders that load node coordinates: when the request is set,
 // reset the parameters, fit to the nodes and clear it. Returns whether it fitted.
 bool fit_if_requested(bool& fit_view_request, core::ViewCamera&, std::span<const float> x, std::span<const float> y,
                       std::span<const float> z);
+// The same to a known box, as fit_view_to_box.
+bool fit_if_requested(bool& fit_view_request, core::ViewCamera&, std::array<float, 3> lo, std::array<float, 3> hi);
 
 // The default view of a new case: parameters reset, target at the view centre, the XY orientation
 // taken from the kit's identity without changing the kit's own transformation, and the two lights of
