@@ -2,8 +2,10 @@
 // shared exactly as CAD exports list them), one core:
 //   ASCII STL parse (goal >= 300 MB/s), binary STL parse (>= 1 GB/s), the whole STL to surface file
 //   conversion with the merge (<= 1.5 s), the merge alone at 1M facets and with 80,000 facets in a
-//   0.1 mm cube (time proportional to the facets), the import as the program does it (conversion,
-//   then loading the surface the conversion holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
+//   0.1 mm cube (time proportional to the facets), the merge on one, two and every thread with the
+//   facets in order, shuffled, and shrunk under the tolerance (there within twice one thread's
+//   time), the import as the program does it (conversion, then loading the surface the conversion
+//   holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
 //   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported).
 //   taskset -c 3 bench_surfaces --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The import runs on one thread and on one per core (the conversion's threads; taskset then lists
