@@ -2,8 +2,10 @@
 // shared exactly as CAD exports list them), one core:
 //   ASCII STL parse (goal >= 300 MB/s), binary STL parse (>= 1 GB/s), the whole STL to surface file
 //   conversion with the merge (<= 1.5 s), the merge alone at 1M facets and with 80,000 facets in a
-//   0.1 mm cube (time proportional to the facets), the import as the program does it (conversion,
-//   then loading the surface the conversion holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
+//   0.1 mm cube (time proportional to the facets), the merge on one, two and every thread with the
+//   facets in order, shuffled, and shrunk under the tolerance (there within twice one thread's
+//   time), the import as the program does it (conversion, then loading the surface the conversion
+//   holds; goal: no slower than vtkSTLReader), the surface file read (>= 300 MB/s), the bounding volume
 //   (<= 30 ms), the preview scene build into the kit (<= 150 ms, bytes per facet reported), and the
 //   one-thread binary import's parts alone (stl_import_floor).
 //   taskset -c 3 bench_surfaces --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "formats/stl.hpp"
 #include "formats/tri_surface.hpp"
@@ -98,6 +101,50 @@ void stl_merge(benchmark::State& state) {
   state.counters["merged_vertices"] = double(roots);
 }
 BENCHMARK(stl_merge)->Unit(benchmark::kMillisecond);
+
+// The merge at 1M facets on one thread, two, and one per core (argument: the conversion's threads, 1, 2 or
+// 0), with the torus's facets: 0 in the torus's order, 1 in a random order (the same every run), so
+// that a gain shows not only where neighbouring facets come one after the other; 2 shrunk a
+// thousandfold (0.16 mm across), every edge under the tolerance, so that near corners chain across
+// the whole surface (the hardest case for cutting space into slabs, where most corners wait for
+// the one thread that decides those near a cut).
+void stl_merge_facets(benchmark::State& state) {
+  static const formats::stl::Facets shuffled = [] {
+    formats::stl::Facets in;
+    formats::stl::read_bytes(files().binary, in);
+    const std::size_t T = in.facet_count();
+    std::vector<std::size_t> order(T);
+    for (std::size_t t = 0; t < T; ++t) order[t] = t;
+    std::uint64_t x = 88172645463325252ull;
+    for (std::size_t t = T; t > 1; --t) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      std::swap(order[t - 1], order[x % t]);
+    }
+    formats::stl::Facets out;
+    out.corners.resize(in.corners.size());
+    for (std::size_t t = 0; t < T; ++t)
+      std::copy_n(&in.corners[9 * order[t]], 9, &out.corners[9 * t]);
+    return out;
+  }();
+  static const formats::stl::Facets shrunk = [] {
+    formats::stl::Facets in;
+    formats::stl::read_bytes(files().binary, in);
+    for (float& v : in.corners) v *= 0.001f;
+    return in;
+  }();
+  formats::stl::Facets in;
+  if (state.range(1) == 0) formats::stl::read_bytes(files().binary, in);
+  const formats::stl::Facets& facets = state.range(1) == 0 ? in : state.range(1) == 1 ? shuffled : shrunk;
+  remesh::set_conversion_threads(int(state.range(0)));
+  std::size_t roots = 0;
+  for (auto _ : state) {
+    const std::vector<std::int32_t> t = remesh::merge_coincident_corners(facets.corners);
+    roots = std::size_t(std::count(t.begin(), t.end(), 0));
+  }
+  remesh::set_conversion_threads(0);
+  state.counters["merged_vertices"] = double(roots);
+}
+BENCHMARK(stl_merge_facets)->ArgsProduct({{1, 2, 0}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // About 80,000 facets crowded into one 0.1 mm cube: seven parallel sheets 0.012 apart, each a grid of
 // 77 x 77 squares of 0.0012 cut in two, so that no two grid points lie within the tolerance (about

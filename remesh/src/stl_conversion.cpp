@@ -45,14 +45,16 @@ inline bool near_point(float x, float y, float z, const float* p) {
   return std::fabs(x - p[0]) < 0.001f && std::fabs(y - p[1]) < 0.001f && std::fabs(z - p[2]) < 0.001f;
 }
 
-// One slot of the cell table: the latest root filed in the cells hashed to it, with its coordinates, so
-// that the usual look-up (that root is the near one, or the slot is empty) touches one line. The roots
-// filed there before it follow in a list of entries, kept apart and read only when there is one. Cells
-// sharing a slot share its list: that only adds candidates the near test turns away. Roots are filed in
-// order, so every list runs from the highest-numbered root down.
+// One slot of the cell table: the latest two roots filed in the cells hashed to it, with their
+// coordinates, so that the usual look-up (one of them is the near one, or the slot holds no other)
+// touches one line. The roots filed there before them follow in a list of entries, kept apart and read
+// only when there is one. Cells sharing a slot share its list: that only adds candidates the near test
+// turns away. Roots are filed in order, so every list runs from the highest-numbered root down.
 struct CellSlot {
-  std::int32_t root;  // corner number from 1, 0: empty; negative when older roots follow
+  std::int32_t root;  // corner number from 1, 0: empty
   float x, y, z;
+  std::int32_t older;  // the root filed before, 0: none; negative when older roots follow in the list
+  float ox, oy, oz;
 };
 
 struct Entry {
@@ -106,15 +108,29 @@ struct CellTable {
         for (std::int32_t k = lo[2]; k <= hi[2]; ++k) {
           const std::size_t at = slot(i, j, k);
           CellSlot& c = slots[at];
-          std::int32_t root = r;
-          if (c.root != 0) {
-            entries[used] = Entry{c.root < 0 ? -c.root : c.root, c.root < 0 ? first[at] : 0};
+          const bool listed = c.older != 0;
+          if (listed) {
+            entries[used] = Entry{c.older < 0 ? -c.older : c.older, c.older < 0 ? first[at] : 0};
             first[at] = std::int32_t(used++);
-            root = -r;
           }
-          c = CellSlot{root, p[0], p[1], p[2]};
+          c = CellSlot{r, p[0], p[1], p[2], listed ? -c.root : c.root, c.x, c.y, c.z};
         }
   return std::size_t(hi[0] - lo[0] + 1) * std::size_t(hi[1] - lo[1] + 1) * std::size_t(hi[2] - lo[2] + 1);
+  }
+  // The highest-numbered root near p among those filed in slot `at` (0: none).
+  std::int32_t highest_near(std::size_t at, const float* p, std::span<const float> corners) const {
+    const CellSlot& c = slots[at];
+    if (c.root == 0) return 0;
+    if (near_point(c.x, c.y, c.z, p)) return c.root;
+    if (c.older == 0) return 0;
+    if (near_point(c.ox, c.oy, c.oz, p)) return c.older < 0 ? -c.older : c.older;
+    if (c.older > 0) return 0;
+    for (std::int32_t q = first[at]; q != 0; q = entries[std::size_t(q)].next) {
+      const std::int32_t r = entries[std::size_t(q)].root;
+      const float* o = &corners[3 * std::size_t(r - 1)];
+      if (near_point(o[0], o[1], o[2], p)) return r;
+    }
+    return 0;
   }
 };
 
@@ -169,12 +185,15 @@ struct CellKeys {
 
 }  // namespace
 
-void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+namespace {
+
+// The merge in corner order on the calling thread (helpers only work out the cell keys ahead).
+void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
   const std::size_t n = corners.size() / 3;
   CellKeys cell_keys(corners, n);
   const std::uint32_t* const keys = cell_keys.keys.get();
   std::vector<std::jthread> helpers;
-  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(conversion_threads()) - 1);
+  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(std::max(threads, 1)) - 1);
   helpers.reserve(helper_count);
   for (std::size_t h = 0; h < helper_count; ++h) helpers.emplace_back([&cell_keys] { cell_keys.help(); });
   cell_keys.need(0), cell_keys.need(1);
@@ -199,22 +218,7 @@ void merge_coincident_corners(std::span<const float> corners, std::span<std::int
     if (m + ahead < n) __builtin_prefetch(&table.slots[slot_at(m + ahead)]);
     // The first near root of the slot is the highest-numbered one near p.
     const std::size_t at = slot_at(m);
-    const CellSlot& c = table.slots[at];
-    std::int32_t best = 0;
-    if (c.root != 0) {
-      if (near_point(c.x, c.y, c.z, p)) {
-        best = c.root < 0 ? -c.root : c.root;
-      } else if (c.root < 0) {
-        for (std::int32_t q = table.first[at]; q != 0; q = table.entries[std::size_t(q)].next) {
-          const std::int32_t r = table.entries[std::size_t(q)].root;
-          const float* o = &corners[3 * std::size_t(r - 1)];
-          if (near_point(o[0], o[1], o[2], p)) {
-            best = r;
-            break;
-          }
-        }
-      }
-    }
+    const std::int32_t best = table.highest_near(at, p, corners);
     if (best != 0) {
       target[m] = best;
       continue;
@@ -231,6 +235,217 @@ void merge_coincident_corners(std::span<const float> corners, std::span<std::int
       filed += table.file(std::int32_t(m + 1), p);
     }
   }
+}
+
+// Space cut into slabs along one axis at cell boundaries: slab s holds the cells from cuts[s - 1] up
+// to (not including) cuts[s].
+constexpr int most_slabs = 16;
+struct Slabs {
+  int axis = 0;
+  int count = 1;
+  std::array<std::int32_t, most_slabs - 1> cuts{};
+  int of(std::int32_t cell) const {
+    int s = 0;
+    for (int c = 0; c + 1 < count; ++c) s += cell >= cuts[std::size_t(c)];
+    return s;
+  }
+  // Whether the search box of a corner at v (as CellTable::file reaches) crosses a cut. The box
+  // holds every coordinate within the tolerance of v however the float difference rounds, and the
+  // cells are monotone in the coordinate, so two near corners of different slabs both cross one.
+  bool crossing(float v) const { return of(cell_of(double(v) - reach)) != of(cell_of(double(v) + reach)); }
+};
+
+// A cell table with the corners filed in it, in order: when it runs full it grows and files them
+// again.
+struct FiledTable {
+  CellTable table;
+  std::vector<std::int32_t> numbers;  // from 1, ascending
+  std::size_t writes = 0;             // slots written since the table was made
+  explicit FiledTable(std::size_t size) : table(size) {}
+  void file(std::int32_t r, std::span<const float> corners) {
+    numbers.push_back(r);
+    // A corner writes at most eight slots (and as many entries).
+    if (writes + 8 > table.slots.size()) {
+      table.assign(4 * table.slots.size());
+      writes = 0;
+      for (const std::int32_t q : numbers) writes += table.file(q, &corners[3 * std::size_t(q - 1)]);
+    } else {
+      writes += table.file(r, &corners[3 * std::size_t(r - 1)]);
+    }
+  }
+  // The keys hold 32 bits of the slot: enough for any table below 2^32 slots.
+  std::size_t slot(std::uint32_t key, const float* p) const {
+    return table.mask <= 0xFFFFFFFFu ? std::size_t(key) & table.mask : table.slot_of(p);
+  }
+};
+
+// Runs job(w) for w in [0, count) on `threads` threads, the calling one among them.
+template <class Job>
+void on_threads(int threads, int count, const Job& job) {
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int w = next.fetch_add(1); w < count; w = next.fetch_add(1)) job(w);
+  };
+  std::vector<std::jthread> helpers;
+  const int helper_count = std::min(threads, count) - 1;
+  helpers.reserve(std::size_t(std::max(0, helper_count)));
+  for (int h = 0; h < helper_count; ++h) helpers.emplace_back(work);
+  work();
+}
+
+// Cuts along the axis where a sample of the corners falls into slabs of similar counts with the
+// fewest search boxes crossing a cut; one slab (no cuts) when no axis gives a gain.
+Slabs plan_slabs(std::span<const float> corners, int wanted) {
+  const std::size_t n = corners.size() / 3;
+  const std::size_t samples = std::min<std::size_t>(n, 4096);
+  wanted = std::clamp(wanted, 1, most_slabs);
+  Slabs best;
+  if (samples == 0 || wanted < 2) return best;
+  const auto sample = [&](std::size_t i, int a) { return corners[3 * (i * n / samples) + std::size_t(a)]; };
+  // The largest slab's share and the crossing ones (their fix-up runs on one thread) weighed against
+  // the whole on one thread.
+  std::size_t best_cost = samples * 3 / 4;
+  std::vector<std::int32_t> cells(samples);
+  for (int a = 0; a < 3; ++a) {
+    for (std::size_t i = 0; i < samples; ++i) cells[i] = cell_of(sample(i, a));
+    std::sort(cells.begin(), cells.end());
+    Slabs s;
+    s.axis = a;
+    for (int k = 1; k < wanted; ++k) {
+      const std::int32_t c = cells[std::size_t(k) * samples / std::size_t(wanted)];
+      if (c > (s.count == 1 ? cells[0] : s.cuts[std::size_t(s.count - 2)])) s.cuts[std::size_t(s.count++ - 1)] = c;
+    }
+    if (s.count < 2) continue;
+    std::array<std::size_t, most_slabs> in{};
+    std::size_t crossing = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+      const float v = sample(i, a);
+      ++in[std::size_t(s.of(cell_of(v)))];
+      crossing += s.crossing(v);
+    }
+    const std::size_t cost = *std::max_element(in.begin(), in.end()) + 3 * crossing;
+    if (cost < best_cost) best = s, best_cost = cost;
+  }
+  return best;
+}
+
+// The merge with space cut into slabs, each merged on its own thread. A corner depends only on the
+// earlier corners near it (and on theirs), so a slab's corners decide alone, except the TAINTED ones:
+// those whose search box crosses a cut (a corner near a corner of another slab is one) and those
+// near an earlier tainted corner of their slab. An untainted corner's near earlier corners are then
+// all untainted and of its slab: its slab's decision is the one in corner order. The tainted corners
+// are decided after, on one thread in corner order, among the untainted roots of their slab and the
+// tainted roots decided before them (an untainted root of another slab is never near one).
+void merge_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, const Slabs& slabs, int threads) {
+  const std::size_t n = corners.size() / 3;
+  const int S = slabs.count;
+  // Every corner's cell key (its low 32 bits), and its slab with the top bit set when its box
+  // crosses a cut: in pieces on every thread.
+  const std::unique_ptr<std::uint32_t[]> keys(new std::uint32_t[n]);
+  const std::unique_ptr<std::uint8_t[]> tags(new std::uint8_t[n]);
+  sysio::prefer_huge_pages(keys.get(), n * sizeof(std::uint32_t));
+  sysio::prefer_huge_pages(tags.get(), n);
+  constexpr std::uint8_t crossing = 0x80;
+  constexpr std::size_t piece = std::size_t(1) << 14;
+  on_threads(threads, int((n + piece - 1) / piece), [&](int w) {
+    for (std::size_t m = std::size_t(w) * piece, end = std::min(n, m + piece); m < end; ++m) {
+      const float* p = &corners[3 * m];
+      const std::int32_t c[3] = {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
+      keys[m] = std::uint32_t(CellTable::mixed(c[0], c[1], c[2]));
+      const float v = p[slabs.axis];
+      tags[m] = std::uint8_t(slabs.of(c[slabs.axis]) | (slabs.crossing(v) ? crossing : 0));
+    }
+  });
+  std::vector<std::unique_ptr<FiledTable>> roots, tainted;
+  roots.resize(std::size_t(S)), tainted.resize(std::size_t(S));
+  // Where near corners chain far into the slabs (facets finer than the tolerance), most corners end
+  // up tainted, for the one thread after: the slabs are then given up for the merge in order.
+  std::atomic<bool> given_up{false};
+  on_threads(threads, S, [&](int s) {
+    // The slab's corners in order, with their keys.
+    std::size_t count = 0;
+    for (std::size_t m = 0; m < n; ++m) count += (tags[m] & ~crossing) == s;
+    const std::unique_ptr<std::uint32_t[]> list(new std::uint32_t[count + 1]), list_keys(new std::uint32_t[count + 1]);
+    sysio::prefer_huge_pages(list.get(), (count + 1) * sizeof(std::uint32_t));
+    sysio::prefer_huge_pages(list_keys.get(), (count + 1) * sizeof(std::uint32_t));
+    for (std::size_t m = 0, k = 0; m < n; ++m) {
+      list[k] = std::uint32_t(m);
+      list_keys[k] = keys[m];
+      k += (tags[m] & ~crossing) == s;
+    }
+    roots[std::size_t(s)] = std::make_unique<FiledTable>(count / 3);
+    tainted[std::size_t(s)] = std::make_unique<FiledTable>(0);
+    FiledTable& table = *roots[std::size_t(s)];
+    FiledTable& marked = *tainted[std::size_t(s)];
+    table.numbers.reserve(count / 2 + 1024);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < std::min(count, ahead); ++i)
+      __builtin_prefetch(&table.table.slots[table.slot(list_keys[i], &corners[3 * std::size_t(list[i])])]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i % 4096 == 0 && given_up.load(std::memory_order_relaxed)) return;
+      const std::size_t m = list[i];
+      const float* p = &corners[3 * m];
+      const std::int32_t number = std::int32_t(m + 1);
+      if (i + ahead < count) {
+        const std::size_t a = list[i + ahead];
+        __builtin_prefetch(&table.table.slots[table.slot(list_keys[i + ahead], &corners[3 * a])]);
+      }
+      if ((tags[m] & crossing) ||
+          (!marked.numbers.empty() &&
+           marked.table.highest_near(marked.slot(list_keys[i], p), p, corners) != 0)) {
+        marked.file(number, corners);
+        // Given up as soon as they are more than one in sixteen of the corners so far.
+        if (marked.numbers.size() > i / 16 + 1024) given_up = true;
+        continue;
+      }
+      // The first near root of the slot is the highest-numbered one near p.
+      const std::size_t at = table.slot(list_keys[i], p);
+      const std::int32_t best = table.table.highest_near(at, p, corners);
+      target[m] = best;
+      if (best == 0) table.file(number, corners);
+    }
+  });
+  if (given_up) return merge_in_order(corners, target, threads);
+  // The tainted corners in order. Every untainted corner near a tainted one comes before it (one
+  // after it would be tainted), so the roots its slab's table holds near it are all earlier.
+  std::vector<std::int32_t> late;
+  for (const auto& t : tainted) late.insert(late.end(), t->numbers.begin(), t->numbers.end());
+  std::sort(late.begin(), late.end());
+  FiledTable decided(late.size() / 2);
+  for (const std::int32_t r : late) {
+    const std::size_t m = std::size_t(r - 1);
+    const float* p = &corners[3 * m];
+    const FiledTable& own = *roots[std::size_t(tags[m] & ~crossing)];
+    std::int32_t best = own.table.highest_near(own.slot(keys[m], p), p, corners);
+    if (!decided.numbers.empty()) best = std::max(best, decided.table.highest_near(decided.slot(keys[m], p), p, corners));
+    target[m] = best;
+    if (best == 0) decided.file(r, corners);
+  }
+}
+
+// The merge on up to `threads` threads.
+void merge_on(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
+  if (threads > 1 && corners.size() / 3 >= (std::size_t(1) << 15)) {
+    const Slabs slabs = plan_slabs(corners, threads);
+    if (slabs.count > 1) return merge_in_slabs(corners, target, slabs, threads);
+  }
+  merge_in_order(corners, target, threads);
+}
+
+}  // namespace
+
+void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target) {
+  merge_on(corners, target, conversion_threads());
+}
+
+void merge_coincident_corners_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, int threads,
+                                       int axis, std::span<const std::int32_t> cuts) {
+  Slabs slabs;
+  slabs.axis = std::clamp(axis, 0, 2);
+  for (const std::int32_t c : cuts)
+    if (slabs.count < most_slabs && (slabs.count == 1 || c > slabs.cuts[std::size_t(slabs.count - 2)]))
+      slabs.cuts[std::size_t(slabs.count++ - 1)] = c;
+  merge_in_slabs(corners, target, slabs, std::max(1, threads));
 }
 
 std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners) {
@@ -405,12 +620,16 @@ int convert_stl_to_surface_mesh(std::string_view stl_path, std::string_view surf
   const std::unique_ptr<std::int32_t[]> corner_block(new std::int32_t[corner_count]);
   sysio::prefer_huge_pages(corner_block.get(), corner_count * sizeof(std::int32_t));
   const std::span<std::int32_t> corners(corner_block.get(), corner_count);
+  const int threads = conversion_threads();
+  // The merge only has to end before the triangle block, after the vertex block: two threads do
+  // that (a quarter of them from eight on), leaving the others to the writing, which bounds the
+  // whole (its text and the disk).
+  const int merge_threads = threads <= 1 ? 1 : std::max(2, threads / 4);
   auto merge = [&] {
-    merge_coincident_corners(facets.corners, corners);
+    merge_on(facets.corners, corners, merge_threads);
     for (std::size_t v = 0; v < corners.size(); ++v)
       if (corners[v] == 0) corners[v] = std::int32_t(v + 1);
   };
-  const int threads = conversion_threads();
   std::thread merging;
   // Joined on every way out, an exception included.
   struct Joined {

@@ -280,6 +280,124 @@ TEST(MergeRule, TargetsByTheTable) {
   }
 }
 
+std::vector<std::int32_t> in_slabs(const std::vector<float>& c, int threads, int axis, std::vector<std::int32_t> cuts) {
+  std::vector<std::int32_t> t(c.size() / 3, -1);
+  remesh::merge_coincident_corners_in_slabs(c, t, threads, axis, cuts);
+  return t;
+}
+
+// Corners along x at `from`, `from` + step, ... (count of them), at y = z = 0.5, numbered in that
+// order or the reverse.
+std::vector<float> row(float from, float step, int count, bool reversed) {
+  std::vector<float> c;
+  for (int i = 0; i < count; ++i) {
+    const int k = reversed ? count - 1 - i : i;
+    c.insert(c.end(), {from + float(k) * step, 0.5f, 0.5f});
+  }
+  return c;
+}
+
+// Cut into slabs at given cells (a cell is 0.01 wide), the merge gives the pairwise targets on one to
+// eight threads where the cuts matter: corners on a cut and within the tolerance of it, chains of
+// near corners running across one cut or several (either way numbered), corners all in one cell or
+// all near a cut, corners that are not numbers or beyond any model, and too few corners to cut.
+TEST(MergeRule, SlabsAgreeWithThePairwiseScan) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> in_cell(0.0001f, 0.0099f), near_cut(0.0295f, 0.0305f);
+  std::vector<float> one_cell, by_cut;
+  for (int i = 0; i < 600; ++i) {
+    // Half the corners repeat an earlier one exactly, as the corners of neighbouring facets do.
+    const bool again = i > 0 && i % 2 == 1;
+    for (int a = 0; a < 3; ++a) one_cell.push_back(again ? one_cell[one_cell.size() - 3] : in_cell(rng));
+    const float x = again ? by_cut[by_cut.size() - 3] : near_cut(rng);
+    by_cut.insert(by_cut.end(), {x, 0.5f + in_cell(rng) * 0.1f, 0.5f});
+  }
+  std::vector<float> interleaved;  // two chains across a cut, numbered in turn
+  for (int i = 0; i < 30; ++i)
+    for (const float y : {0.5f, 0.5005f}) interleaved.insert(interleaved.end(), {0.02f + float(i) * 0.0009f, y, 0.5f});
+  struct Case {
+    const char* name;
+    std::vector<float> corners;
+    int axis;
+    std::vector<std::int32_t> cuts;
+  };
+  const std::vector<Case> cases = {
+      {"on the cut and within the tolerance of it",
+       corners_at({{0.03f, 0, 0}, {0.0295f, 0, 0}, {0.0305f, 0, 0}, {0.03f, 0, 0}, {0.0291f, 0, 0}, {0.0309f, 0, 0},
+                   {0.02999f, 0, 0}, {0.0300001f, 0, 0}, {0.0298f, 0, 0}, {0.0302f, 0, 0}}),
+       0, {3}},
+      {"a chain across a cut, numbered upwards", row(0.02f, 0.0009f, 25, false), 0, {3}},
+      {"a chain across a cut, numbered downwards", row(0.02f, 0.0009f, 25, true), 0, {3}},
+      {"a chain across three cuts, numbered upwards", row(0.005f, 0.0009f, 40, false), 0, {1, 2, 3}},
+      {"a chain across three cuts, numbered downwards", row(0.005f, 0.0009f, 40, true), 0, {1, 2, 3}},
+      {"two chains across a cut numbered in turn", interleaved, 0, {3}},
+      {"a chain along y across cuts", [] {
+         std::vector<float> c = row(0.005f, 0.0009f, 40, false);
+         for (std::size_t i = 0; i < c.size(); i += 3) std::swap(c[i], c[i + 1]);
+         return c;
+       }(), 1, {1, 2, 3, 50}},
+      {"all in one cell, cuts beside it", one_cell, 0, {-5, 1, 2}},
+      {"all in one cell, cuts on its sides", one_cell, 2, {0, 1}},
+      {"all near a cut", by_cut, 0, {3}},
+      {"all near a cut, more slabs than threads", by_cut, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"not numbers and beyond any model",
+       corners_at({{nan, 0, 0}, {nan, 0, 0}, {0, nan, 0}, {1e30f, 0, 0}, {1e30f, 0, 0}, {-1e30f, 0, 0},
+                   {inf, 0, 0}, {inf, 0, 0}, {-inf, 0, 0}, {3e38f, 1, 1}, {3e38f, 1, 1}, {0, 0, 0}, {0.0005f, 0, 0},
+                   {-1e30f, 0.0005f, 0}}),
+       0, {-2000000000, -1, 1, 2000000000}},
+      {"near corners chained across the whole model", [] {
+         // 24,000 corners of a sheet of 200 x 20 squares of 0.0006 (cut in two), 0.12 long: every
+         // edge under the tolerance.
+         std::vector<float> c;
+         for (int i = 0; i < 200; ++i)
+           for (int j = 0; j < 20; ++j)
+             for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+               c.insert(c.end(), {0.0003f + float(i + di) * 0.0006f, 0.5f + float(j + dj) * 0.0006f, 0.5f});
+         return c;
+       }(), 0, {2, 4, 6, 8, 10}},
+      {"no corners", {}, 0, {3}},
+      {"one corner", corners_at({{0.03f, 0, 0}}), 0, {3}},
+      {"two corners across a cut", corners_at({{0.0299f, 0, 0}, {0.03f, 0, 0}}), 0, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::int32_t> expected = remesh::merge_coincident_corners_pairwise(c.corners);
+    for (const int threads : {1, 2, 3, 8}) EXPECT_EQ(in_slabs(c.corners, threads, c.axis, c.cuts), expected) << threads;
+  }
+}
+
+// 40,000 corners in clusters (exact repeats and corners jittered within the tolerance) over 20 cells
+// each way: the merge with the cuts it picks itself, and with cuts given along each axis, gives the
+// pairwise targets on any number of threads.
+TEST(MergeRule, SlabsAgreeOnAClusteredCloud) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> centre(0.0f, 0.2f), jitter(-0.0006f, 0.0006f);
+  std::uniform_int_distribution<int> kind(0, 3);
+  std::vector<float> c;
+  while (c.size() < 3 * 40000) {
+    const float x = centre(rng), y = centre(rng), z = centre(rng);
+    for (int k = 0; k < 6; ++k) {
+      const bool exact = kind(rng) != 0;
+      c.insert(c.end(), {exact ? x : x + jitter(rng), exact ? y : y + jitter(rng), exact ? z : z + jitter(rng)});
+    }
+  }
+  // Numbered in no spatial order.
+  std::vector<std::array<float, 3>> points(c.size() / 3);
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = {c[3 * i], c[3 * i + 1], c[3 * i + 2]};
+  std::shuffle(points.begin() + 20000, points.end(), rng);
+  for (std::size_t i = 0; i < points.size(); ++i) std::copy(points[i].begin(), points[i].end(), &c[3 * i]);
+  const std::vector<std::int32_t> expected = remesh::merge_coincident_corners_pairwise(c);
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    remesh::set_conversion_threads(threads);
+    EXPECT_EQ(remesh::merge_coincident_corners(c), expected);
+    EXPECT_EQ(in_slabs(c, threads, threads % 3, {2, 5, 6, 7, 11, 19}), expected);
+  }
+  remesh::set_conversion_threads(0);
+}
+
 // Clusters of corners jittered by up to 0.0004 around lattice points spaced near the tolerance or the
 // grid's cell, at cell boundaries and far from the origin: the grid gives exactly the pairwise targets,
 // on one thread and with the cells worked out in pieces on eight.

@@ -23,6 +23,12 @@ namespace remesh {
 std::vector<std::int32_t> merge_coincident_corners(std::span<const float> corners);
 // The same into `target` (one per corner).
 void merge_coincident_corners(std::span<const float> corners, std::span<std::int32_t> target);
+// The same on `threads` threads with space cut into slabs along `axis` (0 x, 1 y, 2 z) at the given
+// cells (ascending: the first cell of each slab after the first; cells are 0.01 wide, cell c from
+// c / 100), whatever the count of corners: the targets do not depend on the cuts. The form above
+// takes this way for large inputs on more than one conversion thread, with cuts from a sample.
+void merge_coincident_corners_in_slabs(std::span<const float> corners, std::span<std::int32_t> target, int threads,
+                                       int axis, std::span<const std::int32_t> cuts);
 // The same by comparing every pair: quadratic, kept as the reference for the grid.
 std::vector<std::int32_t> merge_coincident_corners_pairwise(std::span<const float> corners);
 
