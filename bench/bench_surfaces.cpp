@@ -196,6 +196,17 @@ BENCHMARK(stl_to_surface_file)->Unit(benchmark::kMillisecond);
 // surface the conversion holds. First argument 0: the ASCII file, 1: the binary one; second: the
 // conversion's threads (1, or 0 for one per core it may run on, at most 8). Beside vtkSTLReader's
 // read of the same file on one thread (bench/stl_anchor.py); goal: no slower.
+// The converted surface loaded as the CAD surface dialog loads it after a conversion; its `loaded`.
+int load_held(const fs::path& out, remesh::ConvertedSurface& held) {
+  remesh::LoadSurfaceRequest r;
+  r.surface_path = out.string();
+  r.caller = 2;
+  r.action = 9;
+  r.converted = &held;
+  remesh::load_triangle_surface(r);
+  return r.loaded;
+}
+
 void stl_import(benchmark::State& state) {
   const Files& f = files();
   const fs::path& stl = state.range(0) == 0 ? f.ascii_path : f.binary_path;
@@ -206,13 +217,7 @@ void stl_import(benchmark::State& state) {
   int loaded = 0;
   for (auto _ : state) {
     if (remesh::convert_stl_to_surface_mesh(stl.string(), out.string(), &held) != 0) state.SkipWithError("failed");
-    remesh::LoadSurfaceRequest r;
-    r.surface_path = out.string();
-    r.caller = 2;
-    r.action = 9;
-    r.converted = &held;
-    remesh::load_triangle_surface(r);
-    loaded = r.loaded;
+    loaded = load_held(out, held);
   }
   kit::stop();
   if (loaded != 1) state.SkipWithError("not loaded");
@@ -280,13 +285,7 @@ void stl_import_floor(benchmark::State& state) {
           state.SkipWithError("not converted");
         break;
       default: {
-        remesh::LoadSurfaceRequest r;
-        r.surface_path = out.string();
-        r.caller = 2;
-        r.action = 9;
-        r.converted = &held;
-        remesh::load_triangle_surface(r);
-        if (r.loaded != 1) state.SkipWithError("not loaded");
+        if (load_held(out, held) != 1) state.SkipWithError("not loaded");
       }
     }
   }

@@ -29,6 +29,18 @@ std::string bytes_of(const std::string& path) {
   return s;
 }
 
+// The surface a conversion holds is the written file as read back, array for array.
+void expect_held_as_written(const remesh::ConvertedSurface& held, const std::string& out) {
+  ASSERT_TRUE(held.held);
+  formats::tri_surface::Surface read;
+  ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
+  EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage());
+  EXPECT_EQ(held.surface.vertices.extent(2), read.vertices.extent(2));
+  EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
+  EXPECT_EQ(held.surface.triangles.extent(2), read.triangles.extent(2));
+  EXPECT_EQ(held.surface.objects.storage(), read.objects.storage());
+}
+
 class StlConversion : public ::testing::Test {
  protected:
   void SetUp() override { kit::start_headless(); }
@@ -71,14 +83,8 @@ TEST_F(StlConversion, TheHeldSurfaceIsTheFileAsReadWhileTheFileStays) {
   for (const std::string& source : {data("shared_corners.stl"), stl}) {
     remesh::ConvertedSurface held;
     ASSERT_EQ(remesh::convert_stl_to_surface_mesh(source, out, &held), 0);
-    ASSERT_TRUE(held.held);
-    formats::tri_surface::Surface read;
-    ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
-    EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage()) << source;
-    EXPECT_EQ(held.surface.vertices.extent(2), read.vertices.extent(2));
-    EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
-    EXPECT_EQ(held.surface.triangles.extent(2), read.triangles.extent(2));
-    EXPECT_EQ(held.surface.objects.storage(), read.objects.storage());
+    SCOPED_TRACE(source);
+    expect_held_as_written(held, out);
     EXPECT_EQ(remesh::held_surface(&held, out + "  "), &held.surface);
     // The same bytes written anew are another file: it is read again.
     ASSERT_TRUE(sysio::write_file_atomically(out, bytes_of(out)));
@@ -136,12 +142,7 @@ TEST_F(StlConversion, ThreadsChangeNeitherTheFileNorTheHeldSurface) {
     remesh::ConvertedSurface held;
     ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
     EXPECT_TRUE(bytes_of(out) == expected);
-    ASSERT_TRUE(held.held);
-    formats::tri_surface::Surface read;
-    ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
-    EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage());
-    EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
-    EXPECT_EQ(held.surface.objects.storage(), read.objects.storage());
+    expect_held_as_written(held, out);
   }
   remesh::set_conversion_threads(0);
   EXPECT_GE(remesh::conversion_threads(), 1);
@@ -216,11 +217,7 @@ TEST_F(StlConversion, ALargeSurfaceIsTheSameOnOneThreadAndAFailedWriteKeepsTheOl
   remesh::ConvertedSurface held;
   ASSERT_EQ(remesh::convert_stl_to_surface_mesh(stl, out, &held), 0);
   EXPECT_TRUE(bytes_of(out) == expected);
-  ASSERT_TRUE(held.held);
-  formats::tri_surface::Surface read;
-  ASSERT_TRUE(formats::tri_surface::read(out, 0, read));
-  EXPECT_EQ(held.surface.vertices.storage(), read.vertices.storage());
-  EXPECT_EQ(held.surface.triangles.storage(), read.triangles.storage());
+  expect_held_as_written(held, out);
   // Only the STL file and the surface file.
   auto files_in_folder = [&] { return std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()); };
   const std::int64_t size = std::int64_t(expected.size());
