@@ -87,14 +87,26 @@ inline std::uint32_t needs_transform(float v) {
 // Places n points under the identity at vertex index `to` (from 0), appending when `to` is the vertex
 // count: chunk by chunk, a scan for the points the copy would get wrong, the copy, then those points
 // through transform_point.
+// Vertices first .. first + m - 1 of s, copied as they stand under the identity: the few a copy gets
+// wrong (negative zeros, coordinates that are not finite) placed again through the transform.
+void place_again_where_needed(SceneData& s, std::size_t first, std::size_t m, const Mat4& t) {
+  std::uint32_t special = 0;
+  for (std::size_t i = first; i < first + m; ++i)
+    special |= needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i]);
+  if (special == 0) return;
+  for (std::size_t i = first; i < first + m; ++i) {
+    if ((needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i])) == 0) continue;
+    float out[3];
+    transform_point(t, s.x[i], s.y[i], s.z[i], out);
+    s.x[i] = out[0], s.y[i] = out[1], s.z[i] = out[2];
+  }
+}
+
 void place_copied(SceneData& s, std::size_t to, const float* x, const float* y, const float* z, std::size_t n) {
   constexpr std::size_t chunk = 2048;
   const Mat4 t = st().transform;
   for (std::size_t at = 0; at < n; at += chunk) {
     const std::size_t m = std::min(chunk, n - at);
-    std::uint32_t special = 0;
-    for (std::size_t i = 0; i < m; ++i)
-      special |= needs_transform(x[at + i]) | needs_transform(y[at + i]) | needs_transform(z[at + i]);
     const std::size_t first = to + at;
     if (first == s.x.size()) {
       s.x.insert(s.x.end(), x + at, x + at + m);
@@ -105,16 +117,7 @@ void place_copied(SceneData& s, std::size_t to, const float* x, const float* y, 
       std::copy_n(y + at, m, s.y.begin() + static_cast<std::ptrdiff_t>(first));
       std::copy_n(z + at, m, s.z.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    if (special == 0) continue;
-    for (std::size_t i = 0; i < m; ++i) {
-      const std::size_t k = at + i;
-      if ((needs_transform(x[k]) | needs_transform(y[k]) | needs_transform(z[k])) == 0) continue;
-      float out[3];
-      transform_point(t, x[k], y[k], z[k], out);
-      s.x[first + i] = out[0];
-      s.y[first + i] = out[1];
-      s.z[first + i] = out[2];
-    }
+    place_again_where_needed(s, first, m, t);
   }
 }
 
@@ -360,21 +363,8 @@ int add_vertices_taken(std::vector<float>& x, std::vector<float>& y, std::vector
   }
   s.x.swap(x), s.y.swap(y), s.z.swap(z);
   std::vector<float>().swap(x), std::vector<float>().swap(y), std::vector<float>().swap(z);
-  // Under the identity a copy is exact but for negative zeros and coordinates that are not finite.
   constexpr std::size_t chunk = 2048;
-  for (std::size_t at = 0; at < n; at += chunk) {
-    const std::size_t m = std::min(chunk, n - at);
-    std::uint32_t special = 0;
-    for (std::size_t i = at; i < at + m; ++i)
-      special |= needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i]);
-    if (special == 0) continue;
-    for (std::size_t i = at; i < at + m; ++i) {
-      if ((needs_transform(s.x[i]) | needs_transform(s.y[i]) | needs_transform(s.z[i])) == 0) continue;
-      float out[3];
-      transform_point(t, s.x[i], s.y[i], s.z[i], out);
-      s.x[i] = out[0], s.y[i] = out[1], s.z[i] = out[2];
-    }
-  }
+  for (std::size_t at = 0; at < n; at += chunk) place_again_where_needed(s, at, std::min(chunk, n - at), t);
   if (n > 0) changed(s);
   return 1;
 }

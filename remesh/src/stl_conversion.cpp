@@ -21,6 +21,7 @@ namespace remesh {
 
 namespace {
 
+
 inline bool near(const float* a, const float* b) {
   return std::fabs(a[0] - b[0]) < 0.001f && std::fabs(a[1] - b[1]) < 0.001f && std::fabs(a[2] - b[2]) < 0.001f;
 }
@@ -183,78 +184,6 @@ struct CellKeys {
   }
 };
 
-}  // namespace
-
-namespace {
-
-// The merge in corner order on the calling thread (helpers only work out the cell keys ahead).
-void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
-  const std::size_t n = corners.size() / 3;
-  CellKeys cell_keys(corners, n);
-  const std::uint32_t* const keys = cell_keys.keys.get();
-  std::vector<std::jthread> helpers;
-  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(std::max(threads, 1)) - 1);
-  helpers.reserve(helper_count);
-  for (std::size_t h = 0; h < helper_count; ++h) helpers.emplace_back([&cell_keys] { cell_keys.help(); });
-  cell_keys.need(0), cell_keys.need(1);
-  std::vector<std::int32_t> roots;  // in order
-  sysio::reserve_preferring_huge_pages(roots, n / 2 + 1024);
-  // Closed surfaces have about one root per six corners, filed in under two cells each: the table
-  // starts at about twice that, so that it seldom grows and refiles the roots.
-  CellTable table(n / 3);
-  // The slots of the corners a little ahead are fetched early, so that the look-ups do not wait on
-  // memory one after the other.
-  constexpr std::size_t ahead = 16;
-  // The keys hold 32 bits of the slot: enough for any table below 2^32 slots.
-  const auto slot_at = [&](std::size_t m) {
-    return table.mask <= 0xFFFFFFFFu ? std::size_t(keys[m]) & table.mask : table.slot_of(&corners[3 * m]);
-  };
-  for (std::size_t m = 0; m < std::min(n, ahead); ++m) __builtin_prefetch(&table.slots[slot_at(m)]);
-  std::size_t filed = 0;  // slots written since the table was made
-  for (std::size_t m = 0; m < n; ++m) {
-    const float* p = &corners[3 * m];
-    // The keys of this piece and the next (where the prefetch reads) are there.
-    if (m % CellKeys::piece == 0) cell_keys.need(m / CellKeys::piece + 1);
-    if (m + ahead < n) __builtin_prefetch(&table.slots[slot_at(m + ahead)]);
-    // The first near root of the slot is the highest-numbered one near p.
-    const std::size_t at = slot_at(m);
-    const std::int32_t best = table.highest_near(at, p, corners);
-    if (best != 0) {
-      target[m] = best;
-      continue;
-    }
-    target[m] = 0;
-    roots.push_back(std::int32_t(m + 1));
-    // A root writes at most eight slots (and as many entries).
-    if (filed + 8 > table.slots.size()) {
-      // As many writes as slots: a larger table, the roots filed again in order.
-      table.assign(4 * table.slots.size());
-      filed = 0;
-      for (const std::int32_t q : roots) filed += table.file(q, &corners[3 * std::size_t(q - 1)]);
-    } else {
-      filed += table.file(std::int32_t(m + 1), p);
-    }
-  }
-}
-
-// Space cut into slabs along one axis at cell boundaries: slab s holds the cells from cuts[s - 1] up
-// to (not including) cuts[s].
-constexpr int most_slabs = 16;
-struct Slabs {
-  int axis = 0;
-  int count = 1;
-  std::array<std::int32_t, most_slabs - 1> cuts{};
-  int of(std::int32_t cell) const {
-    int s = 0;
-    for (int c = 0; c + 1 < count; ++c) s += cell >= cuts[std::size_t(c)];
-    return s;
-  }
-  // Whether the search box of a corner at v (as CellTable::file reaches) crosses a cut. The box
-  // holds every coordinate within the tolerance of v however the float difference rounds, and the
-  // cells are monotone in the coordinate, so two near corners of different slabs both cross one.
-  bool crossing(float v) const { return of(cell_of(double(v) - reach)) != of(cell_of(double(v) + reach)); }
-};
-
 // A cell table with the corners filed in it, in order: when it runs full it grows and files them
 // again.
 struct FiledTable {
@@ -277,6 +206,54 @@ struct FiledTable {
   std::size_t slot(std::uint32_t key, const float* p) const {
     return table.mask <= 0xFFFFFFFFu ? std::size_t(key) & table.mask : table.slot_of(p);
   }
+};
+
+// The merge in corner order on the calling thread (helpers only work out the cell keys ahead).
+void merge_in_order(std::span<const float> corners, std::span<std::int32_t> target, int threads) {
+  const std::size_t n = corners.size() / 3;
+  CellKeys cell_keys(corners, n);
+  const std::uint32_t* const keys = cell_keys.keys.get();
+  std::vector<std::jthread> helpers;
+  const std::size_t helper_count = std::min(cell_keys.pieces / 2, std::size_t(std::max(threads, 1)) - 1);
+  helpers.reserve(helper_count);
+  for (std::size_t h = 0; h < helper_count; ++h) helpers.emplace_back([&cell_keys] { cell_keys.help(); });
+  cell_keys.need(0), cell_keys.need(1);
+  // Closed surfaces have about one root per six corners, filed in under two cells each: the table
+  // starts at about twice that, so that it seldom grows and refiles the roots.
+  FiledTable roots(n / 3);
+  sysio::reserve_preferring_huge_pages(roots.numbers, n / 2 + 1024);
+  // The slots of the corners a little ahead are fetched early, so that the look-ups do not wait on
+  // memory one after the other.
+  constexpr std::size_t ahead = 16;
+  const auto slot_at = [&](std::size_t m) { return roots.slot(keys[m], &corners[3 * m]); };
+  for (std::size_t m = 0; m < std::min(n, ahead); ++m) __builtin_prefetch(&roots.table.slots[slot_at(m)]);
+  for (std::size_t m = 0; m < n; ++m) {
+    // The keys of this piece and the next (where the prefetch reads) are there.
+    if (m % CellKeys::piece == 0) cell_keys.need(m / CellKeys::piece + 1);
+    if (m + ahead < n) __builtin_prefetch(&roots.table.slots[slot_at(m + ahead)]);
+    // The first near root of the slot is the highest-numbered one near the corner.
+    const std::int32_t best = roots.table.highest_near(slot_at(m), &corners[3 * m], corners);
+    target[m] = best;
+    if (best == 0) roots.file(std::int32_t(m + 1), corners);
+  }
+}
+
+// Space cut into slabs along one axis at cell boundaries: slab s holds the cells from cuts[s - 1] up
+// to (not including) cuts[s].
+constexpr int most_slabs = 16;
+struct Slabs {
+  int axis = 0;
+  int count = 1;
+  std::array<std::int32_t, most_slabs - 1> cuts{};
+  int of(std::int32_t cell) const {
+    int s = 0;
+    for (int c = 0; c + 1 < count; ++c) s += cell >= cuts[std::size_t(c)];
+    return s;
+  }
+  // Whether the search box of a corner at v (as CellTable::file reaches) crosses a cut. The box
+  // holds every coordinate within the tolerance of v however the float difference rounds, and the
+  // cells are monotone in the coordinate, so two near corners of different slabs both cross one.
+  bool crossing(float v) const { return of(cell_of(double(v) - reach)) != of(cell_of(double(v) + reach)); }
 };
 
 // Runs job(w) for w in [0, count) on `threads` threads, the calling one among them.

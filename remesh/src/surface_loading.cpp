@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -258,10 +259,16 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
     if (r.caller == 1) kit::DialogRef{cad_dialog}.put_radio(1546);
   }
 
+  // The vertices' box, measured once for the refinement proposal and the view fit.
+  std::optional<VertexBox> known_box;
+  const auto box = [&]() -> const VertexBox& {
+    if (!known_box) known_box = vertex_box(s, converted ? &converted->extremes : nullptr);
+    return *known_box;
+  };
   if (r.caller == 1) {
     const kit::DialogRef dlg{cad_dialog};
     if (r.action == 9) {
-      const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+      const auto [lo, hi] = box();
       const std::array<float, 3> c1 = nearest_vertex(s, lo);
       const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
       r.refinement_centres = {c1[0], c1[1], c1[2], c1[0], c1[1], c1[2] + dz};
@@ -284,7 +291,7 @@ void load_triangle_surface(LoadSurfaceRequest& r, const ViewState& view) {
   }
 
   if (view.fit_view_request && view.camera && *view.fit_view_request) {
-    const auto [lo, hi] = vertex_box(s, converted ? &converted->extremes : nullptr);
+    const auto [lo, hi] = box();
     view::fit_if_requested(*view.fit_view_request, *view.camera, lo, hi);
   }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
@@ -102,8 +103,10 @@ void reset_camera_parameters(core::ViewCamera& c) {
   c.view_centre = {0, 0, 0};
 }
 
-void fit_view_to_nodes(core::ViewCamera& c, std::span<const float> x, std::span<const float> y,
-                       std::span<const float> z) {
+namespace {
+
+// The nodes' box as taking each node's coordinates in turn with std::min and std::max from 1e9 and -1e9.
+std::pair<Vec, Vec> node_box(std::span<const float> x, std::span<const float> y, std::span<const float> z) {
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
   Vec lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
   for (std::size_t i = 0; i < n; ++i) {
@@ -113,6 +116,14 @@ void fit_view_to_nodes(core::ViewCamera& c, std::span<const float> x, std::span<
       hi[k] = std::max(hi[k], p[k]);
     }
   }
+  return {lo, hi};
+}
+
+}  // namespace
+
+void fit_view_to_nodes(core::ViewCamera& c, std::span<const float> x, std::span<const float> y,
+                       std::span<const float> z) {
+  const auto [lo, hi] = node_box(x, y, z);
   fit_view_to_box(c, lo, hi);
 }
 
@@ -137,10 +148,8 @@ void fit_view_to_box(core::ViewCamera& c, Vec lo, Vec hi) {
 bool fit_if_requested(bool& fit_view_request, core::ViewCamera& c, std::span<const float> x, std::span<const float> y,
                       std::span<const float> z) {
   if (!fit_view_request) return false;
-  reset_camera_parameters(c);
-  fit_view_to_nodes(c, x, y, z);
-  fit_view_request = false;
-  return true;
+  const auto [lo, hi] = node_box(x, y, z);
+  return fit_if_requested(fit_view_request, c, lo, hi);
 }
 
 bool fit_if_requested(bool& fit_view_request, core::ViewCamera& c, Vec lo, Vec hi) {
