@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bulk_data_numbers.hpp"
+#include "formats/read_block.hpp"
 #include "sysio/file_blocks.hpp"
 #include "sysio/memory.hpp"
 #include "whole_file.hpp"
@@ -203,6 +204,8 @@ namespace {
 // element array itself (an identifier outside 0..2^31-1 goes to a side list, marked by a negative
 // entry) and resolved once every node is known; so a large file needs little fresh memory. Lines
 // are not kept per element: the line of a reference that names no node is found by a second pass.
+// A card whose continuation has not come when a piece ends keeps copies of its lines and waits for
+// the next piece; the comment lines before its continuation are passed once and not kept.
 struct Parser {
   HexMesh mesh;
   std::vector<std::int64_t> wide_ids;  // identifiers that do not fit an element entry
@@ -213,6 +216,16 @@ struct Parser {
   std::int64_t locate = -1;
   std::int64_t located_line = 0;
   std::int64_t unresolved = -1;  // the reference finish could not resolve
+
+  // The card being read: its line (from its name) and the continuation lines found so far.
+  struct Open {
+    bool waiting = false;  // true while its continuations may lie in a later piece
+    CardHead head;
+    int found = 0;
+    Line lines[3];
+    int kept = 0;                // lines[0..kept) point into `copies`
+    std::string copies[3];
+  } open;
 
   void reserve(std::int64_t bytes) {
     // Room for the cards a file of this size can hold at most, within reason; untouched room costs
@@ -239,100 +252,118 @@ struct Parser {
     return kept >= 0 ? kept : wide_ids[std::size_t(-std::int64_t(kept) - 1)];
   }
 
-  // Parses the cards of `text` (whole lines). Unless `last`, a card whose continuation may lie beyond
-  // the text is left: the result is the number of bytes taken. A damaged card sets `fault`.
-  std::size_t feed(std::string_view text, bool last);
+  // Parses the cards of `text`, whole lines; `last` when no text follows it. A damaged card sets
+  // `fault` and ends the parse.
+  void feed(std::string_view text, bool last);
+  // The open card with the continuation lines found: a node or an element, or `fault`.
+  bool close_card();
   Outcome finish(HexMesh& out);
 };
 
-std::size_t Parser::feed(std::string_view text, bool last) {
+bool Parser::close_card() {
+  const CardHead h = open.head;
+  const Fields card{open.lines[0].text, h.free, h.large};
+  const std::int64_t card_line = open.lines[0].number;
+  auto fields_of_continuation = [](const Line& l, bool large) { return Fields{l.text, has_comma(l.text), large}; };
+  if (h.card == Card::grid) {
+    const char* name = h.large ? "GRID*" : "GRID";
+    std::int64_t id = 0;
+    float x[3] = {0, 0, 0};
+    if (!detail::field_integer(card.field(2), id)) return fault = not_a_number(card_line, 2, name), false;
+    for (int c = 0; c < (h.large ? 2 : 3); ++c)
+      if (!detail::field_real(card.field(4 + c), x[c])) return fault = not_a_number(card_line, 4 + c, name), false;
+    if (open.found > 0 && !detail::field_real(fields_of_continuation(open.lines[1], true).field(2), x[2]))
+      return fault = not_a_number(open.lines[1].number, 2, name), false;
+    mesh.node_ids.push_back(id);
+    mesh.coordinates.push_back(x[0]);
+    mesh.coordinates.push_back(x[1]);
+    mesh.coordinates.push_back(x[2]);
+    return true;
+  }
+  const char* name = h.large ? "CHEXA*" : "CHEXA";
+  // Where each reference is: the line (0 the card, 1 and 2 its continuations) and its field.
+  static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, small_field[8] = {4, 5, 6, 7, 8, 9, 2, 3};
+  static constexpr int large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2}, large_field[8] = {4, 5, 2, 3, 4, 5, 2, 3};
+  const int* which = h.large ? large_line : small_line;
+  const int* field = h.large ? large_field : small_field;
+  const Fields continued[2] = {open.found >= 1 ? fields_of_continuation(open.lines[1], h.large) : card,
+                               open.found >= 2 ? fields_of_continuation(open.lines[2], h.large) : card};
+  const std::int64_t element = std::int64_t(mesh.elements.size() / 8);
+  if (locate >= 0 && element == locate / 8)
+    located_line = open.lines[which[locate % 8] <= open.found ? which[locate % 8] : 0].number;
+  std::int32_t kept[8];
+  for (int j = 0; j < 8; ++j) {
+    std::int64_t g = 0;
+    if (which[j] <= open.found) {
+      const Fields& f = which[j] == 0 ? card : continued[which[j] - 1];
+      if (!detail::field_integer(f.field(field[j]), g))
+        return fault = not_a_number(open.lines[which[j]].number, field[j], name), false;
+    }
+    kept[j] = keep_reference(g);
+  }
+  for (int j = 0; j < 8; ++j) mesh.elements.push_back(kept[j]);
+  return true;
+}
+
+void Parser::feed(std::string_view text, bool last) {
   LineCursor cur{text};
   cur.number = line_base;
-  bool starved = false;
 
-  // The next line that is not a comment; for a free-form card only one that begins with a mark.
-  auto continuation = [&](bool free_card, Line& got) {
-    while (!cur.at_end()) {
-      const std::size_t saved_pos = cur.pos;
-      const std::int64_t saved_number = cur.number;
-      Line l = cur.next();
-      if (is_comment(l.text)) continue;
-      if (free_card && (l.text.empty() || (l.text.front() != '+' && l.text.front() != '*' && l.text.front() != ','))) {
-        cur.pos = saved_pos;
-        cur.number = saved_number;
+  // The continuation lines the open card still lacks: the next lines that are not comments, for a
+  // free-form card only those that begin with a mark. False when the text ends first and more may
+  // follow; the card's lines are then copied, as the text they lie in goes.
+  auto continue_card = [&] {
+    const int wanted = open.head.large ? (open.head.card == Card::grid ? 1 : 2) : (open.head.card == Card::grid ? 0 : 1);
+    while (open.found < wanted) {
+      if (cur.at_end()) {
+        if (last) return true;
+        for (; open.kept <= open.found; ++open.kept) {
+          Line& l = open.lines[open.kept];
+          open.copies[open.kept].assign(l.text);
+          l.text = open.copies[open.kept];
+        }
+        open.waiting = true;
         return false;
       }
-      got = l;
-      return true;
+      const std::size_t saved_pos = cur.pos;
+      const std::int64_t saved_number = cur.number;
+      const Line l = cur.next();
+      if (is_comment(l.text)) continue;
+      if (open.head.free &&
+          (l.text.empty() || (l.text.front() != '+' && l.text.front() != '*' && l.text.front() != ','))) {
+        cur.pos = saved_pos;
+        cur.number = saved_number;
+        return true;
+      }
+      open.lines[++open.found] = l;
     }
-    starved = !last;
-    return false;
-  };
-  auto fields_of_continuation = [](const Line& l, bool large) {
-    return Fields{l.text, has_comma(l.text), large};
+    return true;
   };
 
+  if (open.waiting) {
+    if (!continue_card()) {
+      line_base = cur.number;
+      return;
+    }
+    open.waiting = false;
+    if (!close_card()) return;
+  }
   while (!cur.at_end()) {
-    const std::size_t card_pos = cur.pos;
-    const std::int64_t card_number = cur.number;
-    auto leave = [&] {
-      line_base = card_number;
-      return card_pos;
-    };
     const Line line = cur.next();
     const std::string_view s = skip_blanks(line.text);
     const CardHead h = recognise(s);
     if (h.card == Card::none) continue;
-    const Fields card{s, h.free, h.large};
-    if (h.card == Card::grid) {
-      const char* name = h.large ? "GRID*" : "GRID";
-      std::int64_t id = 0;
-      float x[3] = {0, 0, 0};
-      Line next;
-      const bool continued = h.large && continuation(h.free, next);
-      if (starved) return leave();
-      if (!detail::field_integer(card.field(2), id)) return fault = not_a_number(line.number, 2, name), 0;
-      for (int c = 0; c < (h.large ? 2 : 3); ++c)
-        if (!detail::field_real(card.field(4 + c), x[c])) return fault = not_a_number(line.number, 4 + c, name), 0;
-      if (continued && !detail::field_real(fields_of_continuation(next, true).field(2), x[2]))
-        return fault = not_a_number(next.number, 2, name), 0;
-      mesh.node_ids.push_back(id);
-      mesh.coordinates.push_back(x[0]);
-      mesh.coordinates.push_back(x[1]);
-      mesh.coordinates.push_back(x[2]);
-      continue;
+    open.head = h;
+    open.found = 0;
+    open.kept = 0;
+    open.lines[0] = Line{s, line.number};
+    if (!continue_card()) {
+      line_base = cur.number;
+      return;
     }
-    const char* name = h.large ? "CHEXA*" : "CHEXA";
-    // Where each reference is: the line (0 the card, 1 and 2 its continuations) and its field.
-    static constexpr int small_line[8] = {0, 0, 0, 0, 0, 0, 1, 1}, small_field[8] = {4, 5, 6, 7, 8, 9, 2, 3};
-    static constexpr int large_line[8] = {0, 0, 1, 1, 1, 1, 2, 2}, large_field[8] = {4, 5, 2, 3, 4, 5, 2, 3};
-    const int* which = h.large ? large_line : small_line;
-    const int* field = h.large ? large_field : small_field;
-    Line card_lines[3] = {line, line, line};
-    bool present[3] = {true, false, false};
-    for (int c = 1; c <= (h.large ? 2 : 1); ++c) {
-      if (!present[c - 1] || !continuation(h.free, card_lines[c])) break;
-      present[c] = true;
-    }
-    if (starved) return leave();
-    const Fields continued[2] = {present[1] ? fields_of_continuation(card_lines[1], h.large) : card,
-                                 present[2] ? fields_of_continuation(card_lines[2], h.large) : card};
-    const std::int64_t element = std::int64_t(mesh.elements.size() / 8);
-    if (locate >= 0 && element == locate / 8) located_line = card_lines[which[locate % 8]].number;
-    std::int32_t kept[8];
-    for (int j = 0; j < 8; ++j) {
-      std::int64_t g = 0;
-      if (present[which[j]]) {
-        const Fields& f = which[j] == 0 ? card : continued[which[j] - 1];
-        if (!detail::field_integer(f.field(field[j]), g))
-          return fault = not_a_number(card_lines[which[j]].number, field[j], name), 0;
-      }
-      kept[j] = keep_reference(g);
-    }
-    for (int j = 0; j < 8; ++j) mesh.elements.push_back(kept[j]);
+    if (!close_card()) return;
   }
   line_base = cur.number;
-  return text.size();
 }
 
 Outcome Parser::finish(HexMesh& out) {
@@ -361,7 +392,7 @@ Outcome Parser::finish(HexMesh& out) {
   return {};
 }
 
-// Pieces of the file read at a time.
+// Pieces of the file read at a time, unless a test asks for smaller ones.
 constexpr std::size_t piece_bytes = std::size_t(4) << 20;
 
 }  // namespace
@@ -375,28 +406,30 @@ Outcome feed_text(std::string_view text, Parser& p) {
   return p.fault;
 }
 
-// The cards of a file into `p`, a piece at a time.
+// The cards of a file into `p`, a piece at a time. The parser takes every whole line it is given,
+// so what stays in the buffer is the start of one line; a line end is looked for in new bytes only.
 Outcome feed_file(const std::filesystem::path& path, Parser& p) {
   sysio::FileBlocks file;
   if (const sysio::IoStatus st = file.open(path, max_file_bytes); !st)
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   p.reserve(file.size_at_open());
+  const std::size_t block = formats::read_block(piece_bytes);
   std::string buffer;
-  buffer.reserve(2 * piece_bytes);
-  std::size_t start = 0;  // of what the parser has not taken
+  buffer.reserve(2 * block);
   for (;;) {
-    if (start > 0) {
-      buffer.erase(0, start);
-      start = 0;
-    }
-    if (const sysio::IoStatus st = file.append(buffer, piece_bytes); !st) return failed(Status::damaged, st.message());
+    const std::size_t held = buffer.size();
+    if (const sysio::IoStatus st = file.append(buffer, block); !st) return failed(Status::damaged, st.message());
     const bool last = file.at_end();
-    // Whole lines only, unless the file has ended.
-    const std::size_t end = last ? buffer.size() : buffer.rfind('\n') + 1;
-    if (end == 0 && !last) continue;
-    start = p.feed(std::string_view(buffer).substr(0, end), last);
+    std::size_t end = buffer.size();
+    if (!last) {
+      const std::size_t nl = std::string_view(buffer).substr(held).rfind('\n');
+      if (nl == std::string_view::npos) continue;
+      end = held + nl + 1;
+    }
+    p.feed(std::string_view(buffer).substr(0, end), last);
     if (!p.fault) return p.fault;
     if (last) break;
+    buffer.erase(0, end);
   }
   return {};
 }

@@ -1,6 +1,7 @@
 // Hexahedral bulk-data meshes: one table of hand-written files in the three field forms, each with the
 // mesh it gives or the message and line it fails with; then every fixture cut at every byte.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <bit>
@@ -14,6 +15,7 @@
 
 #include "../src/bulk_data_numbers.hpp"
 #include "formats/bulk_data_mesh.hpp"
+#include "formats/read_block.hpp"
 
 namespace {
 
@@ -338,6 +340,102 @@ TEST(BulkDataMesh, LargeFileReadsAsItsTextParses) {
   const formats::Outcome o = read_both(bad, p2, r2);
   EXPECT_EQ(o.detail, "CHEXA names node 999999, which no GRID card defines");
   std::filesystem::remove(file);
+}
+
+// The reader's block size for one scope.
+struct ReadBlock {
+  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
+  ~ReadBlock() { formats::set_read_block_for_tests(0); }
+  ReadBlock(const ReadBlock&) = delete;
+  ReadBlock& operator=(const ReadBlock&) = delete;
+};
+
+struct Read {
+  formats::Outcome outcome;
+  bd::HexMesh mesh;
+};
+
+testing::AssertionResult same(const Read& a, const Read& b) {
+  if (a.outcome.status != b.outcome.status || a.outcome.detail != b.outcome.detail || a.outcome.line != b.outcome.line)
+    return testing::AssertionFailure() << "'" << a.outcome.detail << "' line " << a.outcome.line << " against '"
+                                       << b.outcome.detail << "' line " << b.outcome.line;
+  if (a.mesh.node_ids != b.mesh.node_ids || a.mesh.elements != b.mesh.elements ||
+      a.mesh.coordinates != b.mesh.coordinates)
+    return testing::AssertionFailure() << "other mesh: " << a.mesh.node_count() << " nodes, "
+                                       << a.mesh.element_count() << " elements against " << b.mesh.node_count()
+                                       << ", " << b.mesh.element_count();
+  return testing::AssertionSuccess();
+}
+
+// A file in memory under a path, rewritten cheaply many times over.
+struct MemoryFile {
+  int fd = ::memfd_create("bulk_data", MFD_CLOEXEC);
+  ~MemoryFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  MemoryFile() = default;
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd); }
+  bool hold(std::string_view bytes) const {
+    return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+  }
+};
+
+// A file read in blocks of 7, 64 and 4,096 bytes reads as in one block: every fixture of the table,
+// also with CR LF ends and without its last line end, and cards whose continuations come after
+// comments (one longer than the largest block), behind a first line of every length, so that each
+// card, number and line end lies across a block border at every offset.
+TEST(BulkDataMesh, BlockBordersReadAsOneBlock) {
+  struct Fixture {
+    std::string name, text;
+  };
+  std::vector<Fixture> fixtures;
+  auto add = [&](const std::string& name, const std::string& text) {
+    fixtures.push_back({name, text});
+    fixtures.push_back({name + ", CR LF", crlf(text)});
+    if (!text.empty()) fixtures.push_back({name + ", no last line end", text.substr(0, text.size() - 1)});
+  };
+  for (const Case& c : cases()) add(c.name, c.text);
+  std::string commented = large_cube;
+  for (std::size_t p = 0; (p = commented.find("\n*", p)) != std::string::npos; p += 6) commented.insert(p + 1, "$ c\n");
+  add("comments before every large continuation", commented);
+  add("a long comment before a continuation",
+      replaced(small_grids + small_chexa, "6+\n", "6+\n$" + std::string(4100, 'x') + "\n  $\n"));
+  add("a free GRID* without continuation, then a card after comments",
+      small_grids + "GRID*,9,,5.,6.\n$ c\n$ c\nGRID,10,,1.,2.,3.\n" + small_chexa);
+  add("letters on a continuation after comments",
+      small_grids + "GRID*                  9                              5.              6.*\n$\n$\n*          abc\n" +
+          small_chexa);
+
+  const MemoryFile file;
+  ASSERT_GE(file.fd, 0);
+  auto read = [&] {
+    Read r;
+    r.outcome = bd::read(file.path(), r.mesh);
+    return r;
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    for (std::size_t shift = 0; shift < 4096; ++shift) {
+      // For the largest block only the shifts that put a border inside the fixture.
+      const bool large_block = shift + f.text.size() + 1 >= 4096;
+      if (shift >= 64 && !large_block) continue;
+      const std::string padded =
+          (shift == 0 ? "" : shift == 1 ? "\n" : "$" + std::string(shift - 2, '-') + "\n") + f.text;
+      ASSERT_TRUE(file.hold(padded));
+      Read whole;
+      whole.outcome = bd::parse(padded, whole.mesh);
+      if (shift == 0) {
+        ASSERT_TRUE(same(read(), whole)) << "the usual block";
+      }
+      for (std::size_t b : {7, 64, 4096}) {
+        if (b < 4096 ? shift >= b : !large_block) continue;
+        const ReadBlock small(b);
+        ASSERT_TRUE(same(read(), whole)) << "block " << b << ", shift " << shift;
+      }
+    }
+  }
 }
 
 namespace detail = formats::bulk_data::detail;
