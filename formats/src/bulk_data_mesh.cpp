@@ -223,7 +223,7 @@ struct Parser {
     CardHead head;
     int found = 0;
     Line lines[3];
-    int kept = 0;                // lines[0..kept) point into `copies`
+    int kept = 0;  // lines[0..kept) point into `copies`
     std::string copies[3];
   } open;
 
@@ -313,7 +313,8 @@ void Parser::feed(std::string_view text, bool last) {
   // free-form card only those that begin with a mark. False when the text ends first and more may
   // follow; the card's lines are then copied, as the text they lie in goes.
   auto continue_card = [&] {
-    const int wanted = open.head.large ? (open.head.card == Card::grid ? 1 : 2) : (open.head.card == Card::grid ? 0 : 1);
+    const int wanted =
+        open.head.large ? (open.head.card == Card::grid ? 1 : 2) : (open.head.card == Card::grid ? 0 : 1);
     while (open.found < wanted) {
       if (cur.at_end()) {
         if (last) return true;

@@ -361,9 +361,8 @@ testing::AssertionResult same(const Read& a, const Read& b) {
                                        << b.outcome.detail << "' line " << b.outcome.line;
   if (a.mesh.node_ids != b.mesh.node_ids || a.mesh.elements != b.mesh.elements ||
       a.mesh.coordinates != b.mesh.coordinates)
-    return testing::AssertionFailure() << "other mesh: " << a.mesh.node_count() << " nodes, "
-                                       << a.mesh.element_count() << " elements against " << b.mesh.node_count()
-                                       << ", " << b.mesh.element_count();
+    return testing::AssertionFailure() << "other mesh: " << a.mesh.node_count() << " nodes, " << a.mesh.element_count()
+                                       << " elements against " << b.mesh.node_count() << ", " << b.mesh.element_count();
   return testing::AssertionSuccess();
 }
 
@@ -405,7 +404,8 @@ TEST(BulkDataMesh, BlockBordersReadAsOneBlock) {
   add("a free GRID* without continuation, then a card after comments",
       small_grids + "GRID*,9,,5.,6.\n$ c\n$ c\nGRID,10,,1.,2.,3.\n" + small_chexa);
   add("letters on a continuation after comments",
-      small_grids + "GRID*                  9                              5.              6.*\n$\n$\n*          abc\n" +
+      small_grids +
+          "GRID*                  9                              5.              6.*\n$\n$\n*          abc\n" +
           small_chexa);
 
   const MemoryFile file;
@@ -421,8 +421,8 @@ TEST(BulkDataMesh, BlockBordersReadAsOneBlock) {
       // For the largest block only the shifts that put a border inside the fixture.
       const bool large_block = shift + f.text.size() + 1 >= 4096;
       if (shift >= 64 && !large_block) continue;
-      const std::string padded =
-          (shift == 0 ? "" : shift == 1 ? "\n" : "$" + std::string(shift - 2, '-') + "\n") + f.text;
+      const std::string first = shift < 2 ? std::string(shift, '\n') : "$" + std::string(shift - 2, '-') + "\n";
+      const std::string padded = first + f.text;
       ASSERT_TRUE(file.hold(padded));
       Read whole;
       whole.outcome = bd::parse(padded, whole.mesh);
