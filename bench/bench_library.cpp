@@ -1,7 +1,7 @@
 // The library's new-object ways on large meshes, one core: bulk-data reading of a block of a million
-// hexahedra in the small, large and free field forms; the extrusion of a 100k-quadrilateral object into
-// ten layers with the boundary faces of the result; the mesh of a million-element result step read
-// from its binary step file.
+// hexahedra in the small, large and free field forms, and of comments before a continuation; the
+// extrusion of a 100k-quadrilateral object into ten layers with the boundary faces of the result; the
+// mesh of a million-element result step read from its binary step file.
 //
 //   bench_library [benchmark flags]      the benchmarks
 //   bench_library --export <folder>      the three bulk-data files and the step file, with our read
@@ -163,6 +163,37 @@ void BM_BulkDataRead(benchmark::State& state) {
   state.counters["elements"] = double(mesh.element_count());
 }
 BENCHMARK(BM_BulkDataRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A cube with 64 MB of comment lines between its element card and the card's continuation (0), or
+// before the card (1): the reader passes the comments once either way, so both take about as long.
+void BM_BulkDataCommentsBeforeContinuation(benchmark::State& state) {
+  const bool between = state.range(0) == 0;
+  const fs::path p = work_folder() / (between ? "comments_between.bdf" : "comments_before.bdf");
+  if (!fs::exists(p)) {
+    std::string grids;
+    for (int k = 0; k < 8; ++k)
+      grids += "GRID," + std::to_string(k + 1) + ",," + std::to_string(k & 1) + ".," + std::to_string((k >> 1) & 1) +
+               ".," + std::to_string(k >> 2) + ".\n";
+    const std::string card = "CHEXA,1,1,1,2,4,3,5,6,\n", continuation = "+,8,7\n";
+    const std::string comments = [] {
+      std::string line = "$ a comment line between a card and its continuation";
+      line.resize(71, '.');
+      line += '\n';
+      std::string c;
+      while (c.size() < (std::size_t(64) << 20)) c += line;
+      return c;
+    }();
+    std::ofstream(p, std::ios::binary) << (between ? grids + card + comments : comments + grids + card) << continuation;
+  }
+  formats::bulk_data::HexMesh mesh;
+  for (auto _ : state) {
+    const formats::Outcome o = formats::bulk_data::read(p, mesh);
+    if (!o) state.SkipWithError(o.detail.c_str());
+  }
+  state.SetLabel(between ? "comments between card and continuation" : "comments before the card");
+  state.SetBytesProcessed(std::int64_t(fs::file_size(p)) * state.iterations());
+}
+BENCHMARK(BM_BulkDataCommentsBeforeContinuation)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 400 x 250 grid of quadrilaterals as one object, with a second object of one element beside it.
 const formats::planar_mesh::PlanarMesh& planar_100k() {
