@@ -1,5 +1,6 @@
 #include "formats/stl.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 
 namespace formats::stl {
 
@@ -149,12 +151,13 @@ struct BinaryPass {
 };
 
 // The facets of a file of the binary size, a block at a time, with the "outer loop" texts counted
-// across the blocks; `bad` is the offset of the first coordinate that is not finite (or -1).
+// across the blocks; `bad` is the offset of the first coordinate that is not finite (or -1). A block
+// holds whole facets: its size is rounded down to them, at least one.
 BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t& bad) {
   BinaryPass r;
   constexpr std::string_view outer = "outer loop";
   constexpr std::size_t carry = outer.size() - 1;
-  constexpr std::size_t block_facets = 1 << 14;
+  const std::size_t block_facets = std::max<std::size_t>(1, read_block(std::size_t(50) << 14) / 50);
   std::string buf(carry + 84 + 50 * block_facets, '\0');
   std::size_t got = 0;
   if (r.status = file.read_into(buf.data() + carry, 84, got); !r.status.ok() || got != 84) return r;
@@ -289,6 +292,7 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   }
   {
     fast::FileLines lines{file};
+    lines.block = read_block(std::size_t(1) << 22);
     std::vector<float> corners;
     std::int64_t read = 0;
     const std::int64_t T = read_ascii_one_pass(lines, std::size_t(file.size_at_open()), corners, read);
