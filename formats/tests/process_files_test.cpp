@@ -436,6 +436,8 @@ TEST(ProcessFiles, RecordsAcrossWindowBordersReadAsInOneWindow) {
       {"electrical: commas, tabs, a record over three lines, a word", 1,
        " 0.002,0.85,8000\t106.25 6800 1\n 0.006\n 0.8 8000\n 100 6400 2\n 0.1D-01 0.9E+00 8.1e3 90 7000 3\n"
        " 0.012 y 8000 90 7000 4\n 0.014 0.9 8000 90 7000 5\n"},
+      {"electrical: a later line that starts with the bytes of a byte-order mark", 1,
+       " 0.002 0.85 8000 106.25 6800 1\n\xEF\xBB\xBF 0.006 0.8 8000 100 6400 2\n 0.01 0.8 8000 100 6400 3\n"},
       {"weld", 2, data("two_steps.wld")},
       {"weld: nugget lines beyond the objects, a block cut short", 2,
        " 4.00\r\n 1 2 1 0\r\n 1 2\r\n 1 0.1 8000\r\n 1\r\n" + nugget + " 2 0.2 8000\r\n 3\r\n" + nugget + nugget +
