@@ -157,8 +157,7 @@ BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t
   BinaryPass r;
   constexpr std::string_view outer = "outer loop";
   constexpr std::size_t carry = outer.size() - 1;
-  const std::size_t block_facets = std::max<std::size_t>(1, read_block(std::size_t(50) << 14) / 50);
-  std::string buf(carry + 84 + 50 * block_facets, '\0');
+  std::string buf(carry + 84, '\0');
   std::size_t got = 0;
   if (r.status = file.read_into(buf.data() + carry, 84, got); !r.status.ok() || got != 84) return r;
   const std::uint64_t T = sysio::load_le32(reinterpret_cast<const std::byte*>(buf.data()) + carry + 80);
@@ -171,6 +170,10 @@ BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t
   };
   count(carry, carry + 84);
   std::memmove(buf.data(), buf.data() + 84, carry);
+  // Room for a block, or for all the facets of a smaller file.
+  const std::size_t block_facets = std::size_t(
+      std::min<std::uint64_t>(T, std::max<std::size_t>(1, read_block(std::size_t(50) << 14) / 50)));
+  buf.resize(carry + 50 * block_facets);
   sysio::resize_preferring_huge_pages(out.corners, std::size_t(9 * T));
   float* o = out.corners.data();
   for (std::uint64_t first = 0; first < T; first += block_facets) {
