@@ -13,7 +13,7 @@ using namespace detail;
 
 Outcome open_electrical_text(std::string_view text, ElectricalCursor& c) {
   c = ElectricalCursor{};
-  c.lines.text.assign(text);
+  set_cursor_text(c.lines, text);
   return {};
 }
 

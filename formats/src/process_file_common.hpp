@@ -10,6 +10,7 @@
 
 #include "fast_fields.hpp"
 #include "formats/process_file_common.hpp"
+#include "formats/read_block.hpp"
 #include "list_records.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -72,7 +73,23 @@ inline Outcome append_text(const std::filesystem::path& path, const std::string&
 }
 
 // Small enough to stay in the cache while it is refilled, large enough that a record rarely crosses its end.
-inline constexpr std::size_t window_bytes = std::size_t(1) << 19;
+inline std::size_t window_bytes() { return read_block(std::size_t(1) << 19); }
+
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// A text for a cursor: a byte-order mark at its start is dropped here, once, as a file's is dropped from
+// its first window; the lines of the cursor then never drop one (a later window may start with those bytes).
+inline void set_cursor_text(LineCursor& c, std::string_view text) {
+  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  c.text.assign(text);
+}
+
+// The lines of a view of a cursor's text, taken as they stand.
+inline fast::Lines unmarked_lines(std::string_view view) {
+  fast::Lines l(view);
+  l.text = view;
+  return l;
+}
 
 // The text the list reader sees: of a file's window only the whole lines (a last line without its line end
 // is still being read, or still being written at the end of the file).
@@ -88,7 +105,7 @@ inline bool refill(LineCursor& c) {
   c.text.erase(0, c.pos);
   c.pos = 0;
   const std::size_t before = c.text.size();
-  if (!c.file->append(c.text, std::max(window_bytes, before)).ok()) {
+  if (!c.file->append(c.text, std::max(window_bytes(), before)).ok()) {
     c.file.reset();  // a read failure ends the text where it is
     return false;
   }
@@ -103,8 +120,8 @@ struct CursorLines {
   fast::Lines lines;
   Records r;
   bool keep = true;
-  explicit CursorLines(LineCursor& cur) : c(cur), lines(view_of(cur)), r{lines} {
-    lines.pos = c.pos;  // counted after any byte-order mark, which every view of the text skips alike
+  explicit CursorLines(LineCursor& cur) : c(cur), lines(unmarked_lines(view_of(cur))), r{lines} {
+    lines.pos = c.pos;
     lines.number = c.line;
   }
   CursorLines(const CursorLines&) = delete;
@@ -126,15 +143,16 @@ struct CursorLines {
   }
 };
 
-// A file opened for a cursor: its first window, a byte-order mark dropped.
+// A file opened for a cursor: its first window (at least the bytes a byte-order mark takes), the mark dropped.
 inline Outcome open_file_lines(const std::filesystem::path& path, LineCursor& c) {
   auto file = std::make_shared<sysio::FileBlocks>();
   const sysio::IoStatus st = file->open(path, kMaxFileBytes);
   if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   LineCursor l;
-  if (const sysio::IoStatus a = file->append(l.text, window_bytes); !a.ok())
-    return failed(Status::damaged, a.message());
-  if (l.text.size() >= 3 && l.text.compare(0, 3, "\xEF\xBB\xBF") == 0) l.text.erase(0, 3);
+  while (l.text.size() < byte_order_mark.size() && !file->at_end())
+    if (const sysio::IoStatus a = file->append(l.text, window_bytes()); !a.ok())
+      return failed(Status::damaged, a.message());
+  if (std::string_view(l.text).starts_with(byte_order_mark)) l.text.erase(0, byte_order_mark.size());
   l.file = std::move(file);
   c = std::move(l);
   return {};
@@ -158,7 +176,7 @@ Outcome read_header(LineCursor& c, Parse&& parse) {
 template <class Cursor, class ParseHeader>
 Outcome open_text_cursor(std::string_view text, Cursor& c, ParseHeader&& parse_header) {
   Cursor t;
-  t.lines.text.assign(text);
+  set_cursor_text(t.lines, text);
   if (Outcome o = parse_header(t); !o) return o;
   c = std::move(t);
   return {};

@@ -1,5 +1,6 @@
 #include "formats/stl.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "sysio/fields.hpp"
 #include "sysio/list_reader.hpp"
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 
 namespace formats::stl {
 
@@ -149,13 +151,13 @@ struct BinaryPass {
 };
 
 // The facets of a file of the binary size, a block at a time, with the "outer loop" texts counted
-// across the blocks; `bad` is the offset of the first coordinate that is not finite (or -1).
+// across the blocks; `bad` is the offset of the first coordinate that is not finite (or -1). A block
+// holds whole facets: its size is rounded down to them, at least one.
 BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t& bad) {
   BinaryPass r;
   constexpr std::string_view outer = "outer loop";
   constexpr std::size_t carry = outer.size() - 1;
-  constexpr std::size_t block_facets = 1 << 14;
-  std::string buf(carry + 84 + 50 * block_facets, '\0');
+  std::string buf(carry + 84, '\0');
   std::size_t got = 0;
   if (r.status = file.read_into(buf.data() + carry, 84, got); !r.status.ok() || got != 84) return r;
   const std::uint64_t T = sysio::load_le32(reinterpret_cast<const std::byte*>(buf.data()) + carry + 80);
@@ -168,6 +170,10 @@ BinaryPass read_binary_blocks(sysio::FileBlocks& file, Facets& out, std::int64_t
   };
   count(carry, carry + 84);
   std::memmove(buf.data(), buf.data() + 84, carry);
+  // Room for a block, or for all the facets of a smaller file.
+  const std::size_t block_facets = std::size_t(
+      std::min<std::uint64_t>(T, std::max<std::size_t>(1, read_block(std::size_t(50) << 14) / 50)));
+  buf.resize(carry + 50 * block_facets);
   sysio::resize_preferring_huge_pages(out.corners, std::size_t(9 * T));
   float* o = out.corners.data();
   for (std::uint64_t first = 0; first < T; first += block_facets) {
@@ -289,6 +295,7 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   }
   {
     fast::FileLines lines{file};
+    lines.block = read_block(std::size_t(1) << 22);
     std::vector<float> corners;
     std::int64_t read = 0;
     const std::int64_t T = read_ascii_one_pass(lines, std::size_t(file.size_at_open()), corners, read);

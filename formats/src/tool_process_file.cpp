@@ -13,26 +13,29 @@ using namespace detail;
 
 namespace {
 
-void open_tool_lines(ToolCursor& c) {
+// False when the window ended before the version line was decided on (a file's window then grows and
+// the lines are read again from the start).
+bool open_tool_lines(ToolCursor& c) {
   c.has_version = false;
   c.version = 0;
   CursorLines cl(c.lines);
-  if (cl.lines.at_end()) return;
-  fast::Lines first(view_of(c.lines));
-  if (sysio::trim(first.next()).size() > 6) return;
+  if (cl.lines.at_end()) return false;
+  fast::Lines first = unmarked_lines(view_of(c.lines));
+  if (sysio::trim(first.next()).size() > 6) return true;
   if (!read_version(cl.r, c.version)) {
     c.version = 0;
     cl.stop();  // the version line is the first record that cannot be read
-    return;
+    return !cl.lines.at_end();
   }
   c.has_version = true;
+  return true;
 }
 
 }  // namespace
 
 Outcome open_tool_text(std::string_view text, ToolCursor& c) {
   c = ToolCursor{};
-  c.lines.text.assign(text);
+  set_cursor_text(c.lines, text);
   open_tool_lines(c);
   return {};
 }
@@ -40,7 +43,16 @@ Outcome open_tool_text(std::string_view text, ToolCursor& c) {
 Outcome open_tool(const std::filesystem::path& path, ToolCursor& c) {
   ToolCursor t;
   if (Outcome o = open_file_lines(path, t.lines); !o) return o;
-  open_tool_lines(t);
+  while (!open_tool_lines(t) && t.lines.file && !t.lines.file->at_end()) {
+    t.lines.pos = 0;
+    t.lines.line = 0;
+    t.lines.stopped_at_line = 0;
+    t.lines.done = false;
+    if (!refill(t.lines)) {
+      open_tool_lines(t);  // a read failure: the window as it is
+      break;
+    }
+  }
   c = std::move(t);
   return {};
 }

@@ -21,6 +21,7 @@
 #include "sysio/list_reader.hpp"
 #include "sysio/text_file.hpp"
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 #include "ordered_pieces.hpp"
 #include "whole_file.hpp"
 
@@ -294,14 +295,16 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
     std::size_t lines = 1;
     bool ok = file.open(path, max_file_bytes).ok();
     // Blocks of 4 MB, or smaller for a smaller file.
-    const auto block_bytes =
-        std::size_t(std::min<std::int64_t>(std::int64_t{1} << 22, std::max<std::int64_t>(file.size_at_open(), 0) + 1));
+    const std::size_t usual_block = read_block(std::size_t(1) << 22);
+    const auto block_bytes = std::size_t(
+        std::min<std::int64_t>(std::int64_t(usual_block), std::max<std::int64_t>(file.size_at_open(), 0) + 1));
     for (std::string block; ok && !file.at_end(); block.clear()) {
       ok = file.append(block, block_bytes).ok();
       lines += count_lines(block) - 1;
     }
     if (ok && file.rewind().ok()) {
       fast::FileLines in(file);
+      in.block = usual_block;
       Surface s;
       if (scan_direct(in, layout, lines, s) && in.status.ok()) {
         out = std::move(s);

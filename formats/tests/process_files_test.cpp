@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "block_borders.hpp"
 #include "fixtures.hpp"
 #include "sysio/atomic_file.hpp"
 
@@ -293,6 +295,172 @@ TEST(ProcessFiles, VersionsAndTheEndOfData) {
     EXPECT_EQ(pf::read_strength_test_text(bad, st).status, formats::Status::damaged);
   }
   EXPECT_EQ(st.records.size(), 1u);  // unchanged by the failures
+}
+
+
+// What a reading gave, every value exactly (reals as hexadecimal), for comparing two readings.
+std::string hex(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, " %a", v);
+  return b;
+}
+
+std::string described(const formats::Outcome& o, std::int64_t stopped) {
+  return " | status " + std::to_string(int(o.status)) + " line " + std::to_string(o.line) + " " + o.detail +
+         " | stopped at " + std::to_string(stopped);
+}
+
+std::string describe(const pf::ToolFile& f) {
+  std::string d = (f.has_version ? "version" : "no version") + hex(f.version) + "\n";
+  for (const pf::ToolRecord& r : f.records)
+    d += hex(r.f1) + hex(r.force) + hex(r.velocity) + hex(r.f4) + hex(r.time_increment) + hex(r.f6) + hex(r.f7) +
+         hex(r.process_time) + " " + std::to_string(r.step) + " " + std::to_string(r.weld) + "\n";
+  return d;
+}
+
+std::string describe(const pf::ElectricalFile& f) {
+  std::string d;
+  for (const pf::ElectricalRecord& r : f.records)
+    d += hex(r.time) + hex(r.voltage) + hex(r.current) + hex(r.resistance) + hex(r.power) + " " +
+         std::to_string(r.step) + "\n";
+  return d;
+}
+
+std::string describe(const pf::WeldFile& f) {
+  const pf::WeldHeader& h = f.header;
+  std::string d = hex(h.version) + " " + std::to_string(h.welds) + " " + std::to_string(h.objects) + " " +
+                  std::to_string(h.interfaces) + " " + std::to_string(h.further) + " |";
+  for (std::int32_t v : h.rows) d += " " + std::to_string(v);
+  d += "\n";
+  for (const pf::WeldStep& s : f.steps) {
+    d += std::to_string(s.step) + hex(s.time) + hex(s.current) + " |";
+    for (std::int32_t c : s.nugget_counts) d += " " + std::to_string(c);
+    d += " |";
+    for (float v : s.nuggets) d += hex(v);
+    d += "\n";
+  }
+  return d;
+}
+
+std::string describe(const pf::StrengthTestFile& f) {
+  std::string d = hex(f.header.version) + " " + std::to_string(f.header.intermediate_lines) + "\n";
+  for (const pf::StrengthTestRecord& r : f.records) {
+    d += std::to_string(r.step) + hex(r.time) + hex(r.time_increment) + " |";
+    for (float v : r.middle) d += hex(v);
+    d += " |" + hex(r.last[0]) + hex(r.last[1]) + hex(r.last[2]) + "\n";
+  }
+  return d;
+}
+
+// A file's records through the streaming cursor of its kind, and the same bytes held whole.
+std::string by_cursor(int kind, const std::filesystem::path& p) {
+  switch (kind) {
+    case 0: {
+      pf::ToolCursor c;
+      pf::ToolFile f;
+      const formats::Outcome o = pf::open_tool(p, c);
+      f.has_version = c.has_version;
+      f.version = c.version;
+      for (pf::ToolRecord r; o && pf::next_tool(c, r);) f.records.push_back(r);
+      return describe(f) + described(o, c.lines.stopped_at_line);
+    }
+    case 1: {
+      pf::ElectricalCursor c;
+      pf::ElectricalFile f;
+      const formats::Outcome o = pf::open_electrical(p, c);
+      for (pf::ElectricalRecord r; o && pf::next_electrical(c, r);) f.records.push_back(r);
+      return describe(f) + described(o, c.lines.stopped_at_line);
+    }
+    case 2: {
+      pf::WeldCursor c;
+      pf::WeldFile f;
+      const formats::Outcome o = pf::open_weld(p, c);
+      f.header = c.header;
+      for (pf::WeldStep s; o && pf::next_weld(c, s);) f.steps.push_back(s);
+      return describe(f) + described(o, c.lines.stopped_at_line);
+    }
+    default: {
+      pf::StrengthTestCursor c;
+      pf::StrengthTestFile f;
+      const formats::Outcome o = pf::open_strength_test(p, c);
+      f.header = c.header;
+      for (pf::StrengthTestRecord r; o && pf::next_strength_test(c, r);) f.records.push_back(r);
+      return describe(f) + described(o, c.lines.stopped_at_line);
+    }
+  }
+}
+
+std::string held_whole(int kind, const std::string& text) {
+  auto read = [&](auto read_text, auto f) {
+    const formats::Outcome o = read_text(text, f);
+    if (!o) {
+      // A header that cannot be read: the cursor then has read nothing either.
+      f.end.stopped_at_line = 0;
+      if constexpr (requires { f.header; }) f.header = {};
+      if constexpr (requires { f.has_version; }) f.has_version = false;
+    }
+    return describe(f) + described(o, f.end.stopped_at_line);
+  };
+  switch (kind) {
+    case 0:
+      return read(pf::read_tool_text, pf::ToolFile{});
+    case 1:
+      return read(pf::read_electrical_text, pf::ElectricalFile{});
+    case 2:
+      return read(pf::read_weld_text, pf::WeldFile{});
+    default:
+      return read(pf::read_strength_test_text, pf::StrengthTestFile{});
+  }
+}
+
+// Records of every shape of the four kinds on each side of a window border at every offset: blanks before
+// the first value move the text over the border byte by byte. The cursor over the file read in small
+// windows gives what it gives in its usual window, and what the reader of the text gives on the file's
+// whole lines.
+TEST(ProcessFiles, RecordsAcrossWindowBordersReadAsInOneWindow) {
+  const std::string rec9 = " 0 -3000 -12.5 0 0.002 0 0 0.002 1\n";
+  const std::string rec10 = " 0 -3250.5 -0.25 0 0.004 0 0 0.006 2 1\r\n";
+  const std::string nugget = " 8000 1.5 0.5 0.25 0.75\r\n";
+  const struct {
+    const char* name;
+    int kind;  // 0 tool, 1 electrical, 2 weld, 3 strength test
+    std::string text;
+  } fixtures[] = {
+      {"tool", 0, data("two_steps_1.tfc")},
+      {"tool: a record over two lines, a word ends the records", 0,
+       " 4.00\r\n" + rec10 + " 0 -3000 -12.5 0\r\n 0.002 0 0 0.002 3 1\r\n" + rec10 + " x\r\n" + rec10},
+      {"tool: a byte-order mark and no version line", 0, "\xEF\xBB\xBF" + rec9 + rec9 + rec9},
+      {"tool: the version on the line after a blank one", 0, " \r\n 2.56\r\n" + rec10 + rec10},
+      {"tool: a last line still being written", 0, " 4.00\r\n" + rec10 + rec10 + " 0 -3200 -1"},
+      {"electrical", 1, data("two_steps.elc")},
+      {"electrical: commas, tabs, a record over three lines, a word", 1,
+       " 0.002,0.85,8000\t106.25 6800 1\n 0.006\n 0.8 8000\n 100 6400 2\n 0.1D-01 0.9E+00 8.1e3 90 7000 3\n"
+       " 0.012 y 8000 90 7000 4\n 0.014 0.9 8000 90 7000 5\n"},
+      {"electrical: a later line that starts with the bytes of a byte-order mark", 1,
+       " 0.002 0.85 8000 106.25 6800 1\n\xEF\xBB\xBF 0.006 0.8 8000 100 6400 2\n 0.01 0.8 8000 100 6400 3\n"},
+      {"weld", 2, data("two_steps.wld")},
+      {"weld: nugget lines beyond the objects, a block cut short", 2,
+       " 4.00\r\n 1 2 1 0\r\n 1 2\r\n 1 0.1 8000\r\n 1\r\n" + nugget + " 2 0.2 8000\r\n 3\r\n" + nugget + nugget +
+           nugget + " 3 0.3 8000\r\n 2\r\n" + nugget},
+      {"weld: counts above what the file holds", 2, " 4.00\r\n 1 2 1 900\r\n 1 2\r\n"},
+      {"strength test", 3, data("two_steps.wst")},
+      {"strength test: records over several lines", 3,
+       " 4.00\r\n 2\r\n 5 0.1\r\n 0.1\r\n 1 2 3\r\n 4 5 6\r\n 7 8 9 10 11 12\r\n 0 2\r\n 100\r\n 6 0.2 0.1\r\n 0 2\r\n"},
+  };
+  block_borders::ScratchFile scratch("process_borders");
+  for (const auto& f : fixtures) {
+    const std::size_t lead = f.text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t block : block_borders::small_sizes)
+      for (std::size_t pad : block_borders::paddings(block, f.text.size() - lead)) {
+        SCOPED_TRACE(std::string(f.name) + ", block " + std::to_string(block) + ", padding " + std::to_string(pad));
+        const std::string bytes = f.text.substr(0, lead) + std::string(pad, ' ') + f.text.substr(lead);
+        const std::filesystem::path& p = scratch.with(bytes);
+        const std::string usual = by_cursor(f.kind, p);
+        EXPECT_EQ(usual, held_whole(f.kind, bytes.substr(0, bytes.rfind('\n') + 1)));
+        const block_borders::SmallBlocks small(block);
+        ASSERT_EQ(by_cursor(f.kind, p), usual);
+      }
+  }
 }
 
 // The cursors read the same records as the whole-file readers, one at a time, and stop where the caller

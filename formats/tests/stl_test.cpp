@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "block_borders.hpp"
 #include "formats/stl.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/bytes.hpp"
@@ -364,6 +365,128 @@ TEST(StlBinary, FileOfTheBinarySizeReadsAsItsBytes) {
       EXPECT_TRUE(a && em == stl::Encoding::binary && mem.corners == f.corners);
     }
   }
+}
+
+
+// The file reader with small blocks against the reader of the same bytes held whole: the outcome, its
+// line, offset and words, the facets and the encoding.
+void expect_read_as_bytes(const std::filesystem::path& p, const std::string& bytes) {
+  stl::Facets mem, file;
+  stl::Encoding em = stl::Encoding::ascii, ef = stl::Encoding::binary;
+  const formats::Outcome a = stl::read_bytes(bytes, mem, &em);
+  const formats::Outcome b = stl::read(p, file, &ef);
+  ASSERT_EQ(a.status, b.status);
+  EXPECT_EQ(a.line, b.line);
+  EXPECT_EQ(a.offset, b.offset);
+  EXPECT_EQ(a.detail, b.detail);
+  ASSERT_EQ(mem.corners, file.corners);
+  if (a) {
+    EXPECT_EQ(em, ef);
+  }
+}
+
+// Every kind of ASCII line on each side of a block border at every offset: the first line, which is not
+// read, is padded so that the lines after it move over the border byte by byte.
+TEST(StlAscii, LinesAcrossBlockBordersReadAsInOneBlock) {
+  std::string numbers = "solid n\n";  // numbers of every written form, and ends of every kind
+  const char* values[] = {"1", "-2.5", "3.25e-3", "1E+2", "-0.000125", "123456.789", "+7", "0.5e1", "-1e-3"};
+  for (int t = 0; t < 5; ++t) {
+    numbers += " facet normal 0 0 1\n  outer loop\n";
+    for (int j = 0; j < 3; ++j) {
+      numbers += "   vertex";
+      for (int a = 0; a < 3; ++a) numbers += std::string(a == 1 ? "\t" : " ") + values[(t + 3 * j + a) % 9];
+      numbers += "\n";
+    }
+    numbers += "  endloop\n endfacet\n";
+  }
+  numbers += "endsolid n\n";
+  std::string crlf = "\xEF\xBB\xBF";  // CR LF, a byte-order mark, no end on the last line
+  for (char c : solid(5)) c == '\n' ? crlf += "\r\n" : crlf += c;
+  crlf.resize(crlf.size() - 2);
+  std::string long_lines = solid(4);  // lines longer than a block, an "outer loop" line cut at 256
+  long_lines.replace(long_lines.find("    outer loop", 30), 14, "    outer loop" + std::string(300, ' '));
+  long_lines.replace(long_lines.find("      vertex 30"), 12, "      vertex" + std::string(200, ' '));
+  std::string odd = "solid odd\n\n facet normal 0 0 0\n outer loop\n vertex 1 2\n 3\n vertex 4,5,6\n"
+                    " vertex 0.7D1 -8e0 +9\n x\n y\n" +
+                    solid(4).substr(11);  // read by the list reader
+  std::string bad = solid(4);
+  bad.replace(bad.find("vertex 20.000000 0"), 18, "vertex 20.000000 y");
+  std::string cut = solid(4);
+  cut = cut.substr(0, cut.rfind("      vertex 40") + 20);
+  const std::pair<const char*, std::string> fixtures[] = {
+      {"numbers", numbers}, {"CR LF", crlf},         {"long lines", long_lines}, {"odd layout", odd},
+      {"damaged", bad},     {"cut in a facet", cut}, {"three facets", solid(3)},
+  };
+  block_borders::ScratchFile scratch("stl_borders");
+  for (const auto& [name, text] : fixtures) {
+    const std::size_t head = text.find('\n');
+    for (std::size_t block : block_borders::small_sizes)
+      for (std::size_t pad : block_borders::paddings(block, text.size() - head)) {
+        SCOPED_TRACE(std::string(name) + ", block " + std::to_string(block) + ", padding " + std::to_string(pad));
+        const std::string bytes = text.substr(0, head) + std::string(pad, 'x') + text.substr(head);
+        const block_borders::SmallBlocks small(block);
+        ASSERT_NO_FATAL_FAILURE(expect_read_as_bytes(scratch.with(bytes), bytes));
+      }
+  }
+}
+
+stl::Facets seven_facets() {
+  stl::Facets f;
+  for (int i = 0; i < 63; ++i) f.corners.push_back(float(i) * 1.5f - 40.0f);
+  return f;
+}
+
+// Binary files read a few whole facets at a time, with block sizes that do and do not hold whole facets:
+// a coordinate that is not finite in every place names its offset, and an "outer loop" text anywhere
+// (three more in the header) is counted across the borders.
+TEST(StlBinary, FacetsAcrossBlockBordersReadAsInOneBlock) {
+  const std::string good = stl::encode_binary(seven_facets());
+  std::vector<std::string> files;
+  for (std::size_t t = 0; t < 7; ++t)
+    for (std::size_t k = 0; k < 9; ++k) {
+      std::string b = good;
+      sysio::store_le32(reinterpret_cast<std::byte*>(b.data()) + 84 + 50 * t + 12 + 4 * k,
+                        std::bit_cast<std::uint32_t>(t % 2 ? std::numeric_limits<float>::infinity()
+                                                           : std::numeric_limits<float>::quiet_NaN()));
+      files.push_back(b);
+    }
+  for (std::size_t at = 0; at + 10 <= good.size(); ++at)
+    for (bool three_more : {false, true}) {
+      std::string b = good;
+      if (three_more)
+        for (std::size_t h : {0, 20, 40}) b.replace(h, 10, "outer loop");
+      b.replace(at, 10, "outer loop");
+      files.push_back(b);
+    }
+  block_borders::ScratchFile scratch("stl_binary_borders");
+  for (std::size_t block : {1, 7, 49, 50, 51, 64, 99, 100, 101, 150, 4096})
+    for (const std::string& bytes : files) {
+      SCOPED_TRACE("block " + std::to_string(block) + ", file " + std::to_string(&bytes - files.data()));
+      const block_borders::SmallBlocks small(block);
+      ASSERT_NO_FATAL_FAILURE(expect_read_as_bytes(scratch.with(bytes), bytes));
+    }
+}
+
+// An ASCII file of exactly the binary size for the count its bytes 80-83 hold: its "outer loop" lines,
+// wherever the facet blocks cut them, make it ASCII.
+TEST(StlAscii, FileOfTheBinarySizeWithLinesAcrossFacetBlocks) {
+  const std::string four = solid(4);
+  const std::string body = four.substr(four.find('\n'));
+  constexpr std::size_t size = 84 + 50 * 20;
+  block_borders::ScratchFile scratch("stl_binary_size");
+  for (std::size_t block : {1, 50, 64, 150})
+    for (std::size_t pad = 0; pad + 84 + body.size() <= size; pad += 3) {
+      SCOPED_TRACE("block " + std::to_string(block) + ", padding " + std::to_string(pad));
+      std::string bytes = "solid " + std::string(74, 'a') + std::string("\x14\0\0\0", 4) + std::string(pad, 'b');
+      bytes += body;
+      bytes += std::string(size - bytes.size(), '\n');
+      const block_borders::SmallBlocks small(block);
+      stl::Facets f;
+      stl::Encoding e = stl::Encoding::binary;
+      ASSERT_TRUE(stl::read(scratch.with(bytes), f, &e));
+      EXPECT_EQ(e, stl::Encoding::ascii);
+      ASSERT_NO_FATAL_FAILURE(expect_read_as_bytes(scratch.path, bytes));
+    }
 }
 
 TEST(Stl, MissingFile) {

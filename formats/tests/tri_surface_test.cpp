@@ -17,6 +17,7 @@
 #include <random>
 
 #include "../src/fast_fields.hpp"
+#include "block_borders.hpp"
 #include "formats/tri_surface.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -264,6 +265,49 @@ TEST(TriSurface, FastPassAgreesWithTheListReader) {
     }
   }
   fs::remove(file);
+}
+
+// Every kind of line of both layouts on each side of a block border at every offset: the header line,
+// which is not read, is padded so that the lines after it move over the border byte by byte. The file
+// read with small blocks gives what the text held whole gives.
+TEST(TriSurface, LinesAcrossBlockBordersReadAsInOneBlock) {
+  std::string marked = "\xEF\xBB\xBF" + surface("1 0.001 0.0009 -0.0009\n2\t1 0 0\n3 0 1 0\n4 -1.5e-2 0 1\n",
+                                                four_triangles, "MESH", "   coordinates  ", "end", " elements");
+  marked.pop_back();  // no end on the last line
+  const std::string wide = surface("1 0 0 0\n2 1" + std::string(300, ' ') + "0 0\n3 0 1 0\n4 0 0 1\n", four_triangles);
+  const struct {
+    const char* name;
+    std::string text;
+    int layout;
+  } fixtures[] = {
+      {"converted", converted_bytes, 0},
+      {"extracted", extracted_bytes, 1},
+      {"byte-order mark, blanks, tabs, no last end", marked, 0},
+      {"a line longer than a block", wide, 0},
+      {"a vertex continued on the next line", surface("3 0 1 0\n1 0 0\n0\n4 0 0 1\n2 1 0 0\n", four_triangles), 0},
+      {"an object number on the next line", surface(four_vertices, "1 1 2 3 5\n2 1 2 4 6\n3 1 3 4\n7\n4 2 3 4 8\n"),
+       1},
+      {"a vertex number repeated", surface("1 0 0 0\n2 1 0 0\n2 0 1 0\n4 0 0 1\n", four_triangles), 0},
+      {"three triangles", surface(four_vertices, "1 1 2 3\n2 1 2 4\n3 1 3 4\n"), 0},
+  };
+  block_borders::ScratchFile scratch("tri_borders");
+  for (const auto& f : fixtures) {
+    ts::Surface whole;
+    const formats::Outcome a = ts::read_text(f.text, f.layout, whole);
+    const std::size_t head = f.text.find('\n') - (f.text[f.text.find('\n') - 1] == '\r' ? 1 : 0);
+    for (std::size_t block : block_borders::small_sizes)
+      for (std::size_t pad : block_borders::paddings(block, f.text.size() - head)) {
+        SCOPED_TRACE(std::string(f.name) + ", block " + std::to_string(block) + ", padding " + std::to_string(pad));
+        const std::string bytes = f.text.substr(0, head) + std::string(pad, 'x') + f.text.substr(head);
+        const block_borders::SmallBlocks small(block);
+        ts::Surface s;
+        const formats::Outcome b = ts::read(scratch.with(bytes), f.layout, s);
+        ASSERT_EQ(a.status, b.status);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.detail, b.detail);
+        ASSERT_TRUE(s.vertices == whole.vertices && s.triangles == whole.triangles && s.objects == whole.objects);
+      }
+  }
 }
 
 TEST(TriSurface, WriteReplacesTheFileAndAMissingFileIsReported) {
