@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/file_blocks.hpp"
 #include "sysio/fields.hpp"
@@ -42,7 +43,7 @@ struct FileLines {
   sysio::FileBlocks& file;
   fast::FileLines lines;
   // Small blocks: the buffer's fresh pages cost more than the extra reads.
-  explicit FileLines(sysio::FileBlocks& f) : file(f), lines(f) { lines.block = std::size_t(1) << 18; }
+  explicit FileLines(sysio::FileBlocks& f) : file(f), lines(f) { lines.block = read_block(std::size_t(1) << 18); }
   bool at_end() { return lines.at_end(); }
   std::string_view next() { return lines.next(); }
   std::int64_t number() const { return lines.number; }
