@@ -85,6 +85,7 @@ struct ListRecords {
   // integer of up to nine digits with an optional minus, or a real in the writers' own form, that
   // ends at a separator is taken at once; any other token goes to list_int or list_real whole. False
   // when the record is not whole or a value is not a number of its kind (`line` as next() sets it).
+  // Each value is stored before the next line is fetched: nothing of an earlier line is kept.
   bool next_numbers(std::int32_t* ints, int ni, float* reals, int nr) {
     const int n = ni + nr;
     int got = 0;

@@ -47,6 +47,7 @@ struct FileLines {
   bool at_end() { return lines.at_end(); }
   std::string_view next() { return lines.next(); }
   std::int64_t number() const { return lines.number; }
+  // `from` lies in the line last returned: no fill has moved the buffer since.
   bool rest(const char* from, std::string& out, Outcome& fault) {
     if (!lines.status.ok()) {
       fault = failed(Status::damaged, lines.status.message());
