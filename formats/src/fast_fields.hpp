@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "formats/read_block.hpp"
 #include "sysio/fields.hpp"
 #include "sysio/file_blocks.hpp"
 
@@ -20,6 +21,7 @@ namespace formats::fast {
 // Lines as the list reader splits them: LF ends a line, one CR before it is dropped, a last line
 // without LF counts; a UTF-8 byte-order mark at the start is dropped.
 struct Lines {
+  static constexpr bool lines_stay = true;  // a line's view lasts as long as the text
   std::string_view text;
   std::size_t pos = 0;
   std::int64_t number = 0;
@@ -40,11 +42,13 @@ struct Lines {
 };
 
 // The same lines from a file read a block at a time into one reused buffer. A line stays valid until
-// the next call. A read failure ends the lines early and is kept in `status`.
+// the next call of next() or at_end(): either may move the buffer or fill it afresh. A read failure
+// ends the lines early and is kept in `status`.
 struct FileLines {
+  static constexpr bool lines_stay = false;
   static constexpr std::size_t unknown = std::size_t(-1);
   sysio::FileBlocks& file;
-  std::size_t block = std::size_t(1) << 22;
+  std::size_t block = formats::read_block(std::size_t(1) << 22);
   std::string buf;                   // storage; bytes from `len` on hold nothing yet
   std::size_t len = 0;               // bytes of the file in `buf`
   std::size_t pos = 0, scanned = 0;  // start of the next line; bytes before `scanned` hold no LF

@@ -7,8 +7,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "fast_fields.hpp"
 
@@ -31,10 +32,14 @@ template <class Lines>
 struct ListRecords {
   Lines& lines;
   std::int64_t line = 0;  // the line the last record started on (one past the end when none was left)
+  // The tokens of a record's earlier lines, when the lines are read from a file: the next line may
+  // move or refill the buffer they stood in.
+  std::string held{};
 
-  // The next record of `n` values; false at the end of the text before the record is whole.
+  // The next record of `n` values; false at the end of the text before the record is whole. The
+  // tokens stay valid until the next call, or the next call on `lines`.
   bool next(std::string_view* tok, int n) {
-    int got = 0;
+    int got = 0, kept = 0;  // tok[0, kept) are copied to `held`, one after the other
     bool first = true;
     if (n == 0) {  // a record of no values still takes its line
       if (lines.at_end()) {
@@ -46,6 +51,12 @@ struct ListRecords {
       return true;
     }
     while (got < n) {
+      if constexpr (!Lines::lines_stay) {
+        if (got > kept) {
+          if (kept == 0) held.clear();
+          for (; kept < got; ++kept) held.append(tok[kept]);
+        }
+      }
       if (lines.at_end()) {
         if (first) line = lines.number + 1;
         return false;
@@ -63,6 +74,9 @@ struct ListRecords {
         p = e;
       }
     }
+    // The copied tokens in `held`, which no longer grows.
+    for (std::size_t at = 0, k = 0; k < std::size_t(kept); at += tok[k].size(), ++k)
+      tok[k] = std::string_view(held.data() + at, tok[k].size());
     return true;
   }
 
@@ -71,6 +85,7 @@ struct ListRecords {
   // integer of up to nine digits with an optional minus, or a real in the writers' own form, that
   // ends at a separator is taken at once; any other token goes to list_int or list_real whole. False
   // when the record is not whole or a value is not a number of its kind (`line` as next() sets it).
+  // Each value is stored before the next line is fetched: nothing of an earlier line is kept.
   bool next_numbers(std::int32_t* ints, int ni, float* reals, int nr) {
     const int n = ni + nr;
     int got = 0;

@@ -5,6 +5,7 @@
 
 #include "array_sizes.hpp"
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 #include "list_records.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/file_blocks.hpp"
@@ -247,7 +248,7 @@ Outcome read(const std::filesystem::path& path, Content& out, Content& scratch) 
   if (sysio::IoStatus st = file.open(path, kMaxFileBytes); !st.ok())
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   fast::FileLines lines(file);
-  lines.block = std::size_t(1) << 18;
+  lines.block = read_block(std::size_t(1) << 18);
   return read_records(lines, file.size_at_open(), out, scratch);
 }
 
@@ -256,7 +257,7 @@ Outcome read_head(const std::filesystem::path& path, std::string& title, std::in
   if (sysio::IoStatus st = file.open(path, kMaxFileBytes); !st.ok())
     return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
   fast::FileLines lines(file);
-  lines.block = 1 << 16;
+  lines.block = read_block(std::size_t(1) << 16);
   Records<fast::FileLines> r{lines};
   std::string_view tok[2];
   if (lines.at_end()) return failed(Status::damaged, "the file is empty", 1);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "fast_fields.hpp"
+#include "formats/read_block.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/file_blocks.hpp"
 #include "sysio/fields.hpp"
@@ -42,10 +43,11 @@ struct FileLines {
   sysio::FileBlocks& file;
   fast::FileLines lines;
   // Small blocks: the buffer's fresh pages cost more than the extra reads.
-  explicit FileLines(sysio::FileBlocks& f) : file(f), lines(f) { lines.block = std::size_t(1) << 18; }
+  explicit FileLines(sysio::FileBlocks& f) : file(f), lines(f) { lines.block = read_block(std::size_t(1) << 18); }
   bool at_end() { return lines.at_end(); }
   std::string_view next() { return lines.next(); }
   std::int64_t number() const { return lines.number; }
+  // `from` lies in the line last returned: no fill has moved the buffer since.
   bool rest(const char* from, std::string& out, Outcome& fault) {
     if (!lines.status.ok()) {
       fault = failed(Status::damaged, lines.status.message());

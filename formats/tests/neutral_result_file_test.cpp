@@ -3,7 +3,10 @@
 #include "formats/neutral_result_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -16,8 +19,10 @@
 
 #include "../src/list_records.hpp"
 #include "fixtures.hpp"
+#include "formats/read_block.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/file_blocks.hpp"
 
 namespace {
 
@@ -520,6 +525,256 @@ TEST(NeutralResultFile, LargeFileValuesAreTheStandardReadings) {
   EXPECT_EQ(back.connectivity, c.connectivity);
   EXPECT_EQ(back.element_objects, c.element_objects);
   EXPECT_EQ(back.element_code, c.element_code);
+}
+
+
+// ---- records across the borders of the file reader's blocks -------------------------------------------
+
+// A file in memory, named through /proc: a regular file to the readers, written without disk traffic.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("blocks", MFD_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+// A block size for the readers of this test, the usual one again at its end.
+struct ReadBlock {
+  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
+  ~ReadBlock() { formats::set_read_block_for_tests(0); }
+  ReadBlock(const ReadBlock&) = delete;
+  ReadBlock& operator=(const ReadBlock&) = delete;
+};
+
+bool same_content(const nrf::Content& a, const nrf::Content& b) {
+  auto same_tool = [](const nrf::Tool& x, const nrf::Tool& y) {
+    return x.facet_count == y.facet_count && x.point_count == y.point_count && x.value == y.value &&
+           x.parameters_1 == y.parameters_1 && x.parameters_2 == y.parameters_2 && x.points == y.points &&
+           x.facets == y.facets;
+  };
+  bool tools = a.tools.size() == b.tools.size();
+  for (std::size_t t = 0; tools && t < a.tools.size(); ++t) tools = same_tool(a.tools[t], b.tools[t]);
+  return tools && a.title == b.title && a.node_count == b.node_count && a.element_count == b.element_count &&
+         a.coordinates == b.coordinates && a.velocity == b.velocity && a.force == b.force &&
+         a.element_objects == b.element_objects && a.connectivity == b.connectivity &&
+         a.element_code == b.element_code && a.current_density == b.current_density &&
+         a.relative_density == b.relative_density && a.element_extra == b.element_extra &&
+         a.strain_rate == b.strain_rate && a.strain == b.strain && a.stress == b.stress &&
+         a.peak_temperature == b.peak_temperature && a.temperature == b.temperature && a.node_extra == b.node_extra &&
+         a.closing_value == b.closing_value && a.has_contacts == b.has_contacts &&
+         a.contact_nodes == b.contact_nodes && a.has_node_pairs == b.has_node_pairs &&
+         a.node_pairs == b.node_pairs && a.has_node_integers == b.has_node_integers &&
+         a.node_integers == b.node_integers;
+}
+
+std::string outcome_text(const formats::Outcome& o) {
+  return std::to_string(int(o.status)) + " line " + std::to_string(o.line) + ": " + o.detail;
+}
+
+// The text with `pad` more characters at the end of its first line (the title, read up to 256
+// characters): everything behind it moves by `pad` bytes against the block borders.
+std::string shifted(const std::string& text, std::size_t pad) {
+  const std::size_t at = std::min(text.find_first_of("\r\n"), text.size());
+  return text.substr(0, at) + std::string(pad, 'x') + text.substr(at);
+}
+
+// The values of every record from record 2 on, each joined to the next by `separators` in turn.
+std::string spread(const std::vector<std::string>& l, const std::vector<std::string>& separators) {
+  std::string s = l[0] + "\r\n";
+  std::size_t k = 0;
+  for (std::size_t n = 1; n < l.size(); ++n) {
+    std::size_t p = 0;
+    bool first = true;
+    while ((p = l[n].find_first_not_of(' ', p)) != std::string::npos) {
+      const std::size_t e = std::min(l[n].find(' ', p), l[n].size());
+      if (!first) s += separators[k++ % separators.size()];
+      s += l[n].substr(p, e - p);
+      first = false;
+      p = e;
+    }
+    s += "\r\n";
+  }
+  return s;
+}
+
+// The file reader reads a block at a time: every record shape, each record, number and line end put
+// at every offset across a block border (by a longer first line), reads as the whole text in memory
+// does: the same outcome and the same content, for blocks of 1, 7, 64 and 4096 bytes.
+TEST(NeutralResultFile, RecordsAcrossBlockBordersReadAsInOneBlock) {
+  const std::string text = fixture();
+  const std::vector<std::string> l = lines_of(text);
+  std::vector<std::string> tool_point = l;
+  tool_point[27] = "1 0.25\r\n0.5 0.75";  // the first tool point over two lines
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  std::string lf_only;
+  for (char c : text)
+    if (c != '\r') lf_only += c;
+  const std::string one_value_a_line = spread(l, {"\r\n"});
+  const std::string free_form = spread(l, {" ", ",", "\r\n", "\t", " ,\r\n", "\n", ", ", "\r\n\r\n"});
+  const Case cases[] = {
+      {"as written", text},
+      {"line feeds only", lf_only},
+      {"no line end at the end", text.substr(0, text.size() - 2)},
+      {"byte-order mark", "\xEF\xBB\xBF" + text},
+      {"a tool point over two lines", join(tool_point)},
+      {"one value a line", one_value_a_line},
+      {"values over lines, commas and tabs", free_form},
+      {"cut inside a record", free_form.substr(0, free_form.size() * 3 / 5)},
+      {"a word inside a record over lines", [&] {
+         std::string w = one_value_a_line;
+         return w.replace(w.find("0.1500000D+01"), 13, "abc");
+       }()},
+  };
+  for (const Case& k : cases) {
+    for (std::size_t block : {1, 7, 64, 4096}) {
+      // Shifts that put a border before every byte behind the first line: for a small block each
+      // shift up to the block size, for a large one each that puts the first block's end there.
+      const std::size_t first_line = k.text.find('\n');
+      ASSERT_LT(first_line, 300u);
+      ASSERT_LT(k.text.size(), block == 4096 ? block : std::size_t(-1));
+      const std::size_t from = block <= 64 ? 0 : block - k.text.size();
+      const std::size_t to = block <= 64 ? block : block + 1 - first_line;
+      for (std::size_t pad = from; pad < to; ++pad) {
+        const std::string t = shifted(k.text, pad);
+        nrf::Content whole, blocks;
+        const formats::Outcome want = nrf::read_text(t, whole);
+        const MemoryFile file(t);
+        const std::string path = file.path();
+        formats::Outcome got;
+        std::string title;
+        std::int32_t nodes = -1, elements = -1;
+        formats::Outcome head;
+        {
+          ReadBlock b(block);
+          got = nrf::read(path, blocks);
+          head = nrf::read_head(path, title, nodes, elements);
+        }
+        ASSERT_EQ(outcome_text(got), outcome_text(want)) << k.what << ", block " << block << ", shift " << pad;
+        if (want) {
+          ASSERT_TRUE(same_content(blocks, whole)) << k.what << ", block " << block << ", shift " << pad;
+          ASSERT_TRUE(head.ok());
+          EXPECT_EQ(title, whole.title);
+          EXPECT_EQ(nodes, 8);
+          EXPECT_EQ(elements, 1);
+        }
+      }
+    }
+  }
+
+  // The failing shape itself: the tool point read as the values written over two lines.
+  nrf::Content c;
+  ASSERT_TRUE(nrf::read_text(join(tool_point), c).ok());
+  EXPECT_EQ(std::vector<float>(c.tools[0].points.begin(), c.tools[0].points.begin() + 3),
+            (std::vector<float>{0.25f, 0.5f, 0.75f}));
+}
+
+// A file of some 720 KB at the reader's usual block: the tool point record `1 0.25 0.5 0.75` over
+// two lines, its line break at every place around the first block's end, reads as in memory.
+TEST(NeutralResultFile, ToolPointOverTwoLinesAtTheFirstBlockEndOfALargeFile) {
+  nrf::Content c = one_element();
+  nrf::Tool& t = c.tools[0];
+  t.point_count = 9000;
+  t.facet_count = 3000;
+  t.points.resize(3 * 9000);
+  for (std::size_t k = 0; k < t.points.size(); ++k) t.points[k] = float(k % 1000) * 0.125f;
+  t.facets.resize(3 * 3000);
+  for (std::size_t k = 0; k < t.facets.size(); ++k) t.facets[k] = std::int32_t(1 + k % 9000);
+  const std::string text = encoded(c);
+  ASSERT_GT(text.size(), std::size_t(700) << 10);
+  const std::size_t block = std::size_t(1) << 18;
+  // The tool point record that stands across the first block's end, then ` 0.25 0.5 0.75` for its
+  // values, broken after the first of them.
+  const std::size_t line = text.rfind("\r\n", block - 100) + 2;
+  const std::size_t line_end = text.find("\r\n", line);
+  const std::string number = text.substr(line, 6);
+  const std::string split = number + " 0.25\r\n0.5 0.75";
+  const std::size_t break_at = number.size() + 5;  // the CR of the break, from the line's start
+  const std::string edited = text.substr(0, line) + split + text.substr(line_end);
+  for (int past = -8; past <= 8; ++past) {
+    // A longer title line moves the record so that its break lies `past` bytes behind the border.
+    const std::size_t pad = std::size_t(std::ptrdiff_t(block) + past - std::ptrdiff_t(line + break_at));
+    const std::string f = shifted(edited, pad);
+    nrf::Content whole, read;
+    ASSERT_TRUE(nrf::read_text(f, whole).ok());
+    const MemoryFile file(f);
+    const std::string path = file.path();
+    const formats::Outcome o = nrf::read(path, read);
+    ASSERT_TRUE(o.ok()) << past << ": " << outcome_text(o);
+    ASSERT_TRUE(same_content(read, whole)) << past;
+    const std::size_t k = std::size_t(std::stoi(number)) - 1;
+    EXPECT_EQ(read.tools[0].points[3 * k], 0.25f);
+    EXPECT_EQ(read.tools[0].points[3 * k + 2], 0.75f);
+  }
+}
+
+// The record reader over a file a block at a time gives what it gives over the text in memory, token
+// by token and value by value, on random records that run over lines, with commas, tabs, missing
+// values and damage, for blocks of 1, 7 and 64 bytes.
+TEST(NeutralResultFile, RecordReaderOverFileBlocksIsTheReaderOverTheText) {
+  std::mt19937 g(9104);
+  const char* tokens[] = {"1", "-25", "0.1234567D+01", "-0.5E-03", "7.25", "1.5e3", "x", "+4", "99999", "0.0"};
+  const char* separators[] = {" ", "  ", ",", " , ", "\t", "\r\n", " \r\n  ", "\n", "\r\n\r\n"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int rec = 0; rec < 8; ++rec) {
+      const int values = 1 + int(g() % 12);
+      for (int v = 0; v < values; ++v) {
+        text += separators[g() % 2 == 0 ? g() % 9 : 0];
+        text += tokens[g() % 10];
+      }
+      text += g() % 4 == 0 ? " words after\r\n" : "\r\n";
+    }
+    if (g() % 3 == 0) text.resize(text.size() - 1 - g() % 20);
+    const MemoryFile file(text);
+    const std::string path = file.path();
+    for (std::size_t block : {1, 7, 64}) {
+      for (bool numbers : {false, true}) {
+        ReadBlock b(block);
+        sysio::FileBlocks file;
+        ASSERT_TRUE(file.open(path, 1 << 20).ok());
+        formats::fast::FileLines in(file);
+        ASSERT_EQ(in.block, block);
+        formats::fast::Lines mem(text);
+        formats::detail::ListRecords<formats::fast::FileLines> from_file{in};
+        formats::detail::ListRecords<formats::fast::Lines> from_text{mem};
+        for (int rec = 0; rec < 10; ++rec) {
+          const int n = 1 + int((round + rec) % 11);
+          bool got = false, want = false;
+          if (numbers) {
+            const int ni = 1 + rec % 3, nr = std::max(0, n - ni);
+            std::int32_t ia[3] = {}, ib[3] = {};
+            float ra[11] = {}, rb[11] = {};
+            got = from_file.next_numbers(ia, ni, ra, nr);
+            want = from_text.next_numbers(ib, ni, rb, nr);
+            ASSERT_EQ(got, want) << text;
+            for (int v = 0; got && v < ni; ++v) ASSERT_EQ(ia[v], ib[v]) << text;
+            for (int v = 0; got && v < nr; ++v)
+              ASSERT_EQ(std::bit_cast<std::uint32_t>(ra[v]), std::bit_cast<std::uint32_t>(rb[v])) << text;
+          } else {
+            std::string_view ta[12], tb[12];
+            got = from_file.next(ta, n);
+            want = from_text.next(tb, n);
+            ASSERT_EQ(got, want) << text;
+            for (int v = 0; got && v < n; ++v) ASSERT_EQ(ta[v], tb[v]) << text << " block " << block;
+          }
+          ASSERT_EQ(from_file.line, from_text.line) << text;
+          ASSERT_EQ(in.number, mem.number) << text;
+          if (!want) break;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // the file reader, on unusual tokens, unusual line layouts and damage; the same bytes from the
 // writers on values at the edges of their fields.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 #include <filesystem>
 #include <limits>
 
+#include "formats/read_block.hpp"
 #include "formats/restart_file.hpp"
 #include "restart_fixture.hpp"
 #include "sysio/atomic_file.hpp"
@@ -257,6 +260,107 @@ TEST(RestartFileFast, ReadersAgreeOnUnusualTokensLayoutsAndDamage) {
       {"a facet corner outside", with_line(tools, 9, "     1        1      2      4")},
   };
   for (const Case& k : tool_cases) expect_tool_readers_agree(k.text, k.name);
+}
+
+// A file in memory, named through /proc: a regular file to the readers, written without disk traffic.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("blocks", MFD_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+// A block size for the file readers, the usual one again at the end of the scope.
+struct ReadBlock {
+  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
+  ~ReadBlock() { formats::set_read_block_for_tests(0); }
+  ReadBlock(const ReadBlock&) = delete;
+  ReadBlock& operator=(const ReadBlock&) = delete;
+};
+
+// The text with `pad` more characters at the end of its title line: the rest moves by `pad` bytes
+// against the block borders.
+std::string shifted(const std::string& text, std::size_t pad) {
+  const std::size_t at = std::min(text.find_first_of("\r\n"), text.size());
+  return text.substr(0, at) + std::string(pad, 'x') + text.substr(at);
+}
+
+// The file reader a block at a time (1, 7, 64 and 4096 bytes): the fixtures and their unusual layouts,
+// each record, number and line end put at every offset across a block border, read as the text in
+// memory does, with the same outcome and the same values; where the list reader takes over from the
+// middle of a block, it gets the text from there on.
+TEST(RestartFileFast, RecordsAcrossBlockBordersReadAsInOneBlock) {
+  const std::string text = fixture("one_hexahedron.rs2");
+  const std::string tools = fixture("two_tools.rs2");
+  std::string lf_only;
+  for (char c : text)
+    if (c != '\r') lf_only += c;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool tools;
+  } cases[] = {
+      {"as written", text, false},
+      {"line feeds only", lf_only, false},
+      {"byte-order mark", "\xEF\xBB\xBF" + text, false},
+      {"a record over two lines", with_line(text, 10, "     2  0.1000000D+01\r\n  0.0 0.0"), false},
+      {"a record over three lines", with_line(text, 17, "     1  7\r\n 1 2 3\r\n 4 5 6 7 8"), false},
+      {"commas: the list reader from there on", with_line(text, 10, "     2,0.1000000D+01, 0.0 ,0.0"), false},
+      {"the end inside a record", text.substr(0, text.size() * 2 / 3), false},
+      {"a word", with_line(text, 20, "     1  abc"), false},
+      {"tools as written", tools, true},
+      {"a tool record over two lines", with_line(tools, 4, "     1  0.1D+01\r\n 0.0 -0.5D+01"), true},
+      {"tools with commas", with_line(tools, 4, "     1,0.0,0.0,-5"), true},
+  };
+  for (const Case& k : cases) {
+    const std::size_t first_line = k.text.find('\n');
+    ASSERT_LT(k.text.size(), 4096u) << k.name;
+    for (std::size_t block : {1, 7, 64, 4096}) {
+      // Each shift below a small block; for the large one each that puts its end behind the title.
+      const std::size_t from = block <= 64 ? 0 : block - k.text.size();
+      const std::size_t to = block <= 64 ? block : block + 1 - first_line;
+      for (std::size_t pad = from; pad < to; ++pad) {
+        const std::string t = shifted(k.text, pad);
+        const MemoryFile file(t);
+        const std::string path = file.path();
+        const std::string where = std::string(k.name) + ", block " + std::to_string(block) + ", shift " +
+                                  std::to_string(pad);
+        if (k.tools) {
+          rf::ToolSet whole, blocks;
+          const Outcome want = rf::read_tools_text(t, whole);
+          Outcome got;
+          {
+            ReadBlock b(block);
+            got = rf::read_tools(path, blocks);
+          }
+          ASSERT_EQ(outcome_text(got), outcome_text(want)) << where;
+          if (want) {
+            ASSERT_TRUE(rf::same_bits(blocks, whole)) << where;
+          }
+        } else {
+          rf::Workpiece whole, blocks;
+          const Outcome want = rf::read_workpiece_text(t, whole);
+          Outcome got;
+          {
+            ReadBlock b(block);
+            got = rf::read_workpiece(path, blocks);
+          }
+          ASSERT_EQ(outcome_text(got), outcome_text(want)) << where;
+          if (want) {
+            ASSERT_TRUE(rf::same_bits(blocks, whole)) << where;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(RestartFileFast, WritersAgreeOnManyValuesOfEveryMagnitude) {
