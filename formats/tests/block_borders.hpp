@@ -2,12 +2,14 @@
 // Reading with small blocks: the readers of large files take their block size from one setting, which
 // these tests make small so that records, numbers and line ends of a small fixture fall on block borders;
 // a padding before the part of the fixture that matters moves it over a border at every offset.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/read_block.hpp"
@@ -53,6 +55,28 @@ struct ScratchFile {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
+};
+
+// A file in memory, named through /proc: a regular file to the readers, rewritten many times over
+// without disk traffic.
+class MemoryFile {
+ public:
+  MemoryFile() = default;
+  explicit MemoryFile(std::string_view bytes) { hold(bytes); }
+  ~MemoryFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  // The file holds `bytes` and nothing more; false when it could not be written.
+  bool hold(std::string_view bytes) const {
+    return fd_ >= 0 && ::ftruncate(fd_, 0) == 0 &&
+           ::pwrite(fd_, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+  }
+
+ private:
+  int fd_ = ::memfd_create("blocks", MFD_CLOEXEC);
 };
 
 }  // namespace block_borders

@@ -15,6 +15,7 @@
 
 #include "../src/bulk_data_numbers.hpp"
 #include "formats/bulk_data_mesh.hpp"
+#include "block_borders.hpp"
 #include "formats/read_block.hpp"
 
 namespace {
@@ -342,13 +343,8 @@ TEST(BulkDataMesh, LargeFileReadsAsItsTextParses) {
   std::filesystem::remove(file);
 }
 
-// The reader's block size for one scope.
-struct ReadBlock {
-  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
-  ~ReadBlock() { formats::set_read_block_for_tests(0); }
-  ReadBlock(const ReadBlock&) = delete;
-  ReadBlock& operator=(const ReadBlock&) = delete;
-};
+using block_borders::MemoryFile;
+using ReadBlock = block_borders::SmallBlocks;
 
 struct Read {
   formats::Outcome outcome;
@@ -365,21 +361,6 @@ testing::AssertionResult same(const Read& a, const Read& b) {
                                        << " elements against " << b.mesh.node_count() << ", " << b.mesh.element_count();
   return testing::AssertionSuccess();
 }
-
-// A file in memory under a path, rewritten cheaply many times over.
-struct MemoryFile {
-  int fd = ::memfd_create("bulk_data", MFD_CLOEXEC);
-  ~MemoryFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  MemoryFile() = default;
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd); }
-  bool hold(std::string_view bytes) const {
-    return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
-  }
-};
 
 // A file read in blocks of 7, 64 and 4,096 bytes reads as in one block: every fixture of the table,
 // also with CR LF ends and without its last line end, and cards whose continuations come after
@@ -409,7 +390,7 @@ TEST(BulkDataMesh, BlockBordersReadAsOneBlock) {
           small_chexa);
 
   const MemoryFile file;
-  ASSERT_GE(file.fd, 0);
+  ASSERT_TRUE(file.hold(""));
   auto read = [&] {
     Read r;
     r.outcome = bd::read(file.path(), r.mesh);

@@ -19,6 +19,7 @@
 
 #include "../src/list_records.hpp"
 #include "fixtures.hpp"
+#include "block_borders.hpp"
 #include "formats/read_block.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -530,29 +531,8 @@ TEST(NeutralResultFile, LargeFileValuesAreTheStandardReadings) {
 
 // ---- records across the borders of the file reader's blocks -------------------------------------------
 
-// A file in memory, named through /proc: a regular file to the readers, written without disk traffic.
-class MemoryFile {
- public:
-  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("blocks", MFD_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_;
-};
-
-// A block size for the readers of this test, the usual one again at its end.
-struct ReadBlock {
-  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
-  ~ReadBlock() { formats::set_read_block_for_tests(0); }
-  ReadBlock(const ReadBlock&) = delete;
-  ReadBlock& operator=(const ReadBlock&) = delete;
-};
+using block_borders::MemoryFile;
+using ReadBlock = block_borders::SmallBlocks;
 
 bool same_content(const nrf::Content& a, const nrf::Content& b) {
   auto same_tool = [](const nrf::Tool& x, const nrf::Tool& y) {

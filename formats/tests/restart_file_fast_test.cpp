@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "block_borders.hpp"
 #include "formats/read_block.hpp"
 #include "formats/restart_file.hpp"
 #include "restart_fixture.hpp"
@@ -262,29 +263,8 @@ TEST(RestartFileFast, ReadersAgreeOnUnusualTokensLayoutsAndDamage) {
   for (const Case& k : tool_cases) expect_tool_readers_agree(k.text, k.name);
 }
 
-// A file in memory, named through /proc: a regular file to the readers, written without disk traffic.
-class MemoryFile {
- public:
-  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("blocks", MFD_CLOEXEC)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_;
-};
-
-// A block size for the file readers, the usual one again at the end of the scope.
-struct ReadBlock {
-  explicit ReadBlock(std::size_t bytes) { formats::set_read_block_for_tests(bytes); }
-  ~ReadBlock() { formats::set_read_block_for_tests(0); }
-  ReadBlock(const ReadBlock&) = delete;
-  ReadBlock& operator=(const ReadBlock&) = delete;
-};
+using block_borders::MemoryFile;
+using ReadBlock = block_borders::SmallBlocks;
 
 // The text with `pad` more characters at the end of its title line: the rest moves by `pad` bytes
 // against the block borders.
