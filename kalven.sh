@@ -127,7 +127,7 @@ case "$mode" in
     step pick_anchor xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
       build-bench/bench/bench_view_pick
     # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time);
-    # it fails when a bandwidth of ours is larger than RCM's.
+    # it fails when the search misses its time goal (the bandwidths beside RCM's are information).
     step renumbering_anchor /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering \
       "$scratch/renumbering"
     # The remeshing chain's renumbering, nearest-centroid search and band solve beside their goals,

@@ -588,8 +588,10 @@ void store_run(const StoreColumns& j, int t) {
     double* col = column(*j.a, c);
     const int k = c - j.c0;
     const std::size_t run = std::size_t(k / lane), at = std::size_t(k % lane);
-    const double* s = j.S + run * std::size_t(j.above) + at;
-    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = s[std::size_t(r - j.top) * lane];
+    // Indexed from S itself: when no column reaches above its panel, S is empty (a null pointer)
+    // and no column reads from it.
+    const std::size_t s = run * std::size_t(j.above) + at;
+    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = j.S[s + std::size_t(r - j.top) * lane];
     const double* g = j.G + run * std::size_t(j.own_stride) + at;
     for (int r = std::max(first[c], j.c0); r < c; ++r) col[r] = g[std::size_t(r - j.c0) * lane];
     col[c] = j.P[run * std::size_t(j.stride) + std::size_t(c - j.top) * lane + at];
