@@ -387,9 +387,10 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) 
 }
 
 TEST(FieldAveraging, TiledEliminationOfADiagonalMatrixEqualsTheBandElimination) {
-  // No column reaches above the diagonal: no panel has rows above it, so the elimination holds no
-  // scaled rows at all, and every share still stores its columns. Orders that end inside a run, a
-  // share and a panel, on one thread and several, at the chosen panel width and at others.
+  // No column reaches above the diagonal: no panel has rows above it (as in any matrix of one
+  // panel), so the elimination holds no scaled rows at all, and every share still stores its
+  // columns. Orders that end inside a run, a share and a panel, on one thread and several, at the
+  // chosen panel width and at others.
   for (int n : {2, 9, 129, 573, 1030}) {
     const ProfileCase k = profile_case(n, 0, 20, unsigned(n));
     int literal_status = 0;
