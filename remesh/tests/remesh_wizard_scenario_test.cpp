@@ -261,7 +261,7 @@ TEST(RemeshWizardScenario, SelectingObjects) {
 }
 
 // What page 1 shows, field by field (state, text, check or radio value), with the held selection and cell
-// count and whether a picture is on show.
+// count and the facets of the picture on show.
 struct PageOne {
   std::vector<std::tuple<int, int, std::string, int>> fields;
   int selected = 0, cells = 0, facets = 0;
