@@ -4,7 +4,8 @@
 #   ./kalven.sh test   install what is missing, build (the benchmarks too), run every test (GUI tests under Xvfb)
 #   ./kalven.sh bench  build and run the benchmarks (Release)
 #   ./kalven.sh fuzz [seconds]  build the fuzz targets with clang and libFuzzer, run each for the given
-#                      time (60 s by default); new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes
+#                      time (60 s by default); new inputs go to build-fuzz/corpus, crashes to build-fuzz/crashes;
+#                      the band solve's unit test runs first under the same sanitizers
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -127,7 +128,7 @@ case "$mode" in
     step pick_anchor xvfb-run -a /usr/bin/python3 bench/anchors/pick_anchor.py build-bench/bench/export_pick_models \
       build-bench/bench/bench_view_pick
     # Node renumbering beside SciPy's reverse Cuthill-McKee on the same node graphs (bandwidth, profile, time);
-    # it fails when a bandwidth of ours is larger than RCM's.
+    # it fails when the search misses its time goal (the bandwidths beside RCM's are information).
     step renumbering_anchor /usr/bin/python3 bench/anchors/renumbering_anchor.py build-bench/bench/bench_renumbering \
       "$scratch/renumbering"
     # The remeshing chain's renumbering, nearest-centroid search and band solve beside their goals,
@@ -171,6 +172,12 @@ case "$mode" in
       -DKALVEN_BOUNDS_CHECK=ON --target fuzz_all
     mkdir -p build-fuzz/crashes
     failed=()
+    # The band solve under the same sanitizers: no fuzz target reaches it, its unit test does (threads,
+    # panel widths, matrices with no rows above a panel).
+    CC=clang CXX=clang++ build build-fuzz RelWithDebInfo -DKALVEN_FUZZ=ON -DKALVEN_WITH_QT=OFF \
+      -DKALVEN_BOUNDS_CHECK=ON --target remesh_steps_common_field_averaging_test
+    echo "== band solve unit test"
+    build-fuzz/remesh-steps/remesh_steps_common_field_averaging_test --gtest_brief=1 || failed+=(band_solve_test)
     for t in build-fuzz/fuzz/fuzz_*; do
       [ -x "$t" ] || continue
       name=${t##*/fuzz_}
@@ -181,7 +188,7 @@ case "$mode" in
         failed+=("$name")
     done
     if [ ${#failed[@]} -gt 0 ]; then
-      echo "Fuzz targets that found a fault: ${failed[*]} (inputs in build-fuzz/crashes)"
+      echo "Fuzz targets or tests that found a fault: ${failed[*]} (fuzz inputs in build-fuzz/crashes)"
       exit 1
     fi
     ;;

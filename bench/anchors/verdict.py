@@ -17,6 +17,11 @@ def at_least(figure, goal):
     return measured(figure) and figure >= goal
 
 
+def at_most(figure, goal):
+    """True only when the figure was measured and stays within the goal."""
+    return measured(figure) and figure <= goal
+
+
 # No rasterizer here hands on a triangle in less than a nanosecond (Mesa's software one manages some tens of
 # millions a second): a frame timed below that for its triangles was not drawn.
 FASTEST_TRIANGLE_MS = 1e-6

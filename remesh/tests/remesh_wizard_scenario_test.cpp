@@ -3,7 +3,11 @@
 // the files left behind, and what a failed step leaves unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "remesh_wizard_fixture.hpp"
 #include "shell/handlers.hpp"
@@ -254,6 +258,82 @@ TEST(RemeshWizardScenario, SelectingObjects) {
   EXPECT_EQ(integer(P1, 1531), 0);
   EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 0);
   EXPECT_TRUE(p.boxes().empty());
+}
+
+// What page 1 shows, field by field (state, text, check or radio value), with the held selection and cell
+// count and the facets of the picture on show.
+struct PageOne {
+  std::vector<std::tuple<int, int, std::string, int>> fields;
+  int selected = 0, cells = 0, facets = 0;
+};
+
+PageOne page_one(const scenario::Program& p, shell::AppState& app) {
+  PageOne out;
+  for (int f : {1452, 1458, 1531, 1517, 1518, 1519, 1520, 1494, 1476, 1459, 1495, 1496, 1497, 1462,
+                1463, 1479, 1502, 1471, 1456, 1461, 1477, 1478, 1527, 1529, 1480, 1481, 1465, 1466}) {
+    const kit::FieldModel& m = p.field(P1, f);
+    out.fields.emplace_back(f, state(P1, f), m.text, m.value);
+  }
+  out.selected = app.remesh_wizard.control.selected_object;
+  out.cells = app.remesh_wizard.control.cell_count;
+  out.facets = kit::facet_count(p.scene());
+  return out;
+}
+
+// A number typed into the object spin and left with Tab (to the next control, the first symmetry check
+// box) takes the arrows' way: the same page, held values and picture as the arrows moving the spin to
+// that number; a number above the object count is put back to it, as by the arrows; a number below the
+// spin's range is refused by the kit and changes nothing.
+TEST(RemeshWizardScenario, ATypedObjectNumberActsAsTheArrows) {
+  struct Case {
+    int arrows;
+    const char* typed;
+  };
+  const Case cases[] = {{2, "2"}, {1, "1"}, {7, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    PageOne by_arrows, by_typing;
+    {
+      scenario::Program p;
+      extracted_model(p);
+      if (HasFatalFailure()) return;
+      wf::select_object(p, c.arrows);
+      by_arrows = page_one(p, p.app());
+      EXPECT_TRUE(p.boxes().empty());
+    }
+    {
+      scenario::Program p;
+      extracted_model(p);
+      if (HasFatalFailure()) return;
+      p.type(P1, 1531, c.typed);
+      EXPECT_EQ(state(P1, 1456), kit::fs_disabled);  // nothing until the focus leaves
+      p.leave(P1, 1531, 1517);
+      by_typing = page_one(p, p.app());
+      EXPECT_TRUE(p.boxes().empty());
+      // An object within the count opens the meshing fields; one above it is only put back.
+      const int open = c.arrows <= 2 ? kit::fs_enabled : kit::fs_disabled;
+      for (int f : {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1495, 1496, 1497, 1459})
+        EXPECT_EQ(state(P1, f), open) << f;
+    }
+    EXPECT_EQ(by_typing.fields, by_arrows.fields);
+    EXPECT_EQ(by_typing.selected, by_arrows.selected);
+    EXPECT_EQ(by_typing.cells, by_arrows.cells);
+    EXPECT_EQ(by_typing.facets, by_arrows.facets);
+    EXPECT_EQ(by_typing.selected, std::min(c.arrows, 2));
+  }
+  // Below the range: the kit refuses it with one box, the spin shows 0 again and nothing else moves.
+  scenario::Program p;
+  extracted_model(p);
+  if (HasFatalFailure()) return;
+  const PageOne before = page_one(p, p.app());
+  p.type(P1, 1531, "-1");
+  p.leave(P1, 1531, 1517);
+  const PageOne after = page_one(p, p.app());
+  EXPECT_EQ(after.fields, before.fields);
+  EXPECT_EQ(after.selected, 0);
+  EXPECT_EQ(after.facets, before.facets);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_NE(p.boxes()[0].text.find("Select object to remesh"), std::string::npos) << p.boxes()[0].text;
 }
 
 // Remove takes an object off the list; object 0 changes nothing.

@@ -1022,7 +1022,7 @@ TEST_F(Routing, EveryPlainFieldRouteCallsItsHandlersInOrder) {
       {112, 6526, {C(SRF, 10)}, {C(SRF, 10)}},
       {113, 1480, {C(RMS, 2), C(RMS, 10)}, {}},
       {113, 1481, {C(RMS, 2), C(RMS, 11)}, {}},
-      {113, 1531, {C(RMS, 2), C(RMS, 22), C(RMS, 10)}, {}},
+      {113, 1531, {C(RMS, 2), C(RMS, 22), C(RMS, 10)}, {C(RMS, 2), C(RMS, 22), C(RMS, 10)}},
       {116, 1508, {C(RMS, 14), C(RMS, 16)}, {}},
       {116, 1509, {C(RMS, 14), C(RMS, 15)}, {}},
       {1665, 6359, {C(NOD, 17)}, {}},

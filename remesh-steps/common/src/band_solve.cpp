@@ -37,8 +37,8 @@ namespace remesh_steps {
 
 namespace {
 
-using lanes::load4;
-using lanes::load8;
+using lanes::at4;
+using lanes::at8;
 using lanes::store4;
 using lanes::store8;
 using lanes::Vec4;
@@ -74,12 +74,12 @@ using SixFactors = const double* const*;
 // Six rows of one run (row k at x + 8k) into registers and back.
 __attribute__((always_inline)) inline void load_six(const double* x, Vec8& a0, Vec8& a1, Vec8& a2, Vec8& a3, Vec8& a4,
                                                     Vec8& a5) {
-  a0 = load8(x);
-  a1 = load8(x + 8);
-  a2 = load8(x + 16);
-  a3 = load8(x + 24);
-  a4 = load8(x + 32);
-  a5 = load8(x + 40);
+  a0 = *at8(x);
+  a1 = *at8(x + 8);
+  a2 = *at8(x + 16);
+  a3 = *at8(x + 24);
+  a4 = *at8(x + 32);
+  a5 = *at8(x + 40);
 }
 __attribute__((always_inline)) inline void store_six(double* x, Vec8 a0, Vec8 a1, Vec8 a2, Vec8 a3, Vec8 a4, Vec8 a5) {
   store8(x, a0);
@@ -99,7 +99,7 @@ __attribute__((always_inline)) inline void six_rows_one_run(double* x, const dou
   load_six(x, a0, a1, a2, a3, a4, a5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane) {
-    const Vec8 v = load8(u);
+    const Vec8 v = *at8(u);
     const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
     a0 -= v * f0[k];
     a1 -= v * f1[k];
@@ -127,7 +127,7 @@ __attribute__((always_inline)) inline void six_rows_two_runs(double* x, const do
   load_six(y, b0, b1, b2, b3, b4, b5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane, w += lane) {
-    const Vec8 v = load8(u), q = load8(w);
+    const Vec8 v = *at8(u), q = *at8(w);
     const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
     const double d0 = f0[k], d1 = f1[k], d2 = f2[k], d3 = f3[k], d4 = f4[k], d5 = f5[k];
     a0 -= v * d0;
@@ -168,7 +168,7 @@ __attribute__((always_inline)) inline void six_rows_four_runs(double* x, const d
   load_six(x3, e0, e1, e2, e3, e4, e5);
   const double *f0 = f[0], *f1 = f[1], *f2 = f[2], *f3 = f[3], *f4 = f[4], *f5 = f[5];
   for (int i = 0; i < count; ++i, u += lane) {
-    const Vec8 v = load8(u), w = load8(u + stride), y = load8(u + 2 * stride), z = load8(u + 3 * stride);
+    const Vec8 v = *at8(u), w = *at8(u + stride), y = *at8(u + 2 * stride), z = *at8(u + 3 * stride);
     const std::ptrdiff_t k = std::ptrdiff_t(i) * Step;
     const double d0 = f0[k], d1 = f1[k], d2 = f2[k], d3 = f3[k], d4 = f4[k], d5 = f5[k];
     a0 -= v * d0;
@@ -236,14 +236,14 @@ void update_six_rows_by_runs(double* x, const double* u, SixFactors f, int count
 REMESH_VECTOR_CLONES
 void update_one_row(double* x, const double* u, const double* d, int count, int chunks, std::int64_t stride) {
   for (; chunks >= 4; chunks -= 4, x += 4 * stride, u += 4 * stride) {
-    Vec8 a0 = load8(x), a1 = load8(x + stride), a2 = load8(x + 2 * stride), a3 = load8(x + 3 * stride);
+    Vec8 a0 = *at8(x), a1 = *at8(x + stride), a2 = *at8(x + 2 * stride), a3 = *at8(x + 3 * stride);
     const double* ui = u;
     for (int i = 0; i < count; ++i, ui += lane) {
       const double di = d[std::ptrdiff_t(i) * lane];
-      a0 -= load8(ui) * di;
-      a1 -= load8(ui + stride) * di;
-      a2 -= load8(ui + 2 * stride) * di;
-      a3 -= load8(ui + 3 * stride) * di;
+      a0 -= *at8(ui) * di;
+      a1 -= *at8(ui + stride) * di;
+      a2 -= *at8(ui + 2 * stride) * di;
+      a3 -= *at8(ui + 3 * stride) * di;
     }
     store8(x, a0);
     store8(x + stride, a1);
@@ -251,9 +251,9 @@ void update_one_row(double* x, const double* u, const double* d, int count, int 
     store8(x + 3 * stride, a3);
   }
   for (; chunks > 0; --chunks, x += stride, u += stride) {
-    Vec8 a = load8(x);
+    Vec8 a = *at8(x);
     const double* ui = u;
-    for (int i = 0; i < count; ++i, ui += lane) a -= load8(ui) * d[std::ptrdiff_t(i) * lane];
+    for (int i = 0; i < count; ++i, ui += lane) a -= *at8(ui) * d[std::ptrdiff_t(i) * lane];
     store8(x, a);
   }
 }
@@ -272,7 +272,7 @@ REMESH_VECTOR_CLONES
 bool divide_row(double* y, std::int64_t ystride, const double* x, std::int64_t xstride, double p, int chunks) {
   Vec8 seen = {};
   for (int k = 0; k < chunks; ++k, x += xstride, y += ystride) {
-    const Vec8 q = load8(x) / p;
+    const Vec8 q = *at8(x) / p;
     store8(y, q);
     seen += q * 0.0;
   }
@@ -285,7 +285,7 @@ REMESH_VECTOR_CLONES
 bool divide_rows(double* y, const double* x, const double* p, int count) {
   Vec8 seen = {};
   for (int i = 0; i < count; ++i, x += lane, y += lane) {
-    const Vec8 q = load8(x) / p[i];
+    const Vec8 q = *at8(x) / p[i];
     store8(y, q);
     seen += q * 0.0;
   }
@@ -304,14 +304,14 @@ __attribute__((always_inline)) inline void forward_rows(double* x0, std::size_t 
   for (int r = 1; r <= n; ++r) {
     double* x = x0 + std::size_t(r - 1) * width;
     Vec4 acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = load4(x + 4 * v);
+    for (int v = 0; v < V; ++v) acc[v] = *at4(x + 4 * v);
     const int lo = first[r];
     const double* d = value + base[r];
     const double* e = x0 + std::size_t(lo - 1) * width;
     for (int i = lo; i < r; ++i, e += width) {
       const double di = d[i];
       for (int v = 0; v < V; ++v) {
-        const Vec4 ev = load4(e + 4 * v);
+        const Vec4 ev = *at4(e + 4 * v);
         const Vec4 p = ev * di;
         acc[v] -= ev != zero ? p : zero;
       }
@@ -329,14 +329,14 @@ __attribute__((always_inline)) inline void backward_rows(double* x0, std::size_t
   for (int i = n - 1; i >= 1; --i) {
     double* x = x0 + std::size_t(i - 1) * width;
     Vec4 acc[V];
-    for (int v = 0; v < V; ++v) acc[v] = load4(x + 4 * v);
+    for (int v = 0; v < V; ++v) acc[v] = *at4(x + 4 * v);
     for (int c = i + 1; c <= last[i]; ++c) {
       if (first[c] > i) continue;
       const std::int64_t k = base[c] + i;
       __builtin_prefetch(value + std::max<std::int64_t>(k - 8, 0));
       const double d = value[k];
       const double* y = x0 + std::size_t(c - 1) * width;
-      for (int v = 0; v < V; ++v) acc[v] -= load4(y + 4 * v) * d;
+      for (int v = 0; v < V; ++v) acc[v] -= *at4(y + 4 * v) * d;
     }
     for (int v = 0; v < V; ++v) store4(x + 4 * v, acc[v]);
   }
@@ -588,8 +588,10 @@ void store_run(const StoreColumns& j, int t) {
     double* col = column(*j.a, c);
     const int k = c - j.c0;
     const std::size_t run = std::size_t(k / lane), at = std::size_t(k % lane);
-    const double* s = j.S + run * std::size_t(j.above) + at;
-    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = s[std::size_t(r - j.top) * lane];
+    // Indexed from S itself: when no column reaches above its panel, S is empty (a null pointer)
+    // and no column reads from it.
+    const std::size_t s = run * std::size_t(j.above) + at;
+    for (int r = first[c]; r < std::min(c, j.c0); ++r) col[r] = j.S[s + std::size_t(r - j.top) * lane];
     const double* g = j.G + run * std::size_t(j.own_stride) + at;
     for (int r = std::max(first[c], j.c0); r < c; ++r) col[r] = g[std::size_t(r - j.c0) * lane];
     col[c] = j.P[run * std::size_t(j.stride) + std::size_t(c - j.top) * lane + at];

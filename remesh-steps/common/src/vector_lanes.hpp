@@ -23,11 +23,13 @@ namespace remesh_steps::lanes {
 typedef double Vec8 __attribute__((vector_size(64), aligned(8), may_alias));
 typedef double Vec4 __attribute__((vector_size(32), aligned(8), may_alias));
 
-// Loads and stores go through references: a vector passed or returned by value would change the
-// calling convention between the clones (clang refuses that, GCC warns).
-__attribute__((always_inline)) inline const Vec8& load8(const double* p) { return *reinterpret_cast<const Vec8*>(p); }
+// A vector passed or returned by value would change the calling convention between the clones
+// (clang refuses that, GCC warns). Loads read through a pointer (*at8(p)): clang takes a reference
+// to a vector as aligned to the vector's whole size, whatever its type says, and would read the
+// rows of doubles, aligned to 8 or 16 bytes, with instructions that fault there.
+__attribute__((always_inline)) inline const Vec8* at8(const double* p) { return reinterpret_cast<const Vec8*>(p); }
 __attribute__((always_inline)) inline void store8(double* p, const Vec8& v) { *reinterpret_cast<Vec8*>(p) = v; }
-__attribute__((always_inline)) inline const Vec4& load4(const double* p) { return *reinterpret_cast<const Vec4*>(p); }
+__attribute__((always_inline)) inline const Vec4* at4(const double* p) { return reinterpret_cast<const Vec4*>(p); }
 __attribute__((always_inline)) inline void store4(double* p, const Vec4& v) { *reinterpret_cast<Vec4*>(p) = v; }
 
 }  // namespace remesh_steps::lanes

@@ -386,6 +386,31 @@ TEST(FieldAveraging, TiledEliminationEqualsTheBandEliminationOnTheTestedMeshes) 
   }
 }
 
+TEST(FieldAveraging, TiledEliminationOfADiagonalMatrixEqualsTheBandElimination) {
+  // No column reaches above the diagonal: no panel has rows above it (as in any matrix of one
+  // panel), so the elimination holds no scaled rows at all, and every share still stores its
+  // columns. Orders that end inside a run, a share and a panel, on one thread and several, at the
+  // chosen panel width and at others.
+  for (int n : {2, 9, 129, 573, 1030}) {
+    const ProfileCase k = profile_case(n, 0, 20, unsigned(n));
+    int literal_status = 0;
+    std::vector<double> factors;
+    const std::vector<double> expected = literal_solution(k, 20, literal_status, &factors);
+    ASSERT_EQ(literal_status, 0);
+    for (int width : {0, 8, 64})
+      for (int threads : {1, 2, 3, 4, 8}) {
+        ProfileCase t = k;
+        int status = 0;
+        rs::solve_band_system(20, t.a, t.rhs, status, threads, width);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::memcmp(t.a.value.data(), factors.data(), factors.size() * sizeof(double)), 0)
+            << "factors, n " << n << " width " << width << " threads " << threads;
+        EXPECT_EQ(std::memcmp(t.rhs.data(), expected.data(), expected.size() * sizeof(double)), 0)
+            << "solution, n " << n << " width " << width << " threads " << threads;
+      }
+  }
+}
+
 TEST(FieldAveraging, TiledEliminationStopsAtTheSamePivot) {
   // A pivot that turns negative in a later panel (in its first share and in a later one), one that
   // is not a number, and a matrix holding an infinite entry: status 7 with the right-hand sides

@@ -123,7 +123,8 @@ void add_routes(RouteTable& t) {
   // Remesh pages 113 and 116
   field_rows(t, {1480}, {RMS(2), RMS(10)});
   field_rows(t, {1481}, {RMS(2), RMS(11)});
-  field_rows(t, {1531}, {RMS(2), RMS(22), RMS(10)});
+  // The object spin: a typed number, taken when the focus leaves the spin, goes the arrows' way.
+  field_rows(t, {1531}, {RMS(2), RMS(22), RMS(10)}, {RMS(2), RMS(22), RMS(10)});
   field_rows(t, {1520}, {RUN(remesh_angular_symmetry)});
   field_rows(t, {1508}, {RMS(14), RMS(16)});
   field_rows(t, {1509}, {RMS(14), RMS(15)});
