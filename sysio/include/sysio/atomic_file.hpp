@@ -7,6 +7,8 @@
 // InPlace mode, for exchange files that another program reads (control files, solver input): the
 // bytes are held in memory and written into the target at commit() with every write, fsync and the
 // close checked. Nothing touches the target before commit().
+// In both modes a target that is not a regular file (a pipe, a device) is refused at once (Refused,
+// "not a regular file"); the in-place open never waits for a pipe's reader.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
