@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -445,31 +444,6 @@ IoStatus read_file(const std::filesystem::path& p, std::string& out, std::int64_
     if (std::int64_t(out.size()) + n > max_bytes) return too_large();
     out.append(buf, std::size_t(n));
   }
-  ::close(fd);
-  return io_ok();
-}
-
-IoStatus read_file_head(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes) {
-  out.clear();
-  int fd = -1;
-  std::int64_t size = 0;
-  if (IoStatus s = open_for_reading(p, fd, size); !s) return s;
-  const std::size_t cap = std::size_t(std::max<std::int64_t>(0, std::min(size, max_bytes)));
-  out.resize(cap);
-  std::size_t got = 0;
-  while (got < cap) {
-    const ssize_t n = ::pread(fd, out.data() + got, cap - got, off_t(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      out.clear();
-      return io_from_errno(e, p.string());
-    }
-    if (n == 0) break;  // the file was cut meanwhile
-    got += std::size_t(n);
-  }
-  out.resize(got);
   ::close(fd);
   return io_ok();
 }
