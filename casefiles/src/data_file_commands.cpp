@@ -13,6 +13,7 @@
 #include "kit/window.hpp"
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/file_head.hpp"
 #include "sysio/paired_commit.hpp"
 #include "sysio/fsutil.hpp"
 

@@ -2,7 +2,13 @@
 // dash-joined lists.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <filesystem>
 #include <optional>
@@ -264,6 +270,32 @@ TEST(RemeshControl, WriteIsInPlaceAndRefusalLeavesTheOldFile) {
   EXPECT_EQ(text, reset_bytes);
   rc::Control c;
   EXPECT_EQ(rc::read(dir / "missing.dat", c).status, Status::missing);
+  fs::remove_all(dir);
+}
+
+// A control file name that is a named pipe (nobody reading it) fails the write at once with the
+// reason, instead of holding the program for ever. On a regression the test fails: after a generous
+// deadline a reader is opened so that the waiting write ends.
+TEST(RemeshControl, WriteToAPipeFailsAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("rc_pipe_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / rc::file_name;
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  std::promise<formats::Outcome> done;
+  std::future<formats::Outcome> result = done.get_future();
+  std::thread writer([&] { done.set_value(rc::write(file, reset_values())); });
+  int reader = -1;
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the write waited on the pipe";
+    reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  const formats::Outcome o = result.get();
+  EXPECT_EQ(o.status, Status::write_failed);
+  EXPECT_NE(o.detail.find("not a regular file"), std::string::npos) << o.detail;
   fs::remove_all(dir);
 }
 

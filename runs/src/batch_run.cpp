@@ -18,6 +18,7 @@
 #include "sysio/atomic_file.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/file_head.hpp"
 #include "sysio/fsutil.hpp"
 #include "sysio/list_reader.hpp"
 

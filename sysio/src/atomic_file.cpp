@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -79,6 +78,10 @@ int write_all(int fd, const char* p, std::size_t n, std::int64_t& written) {
   return 0;
 }
 
+IoStatus not_a_regular_file(const std::string& shown) {
+  return io_error(IoKind::Refused, shown, 0, "not a regular file");
+}
+
 void fsync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -145,9 +148,9 @@ IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out
   struct stat st;
   if (::stat(real.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return io_error(IoKind::IsAFolder, shown, EISDIR);
-    // Renaming over a device or a pipe would replace the node itself.
-    if (!S_ISREG(st.st_mode) && mode == WriteMode::Replace)
-      return io_error(IoKind::Refused, shown, 0, "not a regular file");
+    // Renaming over a device or a pipe would replace the node itself; writing into one in place would
+    // wait for a reader, or feed a device, instead of leaving a file.
+    if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
     if ((st.st_mode & 0222) == 0) return io_error(IoKind::PermissionDenied, shown, EACCES, "read-only file");
     if (::access(real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
     out.mode_bits_ = st.st_mode & 07777;
@@ -333,11 +336,30 @@ IoStatus AtomicFile::commit() {
 }
 
 // In place: the target truncated, the held bytes and then every chunk written, fsync and close
-// checked.
+// checked. The target may have become a pipe or a device since create() looked at it: the open does
+// not wait (O_NONBLOCK; a pipe without a reader fails with ENXIO) and nothing is truncated or written
+// before the open file is seen to be a regular file.
 IoStatus AtomicFile::write_in_place(const std::function<std::string_view()>* next) {
   const std::string shown = target_.string();
-  int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_mode_ ? mode_bits_ : 0666);
-  if (fd < 0) return io_from_errno(errno, shown);
+  int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                  new_mode_ ? mode_bits_ : 0666);
+  if (fd < 0) return errno == ENXIO ? not_a_regular_file(shown) : io_from_errno(errno, shown);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return io_from_errno(e, shown);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return not_a_regular_file(shown);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return io_from_errno(e, shown);
+  }
   int e = g_faults.fail_commit ? g_faults.sys_errno : write_all(fd, buffer_.data(), buffer_.size(), written_);
   while (e == 0 && next) {
     const std::string_view chunk = (*next)();
@@ -422,31 +444,6 @@ IoStatus read_file(const std::filesystem::path& p, std::string& out, std::int64_
     if (std::int64_t(out.size()) + n > max_bytes) return too_large();
     out.append(buf, std::size_t(n));
   }
-  ::close(fd);
-  return io_ok();
-}
-
-IoStatus read_file_head(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes) {
-  out.clear();
-  int fd = -1;
-  std::int64_t size = 0;
-  if (IoStatus s = open_for_reading(p, fd, size); !s) return s;
-  const std::size_t cap = std::size_t(std::max<std::int64_t>(0, std::min(size, max_bytes)));
-  out.resize(cap);
-  std::size_t got = 0;
-  while (got < cap) {
-    const ssize_t n = ::pread(fd, out.data() + got, cap - got, off_t(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      out.clear();
-      return io_from_errno(e, p.string());
-    }
-    if (n == 0) break;  // the file was cut meanwhile
-    got += std::size_t(n);
-  }
-  out.resize(got);
   ::close(fd);
   return io_ok();
 }

@@ -1,6 +1,7 @@
 // Safe writing: the old file stays byte-identical on every failure, and nothing is left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,11 +9,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/direct_file.hpp"
+#include "sysio/file_head.hpp"
 #include "sysio/list_reader.hpp"
 #include "sysio/process.hpp"
 #include "sysio/text_file.hpp"
@@ -333,9 +338,10 @@ TEST_F(AtomicFileTest, InPlaceWritesAreChecked) {
   ASSERT_TRUE(sysio::write_file_atomically(target, std::string_view("in place"), sysio::WriteMode::InPlace).ok());
   EXPECT_EQ(read(target), "in place");
   EXPECT_EQ(names(), std::vector<std::string>{"case.i3d"});
-  // A device that is always full: the failure is reported, not lost at close.
-  fs::create_symlink("/dev/full", dir / "full.dat");
-  sysio::IoStatus st = sysio::write_file_atomically(dir / "full.dat", std::string_view("x"), sysio::WriteMode::InPlace);
+  // A full disk: the failure is reported, not lost at close.
+  sysio::test_hooks::set_write_faults({3, false, ENOSPC});
+  sysio::IoStatus st = sysio::write_file_atomically(dir / "full.dat", std::string_view("xxxxx"), sysio::WriteMode::InPlace);
+  sysio::test_hooks::reset_write_faults();
   EXPECT_EQ(st.kind, IoKind::NoSpace);
   // A refused field leaves the in-place target untouched too: nothing is opened before commit.
   sysio::TextFileWriter w;
@@ -343,6 +349,78 @@ TEST_F(AtomicFileTest, InPlaceWritesAreChecked) {
   w.write(sysio::Format("(I2)"), 100);
   EXPECT_EQ(w.commit().kind, IoKind::FieldOverflow);
   EXPECT_EQ(read(target), "in place");
+}
+
+// Runs `write` on a thread of its own and waits for it to end. A write still waiting after a generous
+// deadline fails the test; a reader then opened on `pipe` lets it end, so a regression fails instead
+// of hanging.
+sysio::IoStatus without_waiting(const fs::path& pipe, const std::function<sysio::IoStatus()>& write) {
+  std::promise<sysio::IoStatus> done;
+  std::future<sysio::IoStatus> result = done.get_future();
+  std::thread writer([&] { done.set_value(write()); });
+  int reader = -1;
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the write waited on " << pipe;
+    reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  writer.join();  // the reader stays open until the writer is done with the pipe
+  if (reader >= 0) ::close(reader);
+  return result.get();
+}
+
+// A pipe or a device is refused at once in both modes, whether or not a pipe has a reader: a pipe
+// without one would hold an ordinary open for ever, and with one it would take the bytes.
+TEST_F(AtomicFileTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+  const fs::path pipe = dir / "dorvax3.dat";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "null.dat");
+  for (bool reader_open : {false, true}) {
+    const int reader = reader_open ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, reader_open);
+    for (const fs::path& p : {pipe, dir / "null.dat", fs::path("/dev/null")}) {
+      for (sysio::WriteMode mode : {sysio::WriteMode::InPlace, sysio::WriteMode::Replace}) {
+        SCOPED_TRACE(p.string() + (mode == sysio::WriteMode::InPlace ? " in place" : " replaced") +
+                     (reader_open ? ", a reader open" : ""));
+        const sysio::IoStatus st =
+            without_waiting(pipe, [&] { return sysio::write_file_atomically(p, std::string_view("x"), mode); });
+        EXPECT_EQ(st.kind, IoKind::Refused);
+        EXPECT_EQ(st.detail, "not a regular file");
+      }
+    }
+    if (reader >= 0) {
+      char c;
+      EXPECT_LE(::read(reader, &c, 1), 0);  // nothing reached the pipe
+      ::close(reader);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(names(), (std::vector<std::string>{"case.i3d", "dorvax3.dat", "null.dat"}));
+}
+
+// The target turns into a pipe between the writer's creation and its commit: the in-place open does
+// not wait, and nothing is written into the pipe.
+TEST_F(AtomicFileTest, InPlaceTargetBecomingAPipeIsRefusedAtCommit) {
+  for (bool reader_open : {false, true}) {
+    SCOPED_TRACE(reader_open ? "a reader open" : "no reader");
+    const fs::path p = dir / (reader_open ? "mesh3.txt" : "simulation.run");
+    ASSERT_TRUE(sysio::write_file_atomically(p, std::string_view(kOld)).ok());
+    sysio::AtomicFile f;
+    ASSERT_TRUE(sysio::AtomicFile::create(p, f, sysio::WriteMode::InPlace).ok());
+    ASSERT_TRUE(f.write(std::string_view("new bytes")).ok());
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    const int reader = reader_open ? ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ASSERT_EQ(reader >= 0, reader_open);
+    const sysio::IoStatus st = without_waiting(p, [&] { return f.commit(); });
+    EXPECT_EQ(st.kind, IoKind::Refused);
+    EXPECT_EQ(st.detail, "not a regular file");
+    if (reader >= 0) {
+      char c;
+      EXPECT_LE(::read(reader, &c, 1), 0);
+      ::close(reader);
+    }
+    EXPECT_TRUE(fs::is_fifo(p));
+  }
 }
 
 }  // namespace

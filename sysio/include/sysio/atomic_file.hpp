@@ -7,6 +7,8 @@
 // InPlace mode, for exchange files that another program reads (control files, solver input): the
 // bytes are held in memory and written into the target at commit() with every write, fsync and the
 // close checked. Nothing touches the target before commit().
+// In both modes a target that is not a regular file (a pipe, a device) is refused at once (Refused,
+// "not a regular file"); the in-place open never waits for a pipe's reader.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -91,9 +93,7 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::string_
 // gives the most its format can sensibly hold, so a hostile file cannot take all memory. On failure
 // `out` is empty.
 IoStatus read_file(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes);
-// The first `max_bytes` bytes of a regular file, or all of a shorter one: for a look at the head of a
-// file whatever its length. Refuses what read_file refuses, except that a longer file is no error.
-IoStatus read_file_head(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes);
+// The head of a file whatever its length: read_file_head (file_head.hpp).
 
 // Test-only fault injection: the next writes fail once `fail_after_bytes` bytes have reached the
 // file (-1: never), or the final rename/replace fails. Applies to every AtomicFile until reset.

@@ -8,9 +8,10 @@
 
 namespace sysio {
 
-// At most `max_bytes` bytes from the start of the file into `out`. Only regular files are read (a
-// pipe, a device or a folder is refused as read_file refuses it); NotFound for a missing file. On
-// failure `out` is empty.
+// At most `max_bytes` bytes from the start of the file into `out`, all of a shorter file. Refuses what
+// read_file (atomic_file.hpp) refuses, except that a longer file is no error: only regular files are
+// read (NotAFile for a pipe or a device, IsAFolder), NotFound for a missing file. The open never waits
+// for a pipe's writer. On failure `out` is empty.
 IoStatus read_file_head(const std::filesystem::path& p, std::string& out, std::int64_t max_bytes);
 
 }  // namespace sysio
