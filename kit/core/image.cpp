@@ -68,6 +68,8 @@ std::string cause_of(const sysio::IoStatus& st, const std::string& path) {
       return "The name is that of a folder";
     case sysio::IoKind::PathTooLong:
       return "The name is too long";
+    case sysio::IoKind::NotAFile:
+      return "The name is not that of a regular file";
     case sysio::IoKind::Refused:
       return st.detail == "not a regular file" ? "The name is not that of a regular file" : "The write was refused";
     default:
