@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "casefiles/casefiles.hpp"
 #include "sysio/case_paths.hpp"
@@ -31,6 +33,33 @@ std::int32_t count_time_steps(const ModelUpdateValues& v) {
                                                std::numeric_limits<std::int32_t>::max()));
 }
 
+namespace {
+
+// Every weld's programme lies within the five time tables.
+bool programmes_within_tables(const ModelUpdateValues& values) {
+  if (values.weld_count >= 1 && (values.weld_programs == nullptr || values.weld_programs->count() < values.weld_count))
+    return false;
+  for (int k = 1; k <= values.weld_count; ++k) {
+    const int p = (*values.weld_programs)(k);
+    for (const OneBased<float, 1>* t :
+         {values.squeeze_times, values.weld_times, values.hold_times, values.off_times, values.idle_times})
+      if (t == nullptr || p < 1 || p > t->count()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string time_step_count_refusal(const ModelUpdateValues& v) {
+  if (!programmes_within_tables(v)) return {};
+  const std::int32_t steps = count_time_steps(v);
+  if (steps <= max_time_step_count) return {};
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%.6g", static_cast<double>(v.time_step) * 1000.0);
+  return "The weld time step of " + std::string(ms) + " ms gives " + std::to_string(steps) +
+         " time steps; a run takes at most " + std::to_string(max_time_step_count) + ".";
+}
+
 Outcome update_model_file(std::string_view data_file_path, const ModelUpdateValues& values,
                           std::int32_t& time_step_count, std::int32_t& second_save_interval) {
   const std::string model_path = sysio::model_file(sysio::trim_right(data_file_path));
@@ -44,13 +73,10 @@ Outcome update_model_file(std::string_view data_file_path, const ModelUpdateValu
     return formats::failed(Status::damaged, "the node connections hold fewer entries than the model file's nodes");
   if (values.weld_count >= 1 && (values.weld_programs == nullptr || values.weld_programs->count() < values.weld_count))
     return formats::failed(Status::damaged, "fewer weld programme entries than welds");
-  for (int k = 1; k <= values.weld_count; ++k) {
-    const int p = (*values.weld_programs)(k);
-    for (const OneBased<float, 1>* t :
-         {values.squeeze_times, values.weld_times, values.hold_times, values.off_times, values.idle_times})
-      if (t == nullptr || p < 1 || p > t->count())
-        return formats::failed(Status::damaged, "a weld names a programme outside the table");
-  }
+  if (!programmes_within_tables(values))
+    return formats::failed(Status::damaged, "a weld names a programme outside the table");
+  if (std::string refusal = time_step_count_refusal(values); !refusal.empty())
+    return formats::failed(Status::too_large, std::move(refusal));
 
   const std::int32_t steps = count_time_steps(values);
   c.header.time_step_count = steps;

@@ -67,7 +67,11 @@ void select_first_pane(const std::array<int, 2>& panes) {
   kit::set_area(0, 0, 1, 1);
 }
 
+// The note stands at the middle of the whole area. A diagram drawn before leaves its plot's units in
+// force; the note is placed in the area's own 0..1 units, so it never follows an old axis box.
 void draw_unavailable_text() {
+  kit::set_area(0, 0, 1, 1);
+  kit::set_units(0, 0, 1, 1);
   kit::set_colour(0);
   kit::set_font(101, 0.022, 0.05);
   kit::draw_text(0.5, 0.5, curve_not_available_text, kit::Justify::centre);

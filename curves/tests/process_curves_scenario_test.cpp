@@ -266,6 +266,53 @@ TEST_F(ProcessCurvesScenario, MissingAndDamagedFilesShowTheNote) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// The note's box, at the largest width the backends give a text (its characters' share of the area),
+// lies inside the diagram's pane for every curve kind, whatever diagram was drawn before it, at the
+// default window size and at a small one.
+TEST_F(ProcessCurvesScenario, TheNoteLiesInsideThePaneForEveryCurveKind) {
+  const std::vector<std::string> process_files = {"Work/weld.elc", "Work/weld_1.tfc", "Work/weld_2.tfc",
+                                                  "Work/weld.wld"};
+  std::vector<std::string> kept;
+  for (const std::string& f : process_files) kept.push_back(p.read_file(f));
+  open_case();
+  const auto note_inside = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    const kit::Target pane{kit::Target::pane, p.app().window.graphics_windows[0], 0};
+    const kit::Size2 size = kit::target_size(pane);
+    const kit::Item2d* note = nullptr;
+    for (const auto& it : diagram()->items)
+      if (it.kind == kit::ItemKind::text && it.text == "Process curve not available") note = &it;
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->just, kit::Justify::centre);
+    const kit::PixelBox area = kit::area_pixels(note->area, size);
+    const auto at = kit::user_to_pixel(*note, note->x[0], note->y[0], size);
+    const double half_w = note->font.width * (area.x1 - area.x0) * double(note->text.size()) / 2;
+    const double half_h = note->font.height * (area.y1 - area.y0) / 2;
+    EXPECT_GE(at[0] - half_w, 0.0);
+    EXPECT_LE(at[0] + half_w, double(size.w));
+    EXPECT_GE(at[1] - half_h, 0.0);
+    EXPECT_LE(at[1] + half_h, double(size.h));
+  };
+  for (int kind = 1; kind <= 14; ++kind) {
+    const std::string what = "kind " + std::to_string(kind);
+    // A diagram first (its axis box sets the plot's units), then the kind with no process files.
+    for (std::size_t i = 0; i < process_files.size(); ++i) p.write_file(process_files[i], kept[i]);
+    p.select(103, 1054, kind == 5 ? 4 : 5);
+    ASSERT_EQ(set().unavailable, 0) << what;
+    for (const std::string& f : process_files) std::filesystem::remove(p.folder() / f);
+    p.select(103, 1054, kind);
+    ASSERT_EQ(set().unavailable, 1) << what;
+    note_inside(what);
+    hl::resize(300, 200);
+    p.run();
+    note_inside(what + ", small window");
+    hl::resize(1200, 800);
+    p.run();
+    note_inside(what + ", default window");
+  }
+  EXPECT_TRUE(p.boxes().empty());
+}
+
 TEST_F(ProcessCurvesScenario, AStrengthTestOpensAgainstElongation) {
   pf::StrengthTestFile f;
   for (int k = 0; k < 5; ++k) {

@@ -1,6 +1,7 @@
 #include "formats/solver_input.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "sysio/atomic_file.hpp"
 #include "sysio/fields.hpp"
@@ -61,6 +62,13 @@ Outcome check_widths(const ModelFileContent& m) {
       m.coded_node_count < 0 || m.coded_node_count > max_count)
     return too_large("a count does not fit its five columns");
   if (m.path.size() > 256) return too_large("the path line is longer than 256 characters");
+  // The count follows from the welds' times and the weld time step: the step is what the user changes.
+  if (m.header.time_step_count > max_count) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.6g", static_cast<double>(m.header.time_step) * 1000.0);
+    return too_large("more than 99999 time steps (the weld time step of " + std::string(ms) + " ms gives " +
+                     std::to_string(m.header.time_step_count) + ")");
+  }
   if (m.tool_count > 0 && (m.facet_capacity > max_count || m.node_capacity > max_count))
     return too_large("a tool surface is larger than 99999 facets or points");
   return {};

@@ -1,5 +1,8 @@
 // Rasters, file bytes, format recognition and saving a target's picture.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "draw2d_state.hpp"
@@ -41,30 +44,75 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
   return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return sysio::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-      .ok();
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
 }
 
-bool write_image_file(const std::string& path, ImageFormat format, const Raster& r) {
-  switch (format) {
-    case ImageFormat::bmp:
-      return write_file_bytes(path, encode_bmp(r));
-    case ImageFormat::pcx:
-      return write_file_bytes(path, encode_pcx(r));
-    case ImageFormat::png:
-      return write_file_bytes(path, encode_png(r));
-    case ImageFormat::eps:
-      return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2));
+// The user's words for why a write failed; the folder is named where the folder is the cause.
+std::string cause_of(const sysio::IoStatus& st, const std::string& path) {
+  switch (st.kind) {
+    case sysio::IoKind::NotFound:
+      return "The folder does not exist: " + folder_of(path);
+    case sysio::IoKind::NotAFolder:
+      return "The folder path runs through a file: " + folder_of(path);
+    case sysio::IoKind::PermissionDenied:
+      if (st.detail == "read-only file") return "The file is read-only";
+      if (st.detail == "temporary file") return "The folder takes no new files (permission denied): " + folder_of(path);
+      return "Permission denied";
+    case sysio::IoKind::NoSpace:
+      return st.sys_errno == EFBIG ? "The file is larger than the disk allows" : "No space is left on the disk";
+    case sysio::IoKind::IsAFolder:
+      return "The name is that of a folder";
+    case sysio::IoKind::PathTooLong:
+      return "The name is too long";
+    case sysio::IoKind::NotAFile:
+      return "The name is not that of a regular file";
+    case sysio::IoKind::Refused:
+      return st.detail == "not a regular file" ? "The name is not that of a regular file" : "The write was refused";
+    default:
+      break;
   }
+  if (st.sys_errno != 0)
+    if (const char* d = strerrordesc_np(st.sys_errno)) return d;
+  return sysio::kind_name(st.kind);
+}
+
+bool failed(std::string* why, std::string cause) {
+  if (why) *why = std::move(cause);
   return false;
 }
 
-bool save_target_image(const std::string& path, ImageFormat format) {
-  if (format == ImageFormat::eps) return false;  // EPS is made from a PNG: write_eps_from_png
+}  // namespace
+
+bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes, std::string* why) {
+  const sysio::IoStatus st =
+      sysio::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return st.ok() || failed(why, cause_of(st, path));
+}
+
+bool write_image_file(const std::string& path, ImageFormat format, const Raster& r, std::string* why) {
+  switch (format) {
+    case ImageFormat::bmp:
+      return write_file_bytes(path, encode_bmp(r), why);
+    case ImageFormat::pcx:
+      return write_file_bytes(path, encode_pcx(r), why);
+    case ImageFormat::png:
+      return write_file_bytes(path, encode_png(r), why);
+    case ImageFormat::eps:
+      return write_file_bytes(path, encode_eps(r, r.w / 2, r.h / 2), why);
+  }
+  return failed(why, "Unknown image format");
+}
+
+bool save_target_image(const std::string& path, ImageFormat format, std::string* why) {
+  // EPS is made from a PNG: write_eps_from_png.
+  if (format == ImageFormat::eps) return failed(why, "An EPS file is made from a PNG file");
   const Raster r = gfx::render_target(current_target());
-  if (r.w <= 0 || r.h <= 0) return false;
-  return write_image_file(path, format, r);
+  if (r.w <= 0 || r.h <= 0) return failed(why, "The picture is empty");
+  return write_image_file(path, format, r, why);
 }
 
 std::optional<Size2> png_size(const std::string& path) {
@@ -73,12 +121,12 @@ std::optional<Size2> png_size(const std::string& path) {
   return png_size(*bytes);
 }
 
-bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h) {
+bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h, std::string* why) {
   auto bytes = read_file_bytes(png);
-  if (!bytes) return false;
+  if (!bytes) return failed(why, "The PNG file could not be read back: " + png);
   auto r = decode_png(*bytes);
-  if (!r) return false;
-  return write_file_bytes(eps, encode_eps(*r, page_w, page_h));
+  if (!r) return failed(why, "The PNG file could not be read back: " + png);
+  return write_file_bytes(eps, encode_eps(*r, page_w, page_h), why);
 }
 
 std::optional<Raster> decode_image(std::span<const std::uint8_t> b, std::uint64_t max_pixels) {

@@ -338,7 +338,14 @@ TEST_F(SaveTarget, WritesTheRenderedPictureOfTheCurrentTarget) {
     EXPECT_EQ(back->rgb, shown.rgb) << name;
   }
   EXPECT_FALSE(kit::save_target_image((dir / "a.eps").string(), kit::ImageFormat::eps));
-  EXPECT_FALSE(kit::save_target_image((dir / "no" / "such" / "a.png").string(), kit::ImageFormat::png));
+  std::string why;
+  EXPECT_FALSE(kit::save_target_image((dir / "no" / "such" / "a.png").string(), kit::ImageFormat::png, &why));
+  EXPECT_EQ(why, "The folder does not exist: " + (dir / "no" / "such").string());
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(kit::write_eps_from_png((dir / "file" / "a.eps").string(), (dir / "a.png").string(), 4, 2, &why));
+  EXPECT_EQ(why, "The folder path runs through a file: " + (dir / "file").string());
+  EXPECT_FALSE(kit::write_eps_from_png((dir / "b.eps").string(), (dir / "none.png").string(), 4, 2, &why));
+  EXPECT_EQ(why, "The PNG file could not be read back: " + (dir / "none.png").string());
   fs::remove_all(dir);
 }
 

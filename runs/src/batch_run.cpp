@@ -168,8 +168,7 @@ bool entry_can_run(const Entry& e, bool update) {
       entry_box("Model does not contain tools", e.path, batch_run_title);
       return false;
     case CalculationInputStatus::too_large:
-      entry_box("The model cannot be handed to the calculation module: more than 99999 nodes or elements", e.path,
-                batch_run_title);
+      entry_box("The model cannot be handed to the calculation module: " + input.detail, e.path, batch_run_title);
       return false;
     default:
       entry_box(damaged_text, sysio::model_file(e.path), run_batch_file_title);

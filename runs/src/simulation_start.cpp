@@ -291,8 +291,7 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
       error_box("Model does not contain tools", run_input_title);
       return StartOutcome::stopped;
     case CalculationInputStatus::too_large:
-      error_box("The model cannot be handed to the calculation module: more than 99999 nodes or elements",
-                run_input_title);
+      error_box("The model cannot be handed to the calculation module: " + input.detail, run_input_title);
       return StartOutcome::stopped;
     default:
       error_box(damaged_text, "Run simulation...");

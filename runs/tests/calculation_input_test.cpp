@@ -140,6 +140,34 @@ TEST(CalculationInput, TooManyNodesRefusedFirst) {
   EXPECT_FALSE(r.wrote_any());
 }
 
+// A count of time steps above 99999 (a model file not written by the wizard) is refused with the weld
+// time step named; 99999 itself fits its five columns.
+TEST(CalculationInput, TooManyTimeStepsNamesTheTimeStep) {
+  struct Case {
+    const char* record_2;
+    CalculationInputStatus status;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {" 1 100000 0.000001 0.0", CalculationInputStatus::too_large,
+       "more than 99999 time steps (the weld time step of 0.001 ms gives 100000)"},
+      {" 1 250000 0.0004 0.0", CalculationInputStatus::too_large,
+       "more than 99999 time steps (the weld time step of 0.4 ms gives 250000)"},
+      {" 1 99999 0.000001 0.0", CalculationInputStatus::ok, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.record_2);
+    std::string model = runs_test::small_model();
+    model.replace(model.find(" 1 100 0.001 0.0"), 16, k.record_2);
+    InputRun r;
+    EXPECT_EQ(r.run(model, 1), k.status);
+    runs::CalculationInput in;
+    EXPECT_EQ(runs::check_calculation_input(r.data_file, 1, in), k.status);
+    EXPECT_EQ(in.detail, k.detail);
+    EXPECT_EQ(r.wrote_any(), k.status == CalculationInputStatus::ok);
+  }
+}
+
 // A failed write names the file and keeps both old files: the two are replaced together or not at all.
 TEST(CalculationInput, WriteFaultNamesTheFileAndKeepsBoth) {
   struct Case {

@@ -362,6 +362,16 @@ TEST_F(StartScenario, RefusedRunsChangeNothing) {
        "Model does not contain tools", "Run input file..."},
       {"damaged model", [&] { p.write_file("Work/weld 1.dat", runs_test::small_model(runs_test::ModelCut::in_nodes)); },
        data, "File is damaged or contain inappropriate data", "Run simulation..."},
+      {"more time steps than a run takes",
+       [&] {
+         std::string model = runs_test::small_model();
+         model.replace(model.find(" 1 100 0.001 0.0"), 16, " 1 100000 0.000001 0.0");
+         p.write_file("Work/weld 1.dat", model);
+       },
+       data,
+       "The model cannot be handed to the calculation module: more than 99999 time steps (the weld time step of "
+       "0.001 ms gives 100000)",
+       "Run input file..."},
       {"damaged data file", [&] { p.write_file("Work/weld 1.i3d", case_bytes.substr(0, 2000)); }, data,
        "Error detected in calculation module", "KALVEN(R) 3D"},
       {"unreadable head", [&] { p.write_file("Work/weld 1.i3d", "x\r\n"); }, data,

@@ -100,4 +100,58 @@ TEST_F(WizardRoadStart, StrengthTestCaseWritesTheGoldenSolverFiles) {
   EXPECT_FALSE(p.running());
 }
 
+// "Start simulation..." on welds that take more time steps than a run can: one box naming the weld time
+// step, before anything is written or asked; no result file goes, nothing starts. At exactly 99999
+// time steps the run starts and both the model file and the mesh input carry the count.
+TEST_F(WizardRoadStart, TooManyTimeStepsStopTheStartBeforeAnyFileIsWritten) {
+  build_model(6602);
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(6112));
+  // One weld of 100 ms (the idle time of the last weld does not count) at 0.001 ms: 100000 time steps.
+  core::WeldProgramTable& programs = p.app().case_data.programs;
+  programs.squeeze_time(1) = 40;
+  p.app().case_data.pulses.pulse_end_time(1, 1) = 60;  // the weld time: its one pulse
+  programs.hold_time(1) = 0;
+  programs.off_time(1) = 0;
+  p.app().case_data.welds.exclude_last_idle_time = 1;
+  p.enter(6112, 6125, "0.001", 6126);
+  ASSERT_TRUE(p.boxes().empty()) << p.boxes().back().text;
+  p.write_file("Work/road.elc", "an earlier run's result");
+  p.write_file("Work/road_fem5.r3d", "an earlier run's step");
+  const std::string data_before = p.read_file("Work/road.i3d"), model_before = p.read_file("Work/road.dat");
+
+  p.click(6112, 6199);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Time step");
+  EXPECT_EQ(p.boxes()[0].text,
+            "The weld time step of 0.001 ms gives 100000 time steps; a run takes at most 99999.\n"
+            "Choose a larger weld time step (step 6) or shorter weld times (step 4).");
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_TRUE(p.running());
+  EXPECT_TRUE(p.shown(6112));
+  EXPECT_EQ(p.read_file("Work/road.i3d"), data_before);
+  EXPECT_EQ(p.read_file("Work/road.dat"), model_before);
+  EXPECT_FALSE(p.exists(formats::start_file::file_name));
+  EXPECT_FALSE(p.exists("Work/road_fem.dat"));
+  EXPECT_FALSE(p.exists("Work/road_tool.dat"));
+  EXPECT_EQ(p.read_file("Work/road.elc"), "an earlier run's result");
+  EXPECT_EQ(p.read_file("Work/road_fem5.r3d"), "an earlier run's step");
+
+  // 99.999 ms: exactly 99999 time steps. The earlier results are asked about and deleted.
+  p.app().case_data.pulses.pulse_end_time(1, 1) = 59.999f;
+  p.answer_box(1);
+  p.click(6112, 6199);
+  ASSERT_EQ(launcher.started.size(), 1u) << p.boxes().back().text;
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].title, "New simulation...");
+  EXPECT_FALSE(p.exists("Work/road.elc"));
+  const auto count_of_line_2 = [](const std::string& file) {
+    const std::size_t second = file.find('\n') + 1;
+    return file.substr(second + 8, 5);  // columns 9 to 13
+  };
+  EXPECT_EQ(count_of_line_2(p.read_file("Work/road.dat")), "99999");
+  EXPECT_EQ(count_of_line_2(p.read_file("Work/road_fem.dat")), "99999");
+  EXPECT_TRUE(p.exists(formats::start_file::file_name));
+}
+
 }  // namespace

@@ -28,8 +28,11 @@ void direct_to(const kit::Target& t) {
   kit::set_area(0, 0, 1, 1);
 }
 
-bool report_failure(const std::string& file, const char* title) {
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, "The image file could not be written:\r\n" + file, title);
+// The file and, on a line of its own, why it could not be written.
+bool report_failure(const std::string& file, const std::string& why, const char* title) {
+  std::string text = "The image file could not be written:\r\n" + file;
+  if (!why.empty()) text += "\r\n" + why;
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
   return false;
 }
 
@@ -81,17 +84,22 @@ void export_view_image(AppState& app, int command) {
     kit::put_bitmap(bitmap, 0, 0);
   }
 
+  std::string why;
   if (*format != 2) {
-    const bool ok = kit::save_target_image(name, static_cast<kit::ImageFormat>(*format));
+    const bool ok = kit::save_target_image(name, static_cast<kit::ImageFormat>(*format), &why);
     kit::destroy_bitmap(bitmap);
-    if (!ok) report_failure(name, title);
+    if (!ok) report_failure(name, why, title);
   } else {
     const std::string png = name.substr(0, name.size() - 4) + ".png";
-    const bool png_ok = kit::save_target_image(png, kit::ImageFormat::png);
+    const bool png_ok = kit::save_target_image(png, kit::ImageFormat::png, &why);
     kit::destroy_bitmap(bitmap);
-    const auto size = png_ok ? kit::png_size(png) : std::nullopt;
-    if (!size || !kit::write_eps_from_png(name, png, size->w / 2, size->h / 2))
-      report_failure(png_ok ? name : png, title);
+    if (!png_ok) {
+      report_failure(png, why, title);
+    } else if (const auto size = kit::png_size(png); !size) {
+      report_failure(name, "The PNG file could not be read back: " + png, title);
+    } else if (!kit::write_eps_from_png(name, png, size->w / 2, size->h / 2, &why)) {
+      report_failure(name, why, title);
+    }
   }
   if (!graph) direct_to(first);
 }

@@ -2,6 +2,8 @@
 // driven as a user would (keys, wheel, drags, double clicks, queued commands, Exit).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -486,6 +488,77 @@ TEST_F(Application, ImageExport) {
   shell::export_view_image(app, 40024);
   EXPECT_EQ(kit::headless::boxes().size(), boxes + 1);
   EXPECT_EQ(kit::headless::boxes().back().icon, kit::bi_exclamation);
+}
+
+// The box of an image that cannot be written names the file and, below it, the cause; nothing is left
+// behind.
+TEST_F(Application, AnImageThatCannotBeWrittenNamesTheCause) {
+  start();
+  const std::string dir = fs::current_path().string();
+  std::ofstream(dir + "/plain") << "a file, not a folder";
+  std::ofstream(dir + "/locked.png") << "old";
+  fs::permissions(dir + "/locked.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct Case {
+    const char* what;
+    std::string typed;  // as the chooser hands it back
+    std::string file;   // the file the box names
+    std::string cause;
+    sysio::test_hooks::WriteFaults faults{};
+  };
+  const std::vector<Case> cases = {
+      {"a name with a slash into a missing folder", dir + "/shots/view.png", dir + "/shots/view.png",
+       "The folder does not exist: " + dir + "/shots"},
+      {"two missing folders", dir + "/a/b/view.bmp", dir + "/a/b/view.bmp",
+       "The folder does not exist: " + dir + "/a/b"},
+      {"EPS into a missing folder: its PNG fails first", dir + "/shots/view.eps", dir + "/shots/view.png",
+       "The folder does not exist: " + dir + "/shots"},
+      {"a file where a folder should be", dir + "/plain/view.pcx", dir + "/plain/view.pcx",
+       "The folder path runs through a file: " + dir + "/plain"},
+      {"a read-only file", dir + "/locked.png", dir + "/locked.png", "The file is read-only"},
+      {"a full disk", dir + "/full.png", dir + "/full.png", "No space is left on the disk", {.fail_after_bytes = 8}},
+      {"a full disk under the EPS",
+       dir + "/full.eps",
+       dir + "/full.png",
+       "No space is left on the disk",
+       {.fail_after_bytes = 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = kit::headless::boxes().size();
+    sysio::test_hooks::set_write_faults(c.faults);
+    kit::headless::answer_file(c.typed);
+    shell::export_view_image(app, 40024);
+    sysio::test_hooks::reset_write_faults();
+    ASSERT_EQ(kit::headless::boxes().size(), before + 1);
+    EXPECT_EQ(kit::headless::boxes().back().title, "Save model as image...");
+    EXPECT_EQ(kit::headless::boxes().back().text, "The image file could not be written:\n" + c.file + "\n" + c.cause);
+  }
+  EXPECT_FALSE(fs::exists(dir + "/shots"));
+  EXPECT_FALSE(fs::exists(dir + "/full.png"));
+  EXPECT_FALSE(fs::exists(dir + "/full.eps"));
+  std::ifstream locked(dir + "/locked.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(locked), {}), "old");
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+
+  // A folder that takes no new files. The superuser writes into any folder: then the picture is
+  // simply written.
+  fs::create_directory(dir + "/closed");
+  fs::permissions(dir + "/closed", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool refused = ::access((dir + "/closed").c_str(), W_OK) != 0;
+  const std::size_t before = kit::headless::boxes().size();
+  kit::headless::answer_file(dir + "/closed/view.png");
+  shell::export_view_image(app, 40024);
+  if (refused) {
+    ASSERT_EQ(kit::headless::boxes().size(), before + 1);
+    EXPECT_EQ(kit::headless::boxes().back().text, "The image file could not be written:\n" + dir +
+                                                      "/closed/view.png\nThe folder takes no new files (permission "
+                                                      "denied): " +
+                                                      dir + "/closed");
+  } else {
+    EXPECT_EQ(kit::headless::boxes().size(), before);
+    EXPECT_TRUE(fs::exists(dir + "/closed/view.png"));
+  }
+  fs::permissions(dir + "/closed", fs::perms::owner_all);
 }
 
 // Image files used to be rewritten in place: a write that failed half-way left the old picture cut

@@ -95,8 +95,8 @@ int read_data_file(WizardContext& ctx) {
   return failure != 0 ? 1 : 0;
 }
 
-int update_model(WizardContext& ctx) {
-  core::CaseData& c = ctx.case_data;
+// What the model file update takes from the case.
+casefiles::ModelUpdateValues model_update_values(const core::CaseData& c) {
   casefiles::ModelUpdateValues v;
   v.exclude_idle = c.welds.exclude_last_idle_time;
   v.save_interval = c.save_interval;
@@ -109,6 +109,12 @@ int update_model(WizardContext& ctx) {
   v.hold_times = &c.programs.hold_time;
   v.off_times = &c.programs.off_time;
   v.idle_times = &c.programs.idle_time;
+  return v;
+}
+
+int update_model(WizardContext& ctx) {
+  core::CaseData& c = ctx.case_data;
+  const casefiles::ModelUpdateValues v = model_update_values(c);
   const formats::Outcome o =
       casefiles::update_model_file(ctx.words.data_file, v, c.time_step_count, c.second_save_interval);
   if (o) return 0;
@@ -124,6 +130,26 @@ int update_model(WizardContext& ctx) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool time_steps_fit(const WizardContext& ctx) {
+  const core::CaseData& c = ctx.case_data;
+  // The weld times as the data file write will make them from the pulses.
+  core::OneBased<float, 1> weld_times = c.programs.weld_time;
+  for (int p = 1; p <= c.programs.program_count && weld_times.exists() && weld_times.extent() >= p; ++p)
+    weld_times(p) = pulses_weld_time(c, p);
+  casefiles::ModelUpdateValues v = model_update_values(c);
+  v.weld_times = &weld_times;
+  const std::string refusal = casefiles::time_step_count_refusal(v);
+  if (refusal.empty()) return true;
+  kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                   refusal + "\r\nChoose a larger weld time step (step 6) or shorter weld times (step 4).",
+                   "Time step");
+  return false;
+}
+
+}  // namespace detail
 
 int exchange_wizard_dialog(WizardContext& ctx, int dialog, int op) {
   int status = 0;

@@ -137,6 +137,15 @@ float interface_contact_factor(std::int32_t position) {
   return static_cast<float>(x);
 }
 
+float pulses_weld_time(const core::CaseData& c, int p) {
+  const core::WeldProgramTable& pr = c.programs;
+  const core::WeldPulseTable& pu = c.pulses;
+  float sum = 0.0f;
+  const int pulses = pr.pulse_count.exists() && pr.pulse_count.extent() >= p ? pr.pulse_count(p) : 0;
+  for (int k = 1; k <= pulses; ++k) sum += value_or(pu.pulse_end_time, p, k, 0.0f) + value_or(pu.cool_time, p, k, 0.0f);
+  return sum;
+}
+
 std::optional<TableDamage> parse_simulation_tables(core::CaseData& c, core::SimulationTables& out) {
   core::SimulationTables t;
   if (auto damage = read_table_rows(c.simulation_table_1, t.rows)) return damage;
@@ -213,14 +222,8 @@ std::optional<TableDamage> parse_simulation_tables(core::CaseData& c, core::Simu
   // What goes back into the case: the tabulated files in file-number order and the weld times.
   c.tabulated_files = std::move(files);
   core::WeldProgramTable& pr = c.programs;
-  const core::WeldPulseTable& pu = c.pulses;
-  for (int p = 1; p <= P && pr.weld_time.exists() && pr.weld_time.extent() >= p; ++p) {
-    float sum = 0.0f;
-    const int pulses = pr.pulse_count.exists() && pr.pulse_count.extent() >= p ? pr.pulse_count(p) : 0;
-    for (int k = 1; k <= pulses; ++k)
-      sum += value_or(pu.pulse_end_time, p, k, 0.0f) + value_or(pu.cool_time, p, k, 0.0f);
-    pr.weld_time(p) = sum;
-  }
+  for (int p = 1; p <= P && pr.weld_time.exists() && pr.weld_time.extent() >= p; ++p)
+    pr.weld_time(p) = pulses_weld_time(c, p);
   out = std::move(t);
   return std::nullopt;
 }

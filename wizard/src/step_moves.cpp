@@ -15,9 +15,11 @@ core::CaseData& case_of(WizardContext& ctx) { return ctx.case_data; }
 int objects(const WizardContext& ctx) { return ctx.case_data.objects.case_object_count; }
 int simulation_type(const WizardContext& ctx) { return ctx.case_data.simulation_type; }
 
-// Leaving a step of the dialog exchange: read back, write the data file, update the model file.
+// Leaving a step of the dialog exchange: read back, write the data file, update the model file. A
+// case whose welds take more time steps than a run can is refused before either file is written.
 bool save_exchange_step(WizardContext& ctx, int dialog) {
   exchange(ctx, dialog, dialog_read_back);
+  if (!time_steps_fit(ctx)) return false;
   if (exchange(ctx, dialog, dialog_write_data_file) != 0) return false;
   return exchange(ctx, dialog, dialog_update_model_file) == 0;
 }

@@ -10,6 +10,9 @@ namespace wizard::detail {
 int edit(WizardContext& ctx, int op);
 // The dialog exchange's operation `op` on `dialog`; returns its status word.
 int exchange(WizardContext& ctx, int dialog, int op);
+// False, after one box naming the weld time step, when the case's welds take more time steps than a
+// run can: checked before a step's case files are written.
+bool time_steps_fit(const WizardContext& ctx);
 
 // Shows a step dialog modeless at the program's dialog position.
 void show_step(const WizardContext& ctx, int dialog);

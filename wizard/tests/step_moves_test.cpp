@@ -225,4 +225,66 @@ TEST(StepMoves, EveryMoveInTheOrderOfItsStep) {
   }
 }
 
+// Finish with welds that take more time steps than a run can: one box naming the weld time step, and
+// neither case file written; the case and step 6 stay. At the limit itself the case is saved.
+TEST(StepMoves, TooManyTimeStepsAreRefusedBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* what;
+    float squeeze, weld, hold, off;  // ms (weld: its one pulse); the last weld's idle time is left out
+    double time_step_ms;             // typed in step 6 for the weld phase
+    std::string box;                 // empty: saved
+  };
+  const std::string hint = "\nChoose a larger weld time step (step 6) or shorter weld times (step 4).";
+  const std::vector<Case> cases = {
+      {"100 ms at 0.001 ms", 40, 60, 0, 0, 0.001,
+       "The weld time step of 0.001 ms gives 100000 time steps; a run takes at most 99999." + hint},
+      {"the four times count", 40, 59.999f, 0.5f, 0.5f, 0.001,
+       "The weld time step of 0.001 ms gives 100999 time steps; a run takes at most 99999." + hint},
+      {"99999 ms at 1 ms: exactly 99999", 40, 99959, 0, 0, 1.0, ""},
+      {"99.999 ms at 0.001 ms: exactly 99999", 40, 59.999f, 0, 0, 0.001, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h("kalven_wizard_time_steps");
+    h.case_data.simulation_type = 1;
+    h.case_data.case_origin = 3;
+    core::WeldProgramTable& p = h.case_data.programs;
+    p.squeeze_time(1) = c.squeeze;
+    h.case_data.pulses.pulse_end_time(1, 1) = c.weld;  // one pulse: the weld time
+    p.hold_time(1) = c.hold;
+    p.off_time(1) = c.off;
+    p.idle_time(1) = 100000;
+    write_case_files(h);
+    const std::string data = h.read("weld.i3d"), model = h.read("weld.dat");
+    h.exchange(6112, wizard::dialog_fill);
+    kit::DialogRef{6112}.put_real(6125, c.time_step_ms);
+    kit::DialogRef{6112}.show(15, 70);
+    kit::select_dialog(6112);
+
+    const int status = h.act(13);
+
+    if (!c.box.empty()) {
+      EXPECT_EQ(status, 1);
+      ASSERT_EQ(kit::headless::boxes().size(), 1u);
+      EXPECT_EQ(kit::headless::boxes()[0].title, "Time step");
+      EXPECT_EQ(kit::headless::boxes()[0].text, c.box);
+      EXPECT_EQ(kit::headless::boxes()[0].icon, kit::bi_exclamation);
+      EXPECT_FALSE(rewritten(h, "weld.i3d"));
+      EXPECT_FALSE(rewritten(h, "weld.dat"));
+      EXPECT_EQ(h.read("weld.i3d"), data);
+      EXPECT_EQ(h.read("weld.dat"), model);
+      EXPECT_EQ(shown_dialogs(), std::vector<int>{6112});
+      EXPECT_EQ(h.case_data.time_step_count, 100);  // as before
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(kit::headless::boxes().empty()) << kit::headless::boxes().front().text;
+      EXPECT_TRUE(rewritten(h, "weld.dat"));
+      // Header record 2 of the model file: the count in columns 9 to 13.
+      const std::string saved = h.read("weld.dat");
+      const std::size_t second = saved.find('\n') + 1;
+      EXPECT_EQ(saved.substr(second + 8, 5), "99999");
+    }
+  }
+}
+
 }  // namespace

@@ -76,12 +76,20 @@ inline constexpr const char* model_file_damaged_title = "Data file damaged";
 // Every weld's programme must lie within the five time tables (update_model_file checks it).
 std::int32_t count_time_steps(const ModelUpdateValues& v);
 
+// The most time steps a run takes: the model file and the calculation module keep the count in five
+// columns.
+inline constexpr std::int32_t max_time_step_count = 99999;
+// Empty while the welds take at most max_time_step_count time steps at the weld time step; otherwise
+// the refusal, naming the weld time step, the count it gives and the limit. Welds that name a
+// programme outside the tables are left to update_model_file's damage check (empty here).
+std::string time_step_count_refusal(const ModelUpdateValues& v);
+
 // Rewrites the model file of the data file `data_file_path` with the case's time steps, time step,
 // save intervals and node connections; every other value as read. Coordinates below 0.00001 are
 // written as 0. On success the case's number of time steps and second save interval are set; on any
-// failure (missing or damaged file, a value that does not fit, a write error) neither the file nor
-// the case changes and nothing is created. A damaged or missing file is Status::damaged or
-// Status::missing: the caller shows model_file_damaged_text.
+// failure (missing or damaged file, too many time steps, a value that does not fit, a write error)
+// neither the file nor the case changes and nothing is created. A damaged or missing file is
+// Status::damaged or Status::missing: the caller shows model_file_damaged_text.
 formats::Outcome update_model_file(std::string_view data_file_path, const ModelUpdateValues& values,
                                    std::int32_t& time_step_count, std::int32_t& second_save_interval);
 

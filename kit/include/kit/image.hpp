@@ -24,16 +24,20 @@ void set_pixel(Raster&, int x, int y, std::uint32_t packed);        // outside: 
 
 enum class ImageFormat { bmp = 1, eps = 2, pcx = 3, png = 4 };
 
+// The writers below show nothing. On failure, a given `why` receives one short line naming the cause
+// for the user ("The folder does not exist: /a/b", "No space is left on the disk", ...).
+
 // Saves the current 2D target's picture (bmp, pcx or png; eps is made by write_eps_from_png).
-// False when the file cannot be written or the format is eps; shows nothing.
-bool save_target_image(const std::string& path, ImageFormat);
+// False when the file cannot be written or the format is eps.
+bool save_target_image(const std::string& path, ImageFormat, std::string* why = nullptr);
 // The encoding half of save_target_image: writes the raster in the format to the path.
-bool write_image_file(const std::string& path, ImageFormat, const Raster&);
+bool write_image_file(const std::string& path, ImageFormat, const Raster&, std::string* why = nullptr);
 
 std::optional<Size2> png_size(const std::string& path);  // width and height from the IHDR chunk
 std::optional<Size2> png_size(std::span<const std::uint8_t> bytes);
 // An Encapsulated PostScript page of page_w x page_h points showing the PNG scaled to the whole box.
-bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h);
+bool write_eps_from_png(const std::string& eps, const std::string& png, int page_w, int page_h,
+                        std::string* why = nullptr);
 
 // Pixel budgets of the decoders: a header promising more pixels than the budget is refused before
 // anything is allocated. The default fits any picture the program writes or ships.
@@ -60,6 +64,6 @@ std::optional<Size2> image_size(std::span<const std::uint8_t>);  // size from th
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path,
                                                          std::int64_t max_bytes = max_image_file_bytes);
 // Replaces the file whole (temporary file, then rename): a failed write keeps the old file.
-bool write_file_bytes(const std::string& path, std::span<const std::uint8_t>);
+bool write_file_bytes(const std::string& path, std::span<const std::uint8_t>, std::string* why = nullptr);
 
 }  // namespace kit

@@ -35,6 +35,10 @@ std::optional<TableDamage> read_table_rows(const std::string& text, std::vector<
 // the damage is returned.
 std::optional<TableDamage> parse_simulation_tables(core::CaseData& c, core::SimulationTables& out);
 
+// The weld time of programme p as the data file stores it: the end and cooling times of its pulses,
+// summed in single precision.
+float pulses_weld_time(const core::CaseData& c, int p);
+
 // The contact factor of an interface for its surface-condition slider position, worked out in
 // double precision from the single-precision constants.
 float interface_contact_factor(std::int32_t position);
