@@ -278,9 +278,12 @@ TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   // A typed text that is no number is the page's to judge: 0 goes in, and no message is shown.
   const std::size_t boxes_before = p.boxes().size();
   for (const char* typed : {"abc", "NaN", "-Infinity", "1e400"}) {
-    p.type(110, 1116, typed);
-    p.leave(110, 1116, 1398);
-    EXPECT_EQ(p.text(110, 1116), "0.000") << typed;
+    p.type(110, 1398, "5");
+    p.leave(110, 1398, 1116);
+    EXPECT_EQ(p.text(110, 1398), "5");
+    p.type(110, 1398, typed);
+    p.leave(110, 1398, 1116);
+    EXPECT_EQ(p.text(110, 1398), "0.000") << typed;
   }
   EXPECT_EQ(p.boxes().size(), boxes_before);
 
