@@ -59,9 +59,10 @@ Typed check_typed(const FieldModel&, const std::string& text);
 std::string field_name(const FieldModel&);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
 void push(Message m);              // with enable flags and coalescing; user input is dropped during a busy wait
-// A typed value the field refused: its text is back to the last accepted one, and the program will show
-// one message naming the field's range before it takes the next message. Until then the button
-// messages of that dialog (the click or Enter that left the field) are dropped.
+// A typed value the field refused (`why`: out of range, or no number at all, `typed` being the text): its
+// text is back to the last accepted one, and the program will show one message naming the field (and its
+// range) before it takes the next message. Until then the button messages of that dialog (the click or
+// Enter that left the field) are dropped.
 void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed);
 // The text of that message for a field, naming its range; empty when the field has none.
 std::string refusal_text(const FieldModel&);

@@ -45,7 +45,11 @@ std::string not_a_number_text(const FieldModel& f, std::string_view typed) {
   const std::string_view what = whole ? "a whole number" : "a number";
   std::string shown = strip_trailing(typed);
   while (!shown.empty() && (shown.front() == ' ' || shown.front() == '\t')) shown.erase(0, 1);
-  if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+  if (shown.size() > 40) {  // a long text is cut, never inside a UTF-8 character
+    std::size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
   std::string text;
   if (shown.empty())
     text = "The field" + (name.empty() ? std::string() : " \"" + name + "\"") + " was left empty";

@@ -329,6 +329,11 @@ TEST_F(DialogEvents, TextThatIsNoNumberIsRefusedWithOneMessageNamingTheField) {
            {"-Infinity", "The text \"-Infinity\""},
            {"1e999x", "The text \"1e999x\""},
            {"1.5.2", "The text \"1.5.2\""},
+           // A long text is cut at a character, never inside one.
+           {"0123456789012345678901234567890123456\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+            "The text \"0123456789012345678901234567890123456...\" typed for \"Squeeze\""},
+           {"012345678901234567890123456789012345\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+            "The text \"012345678901234567890123456789012345...\" typed for \"Squeeze\""},
            {"", "The field \"Squeeze\" was left empty: enter a number from 0 to 99999."},
            {"   ", "The field \"Squeeze\" was left empty"}}) {
     SCOPED_TRACE(c.typed);
