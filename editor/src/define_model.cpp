@@ -203,6 +203,12 @@ void show_placement(const core::ModelMesh& m) {
   for (int k = 0; k < 6; ++k) dlg.put_real(placement_fields[k], m.position_step(k + 1));
 }
 
+void restore_placement(EditorContext& cx) {
+  core::ModelMesh& m = cx.state.mesh;
+  if (!m.position_step.exists() || m.position_step.extent() < 6) return;
+  for (int k = 0; k < 6; ++k) m.position_step(k + 1) = cx.state.placement_before_read[static_cast<std::size_t>(k)];
+}
+
 namespace {
 
 // The symmetry planes, the existing connection panel and the transparencies.
@@ -340,7 +346,10 @@ void read_define_model(EditorContext& cx) {
   const std::int32_t a = m.active_object;
   // An object's fields are read only while one is active (none after a reset to no active object).
   if (o.case_object_count >= 1 && a >= 1 && a <= o.case_object_count && object_held(o, m, a)) {
-    for (int k = 0; k < 6; ++k) m.position_step(k + 1) = real_or(placement_fields[k], m.position_step(k + 1));
+    for (int k = 0; k < 6; ++k) {
+      cx.state.placement_before_read[static_cast<std::size_t>(k)] = m.position_step(k + 1);
+      m.position_step(k + 1) = real_or(placement_fields[k], m.position_step(k + 1));
+    }
     for (int ax = 0; ax < 3; ++ax) {
       // The intervals are read under the flag of the last fill: only then were their fields enabled.
       if (o.layer_links(ax + 1, a) == 1)

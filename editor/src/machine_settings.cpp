@@ -173,6 +173,7 @@ void read_tool_dialog(EditorContext& cx) {
   core::ModelMesh& m = cx.state.mesh;
   if (c.tool_count < 1) return;
   for (int k = 0; k < 6; ++k) {
+    cx.state.placement_before_read[static_cast<std::size_t>(k)] = m.position_step(k + 1);
     const auto v = d120.get_real(placement_fields[k]);
     if (v) m.position_step(k + 1) = static_cast<float>(*v);
   }
@@ -268,6 +269,10 @@ void change_tool(EditorContext& cx, int op) {
   if (!plate_in_model_space(m, t)) {
     m.tool_surface_nodes = points;
     m.tool_widths = widths;
+    if (mode == 2 || mode == -2) {
+      restore_placement(cx);
+      show_placement_values(m);  // no fill follows a tool's move: the refused step leaves its fields now
+    }
     refuse(text::tool_outside_model_space, text::move_tool_title);
     return;
   }

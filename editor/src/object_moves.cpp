@@ -333,6 +333,7 @@ void move_active_object(EditorContext& cx, int op) {
     step[std::size_t(axis - 1)] = low < core::empty_box_minimum ? -low : 0.0f;
   }
   if (!group_move_fits(m, moved_group(c.objects, m.active_object), step, op == op::move_minus ? -1.0f : 1.0f)) {
+    restore_placement(cx);
     refuse(text::outside_model_space, text::move_title);
     return;
   }

@@ -323,4 +323,77 @@ TEST(StepTwoEdits, AMoveNeverTakesAnObjectOutOfTheModelSpace) {
   EXPECT_EQ(m.tool_widths, widths);
 }
 
+// dz that is no number, then Move +: the text is refused with one message naming the field, the field
+// shows the dz taken before, and the click does not move the object by that old dz. A dz the move
+// refused for leaving the model space is not kept either: a text refused after it brings back the dz
+// taken before it, and the next Move + moves by that one.
+TEST(StepTwoEdits, TextThatIsNoNumberMovesNothing) {
+  scenario::Program p;
+  p.start();
+  write_case(p);
+  if (testing::Test::HasFatalFailure()) return;
+  p.answer_file(p.path("Work/edit.i3d"));
+  p.menu(6150);
+  p.click(6001, 6012);
+  ASSERT_TRUE(p.shown(111));
+  shell::AppState& a = p.app();
+  core::ModelMesh& m = a.model_editor.mesh;
+  spin_to(p, 2);
+  p.type(111, 1359, "1.0");
+  p.answer_box(1);  // the connections are reset by the first move
+  p.answer_box(1);
+  p.click(111, 1584);
+  ASSERT_NEAR(m.ObjectBoxes(3, 1, 2), 2.5f, 1e-5);
+  EXPECT_EQ(p.text(111, 1359), "1.000");
+  const auto nodes = m.NodeCoordinates;
+  std::size_t boxes = p.boxes().size();
+
+  for (const char* typed : {"abc", "NaN", "nan", "inf", "-Infinity", ""}) {
+    SCOPED_TRACE(typed);
+    p.type(111, 1359, typed);
+    p.click(111, 1584);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    boxes = p.boxes().size();
+    EXPECT_EQ(p.boxes().back().title, "Not a number");
+    EXPECT_NE(p.boxes().back().text.find("\"dz\""), std::string::npos) << p.boxes().back().text;
+    EXPECT_EQ(p.text(111, 1359), "1.000");
+    EXPECT_EQ(m.NodeCoordinates, nodes);
+  }
+
+  // 1e30 is refused by the move; "abc" after it brings back 1.000, not 1e30.
+  p.type(111, 1359, "1e30");
+  p.click(111, 1584);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  EXPECT_EQ(p.boxes().back().title, "Move object");
+  EXPECT_EQ(p.text(111, 1359), "1.000");
+  EXPECT_FLOAT_EQ(m.position_step(3), 1.0f);
+  p.type(111, 1359, "abc");
+  p.click(111, 1584);
+  ASSERT_EQ(p.boxes().size(), boxes + 2);
+  EXPECT_EQ(p.boxes().back().title, "Not a number");
+  EXPECT_EQ(p.text(111, 1359), "1.000");
+  EXPECT_EQ(m.NodeCoordinates, nodes);
+  p.click(111, 1584);  // the dz taken
+  EXPECT_NEAR(m.ObjectBoxes(3, 1, 2), 3.5f, 1e-5);
+  EXPECT_EQ(p.boxes().size(), boxes + 2);
+
+  // Step 3: a tool step the move refused leaves its field at once.
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120));
+  const kit::DialogRef d120{120};
+  p.type(120, 1611, "2");
+  p.click(120, 1621);
+  const auto plates = m.tool_surface_nodes;
+  p.type(120, 1611, "1e30");
+  p.click(120, 1621);
+  EXPECT_EQ(p.boxes().back().title, "Move tool");
+  EXPECT_EQ(m.tool_surface_nodes, plates);
+  EXPECT_EQ(d120.get_real(1611), 2.0);
+  p.type(120, 1611, "x");
+  p.click(120, 1621);
+  EXPECT_EQ(p.boxes().back().title, "Not a number");
+  EXPECT_EQ(d120.get_real(1611), 2.0);
+  EXPECT_EQ(m.tool_surface_nodes, plates);
+}
+
 }  // namespace

@@ -47,6 +47,8 @@ void reset_models() {
   s.folder_changes.clear();
   s.held_menus.clear();
   s.refused_dialog = 0;
+  s.refused_text.clear();
+  s.refused_not_a_number = false;
 }
 
 DialogModel* dialog(int id) {

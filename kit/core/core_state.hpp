@@ -26,6 +26,8 @@ struct State {
   std::vector<std::string> folder_changes;  // current folders set by open choosers
   std::map<int, bool> held_menus;           // held menu id -> the state the program last asked for
   int refused_dialog = 0;                   // a refusal waits in the queue for this dialog (0: none)
+  std::string refused_text;                 // what was typed there, when it is not a number
+  bool refused_not_a_number = false;        // the refusal is of a text that is not a number (else: out of range)
 };
 
 State& st();
@@ -49,15 +51,23 @@ void notify_menu(int menu, int item, MenuChange);
 
 // Field helpers shared by the API and the backend side.
 void set_edit_text(FieldModel&, std::string text);  // edit text, not blank; becomes the accepted text
-bool text_in_range(const FieldModel&, const std::string& text);
+// What a typed text is worth to its field: taken, outside the range, or no number at all (number fields
+// only, unless marked `any_text`: there the program reads nullopt and applies its own rule).
+enum class Typed { taken, out_of_range, not_a_number };
+Typed check_typed(const FieldModel&, const std::string& text);
+// How messages name a field: its caption without the closing colon, else its resource name.
+std::string field_name(const FieldModel&);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
 void push(Message m);              // with enable flags and coalescing; user input is dropped during a busy wait
-// A typed value the field refused: its text is back to the last accepted one, and the program will show
-// one message naming the field's range before it takes the next message. Until then the button
-// messages of that dialog (the click or Enter that left the field) are dropped.
-void refuse_typed_value(int dialog, int field);
+// A typed value the field refused (`why`: out of range, or no number at all, `typed` being the text): its
+// text is back to the last accepted one, and the program will show one message naming the field (and its
+// range) before it takes the next message. Until then the button messages of that dialog (the click or
+// Enter that left the field) are dropped.
+void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed);
 // The text of that message for a field, naming its range; empty when the field has none.
 std::string refusal_text(const FieldModel&);
+// The text of the message for a text that is not a number.
+std::string not_a_number_text(const FieldModel&, std::string_view typed);
 bool is_user_input(int msg_type);  // key, menu, button, mouse, close request, field change
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);

@@ -112,22 +112,30 @@ void set_edit_text(FieldModel& f, std::string text) {
   f.accepted = f.text;
 }
 
-bool text_in_range(const FieldModel& f, const std::string& text) {
+Typed check_typed(const FieldModel& f, const std::string& text) {
   double v = 0;
   if (f.kind == ControlKind::int_edit || f.kind == ControlKind::spin) {
     auto n = parse_fortran_integer(text);
-    if (!n) return true;  // not a number: kept, the program reads nullopt
+    if (!n) return f.def && f.def->any_text ? Typed::taken : Typed::not_a_number;
     v = static_cast<double>(*n);
   } else if (f.kind == ControlKind::real_edit) {
+    // The reader takes no NaN or infinity: such a text is no number, like any other word.
     auto r = parse_fortran_real(text);
-    if (!r) return true;
+    if (!r) return f.def && f.def->any_text ? Typed::taken : Typed::not_a_number;
     v = *r;
   } else {
-    return true;
+    return Typed::taken;
   }
-  if (f.lo && v < *f.lo) return false;
-  if (f.hi && v > *f.hi) return false;
-  return true;
+  if (f.lo && v < *f.lo) return Typed::out_of_range;
+  if (f.hi && v > *f.hi) return Typed::out_of_range;
+  return Typed::taken;
+}
+
+std::string field_name(const FieldModel& f) {
+  std::string name = strip_trailing(f.caption);
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  if (name.empty() && f.def) name = strip_trailing(f.def->name);
+  return name;
 }
 
 void check_radio(DialogModel& d, FieldModel& radio, int dialog_id) {

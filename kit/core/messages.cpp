@@ -26,10 +26,9 @@ bool is_limit(const std::optional<double>& v) { return v && std::fabs(*v) < 2147
 std::string refusal_text(const FieldModel& f) {
   const bool lo = is_limit(f.lo), hi = is_limit(f.hi);
   if (!lo && !hi) return {};
-  std::string caption = strip_trailing(f.caption);
-  while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+  const std::string name = field_name(f);
   std::string text = "The value typed";
-  if (!caption.empty()) text += " for \"" + caption + "\"";
+  if (!name.empty()) text += " for \"" + name + "\"";
   text += " is out of range: ";
   if (lo && hi)
     text += "enter a number from " + limit_text(*f.lo) + " to " + limit_text(*f.hi) + ".";
@@ -40,10 +39,40 @@ std::string refusal_text(const FieldModel& f) {
   return text + "\nThe field keeps its previous value.";
 }
 
-void refuse_typed_value(int dialog, int field) {
+std::string not_a_number_text(const FieldModel& f, std::string_view typed) {
+  const bool whole = f.kind == ControlKind::int_edit || f.kind == ControlKind::spin;
+  const std::string name = field_name(f);
+  const std::string_view what = whole ? "a whole number" : "a number";
+  std::string shown = strip_trailing(typed);
+  while (!shown.empty() && (shown.front() == ' ' || shown.front() == '\t')) shown.erase(0, 1);
+  if (shown.size() > 40) {  // a long text is cut, never inside a UTF-8 character
+    std::size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "...";
+  }
+  std::string text;
+  if (shown.empty())
+    text = "The field" + (name.empty() ? std::string() : " \"" + name + "\"") + " was left empty";
+  else
+    text = "The text \"" + shown + "\" typed" + (name.empty() ? std::string() : " for \"" + name + "\"") +
+           " is not " + std::string(what);
+  text += ": enter " + std::string(what);
+  const bool lo = is_limit(f.lo), hi = is_limit(f.hi);
+  if (lo && hi)
+    text += " from " + limit_text(*f.lo) + " to " + limit_text(*f.hi);
+  else if (lo)
+    text += " of at least " + limit_text(*f.lo);
+  else if (hi)
+    text += " of at most " + limit_text(*f.hi);
+  return text + ".\nThe field keeps its previous value.";
+}
+
+void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed) {
   State& s = st();
   if (s.refused_dialog != 0) return;  // one message per leave
   s.refused_dialog = dialog;
+  s.refused_not_a_number = why == Typed::not_a_number;
+  s.refused_text = s.refused_not_a_number ? std::string(typed) : std::string();
   Message m;
   m.type = msg_refusal;
   m.dialog = dialog;
@@ -107,8 +136,16 @@ namespace {
 void show_refusal(const Message& m) {
   State& s = st();
   s.refused_dialog = 0;
+  const bool not_a_number = s.refused_not_a_number;
+  const std::string typed = std::move(s.refused_text);
+  s.refused_text.clear();
+  s.refused_not_a_number = false;
   const FieldModel* f = model::find_field(m.dialog, m.id);
   if (!f) return;
+  if (not_a_number) {
+    message_box(bb_ok, bi_exclamation, not_a_number_text(*f, typed), "Not a number");
+    return;
+  }
   const std::string text = refusal_text(*f);
   if (text.empty()) return;
   message_box(bb_ok, bi_exclamation, text, "Value out of range");

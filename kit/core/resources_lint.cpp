@@ -43,6 +43,19 @@ struct DialogWalk {
     }
   }
 
+  // A typed number that is refused is named in its message: by the caption, or else by its name (a field
+  // that takes any text is never refused).
+  void check_name(const ControlDef& c) {
+    const bool number = c.kind == ControlKind::int_edit || c.kind == ControlKind::spin || c.kind == ControlKind::real_edit;
+    if (!number) {
+      if (!c.name.empty()) err(c.line, std::string("name on a ") + kind_name(c.kind) + " control " + std::to_string(c.id));
+      if (c.any_text) err(c.line, std::string("any_text on a ") + kind_name(c.kind) + " control " + std::to_string(c.id));
+      return;
+    }
+    if (c.caption.find_first_not_of(" :") == std::string::npos && c.name.empty() && !c.any_text)
+      err(c.line, "number field " + std::to_string(c.id) + " has neither a caption nor a name");
+  }
+
   void walk(const std::vector<ControlDef>& body, bool in_radiogroup, int depth) {
     for (const ControlDef& c : body) {
       if (depth > max_resource_nesting) {
@@ -72,6 +85,7 @@ struct DialogWalk {
       }
       if (c.lo && c.hi && *c.lo > *c.hi) err(c.line, "range of " + std::to_string(c.id) + " is empty");
       check_format(c);
+      check_name(c);
       if (c.select != 0) {
         bool listy = c.kind == ControlKind::combo || c.kind == ControlKind::list || c.kind == ControlKind::multilist;
         if (!listy)

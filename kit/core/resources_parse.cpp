@@ -357,6 +357,13 @@ struct Parser {
         c.is_default = true;
       } else if (a == "cancel") {
         c.is_cancel = true;
+      } else if (a == "any_text") {
+        c.any_text = true;
+      } else if (a == "name") {
+        if (i < t.size() && t[i].kind == TokKind::string)
+          c.name = t[i++].text;
+        else
+          error(lt.line, "expected a string after name");
       } else if (a == "right") {
         c.right = true;
       } else if (a == "width") {

@@ -53,16 +53,18 @@ std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) 
   return buf;
 }
 
-// The text typed into an edit meets its range: taken, or refused (the last accepted text comes back and
-// the program is told once, with the range).
+// The text typed into an edit is a number within its range: taken, or refused (the last accepted text
+// comes back and the program is told once, naming the field).
 bool accept_typed(int dialog, FieldModel& f) {
-  if (core::text_in_range(f, f.text)) {
+  const core::Typed t = core::check_typed(f, f.text);
+  if (t == core::Typed::taken) {
     f.accepted = f.text;
     return true;
   }
+  const std::string typed = std::move(f.text);
   f.text = f.accepted;
   core::notify_field(dialog, f.id, FieldChange::value);
-  core::refuse_typed_value(dialog, f.id);
+  core::refuse_typed_value(dialog, f.id, t, typed);
   return false;
 }
 

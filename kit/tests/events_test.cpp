@@ -296,16 +296,14 @@ TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   h::click(6051, 6111);  // after the message the button works again
   EXPECT_EQ(strs(drain()), (V{"3:6111@6051"}));
 
-  // A value in range is taken and reported as ever; not a number is kept, the program reads nullopt.
-  h::type_text(6051, 6104, "abc");
+  // A value in range is taken and reported as ever, and becomes the text a refusal brings back.
+  h::type_text(6051, 6104, "7");
   h::leave(6051, 6104, 6101);
   EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
-  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");
-  EXPECT_EQ(kit::DialogRef{6051}.get_real(6104), std::nullopt);
   h::type_text(6051, 6104, "-1");
   h::leave(6051, 6104, 6101);
   drain();
-  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "abc");  // the last accepted text
+  EXPECT_EQ(kit::DialogRef{6051}.get_string(6104), "7");  // the last accepted text
 
   // One-sided ranges are named as such; a field without a range takes anything.
   kit::DialogRef{6051}.set_edit_range(6104, 2.5, std::nullopt);
@@ -314,6 +312,112 @@ TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   drain();
   EXPECT_NE(h::boxes().back().text.find("enter a number of at least 2.5."), std::string::npos);
   EXPECT_EQ(h::boxes().size(), 4u);
+}
+
+// A text that is no number is refused as a value out of range is: nothing acts on the old value.
+TEST_F(DialogEvents, TextThatIsNoNumberIsRefusedWithOneMessageNamingTheField) {
+  const kit::DialogRef d{6051};
+  struct Case {
+    const char* typed;
+    const char* said;  // the start of the box text
+  };
+  for (const Case& c : std::vector<Case>{
+           {"abc", "The text \"abc\" typed for \"Squeeze\" is not a number: enter a number from 0 to 99999."},
+           {"NaN", "The text \"NaN\" typed for \"Squeeze\" is not a number"},
+           {"nan", "The text \"nan\""},
+           {"inf", "The text \"inf\""},
+           {"-Infinity", "The text \"-Infinity\""},
+           {"1e999x", "The text \"1e999x\""},
+           {"1.5.2", "The text \"1.5.2\""},
+           // A long text is cut at a character, never inside one.
+           {"0123456789012345678901234567890123456\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+            "The text \"0123456789012345678901234567890123456...\" typed for \"Squeeze\""},
+           {"012345678901234567890123456789012345\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+            "The text \"012345678901234567890123456789012345...\" typed for \"Squeeze\""},
+           {"", "The field \"Squeeze\" was left empty: enter a number from 0 to 99999."},
+           {"   ", "The field \"Squeeze\" was left empty"}}) {
+    SCOPED_TRACE(c.typed);
+    h::clear_records();
+    d.put_real(6104, 12.5);
+    // Leaving by a click: no leave message, and the click of that gesture is dropped.
+    h::type_text(6051, 6104, c.typed);
+    h::click(6051, 6111);
+    EXPECT_EQ(d.get_string(6104), "12.50");  // back at once
+    EXPECT_TRUE(strs(drain()).empty());
+    ASSERT_EQ(h::boxes().size(), 1u);
+    EXPECT_EQ(h::boxes()[0].title, "Not a number");
+    EXPECT_EQ(h::boxes()[0].icon, kit::bi_exclamation);
+    EXPECT_EQ(h::boxes()[0].text.rfind(c.said, 0), 0u) << h::boxes()[0].text;
+    EXPECT_NE(h::boxes()[0].text.find("\nThe field keeps its previous value."), std::string::npos);
+    // Enter: nothing is pressed.
+    h::type_text(6051, 6104, c.typed);
+    h::press_enter(6051);
+    EXPECT_TRUE(strs(drain()).empty());
+    EXPECT_EQ(d.get_real(6104), 12.5);
+    EXPECT_EQ(h::boxes().size(), 2u);
+    // Afterwards the field and the button work as ever.
+    h::type_text(6051, 6104, "3");
+    h::click(6051, 6111);
+    EXPECT_EQ(strs(drain()), (V{"10:6104>6111@6051", "3:6111@6051"}));
+    EXPECT_EQ(d.get_real(6104), 3.0);
+  }
+  // A spin takes whole numbers only; its box says so.
+  h::clear_records();
+  h::type_text(6051, 6097, "1.5");
+  h::leave(6051, 6097, 6104);
+  EXPECT_TRUE(strs(drain()).empty());
+  EXPECT_EQ(d.get_integer(6097), 1);
+  ASSERT_EQ(h::boxes().size(), 1u);
+  EXPECT_EQ(h::boxes()[0].text,
+            "The text \"1.5\" typed for \"Active program\" is not a whole number: enter a whole number from 1 to 5.\n"
+            "The field keeps its previous value.");
+}
+
+// A field whose caption stands apart is named by its resource name; a field marked any_text hands a text
+// that is no number to the program, which applies its own rule.
+TEST_F(DialogEvents, NumberFieldsAreNamedAndAnyTextFieldsKeepTheirText) {
+  kit::ResourceSet set = kit::ResourceSet::from_folder(test_paths::source("kit/tests/data/resources"));
+  kit::parse_resources(
+      "dialog 7001 \"Numbers\"\n"
+      "  real 7002 \"Free:\" fmt f8.2 any_text\n"
+      "  grid 2\n"
+      "    label \"Length [mm]:\"\n"
+      "    real 7003 fmt f8.2 range 1 50 name \"Length [mm]\"\n"
+      "  end\n"
+      "  int 7004 \"Count:\"\n"
+      "  button 7005 \"OK\" default\n"
+      "end\n",
+      "dialogs/7001.dlg", set);
+  ASSERT_TRUE(kit::lint(set).empty());
+  kit::use_resources(set);
+  kit::load_dialog(7001);
+  kit::enable_messages(kit::msg_field, true);
+  const kit::DialogRef d{7001};
+  d.show(15, 70);
+
+  h::type_text(7001, 7003, "99");
+  h::leave(7001, 7003, 7004);
+  EXPECT_TRUE(strs(drain()).empty());
+  h::type_text(7001, 7004, "x");
+  h::leave(7001, 7004, 7003);
+  EXPECT_TRUE(strs(drain()).empty());
+  ASSERT_EQ(h::boxes().size(), 2u);
+  EXPECT_EQ(h::boxes()[0].text,
+            "The value typed for \"Length [mm]\" is out of range: enter a number from 1 to 50.\n"
+            "The field keeps its previous value.");
+  EXPECT_EQ(h::boxes()[1].text,
+            "The text \"x\" typed for \"Count\" is not a whole number: enter a whole number.\n"
+            "The field keeps its previous value.");
+
+  for (const char* typed : {"abc", "NaN", ""}) {
+    d.put_real(7002, 4.0);
+    h::type_text(7001, 7002, typed);
+    h::click(7001, 7005);
+    EXPECT_EQ(strs(drain()), (V{"10:7002>7005@7001", "3:7005@7001"})) << typed;
+    EXPECT_EQ(d.get_string(7002), typed);
+    EXPECT_EQ(d.get_real(7002), std::nullopt);
+  }
+  EXPECT_EQ(h::boxes().size(), 2u);
 }
 
 TEST_F(DialogEvents, FocusLeavingTheDialogSaysNothingUntilItComesBack) {

@@ -112,6 +112,11 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
   });
   h::then([] {
     h::type_text(6051, 6104, "abc");
+    h::click(6051, 6111);  // refused: a message, and the click does nothing
+  });
+  h::answer_box(1);
+  h::then([] {
+    EXPECT_EQ(h::field(6051, 6104).text, "12.50");
     h::click(6051, 6111);
   });
   h::answer_box(2);  // not yet: the dialog stays
@@ -133,9 +138,9 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
   std::ifstream in(dir / "weld.i3d");
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "0 3 2");  // "abc" read as 0.0; programme 1 + 2; cycles
-  EXPECT_EQ(h::field(6051, 6104).text, "0.00");
-  EXPECT_EQ(h::field(6051, 6104).puts, (V{"10.00", "12.50", "0.00"}));
+  EXPECT_EQ(line, "12.5 3 2");  // "abc" refused; programme 1 + 2; cycles
+  EXPECT_EQ(h::field(6051, 6104).text, "12.50");
+  EXPECT_EQ(h::field(6051, 6104).puts, (V{"10.00", "12.50"}));
   EXPECT_FALSE(kit::DialogRef{6051}.shown());
   EXPECT_EQ(kit::model::main_window().title, "KALVEN(R) 3D - weld.i3d");
   EXPECT_FALSE(kit::model::main_window().open);
@@ -146,11 +151,12 @@ TEST_F(Session, ScriptedUserBuildsAndSavesACase) {
 
   EXPECT_EQ(strs(h::delivered()),
             (V{"2:6149", "10:6104>6097@6051", "10:6097>6097@6051", "10:6097>6209@6051", "10:6209>6209@6051",
-               "10:6209>6104@6051", "10:6104>6111@6051", "3:6111@6051", "3:6111@6051", "9:0", "9:0"}));
-  ASSERT_EQ(h::boxes().size(), 4u);
-  EXPECT_EQ(h::boxes()[0].text, "Write the data file now?");
-  EXPECT_EQ(h::boxes()[0].answer, 2);
-  EXPECT_EQ(h::boxes()[3].title, "Exit");
+               "10:6209>6104@6051", "3:6111@6051", "3:6111@6051", "9:0", "9:0"}));
+  ASSERT_EQ(h::boxes().size(), 5u);
+  EXPECT_EQ(h::boxes()[0].title, "Not a number");
+  EXPECT_EQ(h::boxes()[1].text, "Write the data file now?");
+  EXPECT_EQ(h::boxes()[1].answer, 2);
+  EXPECT_EQ(h::boxes()[4].title, "Exit");
   ASSERT_EQ(h::choosers().size(), 1u);
   EXPECT_EQ(h::choosers()[0].kind, kit::ChooserKind::save_file);
   EXPECT_EQ(h::choosers()[0].title, "Save data file as...");

@@ -275,6 +275,17 @@ TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   EXPECT_EQ(set.block_points(1, core::block_point_origin, 2), 9999.0f);
   EXPECT_EQ(set.block_points(2, core::block_point_origin, 2), 0.0f);
   EXPECT_EQ(p.text(110, 1122), "0.000");
+  // A typed text that is no number is the page's to judge: 0 goes in, and no message is shown.
+  const std::size_t boxes_before = p.boxes().size();
+  for (const char* typed : {"abc", "NaN", "-Infinity", "1e400"}) {
+    p.type(110, 1398, "5");
+    p.leave(110, 1398, 1116);
+    EXPECT_EQ(p.text(110, 1398), "5");
+    p.type(110, 1398, typed);
+    p.leave(110, 1398, 1116);
+    EXPECT_EQ(p.text(110, 1398), "0.000") << typed;
+  }
+  EXPECT_EQ(p.boxes().size(), boxes_before);
 
   // Deleting block 2 of 4: the later blocks move down, the last one is selected.
   spin(110, 1087, -1);

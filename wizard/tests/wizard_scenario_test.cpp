@@ -239,7 +239,8 @@ TEST(WizardScenario, StepSixRefusesValuesThatCannotBePhysical) {
   p.type(6112, 6125, "0");
   p.click(6112, 6115);
   ASSERT_EQ(p.boxes().size(), boxes + 2);
-  EXPECT_EQ(p.boxes().back().text, "The value typed is out of range: enter a number from 0.001 to 999." + tail);
+  EXPECT_EQ(p.boxes().back().text,
+            "The value typed for \"Weld time step [ms]\" is out of range: enter a number from 0.001 to 999." + tail);
   EXPECT_TRUE(p.shown(6112));
   EXPECT_EQ(p.read_file("Work/cold.i3d"), before);
 
@@ -256,6 +257,87 @@ TEST(WizardScenario, StepSixRefusesValuesThatCannotBePhysical) {
   p.click(6112, 6115);  // Finish with the values taken
   EXPECT_FALSE(p.shown(6112));
   EXPECT_EQ(p.unanswered(), 3);  // the three messages, OK by default
+}
+
+// A text that is no number in a number field of steps 4 and 6 is refused as a value out of range is:
+// one message naming the field, the field back at its value, and the button of that gesture (Next,
+// Finish) does nothing; the value taken before is what the steps and the data file keep.
+TEST(WizardScenario, TextThatIsNoNumberIsRefusedInTheSteps) {
+  scenario::Program p;
+  p.start();
+  p.answer_file(p.path("Work/typed.i3d"));
+  p.menu(6149);
+  p.click(6001, 6012);
+  leave_empty_step_2(p);
+  kit::DialogRef{120}.set_field_state(1636, kit::fs_enabled);
+  p.click(120, 1636);
+  ASSERT_TRUE(p.shown(6051));
+  const std::string squeeze = p.text(6051, 6104);
+  const std::string tail = "\nThe field keeps its previous value.";
+  struct Case {
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {{"abc", "The text \"abc\" typed"},         {"NaN", "The text \"NaN\" typed"},
+                        {"nan", "The text \"nan\" typed"},         {"inf", "The text \"inf\" typed"},
+                        {"-Infinity", "The text \"-Infinity\" typed"}, {"", "The field"}};
+  std::size_t boxes = p.boxes().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    p.type(6051, 6104, c.typed);
+    p.click(6051, 6054);
+    EXPECT_TRUE(p.shown(6051));  // Next did nothing
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    boxes = p.boxes().size();
+    EXPECT_EQ(p.boxes().back().title, "Not a number");
+    EXPECT_EQ(p.boxes().back().text.rfind(c.said, 0), 0u) << p.boxes().back().text;
+    EXPECT_NE(p.boxes().back().text.find("\"Squeeze [ms]\""), std::string::npos) << p.boxes().back().text;
+    EXPECT_EQ(p.text(6051, 6104), squeeze);
+  }
+  // A range message names the field as well.
+  p.type(6051, 6104, "-1");
+  p.click(6051, 6054);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  EXPECT_EQ(p.boxes().back().text,
+            "The value typed for \"Squeeze [ms]\" is out of range: enter a number from 0 to 99999." + tail);
+  boxes = p.boxes().size();
+  // The value taken goes on to step 5 and comes back with Back.
+  p.type(6051, 6104, "55");
+  p.click(6051, 6054);
+  ASSERT_TRUE(p.shown(1666));
+  p.click(1666, 6285);
+  ASSERT_TRUE(p.shown(6051));
+  EXPECT_EQ(p.text(6051, 6104), "55.00");
+  p.click(6051, 6054);
+  p.click(1666, 6282);
+  ASSERT_TRUE(p.shown(6112));
+
+  // Step 6: the weld time step, refused by Enter and by Finish; the data file keeps 1 ms.
+  EXPECT_EQ(p.text(6112, 6125), "1.000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    p.type(6112, 6125, c.typed);
+    p.click(6112, 6115);
+    EXPECT_TRUE(p.shown(6112));
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    boxes = p.boxes().size();
+    EXPECT_EQ(p.boxes().back().title, "Not a number");
+    EXPECT_NE(p.boxes().back().text.find("\"Weld time step [ms]\""), std::string::npos) << p.boxes().back().text;
+    EXPECT_EQ(p.text(6112, 6125), "1.000");
+  }
+  p.type(6112, 6125, "NaN");
+  kit::headless::press_enter(6112);
+  p.run();
+  EXPECT_TRUE(p.shown(6112));
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  p.click(6112, 6115);  // Finish with the values taken
+  EXPECT_FALSE(p.shown(6112));
+  core::CaseData read;
+  std::int32_t failure = 0;
+  casefiles::read_input_file(p.path("Work/typed.i3d"), read, 2500.0f, failure);
+  ASSERT_EQ(failure, 0);
+  EXPECT_FLOAT_EQ(read.simulation.time_step_weld, 0.001f);
+  EXPECT_EQ(p.unanswered(), static_cast<int>(p.boxes().size()));  // every message, OK by default
 }
 
 // A new wizard starts step 1 on its first field, also after the last one was cancelled from its Cancel

@@ -54,6 +54,9 @@ void set_layer_buttons(const core::ObjectTable& o, int v);
 
 // Shows the placement values in dialog 111.
 void show_placement(const core::ModelMesh& m);
+// Puts back the placement values the last read of dialog 111 or 120 replaced: a refused move keeps no
+// step, and the next fill shows the values in force before it.
+void restore_placement(EditorContext& cx);
 
 void fill_define_model(EditorContext& cx);   // op 1
 void read_define_model(EditorContext& cx);   // op 2

@@ -94,6 +94,9 @@ struct ModelEditorState {
   JoinMatches join;                         // what the last evaluation found, with its model
   std::int32_t material_at_last_fill = 0;   // the active object's material when dialog 111 was filled
   std::int32_t current_material_group = 1;  // category shown in combo box 6037 at the last fill
+  // The placement values before the last read of dialog 111 or 120: a move refused for leaving the model
+  // space puts them back, so the refused step is neither kept nor shown again.
+  std::array<float, 6> placement_before_read{};
 };
 
 // Values of the wizard controller that travel with every call and are not part of CaseData.

@@ -12,6 +12,8 @@
 //   leave message is queued, and the button messages of that dialog that follow in the same gesture (the
 //   click that left the field, Enter) are dropped. The next pull shows one message box naming
 //   the range ("Value out of range") before it returns; it returns msg_none when nothing else is queued.
+//   A text typed into a number field that is not a number (blank, NaN and infinities too) is refused the same
+//   way, its box ("Not a number") naming the field; a field marked `any_text` keeps such a text for the program.
 
 namespace kit {
 

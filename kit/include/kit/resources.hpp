@@ -59,7 +59,8 @@ struct ControlDef {
   ControlKind kind = ControlKind::label;
   int id = 0;  // 0: none (labels, groups, separators and layout blocks may have none)
   std::string caption;
-  int line = 0;  // line in its file
+  std::string name;  // name "text": how messages name a value control whose caption stands apart
+  int line = 0;      // line in its file
 
   std::optional<std::string> value_text;  // value "text"
   std::optional<long long> value_number;  // value N (radio: its 1-based value in the group)
@@ -70,6 +71,7 @@ struct ControlDef {
   std::string fmt;               // "f8.2", "e12.4", "free" (lower case); empty: none given
   bool disabled = false, readonly = false, hidden = false, offscreen = false, is_default = false;
   bool is_cancel = false;            // the button Escape presses (a button captioned "Cancel" without it)
+  bool any_text = false;             // int/spin/real: a typed text that is not a number is kept for the program
   bool right = false;                // row right
   int width = 0;                     // dialog units (edits, lists) or column width
   int lines = 0, rows = 0;           // text lines N, list rows N
