@@ -95,6 +95,17 @@ void write_case(scenario::Program& p) {
 }
 
 // The active object of step 2 by its spin field, as the user steps it.
+// The case written and opened for editing: step 2 with its object dialog on show.
+void open_step_two(scenario::Program& p) {
+  p.start();
+  write_case(p);
+  if (testing::Test::HasFatalFailure()) return;
+  p.answer_file(p.path("Work/edit.i3d"));
+  p.menu(6150);
+  p.click(6001, 6012);
+  ASSERT_TRUE(p.shown(111));
+}
+
 void spin_to(scenario::Program& p, int object) {
   const int now = d111.get_integer(1342).value_or(1);
   kit::headless::step_spin(111, 1342, object - now);
@@ -241,13 +252,8 @@ TEST(StepTwoEdits, MoveMirrorSettingsAndDeleteThenTheModelFile) {
 // connections stay as they are. The same holds for the tool plates of step 3.
 TEST(StepTwoEdits, AMoveNeverTakesAnObjectOutOfTheModelSpace) {
   scenario::Program p;
-  p.start();
-  write_case(p);
+  open_step_two(p);
   if (testing::Test::HasFatalFailure()) return;
-  p.answer_file(p.path("Work/edit.i3d"));
-  p.menu(6150);
-  p.click(6001, 6012);
-  ASSERT_TRUE(p.shown(111));
   shell::AppState& a = p.app();
   core::ModelMesh& m = a.model_editor.mesh;
   spin_to(p, 2);
@@ -329,13 +335,8 @@ TEST(StepTwoEdits, AMoveNeverTakesAnObjectOutOfTheModelSpace) {
 // taken before it, and the next Move + moves by that one.
 TEST(StepTwoEdits, TextThatIsNoNumberMovesNothing) {
   scenario::Program p;
-  p.start();
-  write_case(p);
+  open_step_two(p);
   if (testing::Test::HasFatalFailure()) return;
-  p.answer_file(p.path("Work/edit.i3d"));
-  p.menu(6150);
-  p.click(6001, 6012);
-  ASSERT_TRUE(p.shown(111));
   shell::AppState& a = p.app();
   core::ModelMesh& m = a.model_editor.mesh;
   spin_to(p, 2);

@@ -313,30 +313,26 @@ TEST(RestartFileFast, RecordsAcrossBlockBordersReadAsInOneBlock) {
         const std::string path = file.path();
         const std::string where = std::string(k.name) + ", block " + std::to_string(block) + ", shift " +
                                   std::to_string(pad);
+        // The file read in small blocks gives what the text gives.
+        auto agree = [&](auto whole, auto read_text, auto read_file) {
+          auto blocks = whole;
+          const Outcome want = read_text(t, whole);
+          Outcome got;
+          {
+            ReadBlock b(block);
+            got = read_file(path, blocks);
+          }
+          ASSERT_EQ(outcome_text(got), outcome_text(want)) << where;
+          if (want) {
+            ASSERT_TRUE(rf::same_bits(blocks, whole)) << where;
+          }
+        };
         if (k.tools) {
-          rf::ToolSet whole, blocks;
-          const Outcome want = rf::read_tools_text(t, whole);
-          Outcome got;
-          {
-            ReadBlock b(block);
-            got = rf::read_tools(path, blocks);
-          }
-          ASSERT_EQ(outcome_text(got), outcome_text(want)) << where;
-          if (want) {
-            ASSERT_TRUE(rf::same_bits(blocks, whole)) << where;
-          }
+          agree(rf::ToolSet{}, [](auto& text, auto& out) { return rf::read_tools_text(text, out); },
+                [](auto& file, auto& out) { return rf::read_tools(file, out); });
         } else {
-          rf::Workpiece whole, blocks;
-          const Outcome want = rf::read_workpiece_text(t, whole);
-          Outcome got;
-          {
-            ReadBlock b(block);
-            got = rf::read_workpiece(path, blocks);
-          }
-          ASSERT_EQ(outcome_text(got), outcome_text(want)) << where;
-          if (want) {
-            ASSERT_TRUE(rf::same_bits(blocks, whole)) << where;
-          }
+          agree(rf::Workpiece{}, [](auto& text, auto& out) { return rf::read_workpiece_text(text, out); },
+                [](auto& file, auto& out) { return rf::read_workpiece(file, out); });
         }
       }
     }
