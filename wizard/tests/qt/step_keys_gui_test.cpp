@@ -2,6 +2,7 @@
 // real key presses (xdotool), which go wherever the display's input focus is: typing over the field a step
 // opens on, "Add object..." opening on the same control each time, the keys acting in step 2 after its
 // "Move object" refusal box, and Tab in step 6 stopping only at controls the user sees and can change.
+// The keys go to the display's focus, so the test runs alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -119,12 +120,12 @@ TEST(StepKeysGui, KeysActInTheStepDialogs) {
     ASSERT_TRUE(keys({"key", "Return"}));  // "Add object", the default button
     ASSERT_TRUE(wait_for(r, [&] { return c.objects.case_object_count == objects + 1 && !r.shown(1661); }));
   };
-  add(6182, 1);
-  add(6182, 2);
+  ASSERT_NO_FATAL_FAILURE(add(6182, 1));
+  ASSERT_NO_FATAL_FAILURE(add(6182, 2));
   r.spin(111, 1342, 2);
   r.click(111, 1570);
-  add(6181, 2);
-  add(6181, 1);
+  ASSERT_NO_FATAL_FAILURE(add(6181, 2));
+  ASSERT_NO_FATAL_FAILURE(add(6181, 1));
   ASSERT_EQ(c.objects.case_object_count, 5);
   EXPECT_EQ(first_focus, 6181);
 
@@ -191,6 +192,7 @@ TEST(StepKeysGui, KeysActInTheStepDialogs) {
   ASSERT_LT(at(6199), int(stops.size()));
   int presses = 0, to_start_simulation = 0;
   do {
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the keyboard";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     r.run();
     ++presses;
