@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core_state.hpp"
+#include "kit/layout.hpp"
 
 namespace kit::core {
 
@@ -24,7 +25,9 @@ void add_fields(DialogModel& d, const std::vector<ControlDef>& body, int group_f
       continue;
     }
     if (c.kind == ControlKind::column && top) {
-      add_fields(d, c.children, group_first, group_pos, next_column, false);
+      // Its controls start inside the column's own margin: a column placed right at the visible width
+      // shows that margin and nothing of its controls.
+      add_fields(d, c.children, group_first, group_pos, next_column + layout_units::margin, false);
       next_column += c.width;
       continue;
     }
@@ -214,12 +217,14 @@ void DialogRef::show(int x, int y, ShowMode mode) const {
     core::log_miss("show_dialog", id, 0);
     return;
   }
-  // A dialog that opens starts on its first control that takes the focus, not where it was left (a
-  // field left dirty keeps it, so its leave message still comes).
+  // A dialog that opens starts on its first control that takes the focus, not where it was left. Only
+  // an edit left dirty keeps it: its typed value has not been checked or reported yet, and will be when
+  // the focus leaves it. Any other control reported its change when it was made; it stays dirty, so a
+  // later leave still reports it.
   const FieldModel* held = nullptr;
   for (const auto& f : d->fields)
     if (f.id == d->focus) held = &f;
-  if (!d->shown && !(held && held->dirty))
+  if (!d->shown && !(held && held->dirty && kind_is_edit(held->kind)))
     for (const auto& f : d->fields)
       if (takes_tab_stop(*d, f)) {
         d->focus = f.id;

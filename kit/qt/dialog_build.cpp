@@ -145,6 +145,7 @@ struct Builder {
     fw.widget = w;
     fw.caption = caption;
     fw.offscreen = c.offscreen;
+    fw.focus_policy = w->focusPolicy();
     dw.fields.emplace(c.id, fw);
   }
 
@@ -615,7 +616,7 @@ void mirror_group_state(QGroupBox* g, const FieldModel& f) {
 }
 
 // A read-only edit looks read-only: the face colour of the dialog behind its text instead of the
-// white of an editable field. Tab passes it by; a click may still select its text for copying.
+// white of an editable field.
 void mirror_read_only_look(QWidget* w, bool read_only) {
   QWidget* inner = w;
   if (auto* s = qobject_cast<SpinEdit*>(w)) inner = s->edit();
@@ -625,13 +626,25 @@ void mirror_read_only_look(QWidget* w, bool read_only) {
     pal.setColor(group, QPalette::Base, base.color(group, read_only ? QPalette::Window : QPalette::Base));
   w->setPalette(pal);
   if (inner != w) inner->setPalette(pal);
-  const Qt::FocusPolicy policy = read_only ? Qt::ClickFocus : Qt::StrongFocus;
-  w->setFocusPolicy(policy);
-  if (inner != w) inner->setFocusPolicy(policy);
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->viewport()->setAutoFillBackground(true);
 }
 
-void mirror_state(const FieldWidgets& fw, const FieldModel& f) {
+// Tab, and Qt's own moves when the focused control is greyed or hidden, go only to the kit's tab stops.
+// A control beyond the visible width is on no screen: it takes no focus at all (Qt would otherwise
+// give it the focus unseen). A read-only edit is passed by Tab but a click may still select its text for
+// copying. Greyed and hidden controls Qt passes by itself.
+void mirror_focus_policy(const FieldWidgets& fw, const FieldModel& f, const DialogModel& dm) {
+  if (!kind_takes_focus(f.kind) || qobject_cast<QGroupBox*>(fw.widget)) return;
+  Qt::FocusPolicy policy = fw.focus_policy;
+  if (fw.offscreen || (dm.width > 0 && f.column_x >= dm.width))
+    policy = Qt::NoFocus;
+  else if (f.state == fs_read_only && kind_is_edit(f.kind))
+    policy = Qt::ClickFocus;
+  fw.widget->setFocusPolicy(policy);
+  if (auto* s = qobject_cast<SpinEdit*>(fw.widget)) s->edit()->setFocusPolicy(policy);
+}
+
+void mirror_state(const FieldWidgets& fw, const FieldModel& f, const DialogModel& dm) {
   QWidget* w = fw.widget;
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
     mirror_group_state(g, f);
@@ -645,6 +658,7 @@ void mirror_state(const FieldWidgets& fw, const FieldModel& f) {
   if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(read_only);
   if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->setReadOnly(read_only);
   if (kind_is_edit(f.kind)) mirror_read_only_look(w, read_only);
+  mirror_focus_policy(fw, f, dm);
   w->setVisible(!hidden);
   if (fw.caption) {
     fw.caption->setVisible(!hidden);
@@ -674,7 +688,7 @@ void mirror_all(int id) {
     if (f->kind == ControlKind::combo || f->kind == ControlKind::list || f->kind == ControlKind::multilist)
       set_list_items(fw.widget, *f);
     mirror_value(fw.widget, *f, qobject_cast<PictureView*>(fw.widget));
-    mirror_state(fw, *f);
+    mirror_state(fw, *f, *dm);
   }
 }
 
@@ -783,8 +797,16 @@ void dialog_changed(int id, DialogChange c) {
       dw->window->show();
       dw->window->raise();
       dw->window->activateWindow();
-      // A dialog that opens starts where the kit puts its focus (its first control that takes it).
-      if (QWidget* w = opening ? field_widget(id, dm->focus) : nullptr) w->setFocus(Qt::TabFocusReason);
+      // A dialog that opens starts where the kit puts its focus (its first control that takes it), an
+      // edit with its text selected as Tab selects it, so that typing replaces it. The window becomes
+      // active only later, and that activation selects nothing.
+      if (QWidget* w = opening ? field_widget(id, dm->focus) : nullptr) {
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+          e->selectAll();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+          s->selectAll();
+      }
       // Map and paint it now: the program may go on working before it waits for a message.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       break;
@@ -803,6 +825,8 @@ void dialog_changed(int id, DialogChange c) {
     }
     case DialogChange::width:
       fit_window(id);
+      for (const auto& [fid, fw] : dw->fields)
+        if (const FieldModel* f = model::find_field(id, fid)) mirror_focus_policy(fw, *f, *dm);
       break;
     case DialogChange::title:
       dw->window->setWindowTitle(qs(dm->title));
@@ -828,7 +852,7 @@ void field_changed(int dialog, int field, FieldChange c) {
       mirror_value(fw.widget, *f, nullptr);
       break;
     case FieldChange::state:
-      mirror_state(fw, *f);
+      if (const DialogModel* dm = model::find_dialog(dialog)) mirror_state(fw, *f, *dm);
       break;
     case FieldChange::caption:
       mirror_caption(fw, *f);

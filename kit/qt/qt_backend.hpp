@@ -125,6 +125,7 @@ struct FieldWidgets {
   QWidget* widget = nullptr;  // the control (group box for groups)
   QLabel* caption = nullptr;  // caption label of a value control
   bool offscreen = false;
+  Qt::FocusPolicy focus_policy = Qt::NoFocus;  // the control's own, while it is a tab stop
 };
 
 struct DialogWidgets {

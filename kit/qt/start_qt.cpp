@@ -225,6 +225,33 @@ class NameChooser : public QFileDialog {
   }
 };
 
+// The window and control the user worked in when a modal box or chooser opens. The box belongs to the
+// main window, so on closing it the window system activates the main window; the keys would then go
+// nowhere useful. They go back to the dialog and control that raised the box, as after a sub-dialog.
+class FocusReturn {
+ public:
+  FocusReturn() {
+    QWidget* control = QApplication::focusWidget();
+    QWidget* window = QApplication::activeWindow();
+    if (!window && control) window = control->window();
+    if (window && !control) control = window->focusWidget();
+    window_ = window;
+    control_ = control;
+  }
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+  ~FocusReturn() {
+    if (!window_ || !window_->isVisible()) return;
+    window_->raise();
+    window_->activateWindow();
+    if (control_ && control_->window() == window_ && control_->isVisible() && control_->isEnabled())
+      control_->setFocus(Qt::OtherFocusReason);
+  }
+
+ private:
+  QPointer<QWidget> window_, control_;
+};
+
 class QtBackend : public Backend {
  public:
   ~QtBackend() override {
@@ -288,6 +315,7 @@ class QtBackend : public Backend {
 
   int message_box(const BoxRequest& r) override {
     auto& st = state();
+    FocusReturn back;
     QMessageBox box(st.window);
     box.setWindowTitle(qs(r.title));
     box.setTextFormat(Qt::PlainText);
@@ -311,6 +339,7 @@ class QtBackend : public Backend {
   std::optional<std::string> choose(const ChooserRequest& r) override {
     namespace fs = std::filesystem;
     auto& st = state();
+    FocusReturn back;
     NameChooser dlg(st.window, qs(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     std::error_code ec;

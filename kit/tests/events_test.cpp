@@ -1,5 +1,7 @@
 // Event sequences: the field-change rules, Enter, enable flags, coalescing, pointer messages, the current
 // dialog and the script's own rules.
+#include <functional>
+
 #include "kit_fixture.hpp"
 
 namespace {
@@ -175,6 +177,90 @@ TEST_F(DialogEvents, TabStopsOnlyWhereTheUserCanChangeSomething) {
   h::tab(510);
   h::tab(510);
   EXPECT_EQ(kit::model::find_dialog(510)->focus, 512);
+}
+
+// A column that starts right at the visible width shows only its margin: Tab passes over its controls and
+// a click cannot reach them, until the program widens the dialog.
+TEST_F(DialogEvents, TabPassesOverAColumnBeyondTheVisibleWidth) {
+  kit::ResourceSet set = kit::model::resources();
+  kit::parse_resources(
+      "dialog 520 \"Cols\" width 60\n  column 53\n    text 521 \"A:\"\n    row right\n"
+      "      button 522 \"Cancel\"\n      button 523 \"OK\" default\n    end\n  end\n"
+      "  column 80\n    check 524 \"Wide\"\n    button 525 \"Far\"\n  end\nend\n",
+      "dialogs/520.dlg", set);
+  ASSERT_TRUE(set.errors.empty());
+  kit::use_resources(set);
+  kit::load_dialog(520);
+  kit::DialogRef d{520};
+  d.show();
+  std::vector<int> order;
+  for (int i = 0; i < 4; ++i) {
+    h::tab(520);
+    order.push_back(kit::model::find_dialog(520)->focus);
+  }
+  EXPECT_EQ(order, (std::vector<int>{522, 523, 521, 522}));
+  EXPECT_THROW(h::click(520, 525), h::ScriptError);
+  kit::select_dialog(520);
+  kit::set_dialog_width(140);
+  order.clear();
+  for (int i = 0; i < 4; ++i) {
+    h::tab(520);
+    order.push_back(kit::model::find_dialog(520)->focus);
+  }
+  EXPECT_EQ(order, (std::vector<int>{523, 524, 525, 521}));
+  drain();
+}
+
+// A dialog opens on its first tab stop whatever the user last changed in it before Enter or Escape closed
+// it; only an edit whose typed value has not been reported yet keeps the focus.
+TEST_F(DialogEvents, ADialogOpensOnItsFirstTabStopAfterAChangeClosedByEnterOrEscape) {
+  kit::ResourceSet set = kit::model::resources();
+  kit::parse_resources(
+      "dialog 530 \"Add\"\n  radiogroup\n    radio 531 \"One\"\n    radio 532 \"Two\" checked\n  end\n"
+      "  combo 533 items \"a\" \"b\"\n  check 534 \"Flip\"\n  text 535 \"Name:\"\n"
+      "  row right\n    button 536 \"Cancel\"\n    button 537 \"Add\" default\n  end\nend\n",
+      "dialogs/530.dlg", set);
+  ASSERT_TRUE(set.errors.empty());
+  kit::use_resources(set);
+  kit::load_dialog(530);
+  kit::DialogRef d{530};
+  const auto focus = [] { return kit::model::find_dialog(530)->focus; };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool enter;
+  };
+  const Case cases[] = {
+      {"combo, Enter", [] { h::select(530, 533, 2); }, true},
+      {"check, Escape", [] { h::click(530, 534); }, false},
+      {"radio, Enter", [] { h::click(530, 531); }, true},
+      {"radio then combo, Escape", [] { h::click(530, 532); h::select(530, 533, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.show();
+    EXPECT_EQ(focus(), 531);
+    c.change();
+    if (c.enter)
+      h::press_enter(530);
+    else
+      h::press_escape(530);
+    d.hide();
+    d.show();
+    EXPECT_EQ(focus(), 531);
+    d.hide();
+    drain();
+  }
+  // A typed name not yet reported keeps the focus; its leave comes when the user moves on.
+  d.show();
+  h::type_text(530, 535, "x");
+  h::press_escape(530);
+  d.hide();
+  drain();
+  d.show();
+  EXPECT_EQ(focus(), 535);
+  h::tab(530);
+  EXPECT_EQ(strs(drain()), (V{"10:535>536@530"}));
 }
 
 TEST_F(DialogEvents, EscapeActsAsTheCancelButtonAndNeverAsAnotherOne) {

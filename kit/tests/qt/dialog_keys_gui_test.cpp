@@ -5,6 +5,7 @@
 #include "qt_test_support.hpp"
 #include "sysio/test_paths.hpp"
 
+#include "kit/box.hpp"
 #include "kit/dialog.hpp"
 
 #include <QAbstractButton>
@@ -13,12 +14,15 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace kit_qt_test;
 using kit::Message;
@@ -32,7 +36,7 @@ class QtKeys : public ::testing::Test {
     start(test_paths::source("kit/tests/qt/data"));
     kit::open_main_window("Test window", 30001);
     kit::enable_messages(kit::msg_field, true);
-    for (int id : {901, 904, 905, 906, 907}) kit::load_dialog(id);
+    for (int id : {901, 904, 905, 906, 907, 908}) kit::load_dialog(id);
     drain();
   }
   void TearDown() override { kit::stop(); }
@@ -128,6 +132,99 @@ TEST_F(QtKeys, FocusOnOpeningOnClosingAndInARadioGroup) {
   drain();
   EXPECT_EQ(kit::DialogRef{906}.get_radio(9073), 2);
   EXPECT_EQ(focus(906), 9074);
+}
+
+// A message box or a file chooser raised while a dialog is worked in belongs to the main window; once it
+// closes, the keyboard is the dialog's again, on the control that raised it: Tab, Enter and Escape act there.
+TEST_F(QtKeys, AfterABoxOrAChooserTheFocusIsBackOnTheControlThatRaisedIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+  };
+  const Case cases[] = {
+      {"message box", [] { kit::message_box(kit::bb_ok, kit::bi_exclamation, "Refused.", "Move object"); }},
+      {"question", [] { EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Go on?", "Ask"), 1); }},
+      {"file chooser", [] { EXPECT_FALSE(kit::choose_open_file("All|*.*|", "Open", "").has_value()); }},
+  };
+  QWidget* win = show(906);
+  QWidget* more = field_widget(906, 9077);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_EQ(drain().back(), button(906, 9077));
+    ASSERT_TRUE(wait_until([more] { return QApplication::focusWidget() == more; }));
+    // The box is answered from the keyboard, as a user does; the chooser is cancelled.
+    on_modal([](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        if (!box->isActiveWindow()) return false;
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+      }
+      if (auto* dlg = qobject_cast<QDialog*>(w)) dlg->reject();
+      return true;
+    });
+    c.raise();
+    ASSERT_TRUE(wait_until([win, more] { return QApplication::activeWindow() == win && QApplication::focusWidget() == more; }))
+        << "focus on " << (QApplication::focusWidget() ? "another widget" : "nothing");
+    EXPECT_EQ(focus(906), 9077);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // round the dialog to its first field
+    EXPECT_EQ(QApplication::focusWidget(), field_widget(906, 9071));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), more);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(drain(), (std::vector<Message>{button(906, 9077), button(906, 9076)}));
+  }
+}
+
+// Tab and Shift+Tab stop only where the user sees a control to change: past hidden, greyed and read-only
+// controls and past a column that lies beyond the visible width until the program widens the dialog; the
+// order is the kit's.
+TEST_F(QtKeys, TabStopsOnlyAtControlsTheUserCanSeeAndChange) {
+  QWidget* win = show(908);
+  const auto round = [win](Qt::Key key, int presses) {
+    std::vector<int> stops;
+    for (int i = 0; i < presses; ++i) {
+      QWidget* at = QApplication::focusWidget();
+      if (!at || at->window() != win) break;
+      QTest::keyClick(at, key);
+      drain();
+      stops.push_back(focus(908));
+      EXPECT_EQ(win->focusWidget() ? win->focusWidget()->window() : nullptr, win);
+    }
+    return stops;
+  };
+  ASSERT_EQ(win->focusWidget(), field_widget(908, 9091));
+  EXPECT_EQ(round(Qt::Key_Tab, 5), (std::vector<int>{9095, 9096, 9097, 9098, 9091}));
+  EXPECT_EQ(round(Qt::Key_Backtab, 2), (std::vector<int>{9098, 9097}));
+  kit::DialogRef d{908};
+  d.set_width(240);
+  kit::qt::process_pending_events();
+  EXPECT_EQ(round(Qt::Key_Tab, 3), (std::vector<int>{9098, 9101, 9102}));
+  // Narrowed again with the focus beyond the new width: Tab goes on to the controls that show.
+  d.set_width(120);
+  kit::qt::process_pending_events();
+  EXPECT_EQ(round(Qt::Key_Tab, 5), (std::vector<int>{9091, 9095, 9096, 9097, 9098}));
+  // The focused control greyed by the program hands the focus on to a tab stop, not to the unseen column.
+  d.set_field_state(9098, kit::fs_disabled);
+  kit::qt::process_pending_events();
+  drain();
+  EXPECT_EQ(focus(908), 9091);
+  EXPECT_EQ(win->focusWidget(), field_widget(908, 9091));
+}
+
+// The edit a dialog opens on has its text selected, as Tab selects it: typing replaces the text.
+TEST_F(QtKeys, TheEditADialogOpensOnHasItsTextSelected) {
+  kit::DialogRef{908}.put_string(9091, "Problem_ID_name");
+  QWidget* win = show(908);
+  auto* name = qobject_cast<QLineEdit*>(field_widget(908, 9091));
+  ASSERT_NE(name, nullptr);
+  ASSERT_EQ(win->focusWidget(), name);
+  EXPECT_EQ(name->selectedText(), QString("Problem_ID_name"));
+  QTest::keyClicks(name, "Keys");
+  EXPECT_EQ(name->text(), QString("Keys"));
+  drain();
+  EXPECT_EQ(kit::DialogRef{908}.get_string(9091), "Keys");
 }
 
 // A dialog is wide enough for its title, and a combo for its longest entry, also for entries put later.

@@ -90,6 +90,17 @@ inline bool activate(QWidget* w) {
   return QApplication::activeWindow() == w;
 }
 
+// Lets Qt work until `done` holds; false after a generous deadline.
+inline bool wait_until(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
 // Acts on the next modal window once it is up (retrying while it is not); after a minute any modal
 // window is rejected so that a failing test cannot hang.
 inline void on_modal(std::function<bool(QWidget*)> act) {

@@ -35,8 +35,9 @@ struct FieldModel {
   bool offscreen = false;
   bool is_default = false;
   bool is_cancel = false;         // marked `cancel` in its resource
-  int column_x = 0;               // left edge (dialog units) of its top-level column: clipped when it lies
-                                  // at or beyond the dialog's visible width
+  int column_x = 0;               // left edge (dialog units) of the controls of its top-level column (the
+                                  // column's margin inside): clipped when it lies at or beyond the dialog's
+                                  // visible width
   bool dirty = false;             // changed by the user since the focus came to it
   std::string accepted;           // edits: last accepted text (a typed value out of range reverts to it)
   std::vector<std::string> puts;  // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
