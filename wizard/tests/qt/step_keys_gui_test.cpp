@@ -140,6 +140,10 @@ TEST(StepKeysGui, KeysActInTheStepDialogs) {
   EXPECT_TRUE(wait_for(r, [] { return focus(111) != 1584 && keyboard_on(111, focus(111)); })) << focus(111);
   ASSERT_TRUE(keys({"key", "shift+Tab"}));
   EXPECT_TRUE(wait_for(r, [] { return keyboard_on(111, 1584); })) << focus(111);
+  // The refused dz is not kept: the field shows the one taken before it. Put back without the keys, so
+  // that the focus stays on the button, the same dz is refused once more.
+  EXPECT_NE(kit::DialogRef{111}.get_string(1359).value_or(""), "5e9");
+  kit::DialogRef{111}.put_string(1359, "5e9");
   ASSERT_TRUE(keys({"key", "Return"}));
   EXPECT_TRUE(wait_for(r, [&] { return r.boxes.size() == 2; }));
   EXPECT_TRUE(wait_for(r, [] { return keyboard_on(111, 1584); }));
