@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "../../../kit/qt/qt_access.hpp"
 #include "kit/backend.hpp"
 #include "kit/dialog.hpp"
+#include "kit/file_answer.hpp"
 #include "kit/kit.hpp"
 #include "kit/model.hpp"
 #include "kit/scene.hpp"
@@ -175,5 +177,20 @@ struct Road {
     return screen.toImage();
   }
 };
+
+// A file chooser gets the answer prepared for it, or is cancelled when none is; false when `w` is no
+// chooser.
+inline bool answer_chooser(Road& r, QWidget* w) {
+  auto* f = qobject_cast<QFileDialog*>(w);
+  if (!f) return false;
+  if (r.file_answer) {
+    const std::string answer = *r.file_answer;
+    r.file_answer.reset();
+    kit::gui_testing::answer_file_dialog(*f, answer);
+  } else {
+    f->reject();
+  }
+  return true;
+}
 
 }  // namespace road_hands

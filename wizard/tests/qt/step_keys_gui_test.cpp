@@ -72,15 +72,8 @@ TEST(StepKeysGui, KeysActInTheStepDialogs) {
   QTimer hands;
   QObject::connect(&hands, &QTimer::timeout, [&r] {
     QWidget* w = QApplication::activeModalWidget();
-    if (auto* f = qobject_cast<QFileDialog*>(w)) {
-      if (r.file_answer) {
-        const std::string answer = *r.file_answer;
-        r.file_answer.reset();
-        kit::gui_testing::answer_file_dialog(*f, answer);
-      } else {
-        f->reject();
-      }
-    } else if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isActiveWindow()) {
+    if (road_hands::answer_chooser(r, w)) return;
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isActiveWindow()) {
       r.boxes.push_back(b->windowTitle().toStdString());
       QTest::keyClick(b, Qt::Key_Return);
     }

@@ -76,15 +76,8 @@ TEST(WizardRoadGui, SixStepsOnTheQtBackend) {
   QTimer hands;
   QObject::connect(&hands, &QTimer::timeout, [&r] {
     QWidget* w = QApplication::activeModalWidget();
-    if (auto* f = qobject_cast<QFileDialog*>(w)) {
-      if (r.file_answer) {
-        const std::string answer = *r.file_answer;
-        r.file_answer.reset();
-        kit::gui_testing::answer_file_dialog(*f, answer);
-      } else {
-        f->reject();
-      }
-    } else if (auto* b = qobject_cast<QMessageBox*>(w)) {
+    if (road_hands::answer_chooser(r, w)) return;
+    if (auto* b = qobject_cast<QMessageBox*>(w)) {
       r.boxes.push_back(b->text().toStdString());
       if (b->defaultButton()) b->defaultButton()->click();
     }
