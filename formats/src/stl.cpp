@@ -295,7 +295,6 @@ Outcome read(const std::filesystem::path& path, Facets& out, Encoding* encoding)
   }
   {
     fast::FileLines lines{file};
-    lines.block = read_block(std::size_t(1) << 22);
     std::vector<float> corners;
     std::int64_t read = 0;
     const std::int64_t T = read_ascii_one_pass(lines, std::size_t(file.size_at_open()), corners, read);

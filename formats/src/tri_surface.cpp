@@ -304,7 +304,6 @@ Outcome read(const std::filesystem::path& path, int layout, Surface& out) {
     }
     if (ok && file.rewind().ok()) {
       fast::FileLines in(file);
-      in.block = usual_block;
       Surface s;
       if (scan_direct(in, layout, lines, s) && in.status.ok()) {
         out = std::move(s);

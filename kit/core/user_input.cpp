@@ -9,7 +9,7 @@ namespace kit {
 
 bool takes_tab_stop(const DialogModel& d, const FieldModel& f) {
   if (!kind_takes_focus(f.kind) || f.state != fs_enabled || f.offscreen) return false;
-  return !(d.width > 0 && f.column_x >= d.width);
+  return !beyond_visible_width(d, f);
 }
 
 }  // namespace kit
@@ -43,7 +43,7 @@ Message button_msg(int dialog, int button) {
 }
 
 bool pressable(const DialogModel& d, const FieldModel& f) {
-  return f.kind == ControlKind::button && f.state == fs_enabled && !(d.width > 0 && f.column_x >= d.width);
+  return f.kind == ControlKind::button && f.state == fs_enabled && !beyond_visible_width(d, f);
 }
 
 std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) {

@@ -146,7 +146,7 @@ FieldModel& usable_field(int dialog, int id, const char* action) {
   if (f->state == fs_hidden) fail(where + " is hidden");
   if (f->offscreen) fail(where + " is off-screen");
   const DialogModel* d = model::find_dialog(dialog);
-  if (d->width > 0 && f->column_x >= d->width) fail(where + " lies beyond the dialog's visible width");
+  if (beyond_visible_width(*d, *f)) fail(where + " lies beyond the dialog's visible width");
   return *f;
 }
 

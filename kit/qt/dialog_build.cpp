@@ -485,7 +485,7 @@ void fit_window(int id) {
   // A dialog without columns clipped on purpose is wide enough for its title and its content (a combo as
   // wide as its longest entry makes the content wider).
   bool clipped = dm->width_set;
-  for (const FieldModel& f : dm->fields) clipped = clipped || (dm->width > 0 && f.column_x >= dm->width);
+  for (const FieldModel& f : dm->fields) clipped = clipped || beyond_visible_width(*dm, f);
   if (!clipped) {
     const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dw->window->windowTitle()) + 96;
     w = std::max({w, natural.width(), title});
@@ -636,7 +636,7 @@ void mirror_read_only_look(QWidget* w, bool read_only) {
 void mirror_focus_policy(const FieldWidgets& fw, const FieldModel& f, const DialogModel& dm) {
   if (!kind_takes_focus(f.kind) || qobject_cast<QGroupBox*>(fw.widget)) return;
   Qt::FocusPolicy policy = fw.focus_policy;
-  if (fw.offscreen || (dm.width > 0 && f.column_x >= dm.width))
+  if (fw.offscreen || beyond_visible_width(dm, f))
     policy = Qt::NoFocus;
   else if (f.state == fs_read_only && kind_is_edit(f.kind))
     policy = Qt::ClickFocus;

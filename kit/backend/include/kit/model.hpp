@@ -121,6 +121,10 @@ Size2 pane_size(int pane);  // 0: the main area; unknown pane: {0, 0}
 
 }  // namespace model
 
+// The control's column lies at or beyond the dialog's visible width: it is on no screen.
+inline bool beyond_visible_width(const DialogModel& d, const FieldModel& f) {
+  return d.width > 0 && f.column_x >= d.width;
+}
 // A control Tab stops at: one that takes the focus and that the user can change now (not disabled,
 // read-only, hidden or off-screen, and within the dialog's visible width).
 bool takes_tab_stop(const DialogModel&, const FieldModel&);
