@@ -269,10 +269,12 @@ void change_tool(EditorContext& cx, int op) {
   if (!plate_in_model_space(m, t)) {
     m.tool_surface_nodes = points;
     m.tool_widths = widths;
+    // No fill follows a tool action: a refused step or size leaves its fields now.
     if (mode == 2 || mode == -2) {
       restore_placement(cx);
-      show_placement_values(m);  // no fill follows a tool's move: the refused step leaves its fields now
+      show_placement_values(m);
     }
+    if (mode == 3) show_widths(m, t);
     refuse(text::tool_outside_model_space, text::move_tool_title);
     return;
   }

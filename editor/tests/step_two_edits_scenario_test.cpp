@@ -329,6 +329,60 @@ TEST(StepTwoEdits, AMoveNeverTakesAnObjectOutOfTheModelSpace) {
   EXPECT_EQ(m.tool_widths, widths);
 }
 
+// "Update size" refused for leaving the model space: the plate keeps its points and widths, and the
+// two width fields show the widths the tool keeps, not the ones typed. A size within the limit after
+// it is taken as usual.
+TEST(StepTwoEdits, ARefusedSizeShowsTheWidthsTheToolKeeps) {
+  scenario::Program p;
+  open_step_two(p);
+  if (testing::Test::HasFatalFailure()) return;
+  core::ModelMesh& m = p.app().model_editor.mesh;
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120));
+  const int t = m.active_tool;
+  ASSERT_GE(t, 1);
+  std::size_t boxes = p.boxes().size();
+  p.type(120, 1626, "6.0");
+  p.type(120, 1627, "5.5");
+  p.click(120, 1630);  // a size within the limit: taken
+  ASSERT_EQ(p.boxes().size(), boxes);
+  ASSERT_FLOAT_EQ(m.tool_widths(1, t), 6.0f);
+  ASSERT_FLOAT_EQ(m.tool_widths(2, t), 5.5f);
+  const auto plates = m.tool_surface_nodes;
+  const auto widths = m.tool_widths;
+
+  struct Case {
+    const char* width_1;
+    const char* width_2;
+  };
+  const Case cases[] = {
+      {"3e9", "4.5"},    // width 1 beyond the limit, width 2 a size that would fit
+      {"4.5", "-3e9"},   // width 2 beyond the limit the other way
+      {"2.5E9", "3e9"},  // both
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.width_1) + " by " + k.width_2);
+    p.type(120, 1626, k.width_1);
+    p.type(120, 1627, k.width_2);
+    p.click(120, 1630);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    boxes = p.boxes().size();
+    EXPECT_EQ(p.boxes().back().title, "Move tool");
+    EXPECT_EQ(m.tool_surface_nodes, plates);
+    EXPECT_EQ(m.tool_widths, widths);
+    EXPECT_EQ(p.text(120, 1626), "6.0000");
+    EXPECT_EQ(p.text(120, 1627), "5.5000");
+  }
+
+  // Only width 1 typed now: width 2 stays the one the tool has.
+  p.type(120, 1626, "6.5");
+  p.click(120, 1630);
+  EXPECT_EQ(p.boxes().size(), boxes);
+  EXPECT_FLOAT_EQ(m.tool_widths(1, t), 6.5f);
+  EXPECT_FLOAT_EQ(m.tool_widths(2, t), widths(2, t));
+  EXPECT_NE(m.tool_surface_nodes, plates);
+}
+
 // dz that is no number, then Move +: the text is refused with one message naming the field, the field
 // shows the dz taken before, and the click does not move the object by that old dz. A dz the move
 // refused for leaving the model space is not kept either: a text refused after it brings back the dz
