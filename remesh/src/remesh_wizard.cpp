@@ -1,6 +1,7 @@
 // The remesh wizard's two pages. Every field call names dialog 113 or 116.
 #include "remesh/remesh_wizard.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,13 @@ const kit::DialogRef model_page{remesh_model_page};
 const kit::DialogRef object_page{remesh_object_page};
 
 void damaged() { warn(wizard_damaged_text, wizard_open_title); }
+
+// The object spin takes 0 to the object count: the kit refuses a number typed beyond it (one box naming
+// the field and the range, the field keeps its last accepted value) and stops the arrows there. Set
+// whenever the count may have changed: the reset and every read of the control file.
+void follow_object_count(const rc::Control& c) {
+  model_page.set_edit_range(1531, 0.0, static_cast<double>(std::max(c.object_count, 0)));
+}
 
 remesh_steps::Program program_of(RemeshStep step) {
   using P = remesh_steps::Program;
@@ -142,6 +150,7 @@ void reset(RemeshWizardState& s, const std::array<std::int32_t, 3>& case_symmetr
   const std::string target = s.control.target_path;
   s.control = wizard_reset_control();
   s.control.target_path = target;
+  follow_object_count(s.control);
   // The planes start as the case has them, so that the remeshed model keeps its symmetry.
   s.control.symmetry_xy = case_symmetry[0] == 1 ? 1 : 0;
   s.control.symmetry_yz = case_symmetry[1] == 1 ? 1 : 0;
@@ -236,6 +245,7 @@ bool read_control(RemeshWizardState& s) {
   const formats::Outcome o = rc::read(rc::file_name, back, rc::Precision::single);
   const std::int64_t last_read = o ? rc::record_count : (o.status == formats::Status::missing ? 0 : o.line - 1);
   take_read_back(s, back, last_read);
+  follow_object_count(s.control);
   if (!o) {
     damaged();
     return false;
@@ -499,14 +509,13 @@ void select_object(RemeshWizardState& s) {
   rc::Control& c = s.control;
   const kit::DialogRef& p = model_page;
   take_integer(p, 1531, c.selected_object);
-  if (c.selected_object > c.object_count) {
-    c.selected_object = c.object_count;
-    p.put_integer(1531, c.selected_object);
-    return;
-  }
-  if (c.selected_object < 0) {
-    c.selected_object = 0;
-    p.put_integer(1531, 0);
+  // Typing and the arrows stay within 0..object count (the spin's range follows the count); a number
+  // outside it was put before the count changed, and the nearest object is then selected in full, so
+  // that the page never pictures one object with another's values.
+  const int within = std::clamp(c.selected_object, 0, std::max(c.object_count, 0));
+  if (within != c.selected_object) {
+    c.selected_object = within;
+    p.put_integer(1531, within);
   }
   if (c.selected_object == 0) {
     p.put_radio(1480);

@@ -47,12 +47,13 @@ const std::string damaged = "File is damaged or contain inappropriate data.";
 const std::string start_over =
     "Due to previous errors: This window needs to be closed and remeshing has to start over.";
 
-// A program with the wizard open, a two-object model extracted from w/case_fem_5.rst, the boxes cleared.
-void extracted_model(scenario::Program& p, const std::string& cell_list = "1200-800") {
+// A program with the wizard open, a model of `objects` objects (two unless told) extracted from
+// w/case_fem_5.rst, the boxes cleared.
+void extracted_model(scenario::Program& p, const std::string& cell_list = "1200-800", int objects = 2) {
   p.start();
   fs::create_directories(p.path("w"));
   p.write_file(restart, "restart\n");
-  wf::install_extraction(p, 2, cell_list);
+  wf::install_extraction(p, objects, cell_list);
   wf::open_wizard(p);
   wf::load_restart(p, restart);
   ASSERT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", extracted, kit::bi_none}}));
@@ -257,7 +258,21 @@ TEST(RemeshWizardScenario, SelectingObjects) {
   shell::call_handler(p.app(), core::Handler::remesh, 22);
   EXPECT_EQ(integer(P1, 1531), 0);
   EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 0);
+  // A number above the count can only have been put before the count changed: the last object is then
+  // selected in full, its cell count and meshing fields with it.
+  kit::DialogRef{P1}.put_integer(1531, 7);
+  shell::call_handler(p.app(), core::Handler::remesh, 22);
+  EXPECT_EQ(integer(P1, 1531), 2);
+  EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 2);
+  EXPECT_EQ(integer(P1, 1476), 1000);
+  EXPECT_EQ(state(P1, 1456), kit::fs_enabled);
   EXPECT_TRUE(p.boxes().empty());
+}
+
+// The surface on show: the lowest x of its corners, k for object k's box and 0 for the whole model.
+float pictured(const scenario::Program& p) {
+  const kit::SceneData& scene = p.scene();
+  return scene.x.empty() ? -1.0f : *std::min_element(scene.x.begin(), scene.x.end());
 }
 
 // What page 1 shows, field by field (state, text, check or radio value), with the held selection and cell
@@ -265,6 +280,7 @@ TEST(RemeshWizardScenario, SelectingObjects) {
 struct PageOne {
   std::vector<std::tuple<int, int, std::string, int>> fields;
   int selected = 0, cells = 0, facets = 0;
+  float pictured = -1;
 };
 
 PageOne page_one(const scenario::Program& p, shell::AppState& app) {
@@ -277,19 +293,19 @@ PageOne page_one(const scenario::Program& p, shell::AppState& app) {
   out.selected = app.remesh_wizard.control.selected_object;
   out.cells = app.remesh_wizard.control.cell_count;
   out.facets = kit::facet_count(p.scene());
+  out.pictured = pictured(p);
   return out;
 }
 
 // A number typed into the object spin and left with Tab (to the next control, the first symmetry check
 // box) takes the arrows' way: the same page, held values and picture as the arrows moving the spin to
-// that number; a number above the object count is put back to it, as by the arrows; a number below the
-// spin's range is refused by the kit and changes nothing.
+// that number; a number below the spin's range is refused by the kit and changes nothing.
 TEST(RemeshWizardScenario, ATypedObjectNumberActsAsTheArrows) {
   struct Case {
     int arrows;
     const char* typed;
   };
-  const Case cases[] = {{2, "2"}, {1, "1"}, {7, "7"}};
+  const Case cases[] = {{2, "2"}, {1, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     PageOne by_arrows, by_typing;
@@ -310,16 +326,15 @@ TEST(RemeshWizardScenario, ATypedObjectNumberActsAsTheArrows) {
       p.leave(P1, 1531, 1517);
       by_typing = page_one(p, p.app());
       EXPECT_TRUE(p.boxes().empty());
-      // An object within the count opens the meshing fields; one above it is only put back.
-      const int open = c.arrows <= 2 ? kit::fs_enabled : kit::fs_disabled;
       for (int f : {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1495, 1496, 1497, 1459})
-        EXPECT_EQ(state(P1, f), open) << f;
+        EXPECT_EQ(state(P1, f), kit::fs_enabled) << f;
     }
     EXPECT_EQ(by_typing.fields, by_arrows.fields);
     EXPECT_EQ(by_typing.selected, by_arrows.selected);
     EXPECT_EQ(by_typing.cells, by_arrows.cells);
     EXPECT_EQ(by_typing.facets, by_arrows.facets);
-    EXPECT_EQ(by_typing.selected, std::min(c.arrows, 2));
+    EXPECT_EQ(by_typing.pictured, by_arrows.pictured);
+    EXPECT_EQ(by_typing.selected, c.arrows);
   }
   // Below the range: the kit refuses it with one box, the spin shows 0 again and nothing else moves.
   scenario::Program p;
@@ -334,6 +349,101 @@ TEST(RemeshWizardScenario, ATypedObjectNumberActsAsTheArrows) {
   EXPECT_EQ(after.facets, before.facets);
   ASSERT_EQ(p.boxes().size(), 1u);
   EXPECT_NE(p.boxes()[0].text.find("Select object to remesh"), std::string::npos) << p.boxes()[0].text;
+}
+
+// The object spin's range is 0 to the object count: a number typed above it is refused as one below 0 is,
+// with one box naming the field and the range, and nothing moves (the spin's text, the held selection, the
+// cell count, the fields' states, the picture); "Remesh object" then sends the count the page shows for the
+// object on show. The arrows stop at the count.
+TEST(RemeshWizardScenario, AnObjectNumberBeyondTheCountIsRefused) {
+  // Four objects, each with a cell count of its own.
+  const std::string cells = "700-486-910-828";
+  const std::string said =
+      "The value typed for \"Select object to remesh\" is out of range: enter a number from 0 to 4.\n"
+      "The field keeps its previous value.";
+  struct Case {
+    int from;  // the object selected by the arrows before the typing
+    const char* typed;
+  };
+  const Case cases[] = {{2, "99"}, {2, "5"}, {2, "-1"}, {0, "99"}, {0, "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " then " + c.typed);
+    scenario::Program p;
+    extracted_model(p, cells, 4);
+    if (HasFatalFailure()) return;
+    if (c.from != 0) wf::select_object(p, c.from);
+    ASSERT_TRUE(p.boxes().empty());
+    const PageOne before = page_one(p, p.app());
+    ASSERT_EQ(before.pictured, float(c.from));
+    p.type(P1, 1531, c.typed);
+    p.leave(P1, 1531, 1517);
+    const PageOne after = page_one(p, p.app());
+    EXPECT_EQ(after.fields, before.fields);
+    EXPECT_EQ(after.selected, c.from);
+    EXPECT_EQ(after.cells, before.cells);
+    EXPECT_EQ(after.pictured, float(c.from));
+    EXPECT_EQ(integer(P1, 1531), c.from);
+    EXPECT_EQ(p.text(P1, 1531), std::to_string(c.from));
+    EXPECT_EQ(integer(P1, 1476), c.from == 2 ? 486 : 1000);
+    EXPECT_EQ(state(P1, 1456), c.from == 0 ? kit::fs_disabled : kit::fs_enabled);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Value out of range", said}}));
+    if (c.from == 0) continue;
+    // The object on show is remeshed with the count the page shows for it.
+    clear_boxes();
+    wf::install_remesher(p, 0);
+    p.click(P1, 1456);
+    const std::vector<std::string> s = sent(p, "dorvax3");
+    ASSERT_EQ(s.size(), 23u);
+    EXPECT_EQ(wf::trimmed(s[0]), p.path("w/obj2.gen"));
+    EXPECT_EQ(s[1], "   0   1   4   2");
+    EXPECT_EQ(s[6], "    -486  45.0   3   3");  // automatic increase off: the count negated
+  }
+  // The arrows stop at the count: object 4 with its own cell count, and no box.
+  scenario::Program p;
+  extracted_model(p, cells, 4);
+  if (HasFatalFailure()) return;
+  wf::select_object(p, 2);
+  wf::select_object(p, 99);
+  EXPECT_EQ(integer(P1, 1531), 4);
+  kit::headless::step_spin(P1, 1531, 1);
+  p.run();
+  EXPECT_EQ(integer(P1, 1531), 4);
+  EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 4);
+  EXPECT_EQ(integer(P1, 1476), 828);
+  EXPECT_EQ(pictured(p), 4.0f);
+  EXPECT_TRUE(p.boxes().empty());
+  wf::install_remesher(p, 0);
+  p.click(P1, 1456);
+  const std::vector<std::string> s = sent(p, "dorvax3");
+  ASSERT_EQ(s.size(), 23u);
+  EXPECT_EQ(wf::trimmed(s[0]), p.path("w/obj4.gen"));
+  EXPECT_EQ(s[6], "    -828  45.0   3   3");
+}
+
+// The spin's range follows the object count of each extraction, and "Remesh..." takes it back to 0 objects.
+TEST(RemeshWizardScenario, TheObjectRangeFollowsTheCount) {
+  scenario::Program p;
+  extracted_model(p, "700-486-910-828", 4);
+  if (HasFatalFailure()) return;
+  wf::install_extraction(p, 3, "700-486-36");
+  wf::load_restart(p, restart);
+  clear_boxes();
+  p.type(P1, 1531, "4");
+  p.leave(P1, 1531, 1517);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_NE(p.boxes()[0].text.find("from 0 to 3."), std::string::npos) << p.boxes()[0].text;
+  EXPECT_EQ(integer(P1, 1531), 0);
+  EXPECT_EQ(state(P1, 1456), kit::fs_disabled);
+  clear_boxes();
+  p.type(P1, 1531, "3");
+  p.leave(P1, 1531, 1517);
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 3);
+  EXPECT_EQ(integer(P1, 1476), 36);
+  EXPECT_EQ(pictured(p), 3.0f);
+  wf::open_wizard(p);
+  EXPECT_EQ(p.field(P1, 1531).hi, 0.0);
+  EXPECT_EQ(p.field(P1, 1531).lo, 0.0);
 }
 
 // Remove takes an object off the list; object 0 changes nothing.
