@@ -343,7 +343,9 @@ IoStatus AtomicFile::write_in_place(const std::function<std::string_view()>* nex
   const std::string shown = target_.string();
   int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
                   new_mode_ ? mode_bits_ : 0666);
-  if (fd < 0) return errno == ENXIO ? not_a_regular_file(shown) : io_from_errno(errno, shown);
+  // A target that create() did not find is a new file of its folder: a refusal is the folder's.
+  if (fd < 0)
+    return errno == ENXIO ? not_a_regular_file(shown) : io_from_errno(errno, shown, keep_mode_ ? "" : "new file");
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
