@@ -159,8 +159,9 @@ void reset_window_for_run(std::array<int, 2>& window_pair, int& curve_panel, int
 bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher, bool* written) {
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
   if (written) *written = false;
-  if (!formats::start_file::write(start_file, run_path)) {
-    error_box("The file could not be written:\r\n" + start_file, program_title);
+  if (const formats::Outcome o = formats::start_file::write(start_file, run_path); !o) {
+    error_box("The file could not be written:\r\n" + start_file + (o.detail.empty() ? "" : "\r\n" + o.detail),
+              program_title);
     return false;
   }
   if (written) *written = true;

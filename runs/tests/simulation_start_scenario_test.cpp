@@ -3,6 +3,8 @@
 // older revision, and the refusals that leave results, case files and window as they were.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -532,12 +534,54 @@ TEST_F(StartScenario, AFailedStartFileWriteStartsNothing) {
   std::filesystem::create_directories(p.folder() / formats::start_file::file_name);
   start(40020, data);
   ASSERT_EQ(p.boxes().size(), 1u);
-  EXPECT_EQ(p.boxes()[0].text,
-            "The file could not be written:\n" + (p.folder() / formats::start_file::file_name).string());
+  EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" +
+                                   (p.folder() / formats::start_file::file_name).string() +
+                                   "\nThe name is that of a folder");
   EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_TRUE(std::filesystem::is_directory(p.folder() / formats::start_file::file_name));
   EXPECT_TRUE(p.running());
+}
+
+// The start file's box names the file and, on a line of its own, why it could not be written, in the
+// words of the image export: the program folder gone, a read-only start file (kept as it was), a folder
+// that takes no new files. The superuser writes into any folder: that case is then left out.
+TEST_F(StartScenario, AStartFileThatCannotBeWrittenNamesTheCause) {
+  namespace fs = std::filesystem;
+  const fs::path gone = p.folder() / "gone", locked = p.folder() / "locked", closed = p.folder() / "closed";
+  fs::create_directories(locked);
+  fs::create_directories(closed);
+  p.write_file("locked/simulation.run", "old");
+  fs::permissions(locked / formats::start_file::file_name,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool closed_refuses = ::access(closed.c_str(), W_OK) != 0;
+  struct Case {
+    fs::path folder;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {gone, "The folder does not exist: " + gone.string()},
+      {locked, "The file is read-only"},
+      {closed, "The folder takes no new files (permission denied): " + closed.string()},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.folder.filename().string());
+    if (k.folder == closed && !closed_refuses) continue;
+    kit::headless::clear_records();
+    bool written = true;
+    EXPECT_FALSE(runs::launch_module(k.folder.string(), data, launcher, &written));
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" +
+                                     (k.folder / formats::start_file::file_name).string() + "\n" + k.cause);
+    EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(launcher.started.empty());
+  }
+  EXPECT_EQ(p.read_file("locked/simulation.run"), "old");
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(closed / formats::start_file::file_name));
+  fs::permissions(closed, fs::perms::owner_all);
 }
 
 TEST_F(StartScenario, AFailedStartKeepsTheProgramRunning) {
