@@ -37,6 +37,60 @@ class FailureCause : public ::testing::Test {
   fs::path dir;
 };
 
+// Asked before anything is written, a write gives the cause the write itself then gives, in both
+// modes, and creates nothing; a file the write would not refuse gives none. The cases the superuser
+// writes all the same (a folder that takes no new files) are left out for the superuser.
+TEST_F(FailureCause, AWriteAskedBeforeHandGivesTheCauseOfTheWrite) {
+  std::ofstream(dir / "locked") << "old";
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::ofstream(dir / "kept") << "old";
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "closed");
+  std::ofstream(dir / "closed" / "kept") << "old";
+  fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool closed_refuses = refused(dir / "closed", W_OK);
+  struct Case {
+    std::string path;
+    bool applies = true;
+  };
+  const std::vector<Case> cases = {
+      {at("none") + "/x.run"},
+      {at("plain") + "/x.run"},
+      {at("folder")},
+      {at("locked")},
+      {at("pipe")},
+      {at("kept")},
+      {at("new.run")},
+      {at("closed") + "/x.run", closed_refuses},
+      {at("closed") + "/kept", closed_refuses},
+  };
+  for (const sysio::WriteMode mode : {sysio::WriteMode::Replace, sysio::WriteMode::InPlace}) {
+    for (const Case& k : cases) {
+      if (!k.applies) continue;
+      SCOPED_TRACE(k.path + (mode == sysio::WriteMode::InPlace ? " in place" : " replaced"));
+      const bool existed = fs::exists(fs::symlink_status(k.path));
+      const std::string asked = sysio::write_refusal_cause(k.path, mode);
+      EXPECT_EQ(fs::exists(fs::symlink_status(k.path)), existed);
+      const sysio::IoStatus st = sysio::write_file_atomically(k.path, std::string_view("new"), mode);
+      EXPECT_EQ(asked, st.ok() ? std::string() : sysio::write_failure_cause(st, k.path));
+      if (st.ok() && !existed) fs::remove(k.path);
+    }
+  }
+  // In place, a file that takes the write needs nothing of its folder; a replacement needs a
+  // temporary file beside it.
+  if (closed_refuses) {
+    EXPECT_EQ(sysio::write_refusal_cause(at("closed") + "/kept", sysio::WriteMode::InPlace), "");
+    EXPECT_EQ(sysio::write_refusal_cause(at("closed") + "/kept", sysio::WriteMode::Replace),
+              "The folder takes no new files (permission denied): " + at("closed"));
+  }
+  EXPECT_EQ(sysio::write_refusal_cause(at("new.run"), sysio::WriteMode::Replace), "");
+  EXPECT_EQ(sysio::write_refusal_cause(at("none") + "/x.run", sysio::WriteMode::InPlace),
+            "The folder does not exist: " + at("none"));
+  EXPECT_EQ(sysio::write_refusal_cause(at("locked"), sysio::WriteMode::InPlace), "The file is read-only");
+  EXPECT_EQ(sysio::write_refusal_cause(at("pipe"), sysio::WriteMode::Replace),
+            "The name is not that of a regular file");
+}
+
 TEST_F(FailureCause, ReadCausesNameTheFile) {
   std::ofstream(dir / "big") << std::string(100, 'x');
   ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
