@@ -1,7 +1,10 @@
 #include <array>
+#include <string>
 
 #include "casefiles/casefiles.hpp"
 #include "sysio/fields.hpp"
+#include "sysio/file_head.hpp"
+#include "sysio/io_status.hpp"
 
 namespace casefiles {
 
@@ -102,7 +105,22 @@ void commit(ModelFileContent& c, const formats::ModelFileReadInfo& info, core::M
   mesh.boundary_faces_valid = 0;
 }
 
+std::string read_cause(std::string_view path, const formats::Outcome& o, const formats::ModelFileReadInfo& info) {
+  const std::string file(sysio::trim_right(path));
+  if (!info.io.ok()) return sysio::read_failure_cause(info.io, file);
+  if (o.detail.empty()) return {};
+  if (o.line > 0) return "Reading stopped at line " + std::to_string(o.line) + " of " + file + ": " + o.detail;
+  return file + ": " + o.detail;
+}
+
 }  // namespace
+
+std::string model_file_open_cause(std::string_view path) {
+  const std::string file(sysio::trim_right(path));
+  std::string head;
+  const sysio::IoStatus st = sysio::read_file_head(file, head, 0);
+  return st.ok() ? std::string() : sysio::read_failure_cause(st, file);
+}
 
 ModelFileRead read_model_file(std::string_view path, core::ModelMesh& mesh, core::ObjectTable& objects,
                               OneBased<std::int32_t, 1>& node_connections, ModelCaseValues& values) {
@@ -113,6 +131,7 @@ ModelFileRead read_model_file(std::string_view path, core::ModelMesh& mesh, core
   r.outcome = formats::model_file::read(std::string(sysio::trim_right(path)), c, info);
   if (!r.outcome) {
     r.failure_code = info.failure_code != 0 ? info.failure_code : 1;
+    r.cause = read_cause(r.stored_path, r.outcome, info);
     return r;
   }
   r.centroid_flag = info.centroid_flag;

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "case_fixture.hpp"
 #include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_writer.hpp"
 #include "synthetic_model.hpp"
 #include "kit/dialog.hpp"
+#include "kit/headless.hpp"
 #include "kit/menu.hpp"
 #include "kit/model.hpp"
 #include "scenario/program.hpp"
@@ -137,8 +141,9 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   p.answer_box(1);
   p.menu(6150);
   ASSERT_EQ(p.boxes().size(), 6u);
-  EXPECT_EQ(p.boxes()[4].text, "File (*.dat) is damaged or contain inappropriate data");
-  EXPECT_EQ(p.boxes()[5].text, "Data file is damaged and cannot be opened");
+  const std::string no_model = "\nThe file does not exist: " + p.path("Work/bare.dat");
+  EXPECT_EQ(p.boxes()[4].text, "File (*.dat) is damaged or contain inappropriate data" + no_model);
+  EXPECT_EQ(p.boxes()[5].text, "Data file is damaged and cannot be opened" + no_model);
   EXPECT_EQ(p.boxes()[5].title, "Open data file...");
   EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
   EXPECT_EQ(p.app().loop.queued_command, 0);
@@ -152,6 +157,83 @@ TEST(CaseFilesScenario, NewSaveAsAndOpenFromTheMenus) {
   // in its own).
   p.restart();
   EXPECT_EQ(p.app().paths.data_file, p.path("Work/bare.i3d"));
+}
+
+// A case whose model file cannot be read, opened by File > "Open data file..." (6150; no results, so
+// the reading follows at once) or read again by Input > "Edit data file..." (6013): the editor's box
+// and the controller's box, both titled "Open data file...", each with its cause on a line of its own
+// (empty: the box keeps its text alone).
+void expect_model_boxes(scenario::Program& p, int command, const std::string& data, const std::string& model_cause,
+                        const std::string& data_cause) {
+  SCOPED_TRACE(command == 6150 ? "Open data file" : "Edit data file");
+  kit::headless::clear_records();
+  if (command == 6150) p.answer_file(data);
+  p.answer_box(1);
+  p.answer_box(1);
+  p.menu(command);
+  ASSERT_EQ(p.boxes().size(), 2u);
+  const auto with = [](std::string text, const std::string& cause) {
+    return cause.empty() ? text : text + "\n" + cause;
+  };
+  EXPECT_EQ(p.boxes()[0].text, with("File (*.dat) is damaged or contain inappropriate data", model_cause));
+  EXPECT_EQ(p.boxes()[0].title, "Open data file...");
+  EXPECT_EQ(p.boxes()[1].text, with("Data file is damaged and cannot be opened", data_cause));
+  EXPECT_EQ(p.boxes()[1].title, "Open data file...");
+  EXPECT_EQ(p.app().paths.data_file, data);
+  EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+// A new case cancelled in step 2 leaves its data file without a model file. Open and Edit name the
+// missing model file below both texts, as they name a model file that cannot be read at all; a damaged
+// one keeps the controller's text alone, and the editor's box tells where the reading stopped.
+TEST(CaseFilesScenario, AModelFileThatCannotBeReadNamesTheCause) {
+  namespace fs = std::filesystem;
+  scenario::Program p;
+  p.start();
+  const std::string data = p.path("Work/case.i3d"), model = p.path("Work/case.dat");
+  p.answer_file(data);
+  p.menu(6149);
+  p.click(6001, 6012);  // step 2
+  p.click(111, 6061);   // Cancel
+  ASSERT_TRUE(p.exists("Work/case.i3d"));
+  ASSERT_FALSE(p.exists("Work/case.dat"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;  // the model file as the case leaves it
+    std::string model_cause, data_cause;
+  };
+  const std::vector<Case> cases = {
+      {"no model file", [] {}, "The file does not exist: " + model, "The file does not exist: " + model},
+      {"a folder under its name", [&] { fs::create_directory(model); }, "The name is that of a folder: " + model,
+       "The name is that of a folder: " + model},
+      {"a header record that is not numbers", [&] { p.write_file("Work/case.dat", " " + model + "\r\nabc\r\n"); },
+       "Reading stopped at line 2 of " + model + ": a header record cannot be read", ""},
+      {"an empty file", [&] { p.write_file("Work/case.dat", ""); }, model + ": the path line is missing", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(model);
+    k.arrange();
+    for (int command : {6150, 6013}) expect_model_boxes(p, command, data, k.model_cause, k.data_cause);
+  }
+}
+
+// A model file without read permission is named the same way. The superuser reads it all the same: then
+// there is no failure to see.
+TEST(CaseFilesScenario, AModelFileWithoutReadPermissionNamesTheCause) {
+  namespace fs = std::filesystem;
+  scenario::Program p;
+  p.start();
+  p.write_file("Work/case.i3d", "x");
+  p.write_file("Work/case.dat", "x");
+  const std::string data = p.path("Work/case.i3d"), model = p.path("Work/case.dat");
+  fs::permissions(model, fs::perms::none);
+  if (std::ifstream(model).is_open()) GTEST_SKIP() << "this user reads a file without read permission";
+  const std::string cause = "The file cannot be read (permission denied): " + model;
+  for (int command : {6150, 6013}) expect_model_boxes(p, command, data, cause, cause);
+  fs::permissions(model, fs::perms::owner_all);
 }
 
 // The case road continued: after New, the files of a case with objects, tools and welds are written
@@ -233,13 +315,19 @@ TEST(CaseFilesScenario, EditReadsTheModelAndTheDataFile) {
   ASSERT_TRUE(p.shown(6001));
   p.click(6001, 6014);
 
-  // A truncated model file: the editor's message, then the controller's; an empty new case.
+  // A truncated model file: the editor's message with where the reading stopped, then the controller's;
+  // an empty new case.
   p.write_file("Work/spot.dat", model_bytes.substr(0, model_bytes.size() / 2));
   p.answer_box(1);
   p.answer_box(1);
   p.menu(6013);
   ASSERT_EQ(p.boxes().size(), boxes + 2);
-  EXPECT_EQ(p.boxes()[boxes].text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes()[boxes].text.rfind("File (*.dat) is damaged or contain inappropriate data\nReading stopped at "
+                                        "line ",
+                                        0),
+            0u)
+      << p.boxes()[boxes].text;
+  EXPECT_NE(p.boxes()[boxes].text.find(" of " + model + ": "), std::string::npos);
   EXPECT_EQ(p.boxes()[boxes + 1].text, "Data file is damaged and cannot be opened");
   EXPECT_EQ(p.boxes()[boxes + 1].title, "Open data file...");
   EXPECT_EQ(p.app().case_data.objects.case_object_count, 0);

@@ -112,7 +112,9 @@ TEST_F(Editor, AFailedModelReadKeepsTheModelAndShowsTheSplash) {
   EXPECT_NE(op(editor::op::read_model), 0);
   EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::splash);
   ASSERT_EQ(p.boxes().size(), boxes + 1);
-  EXPECT_EQ(p.boxes().back().text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes().back().text,
+            "File (*.dat) is damaged or contain inappropriate data\nReading stopped at line 1 of " +
+                p.path("weld.dat") + ": a header record cannot be read");
   EXPECT_EQ(p.boxes().back().title, "Open data file...");
   EXPECT_EQ(state.mesh.node_count, before.node_count);
   EXPECT_EQ(state.mesh.NodeCoordinates, before.NodeCoordinates);

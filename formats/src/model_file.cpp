@@ -605,9 +605,11 @@ Outcome read(const std::filesystem::path& path, ModelFileContent& out, ModelFile
   // At most 99,999 nodes and elements with the per-object data: a larger file is not a model file.
   constexpr std::int64_t max_file_bytes = std::int64_t{256} << 20;
   std::string text;
-  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes); !o) {
+  sysio::IoStatus io;
+  if (Outcome o = detail::read_whole_file(path, text, max_file_bytes, &io); !o) {
     info = ModelFileReadInfo{};
     info.failure_code = 1;
+    info.io = std::move(io);
     return o;
   }
   return parse(std::move(text), out, info, mode);

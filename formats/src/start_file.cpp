@@ -26,7 +26,7 @@ Outcome write(const std::filesystem::path& file, const std::string& path) {
   std::string bytes;
   if (Outcome o = encode(path, bytes); !o) return o;
   const sysio::IoStatus st = sysio::write_file_atomically(file, std::string_view(bytes), sysio::WriteMode::InPlace);
-  if (!st.ok()) return failed(Status::write_failed, file.string());
+  if (!st.ok()) return failed(Status::write_failed, sysio::write_failure_cause(st, file.string()));
   return {};
 }
 

@@ -12,10 +12,14 @@ namespace formats::detail {
 
 // No file: Status::missing. Anything else that stops the read (a larger file than `max_bytes`, an I/O
 // error): Status::damaged. Either way the detail is sysio's line, which names the path.
-inline Outcome read_whole_file(const std::filesystem::path& path, std::string& text, std::int64_t max_bytes) {
+// A given `io` receives sysio's status, for a caller that words the cause for the user.
+inline Outcome read_whole_file(const std::filesystem::path& path, std::string& text, std::int64_t max_bytes,
+                               sysio::IoStatus* io = nullptr) {
   sysio::IoStatus st = sysio::read_file(path, text, max_bytes);
-  if (!st.ok()) return failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
-  return {};
+  if (st.ok()) return {};
+  Outcome o = failed(st.kind == sysio::IoKind::NotFound ? Status::missing : Status::damaged, st.message());
+  if (io) *io = std::move(st);
+  return o;
 }
 
 }  // namespace formats::detail

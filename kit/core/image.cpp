@@ -1,8 +1,5 @@
 // Rasters, file bytes, format recognition and saving a target's picture.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "draw2d_state.hpp"
@@ -46,40 +43,6 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
 
 namespace {
 
-std::string folder_of(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? std::string(".") : folder;
-}
-
-// The user's words for why a write failed; the folder is named where the folder is the cause.
-std::string cause_of(const sysio::IoStatus& st, const std::string& path) {
-  switch (st.kind) {
-    case sysio::IoKind::NotFound:
-      return "The folder does not exist: " + folder_of(path);
-    case sysio::IoKind::NotAFolder:
-      return "The folder path runs through a file: " + folder_of(path);
-    case sysio::IoKind::PermissionDenied:
-      if (st.detail == "read-only file") return "The file is read-only";
-      if (st.detail == "temporary file") return "The folder takes no new files (permission denied): " + folder_of(path);
-      return "Permission denied";
-    case sysio::IoKind::NoSpace:
-      return st.sys_errno == EFBIG ? "The file is larger than the disk allows" : "No space is left on the disk";
-    case sysio::IoKind::IsAFolder:
-      return "The name is that of a folder";
-    case sysio::IoKind::PathTooLong:
-      return "The name is too long";
-    case sysio::IoKind::NotAFile:
-      return "The name is not that of a regular file";
-    case sysio::IoKind::Refused:
-      return st.detail == "not a regular file" ? "The name is not that of a regular file" : "The write was refused";
-    default:
-      break;
-  }
-  if (st.sys_errno != 0)
-    if (const char* d = strerrordesc_np(st.sys_errno)) return d;
-  return sysio::kind_name(st.kind);
-}
-
 bool failed(std::string* why, std::string cause) {
   if (why) *why = std::move(cause);
   return false;
@@ -90,7 +53,7 @@ bool failed(std::string* why, std::string cause) {
 bool write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes, std::string* why) {
   const sysio::IoStatus st =
       sysio::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  return st.ok() || failed(why, cause_of(st, path));
+  return st.ok() || failed(why, sysio::write_failure_cause(st, path));
 }
 
 bool write_image_file(const std::string& path, ImageFormat format, const Raster& r, std::string* why) {

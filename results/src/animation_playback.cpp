@@ -79,37 +79,43 @@ void stop_pass(AnimationContext& ctx, AnimationState& st) {
   st.command = 0;
 }
 
-bool report_image_failure(AnimationContext& ctx, AnimationState& st, const std::string& file) {
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, "The image file could not be written:\r\n" + file, title);
+// The file and, on a line of its own, why it could not be written.
+bool report_image_failure(AnimationContext& ctx, AnimationState& st, const std::string& file, const std::string& why) {
+  std::string text = "The image file could not be written:\r\n" + file;
+  if (!why.empty()) text += "\r\n" + why;
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
   stop_pass(ctx, st);
   return false;
 }
 
 // The 3D view drawn again into a bitmap of its size, put into the view and saved as PNG.
-bool save_frame_image(AnimationContext& ctx, const std::string& path) {
+bool save_frame_image(AnimationContext& ctx, const std::string& path, std::string& why) {
   select_view(ctx);
   const kit::Size2 size = kit::target_size();
-  if (size.w <= 0 || size.h <= 0) return false;
+  if (size.w <= 0 || size.h <= 0) {
+    why = "The picture is empty";
+    return false;
+  }
   const int bitmap = kit::create_bitmap(size.w, size.h);
   kit::select_gl_target(kit::Target{kit::Target::bitmap, bitmap, 0});
   view::redraw_view(ctx.view.camera, ctx.view.display);
   kit::release_gl_target();
   select_view(ctx);
   kit::put_bitmap(bitmap, 0, 0);
-  const bool ok = kit::save_target_image(path, kit::ImageFormat::png);
+  const bool ok = kit::save_target_image(path, kit::ImageFormat::png, &why);
   kit::destroy_bitmap(bitmap);
   return ok;
 }
 
 // The colour bar's pane as it stands, saved as PNG.
-bool save_colour_bar_image(AnimationContext& ctx, const std::string& path) {
+bool save_colour_bar_image(AnimationContext& ctx, const std::string& path, std::string& why) {
   const kit::Target legend = pane(ctx.view.panes[1]);
   kit::select_gl_target(legend);
   kit::select_target(legend);
   kit::set_area(0, 0, 1, 1);
   const int bitmap = kit::capture_bitmap();
   kit::put_bitmap(bitmap, 0, 0);
-  const bool ok = kit::save_target_image(path, kit::ImageFormat::png);
+  const bool ok = kit::save_target_image(path, kit::ImageFormat::png, &why);
   kit::destroy_bitmap(bitmap);
   select_view(ctx);
   return ok;
@@ -118,8 +124,9 @@ bool save_colour_bar_image(AnimationContext& ctx, const std::string& path) {
 void end_pass(AnimationContext& ctx, AnimationState& st) {
   if (ctx.quantity != quantity_deformation) {
     const std::string path = st.image_base + "_colorbar.png";
-    if (!save_colour_bar_image(ctx, path)) {
-      report_image_failure(ctx, st, path);
+    std::string why;
+    if (!save_colour_bar_image(ctx, path, why)) {
+      report_image_failure(ctx, st, path, why);
       return;
     }
   }
@@ -131,8 +138,9 @@ void end_pass(AnimationContext& ctx, AnimationState& st) {
 void save_in_cycle(AnimationContext& ctx, AnimationState& st) {
   if (st.wrap_counter < 2) {
     const std::string path = st.image_base + "_" + std::to_string(st.current_step) + ".png";
-    if (!save_frame_image(ctx, path)) {
-      report_image_failure(ctx, st, path);
+    std::string why;
+    if (!save_frame_image(ctx, path, why)) {
+      report_image_failure(ctx, st, path, why);
       return;
     }
     if (st.current_step == st.last_step) end_pass(ctx, st);

@@ -4,9 +4,12 @@
 // window its step back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -523,10 +526,62 @@ TEST_F(AnimationScenario, StopAndFailuresEndAPassWithEveryControlEnabled) {
   EXPECT_EQ(images("Animation_1"), (std::vector<std::string>{"weld_0.png", "weld_1.png", "weld_2.png"}));
   EXPECT_EQ(images("Animation_2"), (std::vector<std::string>{"weld_0.png", "weld_1.png"}));  // the folder
   ASSERT_EQ(p.boxes().size(), 2u);
-  EXPECT_EQ(p.boxes()[0].text, "The image file could not be written:\n" + p.path("Work/Animation_2/weld_1.png"));
+  EXPECT_EQ(p.boxes()[0].text, "The image file could not be written:\n" + p.path("Work/Animation_2/weld_1.png") +
+                                   "\nThe name is that of a folder");
   EXPECT_EQ(p.boxes()[0].title, "Animation...");
   EXPECT_EQ(p.boxes()[1].text, "The folder could not be created:\n" + p.path("Work/Animation_3"));
   EXPECT_FALSE(fs::exists(p.folder() / "Work/Animation_4"));
+}
+
+// A frame that cannot be written names the file and, on a line of its own, the cause, as the image
+// export of the View menu does: a read-only file under the frame's name, the pass's folder made
+// read-only, the folder gone (the last pass: the next one would make it again). The superuser writes
+// into a read-only folder: then that pass simply runs to its end.
+TEST_F(AnimationScenario, AFrameThatCannotBeWrittenNamesTheCause) {
+  family({0, 1, 2}, 2);
+  show(0);
+  const std::string locked = p.path("Work/Animation_1/weld_1.png");
+  const fs::path closed = p.folder() / "Work/Animation_2", gone = p.folder() / "Work/Animation_3";
+  bool folder_refuses = true;
+  // A pass started, and `spoil` done once its first frame is written: the next cycle writes the second.
+  auto after_first_frame = [](std::function<void()> spoil) {
+    hl::then([] { click(anim_save); });
+    hl::then(spoil);
+  };
+  after_first_frame([&] {
+    std::ofstream(locked) << "old";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  });
+  after_first_frame([&] {
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    folder_refuses = ::access(closed.c_str(), W_OK) != 0;
+    if (!folder_refuses) hl::idle(1);  // the last frame, which ends the pass
+  });
+  after_first_frame([&] { fs::remove_all(gone); });
+  hl::then([&] {
+    EXPECT_TRUE(enabled(anim_close));
+    click(anim_close);
+  });
+  animate();
+  fs::permissions(closed, fs::perms::owner_all);
+  std::vector<std::string> want = {"The image file could not be written:\n" + locked + "\nThe file is read-only"};
+  if (folder_refuses)
+    want.push_back("The image file could not be written:\n" + (closed / "weld_1.png").string() +
+                   "\nThe folder takes no new files (permission denied): " + closed.string());
+  want.push_back("The image file could not be written:\n" + (gone / "weld_1.png").string() +
+                 "\nThe folder does not exist: " + gone.string());
+  std::vector<std::string> texts;
+  for (const auto& b : p.boxes()) {
+    texts.push_back(b.text);
+    EXPECT_EQ(b.title, "Animation...");
+  }
+  EXPECT_EQ(texts, want);
+  std::ifstream kept(locked);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+  const std::vector<std::string> kept_frames = folder_refuses
+                                                   ? std::vector<std::string>{"weld_0.png"}
+                                                   : std::vector<std::string>{"weld_0.png", "weld_1.png", "weld_2.png"};
+  EXPECT_EQ(images("Animation_2"), kept_frames);
 }
 
 TEST_F(AnimationScenario, FramesCutOrOfAnotherMeshWhilePlayingArePassedOver) {

@@ -16,6 +16,7 @@
 #include "runs/calculation_input.hpp"
 #include "runs/data_file_preparation.hpp"
 #include "runs/family_orders.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/case_paths.hpp"
 #include "sysio/direct_file.hpp"
 #include "sysio/file_head.hpp"
@@ -110,16 +111,15 @@ bool run_can_start(const std::string& program_folder, const std::vector<std::str
     error_box(module_error_text, program_title);
     return false;
   }
-  // A file is replaced through a temporary file beside it: its folder must take new files too.
-  auto writable = [](const std::string& file) {
-    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    return sysio::is_writable(file) && sysio::is_writable(folder.empty() ? std::filesystem::path(".") : folder);
+  // Each file is asked about as its writer writes it (the start file in place, the solver input files
+  // replaced through a temporary file beside them); the box names the cause the write would give.
+  auto refused = [](const std::string& file, sysio::WriteMode mode, const char* box_title) {
+    const std::string cause = sysio::write_refusal_cause(file, mode);
+    if (!cause.empty()) error_box("The file could not be written:\r\n" + file + "\r\n" + cause, box_title);
+    return !cause.empty();
   };
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
-  if (!writable(start_file)) {
-    error_box("The file could not be written:\r\n" + start_file, program_title);
-    return false;
-  }
+  if (refused(start_file, sysio::WriteMode::InPlace, program_title)) return false;
   for (const std::string& path : data_files) {
     const sysio::ResultFileFamily family{path.substr(0, path.size() - 4)};
     for (const std::string& f : {sysio::fem_input_file(family), sysio::tool_input_file(family)}) {
@@ -127,10 +127,7 @@ bool run_can_start(const std::string& program_folder, const std::vector<std::str
         error_box("The calculation input would overwrite a file of another case:\r\n" + other, title);
         return false;
       }
-      if (!writable(f)) {
-        error_box("The file could not be written:\r\n" + f, title);
-        return false;
-      }
+      if (refused(f, sysio::WriteMode::Replace, title)) return false;
     }
   }
   return true;
@@ -159,8 +156,9 @@ void reset_window_for_run(std::array<int, 2>& window_pair, int& curve_panel, int
 bool launch_module(const std::string& program_folder, const std::string& run_path, Launcher& launcher, bool* written) {
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
   if (written) *written = false;
-  if (!formats::start_file::write(start_file, run_path)) {
-    error_box("The file could not be written:\r\n" + start_file, program_title);
+  if (const formats::Outcome o = formats::start_file::write(start_file, run_path); !o) {
+    error_box("The file could not be written:\r\n" + start_file + (o.detail.empty() ? "" : "\r\n" + o.detail),
+              program_title);
     return false;
   }
   if (written) *written = true;

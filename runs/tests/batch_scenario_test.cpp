@@ -440,6 +440,45 @@ TEST_F(Batch, RefusalsDeleteAndWriteNothing) {
   expect_nothing_started();
 }
 
+// A batch run goes through the same check before anything is written: its box names the file that
+// could not be written and, below it, why; no solver input, batch or start file is written.
+TEST_F(Batch, ThePreCheckNamesTheCause) {
+  namespace fs = std::filesystem;
+  add_case("one");
+  add_case("two");
+  const fs::path start_file = p.folder() / formats::start_file::file_name;
+  const std::string tool = p.path("Work/two_tool.dat");
+  struct Case {
+    const char* name;
+    std::string locked;  // a read-only file holding "old", in the program folder
+    std::string text, title;
+  };
+  const Case cases[] = {
+      {"a read-only start file", formats::start_file::file_name,
+       "The file could not be written:\n" + start_file.string() + "\nThe file is read-only", "KALVEN(R) 3D"},
+      {"a read-only solver input file of the second entry", "Work/two_tool.dat",
+       "The file could not be written:\n" + tool + "\nThe file is read-only", "Batch run..."},
+  };
+  saved_batch(batch_bytes(1, 0, {"one.i3d", "two.i3d"}));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    p.write_file(k.locked, "old");
+    fs::permissions(p.path(k.locked), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    kit::headless::clear_records();
+    p.menu(6467);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, k.text);
+    EXPECT_EQ(p.boxes()[0].title, k.title);
+    EXPECT_EQ(p.read_file(k.locked), "old");
+    for (const char* f : {"Work/one_fem.dat", "Work/one_tool.dat", "Work/two_fem.dat"}) EXPECT_FALSE(p.exists(f)) << f;
+    EXPECT_EQ(p.read_file("Work/runs.fil"), batch_bytes(1, 0, {"one.i3d", "two.i3d"}));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+    fs::permissions(p.path(k.locked), fs::perms::owner_all);
+    fs::remove(p.path(k.locked));
+  }
+}
+
 // Each data file's solver input files are made with its own simulation type: weld strength testing
 // alone runs without tool surfaces, welding does not.
 TEST_F(Batch, ARangeMixingSimulationTypes) {

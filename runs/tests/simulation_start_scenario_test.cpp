@@ -3,6 +3,9 @@
 // older revision, and the refusals that leave results, case files and window as they were.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -435,13 +438,14 @@ TEST_F(StartScenario, ARunThatCannotStartDeletesNothing) {
          p.write_file(formats::start_file::file_name, "old");
          fs::permissions(start_file, fs::perms::owner_read);
        },
-       "The file could not be written:\n" + start_file, "KALVEN(R) 3D"},
+       "The file could not be written:\n" + start_file + "\nThe file is read-only", "KALVEN(R) 3D"},
       {"a solver input file that cannot be written",
        [&] {
          p.write_file("Work/weld 1_tool.dat", "old");
          fs::permissions(p.path("Work/weld 1_tool.dat"), fs::perms::owner_read);
        },
-       "The file could not be written:\n" + p.path("Work/weld 1_tool.dat"), "Run input file..."},
+       "The file could not be written:\n" + p.path("Work/weld 1_tool.dat") + "\nThe file is read-only",
+       "Run input file..."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -532,12 +536,127 @@ TEST_F(StartScenario, AFailedStartFileWriteStartsNothing) {
   std::filesystem::create_directories(p.folder() / formats::start_file::file_name);
   start(40020, data);
   ASSERT_EQ(p.boxes().size(), 1u);
-  EXPECT_EQ(p.boxes()[0].text,
-            "The file could not be written:\n" + (p.folder() / formats::start_file::file_name).string());
+  EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" +
+                                   (p.folder() / formats::start_file::file_name).string() +
+                                   "\nThe name is that of a folder");
   EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_TRUE(std::filesystem::is_directory(p.folder() / formats::start_file::file_name));
   EXPECT_TRUE(p.running());
+}
+
+// The start file's box names the file and, on a line of its own, why it could not be written, in the
+// words of the image export: the program folder gone, a read-only start file (kept as it was), a folder
+// that takes no new files. The superuser writes into any folder: that case is then left out.
+TEST_F(StartScenario, AStartFileThatCannotBeWrittenNamesTheCause) {
+  namespace fs = std::filesystem;
+  const fs::path gone = p.folder() / "gone", locked = p.folder() / "locked", closed = p.folder() / "closed";
+  fs::create_directories(locked);
+  fs::create_directories(closed);
+  p.write_file("locked/simulation.run", "old");
+  fs::permissions(locked / formats::start_file::file_name,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool closed_refuses = ::access(closed.c_str(), W_OK) != 0;
+  struct Case {
+    fs::path folder;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {gone, "The folder does not exist: " + gone.string()},
+      {locked, "The file is read-only"},
+      {closed, "The folder takes no new files (permission denied): " + closed.string()},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.folder.filename().string());
+    if (k.folder == closed && !closed_refuses) continue;
+    kit::headless::clear_records();
+    bool written = true;
+    EXPECT_FALSE(runs::launch_module(k.folder.string(), data, launcher, &written));
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" +
+                                     (k.folder / formats::start_file::file_name).string() + "\n" + k.cause);
+    EXPECT_EQ(p.boxes()[0].title, "KALVEN(R) 3D");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(launcher.started.empty());
+  }
+  EXPECT_EQ(p.read_file("locked/simulation.run"), "old");
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(closed / formats::start_file::file_name));
+  fs::permissions(closed, fs::perms::owner_all);
+}
+
+// The check before anything is written names, below the file, why it could not be written, in the
+// words the writers give: read-only files, a pipe or a folder at a file's name and, where this user is
+// refused what the permission bits refuse (the superuser is not), a program or case folder that takes
+// no new files. Nothing is written or started; what held the name stays as it was.
+TEST_F(StartScenario, ThePreCheckNamesTheCause) {
+  namespace fs = std::filesystem;
+  const fs::path start_file = p.folder() / formats::start_file::file_name, work = p.folder() / "Work";
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms closed = fs::perms::owner_read | fs::perms::owner_exec;
+  struct Case {
+    const char* name;
+    fs::path held;  // what the case puts at a name (or closes), and the test then gives back
+    std::function<void()> arrange;
+    std::string text, title;
+    bool applies = true;
+  };
+  const std::string fem = p.path("Work/weld 1_fem.dat"), tool = p.path("Work/weld 1_tool.dat");
+  const std::vector<Case> cases = {
+      {"a read-only start file", start_file,
+       [&] {
+         p.write_file(formats::start_file::file_name, "old");
+         fs::permissions(start_file, read_only);
+       },
+       "The file could not be written:\n" + start_file.string() + "\nThe file is read-only", "KALVEN(R) 3D"},
+      {"a pipe at the start file's name", start_file, [&] { ASSERT_EQ(::mkfifo(start_file.c_str(), 0600), 0); },
+       "The file could not be written:\n" + start_file.string() + "\nThe name is not that of a regular file",
+       "KALVEN(R) 3D"},
+      {"a read-only solver input file", tool,
+       [&] {
+         p.write_file("Work/weld 1_tool.dat", "old");
+         fs::permissions(tool, read_only);
+       },
+       "The file could not be written:\n" + tool + "\nThe file is read-only", "Run input file..."},
+      {"a folder at a solver input file's name", fem, [&] { fs::create_directories(fem); },
+       "The file could not be written:\n" + fem + "\nThe name is that of a folder", "Run input file..."},
+      {"a program folder that takes no new files", p.folder(), [&] { fs::permissions(p.folder(), closed); },
+       "The file could not be written:\n" + start_file.string() +
+           "\nThe folder takes no new files (permission denied): " + p.folder().string(),
+       "KALVEN(R) 3D", ::geteuid() != 0},
+      {"a case folder that takes no new files", work, [&] { fs::permissions(work, closed); },
+       "The file could not be written:\n" + fem +
+           "\nThe folder takes no new files (permission denied): " + work.string(),
+       "Run input file...", ::geteuid() != 0},
+  };
+  p.write_file("Work/weld 1_fem0.r3d", "old");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (!k.applies) continue;
+    kit::headless::clear_records();
+    k.arrange();
+    const fs::file_status held = fs::symlink_status(k.held);
+    start(40020, data);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, k.text);
+    EXPECT_EQ(p.boxes()[0].title, k.title);
+    EXPECT_EQ(fs::symlink_status(k.held).type(), held.type());
+    EXPECT_EQ(fs::symlink_status(k.held).permissions(), held.permissions());
+    if (fs::is_regular_file(k.held)) {
+      EXPECT_EQ(runs_test::slurp(k.held.string()), "old");
+    }
+    for (const fs::path& f : {start_file, fs::path(fem), fs::path(tool)}) {
+      if (f != k.held) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+      }
+    }
+    EXPECT_TRUE(p.exists("Work/weld 1_fem0.r3d"));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
+    fs::permissions(k.held, fs::perms::owner_all);
+    if (k.held != p.folder() && k.held != work) fs::remove(k.held);
+  }
 }
 
 TEST_F(StartScenario, AFailedStartKeepsTheProgramRunning) {

@@ -140,29 +140,73 @@ void AtomicFile::close_and_unlink() {
   buffer_.shrink_to_fit();
 }
 
-IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out, WriteMode mode) {
-  out = AtomicFile{};
+namespace {
+
+// What create() finds at a target before it opens anything.
+struct TargetFound {
+  std::filesystem::path real;  // the links resolved
+  bool exists = false;
+  unsigned mode_bits = 0;  // of an existing file
+};
+
+// Refuses what no mode can write: a folder or anything but a regular file at the name, a read-only or
+// refused file, a missing folder or one that is a file.
+IoStatus find_target(const std::filesystem::path& target, TargetFound& out) {
   const std::string shown = target.string();
   if (target.empty() || !target.has_filename()) return io_error(IoKind::IsAFolder, shown);
-  std::filesystem::path real = resolve_links(target);
+  out.real = resolve_links(target);
   struct stat st;
-  if (::stat(real.c_str(), &st) == 0) {
+  if (::stat(out.real.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return io_error(IoKind::IsAFolder, shown, EISDIR);
     // Renaming over a device or a pipe would replace the node itself; writing into one in place would
     // wait for a reader, or feed a device, instead of leaving a file.
     if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
     if ((st.st_mode & 0222) == 0) return io_error(IoKind::PermissionDenied, shown, EACCES, "read-only file");
-    if (::access(real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
-    out.mode_bits_ = st.st_mode & 07777;
-    out.keep_mode_ = true;
-  } else {
-    int e = errno;
-    if (e != ENOENT) return io_from_errno(e, shown);
-    std::filesystem::path parent = real.parent_path();
-    struct stat ps;
-    if (::stat(parent.empty() ? "." : parent.c_str(), &ps) != 0) return io_from_errno(errno, shown, "folder");
-    if (!S_ISDIR(ps.st_mode)) return io_error(IoKind::NotAFolder, shown, ENOTDIR);
+    if (::access(out.real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
+    out.exists = true;
+    out.mode_bits = st.st_mode & 07777;
+    return io_ok();
   }
+  int e = errno;
+  if (e != ENOENT) return io_from_errno(e, shown);
+  std::filesystem::path parent = out.real.parent_path();
+  struct stat ps;
+  if (::stat(parent.empty() ? "." : parent.c_str(), &ps) != 0) return io_from_errno(errno, shown, "folder");
+  if (!S_ISDIR(ps.st_mode)) return io_error(IoKind::NotAFolder, shown, ENOTDIR);
+  return io_ok();
+}
+
+// What a write would be refused with before its first byte: the status the write itself would give.
+IoStatus write_refusal(const std::filesystem::path& target, WriteMode mode) {
+  TargetFound found;
+  if (IoStatus st = find_target(target, found); !st.ok()) return st;
+  // A replacement makes its temporary file in the folder, and so does a new file written in place:
+  // the folder must take new files, with the details create() and the in-place open give.
+  if (mode == WriteMode::Replace || !found.exists) {
+    const std::filesystem::path folder = found.real.parent_path();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+      return io_from_errno(errno, target.string(), mode == WriteMode::Replace ? "temporary file" : "new file");
+  }
+  return io_ok();
+}
+
+}  // namespace
+
+std::string write_refusal_cause(const std::filesystem::path& target, WriteMode mode) {
+  const IoStatus st = write_refusal(target, mode);
+  return st.ok() ? std::string() : write_failure_cause(st, target.string());
+}
+
+IoStatus AtomicFile::create(const std::filesystem::path& target, AtomicFile& out, WriteMode mode) {
+  out = AtomicFile{};
+  const std::string shown = target.string();
+  TargetFound found;
+  if (IoStatus st = find_target(target, found); !st.ok()) return st;
+  if (found.exists) {
+    out.mode_bits_ = found.mode_bits;
+    out.keep_mode_ = true;
+  }
+  const std::filesystem::path& real = found.real;
   out.target_ = real;
   out.mode_ = mode;
   if (mode == WriteMode::Replace) {
@@ -343,7 +387,9 @@ IoStatus AtomicFile::write_in_place(const std::function<std::string_view()>* nex
   const std::string shown = target_.string();
   int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
                   new_mode_ ? mode_bits_ : 0666);
-  if (fd < 0) return errno == ENXIO ? not_a_regular_file(shown) : io_from_errno(errno, shown);
+  // A target that create() did not find is a new file of its folder: a refusal is the folder's.
+  if (fd < 0)
+    return errno == ENXIO ? not_a_regular_file(shown) : io_from_errno(errno, shown, keep_mode_ ? "" : "new file");
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int e = errno;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace sysio {
 
@@ -85,6 +86,71 @@ const char* kind_name(IoKind kind) {
       return "file too large";
   }
   return "?";
+}
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// The system's own words for an errno, else the kind's name.
+std::string plain_cause(const IoStatus& st) {
+  if (st.sys_errno != 0)
+    if (const char* d = strerrordesc_np(st.sys_errno)) return d;
+  return kind_name(st.kind);
+}
+
+}  // namespace
+
+std::string write_failure_cause(const IoStatus& st, const std::string& path) {
+  switch (st.kind) {
+    case IoKind::NotFound:
+      return "The folder does not exist: " + folder_of(path);
+    case IoKind::NotAFolder:
+      return "The folder path runs through a file: " + folder_of(path);
+    case IoKind::PermissionDenied:
+      if (st.detail == "read-only file") return "The file is read-only";
+      if (st.detail == "temporary file" || st.detail == "new file")
+        return "The folder takes no new files (permission denied): " + folder_of(path);
+      return "Permission denied";
+    case IoKind::NoSpace:
+      return st.sys_errno == EFBIG ? "The file is larger than the disk allows" : "No space is left on the disk";
+    case IoKind::IsAFolder:
+      return "The name is that of a folder";
+    case IoKind::PathTooLong:
+      return "The name is too long";
+    case IoKind::NotAFile:
+      return "The name is not that of a regular file";
+    case IoKind::Refused:
+      return st.detail == "not a regular file" ? "The name is not that of a regular file" : "The write was refused";
+    default:
+      break;
+  }
+  return plain_cause(st);
+}
+
+std::string read_failure_cause(const IoStatus& st, const std::string& path) {
+  switch (st.kind) {
+    case IoKind::NotFound:
+      return "The file does not exist: " + path;
+    case IoKind::NotAFolder:
+      return "The folder path runs through a file: " + folder_of(path);
+    case IoKind::PermissionDenied:
+      return "The file cannot be read (permission denied): " + path;
+    case IoKind::IsAFolder:
+      return "The name is that of a folder: " + path;
+    case IoKind::NotAFile:
+      return "The name is not that of a regular file: " + path;
+    case IoKind::PathTooLong:
+      return "The name is too long: " + path;
+    case IoKind::TooLarge:
+      return "The file is too large" + (st.detail.empty() ? std::string() : " (" + st.detail + ")") + ": " + path;
+    default:
+      break;
+  }
+  return plain_cause(st) + ": " + path;
 }
 
 std::string IoStatus::message() const {

@@ -1,6 +1,9 @@
 // The case commands: New and Edit bring up step 1 with a fresh case (New with the defaults, Edit
 // with the case files read back), Open makes another data file current, Save as copies the case
 // files to a new name.
+#include <string>
+
+#include "casefiles/casefiles.hpp"
 #include "casefiles/input_file_reader.hpp"
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
@@ -83,6 +86,9 @@ void edit_data_file(WizardContext& ctx) {
   // The model file first: it gives the object arrays their size, which the data file then fills.
   edit(ctx, 5);
   int status = edit(ctx, 19);
+  // A model file that cannot be opened at all is named below the text; the editor's box has already
+  // told where a damaged one stopped.
+  const std::string cause = status != 0 ? casefiles::model_file_open_cause(w.model_file) : std::string();
   if (status == 0) status = exchange(ctx, step_1_dialog, dialog_read_data_file);
   c.restart_step = w.selected_step;
   if (status == 0) {
@@ -92,7 +98,8 @@ void edit_data_file(WizardContext& ctx) {
     unlit_automatic(ctx);
     return;
   }
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, casefiles::data_file_unreadable_text,
+  kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                   std::string(casefiles::data_file_unreadable_text) + (cause.empty() ? "" : "\r\n" + cause),
                    casefiles::data_file_unreadable_title);
   reset_to_new_case(ctx, step_1_dialog);
 }

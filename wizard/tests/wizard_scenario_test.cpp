@@ -428,7 +428,9 @@ TEST(WizardScenario, EditNamesObjectsByKindAndRefusesADamagedModelFile) {
   p.answer_file(p.path("Work/bad.i3d"));
   p.menu(6150);
   ASSERT_EQ(p.boxes().size(), boxes + 2);
-  EXPECT_EQ(p.boxes()[boxes].text, "File (*.dat) is damaged or contain inappropriate data");
+  EXPECT_EQ(p.boxes()[boxes].text,
+            "File (*.dat) is damaged or contain inappropriate data\nReading stopped at line 1 of " +
+                p.path("Work/bad.dat") + ": a header record cannot be read");
   EXPECT_EQ(p.boxes()[boxes + 1].text, "Data file is damaged and cannot be opened");
   EXPECT_EQ(p.boxes()[boxes + 1].title, "Open data file...");
   EXPECT_FALSE(p.shown(6001));

@@ -39,11 +39,19 @@ struct ModelFileRead {
   int box_flag = 0;         // 0: the caller computes the object boxes
   std::string stored_path;  // the path line inside the file (the given path when the read failed)
   formats::Outcome outcome;
+  // Why the read failed, one line for the user below the box text: the system's cause when the file
+  // could not be read at all, where the reading stopped in a damaged file. Empty after a read.
+  std::string cause;
 };
 
-// What the caller of read_model_file shows (OK button, exclamation icon) when the code is not 0.
+// What the caller of read_model_file shows (OK button, exclamation icon) when the code is not 0, with
+// the cause on a line of its own.
 inline constexpr const char* model_file_unreadable_text = "File (*.dat) is damaged or contain inappropriate data";
 inline constexpr const char* model_file_unreadable_title = "Open data file...";
+
+// The system's cause when the model file cannot be opened for reading at all (missing, no permission,
+// a folder); empty when it can, so that a failed read met a damaged file.
+std::string model_file_open_cause(std::string_view path);
 
 // Reads the model file into the model. Nothing of the model, the table, the connections or the
 // values changes unless the failure code is 0; a missing file gives code 1 and creates nothing.

@@ -11,6 +11,7 @@
 
 #include "core/one_based.hpp"
 #include "formats/outcome.hpp"
+#include "sysio/io_status.hpp"
 
 namespace formats {
 
@@ -94,6 +95,7 @@ struct ModelFileReadInfo {
   bool tool_count_read = false;     // the tool count record was there
   bool tool_surfaces_read = false;  // the capacities record and the tool blocks were read
   bool complete = false;            // every record up to the last box line was read
+  sysio::IoStatus io;               // the file could not be read at all: the system's status (ok otherwise)
 };
 
 // How a failure in the object records is taken. `whole`: the file is damaged. `solver_input`: the

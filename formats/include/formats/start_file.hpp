@@ -19,6 +19,7 @@ bool fits(const std::string& path);
 
 // The exact bytes; a path that does not fit is Status::too_large and `out` stays empty.
 Outcome encode(const std::string& path, std::string& out);
+// A failed write keeps the old file; the detail is the cause in the user's words (sysio's write cause).
 Outcome write(const std::filesystem::path& file, const std::string& path);
 
 // The path the record names: the field with "*" turned back into blanks, trailing blanks removed.

@@ -88,6 +88,11 @@ IoStatus write_file_atomically(const std::filesystem::path& target, std::span<co
 IoStatus write_file_atomically(const std::filesystem::path& target, std::string_view text,
                                WriteMode mode = WriteMode::Replace);
 
+// Why a write of `target` in `mode` would be refused before its first byte, found without creating or
+// changing anything: the words write_failure_cause gives for what the write itself (create() or the
+// in-place open) would return; empty when nothing refuses it. A full disk shows only when writing.
+std::string write_refusal_cause(const std::filesystem::path& target, WriteMode mode = WriteMode::Replace);
+
 // Whole-file read (never creates anything). NotFound for a missing file, NotAFile for anything but a
 // regular file (a pipe, a device), TooLarge for a file of more than `max_bytes` bytes: each reader
 // gives the most its format can sensibly hold, so a hostile file cannot take all memory. On failure

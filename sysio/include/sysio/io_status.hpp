@@ -43,4 +43,12 @@ IoKind kind_from_errno(int e);
 IoStatus io_from_errno(int e, std::string path, std::string detail = {});
 const char* kind_name(IoKind kind);
 
+// The user's words for why a file could not be written or read: one short line for a message box,
+// below a text that names the file. A write cause names the folder where the folder is the cause
+// ("The folder does not exist: /a/b", "The file is read-only", "No space is left on the disk").
+std::string write_failure_cause(const IoStatus& st, const std::string& path);
+// A read cause names the file itself, since the texts above it often do not
+// ("The file does not exist: /a/b.dat", "The file cannot be read (permission denied): /a/b.dat").
+std::string read_failure_cause(const IoStatus& st, const std::string& path);
+
 }  // namespace sysio
