@@ -32,7 +32,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace kit::qt {
 
@@ -229,13 +231,37 @@ class NameChooser : public QFileDialog {
 };
 
 // Activation through the window system arrives late: after the kit asks for a window to be made active,
-// the window active for a while is none, or the main window (the parent of the boxes, which the window
-// system activates when one closes). Until the asked-for window is active, it is the one the user works in,
-// unless it is hidden or the user acts in another window: a click or a key there makes that one the window
-// the user works in, another window made active ends the wait.
+// the window active for a while is none, a window asked for before, or the main window (the parent of the
+// boxes, which the window system activates when one closes). Until the asked-for window is active, it is
+// the one the user works in, unless it is hidden or the user acts in another window: a click or a key there
+// makes that one the window the user works in, another window made active ends the wait.
 class ActivationWatch : public QObject {
  public:
   QPointer<QWidget> asked;
+  std::vector<QPointer<QWidget>> requested;  // activations asked for and not seen yet, oldest first
+
+  void ask(QWidget* window, bool active) {
+    std::erase_if(requested, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    if (requested.size() >= 8) requested.erase(requested.begin());
+    if (!active) requested.push_back(window);
+    asked = active ? nullptr : window;
+  }
+
+  void activated(QWidget* now) {
+    // The window system does what it was asked in order: one asked for arrives after those before it.
+    if (auto it = std::find(requested.begin(), requested.end(), now); it != requested.end()) {
+      requested.erase(requested.begin(), it + 1);
+      if (now == asked) asked = nullptr;
+      return;
+    }
+    // On the way: a box or chooser opening or closing over the main window.
+    if (!asked || now == asked || now == state().window || qobject_cast<QDialog*>(now)) {
+      if (now == asked) asked = nullptr;
+      return;
+    }
+    asked = nullptr;  // another window of ours was made active
+    requested.clear();
+  }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -255,15 +281,7 @@ ActivationWatch& watch() {
 }
 
 void on_window_activated(QWindow*) {
-  QPointer<QWidget>& asked = watch().asked;
-  QWidget* now = QApplication::activeWindow();
-  if (!asked || !now) return;
-  // Arrived; or on the way: a box or chooser opening or closing over the main window.
-  if (now == asked || now == state().window || qobject_cast<QDialog*>(now)) {
-    if (now == asked) asked = nullptr;
-    return;
-  }
-  asked = nullptr;  // another window of ours was made active
+  if (QWidget* now = QApplication::activeWindow()) watch().activated(now);
 }
 
 // The window and control the user works in when a modal box or chooser opens (also one that opens just
@@ -528,8 +546,7 @@ QMainWindow* main_window_widget() { return state().window; }
 void activate_window(QWidget* window) {
   window->raise();
   window->activateWindow();
-  const bool active = window->isActiveWindow() && QGuiApplication::focusWindow() == window->windowHandle();
-  watch().asked = active ? nullptr : window;
+  watch().ask(window, window->isActiveWindow() && QGuiApplication::focusWindow() == window->windowHandle());
 }
 
 QWidget* working_window() {
