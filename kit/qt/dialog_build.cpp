@@ -788,15 +788,14 @@ void dialog_changed(int id, DialogChange c) {
       const bool opening = !dw->window->isVisible();
       if (opening) {
         dw->window->setWindowModality(dm->mode == ShowMode::semi_modeless ? Qt::ApplicationModal : Qt::NonModal);
-        const QWidget* active = QApplication::activeWindow();
+        const QWidget* active = working_window();
         const QVariant from = active ? active->property("kit_dialog") : QVariant();
         dw->opener = from.isValid() && from.toInt() != id ? from.toInt() : 0;
       }
       fit_window(id);
       dw->window->move(dialog_position(*dm, dw->window));
       dw->window->show();
-      dw->window->raise();
-      dw->window->activateWindow();
+      activate_window(dw->window);
       // A dialog that opens starts where the kit puts its focus (its first control that takes it), an
       // edit with its text selected as Tab selects it, so that typing replaces it. The window becomes
       // active only later, and that activation selects nothing.
@@ -812,13 +811,13 @@ void dialog_changed(int id, DialogChange c) {
       break;
     }
     case DialogChange::hidden: {
-      const bool had_focus = dw->window->isActiveWindow() || QApplication::activeWindow() == nullptr;
+      const QWidget* working = working_window();
+      const bool had_focus = working == dw->window || working == nullptr;
       dw->window->hide();
       dw->window->setWindowModality(Qt::NonModal);
       // The dialog that opened this one gets the focus back, where it had it.
       if (DialogWidgets* back = find(dw->opener); had_focus && back && back->window->isVisible()) {
-        back->window->raise();
-        back->window->activateWindow();
+        activate_window(back->window);
         if (QWidget* w = back->window->focusWidget()) w->setFocus(Qt::OtherFocusReason);
       }
       break;

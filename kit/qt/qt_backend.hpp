@@ -154,6 +154,11 @@ struct QtState {
 
 QtState& state();
 
+// The window the user works in: the one the kit last asked the window system to make active (raised),
+// until it is active, the user acts elsewhere or it is hidden; else the active window (start_qt.cpp).
+void activate_window(QWidget* window);
+QWidget* working_window();
+
 // Main window and menus (main_window.cpp).
 void window_changed(WindowChange);
 Size2 main_client_size();

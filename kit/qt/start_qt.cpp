@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -22,14 +23,18 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QSurfaceFormat>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace kit::qt {
 
@@ -225,15 +230,73 @@ class NameChooser : public QFileDialog {
   }
 };
 
-// The window and control the user worked in when a modal box or chooser opens. The box belongs to the
-// main window, so on closing it the window system activates the main window; the keys would then go
-// nowhere useful. They go back to the dialog and control that raised the box, as after a sub-dialog.
+// Activation through the window system arrives late: after the kit asks for a window to be made active,
+// the window active for a while is none, a window asked for before, or the main window (the parent of the
+// boxes, which the window system activates when one closes). Until the asked-for window is active, it is
+// the one the user works in, unless it is hidden or the user acts in another window: a click or a key there
+// makes that one the window the user works in, another window made active ends the wait.
+class ActivationWatch : public QObject {
+ public:
+  QPointer<QWidget> asked;
+  std::vector<QPointer<QWidget>> requested;  // activations asked for and not seen yet, oldest first
+
+  void ask(QWidget* window, bool active) {
+    std::erase_if(requested, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    if (requested.size() >= 8) requested.erase(requested.begin());
+    if (!active) requested.push_back(window);
+    asked = active ? nullptr : window;
+  }
+
+  void activated(QWidget* now) {
+    // The window system does what it was asked in order: one asked for arrives after those before it.
+    if (auto it = std::find(requested.begin(), requested.end(), now); it != requested.end()) {
+      requested.erase(requested.begin(), it + 1);
+      if (now == asked) asked = nullptr;
+      return;
+    }
+    // On the way: a box or chooser opening or closing over the main window.
+    if (!asked || now == asked || now == state().window || qobject_cast<QDialog*>(now)) {
+      if (now == asked) asked = nullptr;
+      return;
+    }
+    asked = nullptr;  // another window of ours was made active
+    requested.clear();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (asked && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && o->isWidgetType()) {
+      QWidget* win = static_cast<QWidget*>(o)->window();
+      // Input in a box or chooser is no move elsewhere; a popup (a menu, a combo's list) is its owner's.
+      if (win->windowType() == Qt::Popup && win->parentWidget()) win = win->parentWidget()->window();
+      if (win != asked && !qobject_cast<QDialog*>(win)) asked = win;
+    }
+    return false;
+  }
+};
+
+ActivationWatch& watch() {
+  static ActivationWatch w;
+  return w;
+}
+
+void on_window_activated(QWindow*) {
+  if (QWidget* now = QApplication::activeWindow()) watch().activated(now);
+}
+
+// The window and control the user works in when a modal box or chooser opens (also one that opens just
+// after another closed). The box belongs to the main window, so on closing it the window system activates
+// the main window; the keys would then go nowhere useful. They go back to the window and control that
+// raised the box, as after a sub-dialog.
 class FocusReturn {
  public:
   FocusReturn() {
-    QWidget* control = QApplication::focusWidget();
-    QWidget* window = QApplication::activeWindow();
-    if (!window && control) window = control->window();
+    QWidget* window = working_window();
+    QWidget* control = window && window == QApplication::activeWindow() ? QApplication::focusWidget() : nullptr;
+    if (!window) {
+      control = QApplication::focusWidget();
+      if (control) window = control->window();
+    }
     if (window && !control) control = window->focusWidget();
     window_ = window;
     control_ = control;
@@ -242,8 +305,7 @@ class FocusReturn {
   FocusReturn& operator=(const FocusReturn&) = delete;
   ~FocusReturn() {
     if (!window_ || !window_->isVisible()) return;
-    window_->raise();
-    window_->activateWindow();
+    activate_window(window_);
     if (control_ && control_->window() == window_ && control_->isVisible() && control_->isEnabled())
       control_->setFocus(Qt::OtherFocusReason);
   }
@@ -298,12 +360,14 @@ class QtBackend : public Backend {
       qApp->removeEventFilter(eater_.get());
       eater_.reset();
       cancel_window_.reset();
+      cancel_return_.reset();
       QApplication::restoreOverrideCursor();
     }
   }
   void busy_tick() override {
     // A wait of more than a second shows the small window with the Cancel.
     if (eater_ && !cancel_window_ && model::main_window().busy_ticks >= 20) {
+      cancel_return_ = std::make_unique<FocusReturn>();  // the window system may make it the active one
       cancel_window_ = std::make_unique<CancelWindow>();
       eater_->let_through = cancel_window_.get();
       cancel_window_->show();
@@ -387,6 +451,7 @@ class QtBackend : public Backend {
  private:
   std::unique_ptr<InputEater> eater_;
   std::unique_ptr<CancelWindow> cancel_window_;
+  std::unique_ptr<FocusReturn> cancel_return_;
 };
 
 Size2 hook_size(const Target& t) {
@@ -463,6 +528,8 @@ void start_qt(int& argc, char** argv) {
   if (connected != QCoreApplication::instance()) {
     connected = QCoreApplication::instance();
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &qt::on_focus_changed);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, &qt::on_window_activated);
+    qApp->installEventFilter(&qt::watch());
   }
   auto& st = qt::state();
   st.dlu = qt::measure_dialog_units(st.dialog_font);
@@ -475,6 +542,17 @@ void start_qt(int& argc, char** argv) {
 namespace kit::qt {
 
 QMainWindow* main_window_widget() { return state().window; }
+
+void activate_window(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+  watch().ask(window, window->isActiveWindow() && QGuiApplication::focusWindow() == window->windowHandle());
+}
+
+QWidget* working_window() {
+  QWidget* asked = watch().asked;
+  return asked && asked->isVisible() ? asked : QApplication::activeWindow();
+}
 
 QWidget* dialog_widget(int dialog) {
   auto it = state().dialogs.find(dialog);

@@ -1,6 +1,6 @@
-// Keyboard and screen rules of the Qt dialogs: Enter and Escape, read-only fields, dialogs taller
-// than the screen, the file chooser's columns, and input made while the program waits for an
-// outside program.
+// Keyboard and screen rules of the Qt dialogs: Enter and Escape, the focus after message boxes and
+// choosers, read-only fields, dialogs taller than the screen, the file chooser's columns, and input made
+// while the program waits for an outside program.
 
 #include "qt_test_support.hpp"
 #include "sysio/test_paths.hpp"
@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 
@@ -134,46 +135,210 @@ TEST_F(QtKeys, FocusOnOpeningOnClosingAndInARadioGroup) {
   EXPECT_EQ(focus(906), 9074);
 }
 
-// A message box or a file chooser raised while a dialog is worked in belongs to the main window; once it
-// closes, the keyboard is the dialog's again, on the control that raised it: Tab, Enter and Escape act there.
+// Answers every message box and file chooser as a user does, once it holds the keyboard: Enter in a box,
+// Escape in a chooser. After a minute a modal window still up is rejected, so that a failing test ends.
+class Hands {
+ public:
+  Hands() {
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible()) return;
+      if (w->isActiveWindow()) {
+        ++answered;
+        QTest::keyClick(w, qobject_cast<QMessageBox*>(w) ? Qt::Key_Return : Qt::Key_Escape);
+      } else if (clock_.elapsed() > 60000) {
+        ADD_FAILURE() << "a modal window never held the keyboard";
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      }
+    });
+    timer_.start(20);
+  }
+  int answered = 0;
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+};
+
+// The dialogs of a case hidden; the display's focus has left them (without a window manager it goes to no
+// window a moment later), so that showing one again makes it active anew.
+void hide_dialogs() {
+  for (int d : {904, 906}) kit::DialogRef{d}.hide();
+  drain();
+  EXPECT_TRUE(wait_until([] {
+    const QWindow* at = QGuiApplication::focusWindow();
+    return !at || at->isVisible();
+  }));
+}
+
+void box(const char* text) { kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Remesh"); }
+
+// What a handler raises: one box or chooser; several one after another, each opening as the one before
+// closes, before the window system has made the raising window active again; or one right after the Cancel
+// window of a long wait closed.
+struct Sequence {
+  const char* what;
+  int windows;
+  std::function<void()> raise;
+};
+const Sequence sequences[] = {
+    {"one box", 1, [] { box("Refused."); }},
+    {"one question", 1, [] { EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Go on?", "Ask"), 1); }},
+    {"one file chooser", 1, [] { EXPECT_FALSE(kit::choose_open_file("All|*.*|", "Open", "").has_value()); }},
+    {"two boxes from one handler", 2,
+     [] {
+       box("Remeshing has completed.");
+       box("All edges were not reproduced by element sides.");
+     }},
+    {"three boxes from one handler", 3,
+     [] {
+       box("First.");
+       EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Second?", "Ask"), 1);
+       box("Third.");
+     }},
+    {"box, file chooser, box", 3,
+     [] {
+       box("Choose a file.");
+       EXPECT_FALSE(kit::choose_open_file("All|*.*|", "Open", "").has_value());
+       box("Nothing chosen.");
+     }},
+    {"a box after a long wait's Cancel window", 1,
+     [] {
+       kit::begin_busy_wait();
+       for (int k = 0; k < 25; ++k) kit::busy_wait_tick();
+       QWidget* cancel = nullptr;
+       for (QWidget* w : QApplication::topLevelWidgets())
+         if (w->isVisible() && w->windowTitle() == "Waiting") cancel = w;
+       EXPECT_NE(cancel, nullptr);
+       if (cancel) activate(cancel);  // as a window manager does with a window that shows
+       kit::end_busy_wait();
+       box("Remeshing has completed.");
+     }},
+    {"a box from the handler of a message the first box's handler queued", 2,
+     [] {
+       box("First.");
+       kit::Message m;
+       m.type = kit::msg_menu;
+       m.id = 1;
+       kit::user::queue(m);
+       EXPECT_EQ(kit::next_message().type, kit::msg_menu);  // the program's loop: no wait, the next handler
+       box("Second.");
+     }},
+};
+
+// A message box or a file chooser belongs to the main window; once the last of them closes, the keyboard is
+// back in the window that raised the first, on the control that raised it: Tab, Shift+Tab, Enter and Escape
+// act there (in the main window, keys reach the program from its main area).
 TEST_F(QtKeys, AfterABoxOrAChooserTheFocusIsBackOnTheControlThatRaisedIt) {
+  struct Raiser {
+    const char* what;
+    int dialog, control, next, cancel;  // dialog 0: the main window's main area
+  };
+  const Raiser raisers[] = {
+      {"a dialog", 906, 9077, 9071, 9076},
+      {"a dialog opened from another", 904, 9054, 9055, 9053},
+      {"the main window", 0, 0, 0, 0},
+  };
+  QWidget* main = kit::qt::main_window_widget();
+  QWidget* view = kit::qt::view_widget(0);
+  ASSERT_TRUE(main && view);
+  for (const Raiser& r : raisers)
+    for (const Sequence& s : sequences) {
+      SCOPED_TRACE(std::string(r.what) + ", " + s.what);
+      QWidget* win = main;
+      QWidget* control = view;
+      if (r.dialog == 0) {
+        activate(main);
+        view->setFocus(Qt::OtherFocusReason);
+      } else {
+        if (r.dialog != 906) {
+          show(906);
+          QTest::mouseClick(field_widget(906, 9077), Qt::LeftButton);
+        }
+        win = show(r.dialog);
+        control = field_widget(r.dialog, r.control);
+        QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_EQ(drain().back(), button(r.dialog, r.control));
+      }
+      ASSERT_TRUE(wait_until([control] { return QApplication::focusWidget() == control; }));
+      {
+        Hands hands;
+        s.raise();
+        EXPECT_EQ(hands.answered, s.windows);
+      }
+      if (!wait_until([win, control] {
+            return QApplication::activeWindow() == win && QApplication::focusWidget() == control;
+          })) {
+        ADD_FAILURE() << "the keyboard is in "
+                      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                                       : "no window");
+        hide_dialogs();
+        continue;
+      }
+      if (r.dialog == 0) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H);
+        EXPECT_EQ(drain(), (std::vector<Message>{pointer(kit::msg_key, 'h')}));
+        continue;
+      }
+      EXPECT_EQ(focus(r.dialog), r.control);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), field_widget(r.dialog, r.next));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      EXPECT_EQ(QApplication::focusWidget(), control);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_EQ(drain(), (std::vector<Message>{button(r.dialog, r.control), button(r.dialog, r.cancel)}));
+      hide_dialogs();
+    }
+}
+
+// Between two boxes the user or the program may put the keyboard elsewhere: after the second box it is
+// there, never back in a window the first box's return was meant for.
+TEST_F(QtKeys, BetweenBoxesTheFocusGoesWhereTheUserOrTheProgramPutIt) {
+  QWidget* main = kit::qt::main_window_widget();
+  QWidget* view = kit::qt::view_widget(0);
+  ASSERT_TRUE(main && view);
   struct Case {
     const char* what;
-    std::function<void()> raise;
+    int dialog, control;            // the window and control that raise the first box
+    std::function<void()> between;  // what happens once it closed
+    std::function<QWidget*()> end_window;
+    std::function<QWidget*()> end_control;
   };
   const Case cases[] = {
-      {"message box", [] { kit::message_box(kit::bb_ok, kit::bi_exclamation, "Refused.", "Move object"); }},
-      {"question", [] { EXPECT_EQ(kit::message_box(kit::bb_yes_no, kit::bi_question, "Go on?", "Ask"), 1); }},
-      {"file chooser", [] { EXPECT_FALSE(kit::choose_open_file("All|*.*|", "Open", "").has_value()); }},
+      {"the program hides the raising dialog: the dialog that opened it", 904, 9054, [] { kit::DialogRef{904}.hide(); },
+       [] { return kit::qt::dialog_widget(906); }, [] { return field_widget(906, 9077); }},
+      {"the program opens another dialog: that one", 906, 9077, [] { kit::DialogRef{904}.show(15, 70); },
+       [] { return kit::qt::dialog_widget(904); }, [] { return field_widget(904, 9051); }},
+      {"the user clicks the main window before the dialog is active again: the main window", 906, 9077,
+       [view] { QTest::mouseClick(view, Qt::LeftButton); }, [main] { return static_cast<QWidget*>(main); },
+       [view] { return view; }},
   };
-  QWidget* win = show(906);
-  QWidget* more = field_widget(906, 9077);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QTest::mouseClick(more, Qt::LeftButton);
-    ASSERT_EQ(drain().back(), button(906, 9077));
-    ASSERT_TRUE(wait_until([more] { return QApplication::focusWidget() == more; }));
-    // The box is answered from the keyboard, as a user does; the chooser is cancelled.
-    on_modal([](QWidget* w) {
-      if (auto* box = qobject_cast<QMessageBox*>(w)) {
-        if (!box->isActiveWindow()) return false;
-        QTest::keyClick(box, Qt::Key_Return);
-        return true;
-      }
-      if (auto* dlg = qobject_cast<QDialog*>(w)) dlg->reject();
-      return true;
-    });
-    c.raise();
-    ASSERT_TRUE(wait_until([win, more] { return QApplication::activeWindow() == win && QApplication::focusWidget() == more; }))
-        << "focus on " << (QApplication::focusWidget() ? "another widget" : "nothing");
-    EXPECT_EQ(focus(906), 9077);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // round the dialog to its first field
-    EXPECT_EQ(QApplication::focusWidget(), field_widget(906, 9071));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), more);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(drain(), (std::vector<Message>{button(906, 9077), button(906, 9076)}));
+    show(906);
+    if (c.dialog != 906) {
+      QTest::mouseClick(field_widget(906, 9077), Qt::LeftButton);
+      show(c.dialog);
+    }
+    QWidget* control = field_widget(c.dialog, c.control);
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([control] { return QApplication::focusWidget() == control; }));
+    {
+      Hands hands;
+      box("First.");
+      c.between();
+      box("Second.");
+      EXPECT_EQ(hands.answered, 2);
+    }
+    QWidget* win = c.end_window();
+    QWidget* at = c.end_control();
+    EXPECT_TRUE(wait_until([win, at] {
+      return QApplication::activeWindow() == win && QApplication::focusWidget() == at;
+    })) << "the keyboard is in "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "no window");
+    hide_dialogs();
   }
 }
 
