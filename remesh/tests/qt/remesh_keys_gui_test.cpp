@@ -19,55 +19,23 @@
 #include <vector>
 
 #include "kit/qt_screen.hpp"
+#include "key_hands.hpp"
 #include "road_hands.hpp"
 #include "sample_cases.hpp"
 #include "sysio/process.hpp"
 #include "sysio/test_programs.hpp"
 
 namespace fs = std::filesystem;
+using key_hands::focus;
+using key_hands::keyboard_holder;
+using key_hands::keyboard_on;
+using key_hands::keys;
+using key_hands::wait_for;
 using road_hands::Road;
 
 namespace {
 
 constexpr int remesh_model = 113;
-
-// Keys pressed on the display, as a user's; false when xdotool is missing or fails.
-bool keys(const std::vector<std::string>& args) {
-  const auto tool = sysio::find_program("xdotool");
-  if (!tool) return false;
-  sysio::SpawnRequest r;
-  r.program = *tool;
-  r.args = args;
-  const sysio::ProcessResult res = sysio::run_and_wait(r, {}, std::chrono::milliseconds(20000));
-  return res.kind == sysio::ProcessResult::Kind::Exited && res.code == 0;
-}
-
-// Runs the program until `done` holds; false after a generous deadline.
-bool wait_for(Road& r, const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 30000) return false;
-    QTest::qWait(20);
-    r.run();
-  }
-  return true;
-}
-
-int focus(int dialog) { return kit::model::find_dialog(dialog)->focus; }
-
-// The control holding the keyboard: the focus widget of the active window, as a field of a dialog.
-bool keyboard_on(int dialog, int field) {
-  QWidget* win = kit::qt::dialog_widget(dialog);
-  QWidget* w = kit::qt::field_widget(dialog, field);
-  QWidget* at = QApplication::focusWidget();
-  return win && w && QApplication::activeWindow() == win && (at == w || (at && w->isAncestorOf(at)));
-}
-
-std::string keyboard_holder() {
-  const QWidget* w = QApplication::activeWindow();
-  return w ? w->windowTitle().toStdString() : "no window";
-}
 
 TEST(RemeshKeysGui, AfterTheRemeshersTwoBoxesTheKeysActInRemeshModel) {
   ASSERT_TRUE(sysio::find_program("xdotool").has_value()) << "the test presses keys with xdotool";
