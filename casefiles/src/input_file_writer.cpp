@@ -37,9 +37,8 @@ Outcome read_tabulated_files(const core::CaseData& c, int count, std::vector<idf
 }
 
 void show_write_failure(const std::string& file, const Outcome& o) {
-  std::string text = "The file could not be written:\r\n" + file;
-  if (!o.detail.empty()) text += "\r\n" + o.detail;
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, write_failed_title);
+  kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                   kit::with_cause("The file could not be written:\r\n" + file, o.detail), write_failed_title);
 }
 
 }  // namespace

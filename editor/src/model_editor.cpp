@@ -93,9 +93,8 @@ int read_model(EditorContext& cx) {
   const casefiles::ModelFileRead r =
       casefiles::read_model_file(cx.paths.model_file, m, c.objects, c.connections.node_codes, values);
   if (r.failure_code != 0) {
-    std::string shown = text::model_file_unreadable;
-    if (!r.cause.empty()) shown += "\r\n" + r.cause;
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, shown, text::open_data_file_title);
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, kit::with_cause(text::model_file_unreadable, r.cause),
+                     text::open_data_file_title);
     cx.view_mode = core::ViewMode::splash;
     return r.failure_code;
   }

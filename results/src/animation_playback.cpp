@@ -81,9 +81,8 @@ void stop_pass(AnimationContext& ctx, AnimationState& st) {
 
 // The file and, on a line of its own, why it could not be written.
 bool report_image_failure(AnimationContext& ctx, AnimationState& st, const std::string& file, const std::string& why) {
-  std::string text = "The image file could not be written:\r\n" + file;
-  if (!why.empty()) text += "\r\n" + why;
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
+  kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                   kit::with_cause("The image file could not be written:\r\n" + file, why), title);
   stop_pass(ctx, st);
   return false;
 }

@@ -115,7 +115,7 @@ bool run_can_start(const std::string& program_folder, const std::vector<std::str
   // replaced through a temporary file beside them); the box names the cause the write would give.
   auto refused = [](const std::string& file, sysio::WriteMode mode, const char* box_title) {
     const std::string cause = sysio::write_refusal_cause(file, mode);
-    if (!cause.empty()) error_box("The file could not be written:\r\n" + file + "\r\n" + cause, box_title);
+    if (!cause.empty()) error_box(kit::with_cause("The file could not be written:\r\n" + file, cause), box_title);
     return !cause.empty();
   };
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
@@ -157,8 +157,7 @@ bool launch_module(const std::string& program_folder, const std::string& run_pat
   const std::string start_file = sysio::join(program_folder, formats::start_file::file_name);
   if (written) *written = false;
   if (const formats::Outcome o = formats::start_file::write(start_file, run_path); !o) {
-    error_box("The file could not be written:\r\n" + start_file + (o.detail.empty() ? "" : "\r\n" + o.detail),
-              program_title);
+    error_box(kit::with_cause("The file could not be written:\r\n" + start_file, o.detail), program_title);
     return false;
   }
   if (written) *written = true;

@@ -30,9 +30,8 @@ void direct_to(const kit::Target& t) {
 
 // The file and, on a line of its own, why it could not be written.
 bool report_failure(const std::string& file, const std::string& why, const char* title) {
-  std::string text = "The image file could not be written:\r\n" + file;
-  if (!why.empty()) text += "\r\n" + why;
-  kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
+  kit::message_box(kit::bb_ok, kit::bi_exclamation,
+                   kit::with_cause("The image file could not be written:\r\n" + file, why), title);
   return false;
 }
 

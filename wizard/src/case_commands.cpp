@@ -98,8 +98,7 @@ void edit_data_file(WizardContext& ctx) {
     unlit_automatic(ctx);
     return;
   }
-  kit::message_box(kit::bb_ok, kit::bi_exclamation,
-                   std::string(casefiles::data_file_unreadable_text) + (cause.empty() ? "" : "\r\n" + cause),
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, kit::with_cause(casefiles::data_file_unreadable_text, cause),
                    casefiles::data_file_unreadable_title);
   reset_to_new_case(ctx, step_1_dialog);
 }

@@ -122,9 +122,10 @@ int update_model(WizardContext& ctx) {
     kit::message_box(kit::bb_ok, kit::bi_exclamation, casefiles::model_file_damaged_text,
                      casefiles::model_file_damaged_title);
   } else {
-    std::string text = "The file could not be written:\r\n" + casefiles::model_file_of(ctx.words.data_file);
-    if (!o.detail.empty()) text += "\r\n" + o.detail;
-    kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Model file");
+    kit::message_box(
+        kit::bb_ok, kit::bi_exclamation,
+        kit::with_cause("The file could not be written:\r\n" + casefiles::model_file_of(ctx.words.data_file), o.detail),
+        "Model file");
   }
   return 1;
 }

@@ -9,6 +9,12 @@ namespace kit {
 enum BoxButtons : int { bb_ok = 0, bb_yes_no = 3 };
 enum BoxIcon : int { bi_none = 0, bi_stop = 1, bi_question = 2, bi_exclamation = 3, bi_information = 4 };
 
+// A box text with the cause on a line of its own below it; the text alone when there is no cause.
+inline std::string with_cause(std::string text, std::string_view cause) {
+  if (!cause.empty()) (text += "\r\n") += cause;
+  return text;
+}
+
 // Modal; returns 1 for OK/Yes, 2 for No (also for the close box of a Yes/No box). CR LF and LF both break lines.
 int message_box(int buttons, int icon, std::string_view text, std::string_view title, int default_button = 1);
 

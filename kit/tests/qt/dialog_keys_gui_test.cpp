@@ -172,6 +172,12 @@ void hide_dialogs() {
   }));
 }
 
+// The title of the window holding the keyboard, for a failure's message.
+std::string keyboard_holder() {
+  const QWidget* w = QApplication::activeWindow();
+  return w ? w->windowTitle().toStdString() : "no window";
+}
+
 void box(const char* text) { kit::message_box(kit::bb_ok, kit::bi_exclamation, text, "Remesh"); }
 
 // What a handler raises: one box or chooser; several one after another, each opening as the one before
@@ -270,9 +276,7 @@ TEST_F(QtKeys, AfterABoxOrAChooserTheFocusIsBackOnTheControlThatRaisedIt) {
       if (!wait_until([win, control] {
             return QApplication::activeWindow() == win && QApplication::focusWidget() == control;
           })) {
-        ADD_FAILURE() << "the keyboard is in "
-                      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
-                                                       : "no window");
+        ADD_FAILURE() << "the keyboard is in " << keyboard_holder();
         hide_dialogs();
         continue;
       }
@@ -337,7 +341,7 @@ TEST_F(QtKeys, BetweenBoxesTheFocusGoesWhereTheUserOrTheProgramPutIt) {
     EXPECT_TRUE(wait_until([win, at] {
       return QApplication::activeWindow() == win && QApplication::focusWidget() == at;
     })) << "the keyboard is in "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "no window");
+        << keyboard_holder();
     hide_dialogs();
   }
 }
