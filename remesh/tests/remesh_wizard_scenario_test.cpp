@@ -569,6 +569,55 @@ TEST(RemeshWizardScenario, RemeshRefusesAnObjectOfAnEarlierExtraction) {
   }
 }
 
+// The cell count takes no typed number below 1 (its sign in the control file is the "Automatic increase"
+// check box's): 0 and -5 are refused with one box, the field and what the remesher receives stay; 1 is
+// the least count taken; the check box still gives the count its sign.
+TEST(RemeshWizardScenario, ACellCountBelowOneIsRefused) {
+  const std::string said =
+      "The value typed for \"Number of cells in bounding box\" is out of range: enter a number of at least 1.\n"
+      "The field keeps its previous value.";
+  struct Case {
+    const char* typed;
+    int count;  // what the page then holds
+  };
+  const Case cases[] = {{"0", 800}, {"-5", 800}, {"1", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    wf::select_object(p, 2);
+    p.leave(P1, 1531, 1476);  // the spin's arrows, then a click into the count
+    p.type(P1, 1476, c.typed);
+    p.leave(P1, 1476, 1459);
+    if (c.count == 800) {
+      EXPECT_EQ(boxes(p), (std::vector<Box>{{"Value out of range", said}}));
+      EXPECT_EQ(p.text(P1, 1476), "800");
+    } else {
+      EXPECT_TRUE(p.boxes().empty());
+    }
+    // The remesher answers with the count it used, as a positive number.
+    char rec7[32];
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", c.count);
+    wf::install_step(p, "dorvax3", 0,
+                     wf::set_record(7, rec7) + "\n" + wf::set_record(8, "       8       1   1   1") + "\ncp '" +
+                         p.path("hexahedron.gen") + "' obj2.gen");
+    p.write_file("hexahedron.gen", cad_fixture::one_hex_mesh());
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", -c.count);
+    p.click(P1, 1456);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+    EXPECT_EQ(p.text(P1, 1476), std::to_string(c.count));
+    p.click(P1, 1459);  // automatic increase on: the count goes as it is
+    p.click(P1, 1456);
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", c.count);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+    p.click(P1, 1459);
+    p.click(P1, 1456);
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", -c.count);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+  }
+}
+
 // Remove takes an object off the list; object 0 changes nothing.
 TEST(RemeshWizardScenario, RemoveAndObjectZero) {
   scenario::Program p;
