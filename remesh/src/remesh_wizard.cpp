@@ -160,6 +160,7 @@ void reset(RemeshWizardState& s, const std::array<std::int32_t, 3>& case_symmetr
   s.box_choice = 1;
   s.automatic_increase = 0;
   s.surface_extracted = s.remeshing_completed = s.model_assembled = s.numbering_performed = 0;
+  s.extracted_restart.clear();
   s.transfer_completed = s.neutral_available = s.contact_ensured = s.boundary_defined = s.symmetry_assigned = 0;
   set_states(model_page,
              {1476, 1531, 1471, 1459, 1479, 1494, 1502, 1462, 1463, 1456, 1529, 1480, 1481, 1495, 1496, 1497, 1466},
@@ -171,9 +172,7 @@ void reset(RemeshWizardState& s, const std::array<std::int32_t, 3>& case_symmetr
 
 // --- the drawing -----------------------------------------------------------------------------------
 
-void draw(RemeshWizardContext& ctx) {
-  draw_picture(ctx.display, ctx.camera, ctx.view_mode, core::ViewMode::remesh);
-}
+void draw(RemeshWizardContext& ctx) { draw_picture(ctx.display, ctx.camera, ctx.view_mode, core::ViewMode::remesh); }
 
 // The surface of the selected object (or of the whole model) with the page's bounding-box values;
 // true when this call read and drew it.
@@ -315,6 +314,46 @@ bool run_step_on(RemeshWizardState& s, const StepPlan& plan, const std::string& 
 
 // --- the steps -------------------------------------------------------------------------------------
 
+// The page for the held selection: object 0 closes the meshing fields; object N opens them with its own
+// cell count from the extraction's list.
+void show_selection(RemeshWizardState& s) {
+  rc::Control& c = s.control;
+  const kit::DialogRef& p = model_page;
+  if (c.selected_object == 0) {
+    p.put_radio(1480);
+    s.display_choice = 1;
+    set_states(p, {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1481, 1495, 1496, 1497, 1459, 1529},
+               kit::fs_disabled);
+    return;
+  }
+  set_states(p, {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480}, kit::fs_enabled);
+  p.put_radio(1480);
+  s.display_choice = 1;
+  set_states(p, {1495, 1496, 1497, 1459}, kit::fs_enabled);
+  p.put_check(1461, 0);
+  p.put_integer(1477, 0);
+  p.put_integer(1478, 0);
+  c.cell_count = rc::object_list_entry(c.object_list_2, c.selected_object).value_or(1000);
+  p.put_integer(1476, c.cell_count);
+  const std::vector<bool> flags = rc::read_flag_list(c.remeshed_objects, c.object_count);
+  const bool listed = c.selected_object < static_cast<int>(flags.size()) && flags[std::size_t(c.selected_object)];
+  p.set_field_state(1529, listed ? kit::fs_enabled : kit::fs_disabled);
+}
+
+// After an extraction the page shows the object the extraction left selected (none), within the new
+// count, with that object's own values: the object and the cell count of an earlier case would
+// otherwise stay on show and go to the remesher.
+void show_extracted_selection(RemeshWizardState& s) {
+  rc::Control& c = s.control;
+  c.selected_object = std::clamp(c.selected_object, 0, std::max(c.object_count, 0));
+  model_page.put_integer(1531, c.selected_object);
+  if (c.selected_object == 0) {
+    c.cell_count = wizard_reset_control().cell_count;
+    model_page.put_integer(1476, c.cell_count);
+  }
+  show_selection(s);
+}
+
 void load_restart(RemeshWizardContext& ctx) {
   RemeshWizardState& s = ctx.wizard;
   const std::optional<std::string> chosen = kit::choose_open_file(restart_chooser_filter, restart_chooser_title,
@@ -332,6 +371,8 @@ void load_restart(RemeshWizardContext& ctx) {
          restart_load_title);
     return;
   }
+  // From here on the surfaces beside the restart may be another case's, until this extraction succeeds.
+  s.extracted_restart.clear();
   if (!run_step_on(s, {RemeshStep::extract, false, true}, s.restart_path, [] {})) return;
   show_step_status(RemeshStep::extract, s.control);
   if (s.control.status_surface != 0) {
@@ -339,11 +380,13 @@ void load_restart(RemeshWizardContext& ctx) {
     model_page.put_check(1458, 0);
     return;
   }
+  show_extracted_selection(s);
   if (!show_surface(ctx, static_cast<int>(Action::load_restart))) {
     model_page.put_check(1458, 0);
     damaged();
     return;
   }
+  s.extracted_restart = s.restart_path;
   model_page.put_check(1458, 1);
   model_page.set_field_state(1531, kit::fs_enabled);
 }
@@ -380,15 +423,43 @@ void set_remeshed_flag(RemeshWizardState& s, int n, bool on) {
   model_page.put_string(1527, c.remeshed_objects);
 }
 
+// The remesher is given only an object of the last extraction of this restart: a surface file of an
+// earlier extraction (another case's, or an object beyond the count) may still lie beside it. False
+// after one box under the step's title.
+bool object_to_remesh_exists(const RemeshWizardState& s, int n, const char* title) {
+  const rc::Control& c = s.control;
+  if (s.extracted_restart.empty() || s.extracted_restart != s.restart_path) {
+    warn("The surfaces of " + s.restart_path +
+             " have not been extracted.\r\nChoose \"Load and extract surface...\" first; nothing was remeshed.",
+         title);
+    return false;
+  }
+  if (n > c.object_count) {
+    const int count = std::max(c.object_count, 0);
+    warn("Object " + std::to_string(n) + " does not exist: the extracted model has " + std::to_string(count) +
+             (count == 1 ? " object" : " objects") + ".\r\nSelect an object from 1 to " + std::to_string(count) +
+             "; nothing was remeshed.",
+         title);
+    return false;
+  }
+  return true;
+}
+
 void remesh_object(RemeshWizardContext& ctx) {
   RemeshWizardState& s = ctx.wizard;
   rc::Control& c = s.control;
   // Object 0 has no mesh of its own to make.
   if (c.selected_object < 1) return;
+  const char* title = remesh_steps::step_title(program_of(RemeshStep::remesh));
+  if (!object_to_remesh_exists(s, c.selected_object, title)) return;
   const rc::Control before = c;
   MeshAside aside;
   bool aside_set = false;
   const auto prepare = [&](const char* title) -> std::optional<std::string> {
+    // The object on the page against the count just read from the control file, before anything of the
+    // page is taken.
+    const int n = model_page.get_integer(1531).value_or(c.selected_object);
+    if (n >= 1 && !object_to_remesh_exists(s, n, title)) return std::nullopt;
     take_remesh_values(s);
     if (c.selected_object < 1) return std::nullopt;
     const std::string target = object_mesh_path(s.restart_path, c.selected_object);
@@ -517,25 +588,7 @@ void select_object(RemeshWizardState& s) {
     c.selected_object = within;
     p.put_integer(1531, within);
   }
-  if (c.selected_object == 0) {
-    p.put_radio(1480);
-    s.display_choice = 1;
-    set_states(p, {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480, 1481, 1495, 1496, 1497, 1459, 1529},
-               kit::fs_disabled);
-    return;
-  }
-  set_states(p, {1476, 1471, 1479, 1502, 1462, 1463, 1456, 1480}, kit::fs_enabled);
-  p.put_radio(1480);
-  s.display_choice = 1;
-  set_states(p, {1495, 1496, 1497, 1459}, kit::fs_enabled);
-  p.put_check(1461, 0);
-  p.put_integer(1477, 0);
-  p.put_integer(1478, 0);
-  c.cell_count = rc::object_list_entry(c.object_list_2, c.selected_object).value_or(1000);
-  p.put_integer(1476, c.cell_count);
-  const std::vector<bool> flags = rc::read_flag_list(c.remeshed_objects, c.object_count);
-  const bool listed = c.selected_object < static_cast<int>(flags.size()) && flags[std::size_t(c.selected_object)];
-  p.set_field_state(1529, listed ? kit::fs_enabled : kit::fs_disabled);
+  show_selection(s);
 }
 
 void remove_object(RemeshWizardState& s) {

@@ -3,6 +3,7 @@
 // stages of its fields, the files left behind, and the object file it saves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -115,6 +116,62 @@ TEST(CadSurfaceScenario, PathsControlFileStagesAndTheSavedObject) {
   EXPECT_EQ(o.mesh_type, 2);
   EXPECT_EQ(o.surface.counts, (std::array<std::int32_t, 3>{1000, 8, 1}));
   EXPECT_EQ(o.surface.result[2], 2);
+}
+
+// The cell count takes no typed number below 1 (its sign in the control file is the "Automatic increase"
+// check box's): 0 and -5 are refused with one box, and the field, what the remesher receives and the
+// saved object keep the count as it was; 1 is the least count taken; the check box still gives the sign.
+TEST(CadSurfaceScenario, ACellCountBelowOneIsRefused) {
+  const std::string said =
+      "The value typed for \"Number of cells in bounding box\" is out of range: enter a number of at least 1.\n"
+      "The field keeps its previous value.";
+  struct Case {
+    const char* typed;
+    int count;  // what the page then holds
+  };
+  const Case cases[] = {{"0", 1000}, {"-5", 1000}, {"1", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    scenario::Program p;
+    loaded_page(p);
+    if (HasFatalFailure()) return;
+    p.enter(D, 1376, c.typed, 1377);
+    if (c.count == 1000) {
+      EXPECT_EQ(boxes(p), (std::vector<Box>{{"Value out of range", said}}));
+      EXPECT_EQ(p.text(D, 1376), "1000");
+    } else {
+      EXPECT_TRUE(p.boxes().empty());
+    }
+    // The remesher answers with the count it used, as a positive number.
+    formats::remesh_control::Control answer;
+    ASSERT_TRUE(formats::remesh_control::read_text(fx::reply(0, 8, 1, 1, 1), answer));
+    answer.cell_count = c.count;
+    std::string reply;
+    ASSERT_TRUE(formats::remesh_control::encode(answer, reply));
+    p.write_file("reply.dat", reply);
+    p.write_file("mesh.gen", fx::one_hex_mesh());
+    fx::install_remesher(p, "cp '" + p.path("reply.dat") + "' dorvax3.dat\ncp '" + p.path("mesh.gen") + "' '" +
+                                p.path("lib/caps/tip.gen") + "'");
+    char count[16];
+    const auto sent_count = [&] { return lines(p.read_file("sent.dat"))[6].substr(0, 8); };
+    p.click(D, 1372);
+    std::snprintf(count, sizeof count, " %7d", -c.count);
+    EXPECT_EQ(sent_count(), count);
+    p.click(D, 1367);  // automatic increase on: the count goes as it is
+    p.click(D, 1372);
+    std::snprintf(count, sizeof count, " %7d", c.count);
+    EXPECT_EQ(sent_count(), count);
+    p.click(D, 1367);
+    p.click(D, 1372);
+    std::snprintf(count, sizeof count, " %7d", -c.count);
+    EXPECT_EQ(sent_count(), count);
+    // The saved object holds the count without a sign.
+    shell::call_handler(p.app(), core::Handler::cad_surface, 2);
+    shell::call_handler(p.app(), core::Handler::cad_surface, 3);
+    formats::library_object::LibraryObject o;
+    ASSERT_TRUE(formats::library_object::read(p.path(tip), o));
+    EXPECT_EQ(o.surface.counts[0], c.count);
+  }
 }
 
 // The extension must be exactly lower or upper case; a refused name is kept as the chooser's next start.

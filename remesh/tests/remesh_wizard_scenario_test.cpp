@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -446,6 +447,177 @@ TEST(RemeshWizardScenario, TheObjectRangeFollowsTheCount) {
   EXPECT_EQ(p.field(P1, 1531).lo, 0.0);
 }
 
+// A second extraction, of another restart with fewer or more objects or of the same one again: the page
+// shows the object the extraction left selected (none), within the new count, with no cell count of the
+// earlier case; every object of the new case then comes with its own count, and "Remesh object" hands
+// the remesher an object of the new case with that count.
+TEST(RemeshWizardScenario, ASecondExtractionShowsAnObjectOfTheNewCase) {
+  struct Case {
+    int objects;  // the first extraction, with object `objects` selected
+    std::string cells;
+    std::string second;  // the restart extracted next
+    int objects_2;
+    std::vector<int> cells_2;
+  };
+  const Case cases[] = {
+      {3, "700-486-36", "w/pair_fem_2.rst", 2, {1200, 800}},
+      {2, "1200-800", "w/triple_fem_4.rst", 3, {700, 486, 36}},
+      {3, "700-486-36", restart, 3, {700, 486, 36}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second + " after " + std::to_string(c.objects) + " objects");
+    scenario::Program p;
+    extracted_model(p, c.cells, c.objects);
+    if (HasFatalFailure()) return;
+    wf::select_object(p, c.objects);
+    ASSERT_EQ(p.app().remesh_wizard.control.selected_object, c.objects);
+    std::string list_2;
+    for (int n : c.cells_2) list_2 += (list_2.empty() ? "" : "-") + std::to_string(n);
+    p.write_file(c.second, "restart\n");
+    wf::install_extraction(p, c.objects_2, list_2);
+    wf::load_restart(p, c.second);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface", extracted, kit::bi_none}}));
+    EXPECT_EQ(p.text(P1, 1531), "0");
+    EXPECT_EQ(p.app().remesh_wizard.control.selected_object, 0);
+    EXPECT_EQ(p.field(P1, 1531).hi, double(c.objects_2));
+    EXPECT_EQ(p.text(P1, 1476), "1000");
+    EXPECT_EQ(p.app().remesh_wizard.control.cell_count, 1000);
+    for (int f : {1476, 1456, 1459, 1529}) EXPECT_EQ(state(P1, f), kit::fs_disabled) << f;
+    EXPECT_EQ(state(P1, 1531), kit::fs_enabled);
+    EXPECT_EQ(pictured(p), 0.0f);  // the whole model, as the selection says
+    for (int k = 1; k <= c.objects_2; ++k) {
+      wf::select_object(p, k);
+      EXPECT_EQ(integer(P1, 1476), c.cells_2[std::size_t(k - 1)]) << k;
+      EXPECT_EQ(pictured(p), float(k)) << k;
+    }
+    kit::headless::step_spin(P1, 1531, 1);
+    p.run();
+    EXPECT_EQ(integer(P1, 1531), c.objects_2);
+    clear_boxes();
+    wf::install_remesher(p, 0);
+    p.click(P1, 1456);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Remesh", remeshed, kit::bi_none}}));
+    const std::vector<std::string> s = sent(p, "dorvax3");
+    ASSERT_EQ(s.size(), 23u);
+    EXPECT_EQ(wf::trimmed(s[0]), p.path("w/obj" + std::to_string(c.objects_2) + ".gen"));
+    char rec2[32], rec7[32];
+    std::snprintf(rec2, sizeof rec2, "   0   1 %3d %3d", c.objects_2, c.objects_2);
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", -c.cells_2.back());
+    EXPECT_EQ(s[1], rec2);
+    EXPECT_EQ(s[6], rec7);
+  }
+}
+
+// "Remesh object" hands the remesher only an object of the last extraction of the restart on show: an
+// object beyond the count (whose surface file an earlier extraction left beside the restart), or any
+// object after an extraction that failed, is refused with one box, and nothing is written, run or kept.
+TEST(RemeshWizardScenario, RemeshRefusesAnObjectOfAnEarlierExtraction) {
+  const std::string second = "w/pair_fem_2.rst";
+  {
+    scenario::Program p;
+    extracted_model(p, "700-486-36", 3);
+    if (HasFatalFailure()) return;
+    wf::select_object(p, 3);
+    p.write_file(second, "restart\n");
+    wf::install_extraction(p, 2, "1200-800");
+    wf::load_restart(p, second);
+    ASSERT_TRUE(p.exists("w/obj3_srf.tri.msh"));  // the earlier extraction's, still beside the restart
+    clear_boxes();
+    // Object 3 on the page, as only a put can leave it now.
+    kit::DialogRef{P1}.put_integer(1531, 3);
+    kit::DialogRef{P1}.set_field_state(1456, kit::fs_enabled);
+    wf::install_remesher(p, 0);
+    const std::string control = p.read_file("w/dorvax3.dat");
+    p.click(P1, 1456);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Remesh",
+                                           "Object 3 does not exist: the extracted model has 2 objects.\n"
+                                           "Select an object from 1 to 2; nothing was remeshed."}}));
+    EXPECT_FALSE(p.exists("sent_dorvax3.dat"));
+    EXPECT_FALSE(p.exists("w/obj3.gen"));
+    EXPECT_EQ(p.read_file("w/dorvax3.dat"), control);
+    EXPECT_EQ(p.text(P1, 1527), "none");
+    EXPECT_EQ(value(p, P1, 1461), 0);
+  }
+  {
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    wf::select_object(p, 2);
+    p.write_file(second, "restart\n");
+    wf::install_extraction(p, 2, "1200-800", 2);
+    wf::load_restart(p, second);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Load and extract surface",
+                                           "Restart file *.rst is damaged or contain inappropriate data."}}));
+    clear_boxes();
+    wf::install_remesher(p, 0);
+    const std::string control = p.read_file("w/dorvax3.dat");
+    p.click(P1, 1456);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Remesh", "The surfaces of " + p.path(second) +
+                                                         " have not been extracted.\nChoose \"Load and extract "
+                                                         "surface...\" first; nothing was remeshed."}}));
+    EXPECT_FALSE(p.exists("sent_dorvax3.dat"));
+    EXPECT_FALSE(p.exists("w/obj2.gen"));
+    EXPECT_EQ(p.read_file("w/dorvax3.dat"), control);
+    // Extracted again, the same object is remeshed.
+    wf::install_extraction(p, 2, "1200-800");
+    wf::load_restart(p, second);
+    wf::select_object(p, 2);
+    clear_boxes();
+    p.click(P1, 1456);
+    EXPECT_EQ(boxes(p), (std::vector<Box>{{"Remesh", remeshed, kit::bi_none}}));
+    EXPECT_TRUE(p.exists("w/obj2.gen"));
+  }
+}
+
+// The cell count takes no typed number below 1 (its sign in the control file is the "Automatic increase"
+// check box's): 0 and -5 are refused with one box, the field and what the remesher receives stay; 1 is
+// the least count taken; the check box still gives the count its sign.
+TEST(RemeshWizardScenario, ACellCountBelowOneIsRefused) {
+  const std::string said =
+      "The value typed for \"Number of cells in bounding box\" is out of range: enter a number of at least 1.\n"
+      "The field keeps its previous value.";
+  struct Case {
+    const char* typed;
+    int count;  // what the page then holds
+  };
+  const Case cases[] = {{"0", 800}, {"-5", 800}, {"1", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    scenario::Program p;
+    extracted_model(p);
+    if (HasFatalFailure()) return;
+    wf::select_object(p, 2);
+    p.leave(P1, 1531, 1476);  // the spin's arrows, then a click into the count
+    p.type(P1, 1476, c.typed);
+    p.leave(P1, 1476, 1459);
+    if (c.count == 800) {
+      EXPECT_EQ(boxes(p), (std::vector<Box>{{"Value out of range", said}}));
+      EXPECT_EQ(p.text(P1, 1476), "800");
+    } else {
+      EXPECT_TRUE(p.boxes().empty());
+    }
+    // The remesher answers with the count it used, as a positive number.
+    char rec7[32];
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", c.count);
+    wf::install_step(p, "dorvax3", 0,
+                     wf::set_record(7, rec7) + "\n" + wf::set_record(8, "       8       1   1   1") + "\ncp '" +
+                         p.path("hexahedron.gen") + "' obj2.gen");
+    p.write_file("hexahedron.gen", cad_fixture::one_hex_mesh());
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", -c.count);
+    p.click(P1, 1456);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+    EXPECT_EQ(p.text(P1, 1476), std::to_string(c.count));
+    p.click(P1, 1459);  // automatic increase on: the count goes as it is
+    p.click(P1, 1456);
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", c.count);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+    p.click(P1, 1459);
+    p.click(P1, 1456);
+    std::snprintf(rec7, sizeof rec7, " %7d  45.0   3   3", -c.count);
+    EXPECT_EQ(sent(p, "dorvax3")[6], rec7);
+  }
+}
+
 // Remove takes an object off the list; object 0 changes nothing.
 TEST(RemeshWizardScenario, RemoveAndObjectZero) {
   scenario::Program p;
@@ -678,9 +850,9 @@ TEST(RemeshWizardScenario, BoundaryWithoutSymmetry) {
     kit::DialogRef{P2}.set_field_state(1490, kit::fs_enabled);
     kit::DialogRef{P2}.show();
     p.click(P2, 1490);
-    EXPECT_EQ(boxes(p),
-              (std::vector<Box>{{"Assign symmetry conditions", "Boundary has been defined.", kit::bi_none},
-                                {"Assign symmetry conditions", "No symmetry conditions were assigned.", kit::bi_none}}));
+    EXPECT_EQ(boxes(p), (std::vector<Box>{
+                            {"Assign symmetry conditions", "Boundary has been defined.", kit::bi_none},
+                            {"Assign symmetry conditions", "No symmetry conditions were assigned.", kit::bi_none}}));
     EXPECT_EQ(value(p, P2, 1513), 1);
     EXPECT_EQ(value(p, P2, 1493), 0);
     EXPECT_EQ(state(P2, 1512), plane ? kit::fs_disabled : kit::fs_enabled);

@@ -56,6 +56,9 @@ struct RemeshWizardState {
   int display_choice = 1;    // 1 the extracted surface, 2 the generated mesh
   int box_choice = 1;        // 1 rectangular, 2 cylindrical, 3 tubular
   int automatic_increase = 0;
+  // The restart file whose surfaces the last extraction wrote; empty after the reset and while the last
+  // extraction has not succeeded.
+  std::string extracted_restart;
   // Progress flags.
   int surface_extracted = 0, remeshing_completed = 0, model_assembled = 0, numbering_performed = 0;
   int transfer_completed = 0, neutral_available = 0, contact_ensured = 0, boundary_defined = 0;
