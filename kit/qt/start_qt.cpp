@@ -112,12 +112,14 @@ QString first_suffix(const std::string& filter, int index) {
   return {};
 }
 
-// Throws away the user's input while the program waits for an outside program; everything else
-// (paints, window-system resizes, exposes) goes through, so the windows stay drawn.
 // The small window of a long busy wait: one line and a Cancel that asks to end the program waited for.
+// It belongs to the dialog that keeps the other windows from input, when one is open, so that it is
+// not kept from input too.
 class CancelWindow : public QWidget {
  public:
-  CancelWindow() : QWidget(state().window, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+  CancelWindow()
+      : QWidget(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : state().window,
+                Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
     setWindowTitle(QStringLiteral("Waiting"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Waiting for the outside program to end."), this));
@@ -127,17 +129,19 @@ class CancelWindow : public QWidget {
   }
 };
 
+// Throws away the user's input while the program waits for an outside program; everything else
+// (paints, window-system resizes, exposes) goes through, so the windows stay drawn.
 class InputEater : public QObject {
  public:
   QWidget* let_through = nullptr;  // input to this window (the cancel window) is served
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (let_through && o->isWidgetType() && static_cast<QWidget*>(o)->window() == let_through) return false;
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
       user::cancel_busy_wait();
       return true;
     }
+    if (let_through && addressed_to(o, let_through) && e->type() != QEvent::Close) return false;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -157,11 +161,19 @@ class InputEater : public QObject {
       case QEvent::TabletMove:
         return true;
       case QEvent::Close:
-        e->ignore();  // the main window's close box, pressed during the wait
+        e->ignore();  // a close box pressed during the wait, the cancel window's too
         return true;
       default:
         return false;
     }
+  }
+
+ private:
+  // The window system's input reaches a window's QWindow first and is handed on from there to the
+  // widget under the pointer or with the focus: both are the window's.
+  static bool addressed_to(QObject* o, QWidget* window) {
+    if (o->isWidgetType()) return static_cast<QWidget*>(o)->window() == window;
+    return o->isWindowType() && o == window->windowHandle();
   }
 };
 
@@ -317,6 +329,7 @@ class FocusReturn {
 class QtBackend : public Backend {
  public:
   ~QtBackend() override {
+    cancel_window_.reset();  // before the window it belongs to, which would delete it too
     set_target_hooks({});
     destroy_main_window();
     destroy_dialogs();

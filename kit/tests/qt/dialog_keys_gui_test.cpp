@@ -3,6 +3,7 @@
 // while the program waits for an outside program.
 
 #include "qt_test_support.hpp"
+#include "sysio/process.hpp"
 #include "sysio/test_paths.hpp"
 
 #include "kit/box.hpp"
@@ -23,7 +24,10 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace kit_qt_test;
 using kit::Message;
@@ -554,6 +558,93 @@ TEST_F(QtKeys, ALongBusyWaitOffersACancel) {
   EXPECT_TRUE(kit::busy_wait_cancelled());
   kit::end_busy_wait();
   EXPECT_TRUE(drain().empty());
+}
+
+// The pointer and the keys of the display, as a user's (xdotool), while the program waits: the windows are
+// served at each tick as in a wait on an outside program. False when xdotool is missing or fails.
+bool on_display(const std::vector<std::string>& args) {
+  const auto tool = sysio::find_program("xdotool");
+  if (!tool) return false;
+  sysio::SpawnRequest r;
+  r.program = *tool;
+  r.args = args;
+  const sysio::ProcessResult res = sysio::run_and_wait(
+      r, [] { kit::busy_wait_tick(); }, std::chrono::seconds(20));
+  return res.kind == sysio::ProcessResult::Kind::Exited && res.code == 0;
+}
+
+// A real click in the middle of the widget, where the display has it.
+bool click_on(QWidget* w) {
+  const QPoint at = w->mapToGlobal(w->rect().center());
+  EXPECT_EQ(QApplication::widgetAt(at), w) << "another window covers it";
+  return on_display({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+}
+
+// A long wait's small window once it is on the display; nullptr after a generous deadline.
+QPushButton* waiting_cancel() {
+  QPushButton* found = nullptr;
+  wait_until([&found] {
+    kit::busy_wait_tick();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "Waiting" && w->windowHandle() && w->windowHandle()->isExposed())
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+          if (b->text() == "Cancel") found = b;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// The whole road as a user takes it: the pointer moved onto the waiting window's Cancel and clicked ends the
+// wait, as Escape does; a click on another window meanwhile is lost, never delivered afterwards; then the
+// keyboard is back on the control that had it. Also over a dialog that keeps the others from input.
+TEST_F(QtKeys, ARealClickOnTheWaitingWindowsCancelEndsTheWait) {
+  ASSERT_TRUE(sysio::find_program("xdotool").has_value()) << "the test clicks and presses keys with xdotool";
+  for (kit::ShowMode mode : {kit::ShowMode::semi_modeless, kit::ShowMode::modeless}) {
+    SCOPED_TRACE(mode == kit::ShowMode::modeless ? "modeless dialog" : "semi-modeless dialog");
+    kit::DialogRef{901}.show(15, 70, mode);
+    QWidget* win = kit::qt::dialog_widget(901);
+    ASSERT_NE(win, nullptr);
+    activate(win);
+    QWidget* control = field_widget(901, 9025);
+    control->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(wait_until([win, control] {
+      return QApplication::activeWindow() == win && QApplication::focusWidget() == control;
+    })) << "the keyboard is in "
+        << keyboard_holder();
+    drain();
+
+    for (const char* how : {"click", "Escape"}) {
+      SCOPED_TRACE(how);
+      kit::begin_busy_wait();
+      QPushButton* cancel = waiting_cancel();
+      ASSERT_NE(cancel, nullptr);
+      EXPECT_TRUE(click_on(field_widget(901, 9023)));  // lost: the wait goes on
+      for (int k = 0; k < 10; ++k) kit::busy_wait_tick();
+      EXPECT_FALSE(kit::busy_wait_cancelled());
+      if (std::string(how) == "click")
+        EXPECT_TRUE(click_on(cancel));
+      else
+        EXPECT_TRUE(on_display({"key", "Escape"}));
+      EXPECT_TRUE(wait_until([] {
+        kit::busy_wait_tick();
+        return kit::busy_wait_cancelled();
+      }));
+      kit::end_busy_wait();
+      EXPECT_TRUE(drain().empty());
+      EXPECT_TRUE(wait_until([win, control] {
+        return QApplication::activeWindow() == win && QApplication::focusWidget() == control;
+      })) << "the keyboard is in "
+          << keyboard_holder();
+      EXPECT_TRUE(drain().empty());
+    }
+    kit::DialogRef{901}.hide();
+    drain();
+    // Shown again only once the display's focus has left it, so that it is made active anew.
+    EXPECT_TRUE(wait_until([] {
+      const QWindow* at = QGuiApplication::focusWindow();
+      return !at || at->isVisible();
+    }));
+  }
 }
 
 }  // namespace
