@@ -31,6 +31,16 @@ inline constexpr const char* move_tool_title = "Move tool";
 inline constexpr const char* tool_outside_model_space =
     "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and this would take the tool beyond them.\r\n"
     "The tool stays where it is.";
+inline constexpr const char* update_size_title = "Update size";
+// By width field: "Specify width 1", "Specify width 2".
+inline constexpr const char* tool_width_not_above_zero[2] = {
+    "The width in \"Specify width 1\" must be above 0 mm.\r\nThe tool keeps its size.",
+    "The width in \"Specify width 2\" must be above 0 mm.\r\nThe tool keeps its size."};
+inline constexpr const char* tool_width_too_small[2] = {
+    "The width in \"Specify width 1\" is too small for the tool's position: its side would have no length.\r\n"
+    "The tool keeps its size.",
+    "The width in \"Specify width 2\" is too small for the tool's position: its side would have no length.\r\n"
+    "The tool keeps its size."};
 inline constexpr const char* move_tool_question =
     "Would you like to reset these tool connections and continue moving the object?";
 inline constexpr const char* move_nugget_question =

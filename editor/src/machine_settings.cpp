@@ -231,6 +231,18 @@ void select_tool(EditorContext& cx) {
 
 namespace {
 
+// The length of the plate side from point 1 to point `corner` (2: the side of width 1, 4: of width 2).
+float plate_side(const core::ModelMesh& m, std::int32_t t, int corner) {
+  if (!m.tool_surface_nodes.exists() || t > m.tool_surface_nodes.extent(1) || m.tool_surface_nodes.extent(2) < 4)
+    return 0.0f;
+  float q = 0.0f;
+  for (int i = 1; i <= 3; ++i) {
+    const float d = m.tool_surface_nodes(t, corner, i) - m.tool_surface_nodes(t, 1, i);
+    q += d * d;
+  }
+  return std::sqrt(q);
+}
+
 bool plate_in_model_space(const core::ModelMesh& m, std::int32_t t) {
   if (!m.tool_surface_nodes.exists() || t > m.tool_surface_nodes.extent(1)) return true;
   const int points = std::min(m.tool_surface_node_counts(t), m.tool_surface_nodes.extent(2));
@@ -252,10 +264,19 @@ void change_tool(EditorContext& cx, int op) {
   const core::OneBased<float, 3> points = m.tool_surface_nodes;
   const core::OneBased<float, 2> widths = m.tool_widths;
   if (op == op::update_tool_size) {
-    if (m.tool_widths.exists() && t <= m.tool_widths.count()) {
-      m.tool_widths(1, t) = static_cast<float>(d120.get_real(1626).value_or(m.tool_widths(1, t)));
-      m.tool_widths(2, t) = static_cast<float>(d120.get_real(1627).value_or(m.tool_widths(2, t)));
-    }
+    if (!m.tool_widths.exists() || t > m.tool_widths.count()) return;
+    // The resize scales the plate's sides: a side of length 0 has no direction left to grow along, and
+    // a negative width would turn the plate over. Such a width is refused before anything changes.
+    const float typed[2] = {static_cast<float>(d120.get_real(1626).value_or(m.tool_widths(1, t))),
+                            static_cast<float>(d120.get_real(1627).value_or(m.tool_widths(2, t)))};
+    for (int k = 0; k < 2; ++k)
+      if (!(typed[k] > 0.0f)) {
+        show_widths(m, t);
+        refuse(text::tool_width_not_above_zero[k], text::update_size_title);
+        return;
+      }
+    m.tool_widths(1, t) = typed[0];
+    m.tool_widths(2, t) = typed[1];
     mode = 3;
   } else if (op == op::flip_tool) {
     mode = 4;
@@ -265,7 +286,19 @@ void change_tool(EditorContext& cx, int op) {
     if (!any) return;
     mode = op == op::move_tool_plus ? 2 : -2;
   }
+  const float sides[2] = {plate_side(m, t, 2), plate_side(m, t, 4)};
   transform_active_object(cx, mode);
+  if (mode == 3)
+    for (int k = 0; k < 2; ++k)
+      // A width so small beside the plate's coordinates that its side rounds to nothing: the plate
+      // would collapse for good.
+      if (sides[k] > 0.0f && !(plate_side(m, t, k == 0 ? 2 : 4) > 0.0f)) {
+        m.tool_surface_nodes = points;
+        m.tool_widths = widths;
+        show_widths(m, t);
+        refuse(text::tool_width_too_small[k], text::update_size_title);
+        return;
+      }
   if (!plate_in_model_space(m, t)) {
     m.tool_surface_nodes = points;
     m.tool_widths = widths;

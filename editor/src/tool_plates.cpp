@@ -197,6 +197,16 @@ void remove_tool(core::CaseData& c, core::ModelMesh& m, std::int32_t t) {
   ensure_plate_room(m);
   ensure_tool_settings(c);
   const int last = count;
+  // The welding current flows between the two connected tools: when one of them goes, so does the
+  // connection. The other tool is no longer connected either, so that no single connected tool is
+  // left behind that the next reading of the panel would pair with itself or with the xy-plane.
+  core::ConnectionTables& k = c.connections;
+  if (t == k.first_connected_tool || t == k.second_connected_tool) {
+    for (std::int32_t u : {k.first_connected_tool, k.second_connected_tool})
+      if (u != t && u >= 1 && u <= count) c.tool_electrical_connection(u) = core::tool_insulated;
+    k.first_connected_tool = 0;
+    k.second_connected_tool = 0;
+  }
   // Entry j of a per-tool list takes entry j + 1 for j = t .. last - 1; entry `last` is cleared.
   remove_numbered_entry(m.tool_mechanical_connection, t, last, 0);
   remove_numbered_entry(c.tool_electrical_connection, t, last, 0);
@@ -226,13 +236,9 @@ void remove_tool(core::CaseData& c, core::ModelMesh& m, std::int32_t t) {
 
   remove_movement_slot(c.movements.moved_object_flags, c.objects.case_object_count + t);
 
-  // The welding circuit follows its plates; a connected tool that was deleted leaves no connection.
-  for (std::int32_t* k : {&c.connections.first_connected_tool, &c.connections.second_connected_tool}) {
-    if (*k == t)
-      *k = 0;
-    else if (*k > t)
-      --*k;
-  }
+  // A connection between two remaining tools follows their plates.
+  for (std::int32_t* u : {&k.first_connected_tool, &k.second_connected_tool})
+    if (*u > t) --*u;
   c.tool_count = count - 1;
   m.active_tool = t == 1 ? 1 : t - 1;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "casefiles/input_file_reader.hpp"
 #include "core/object_groups.hpp"
 #include "editor/model_editor.hpp"
 #include "kit/dialog.hpp"
@@ -51,23 +52,36 @@ void expect_near3(std::array<float, 3> got, std::array<float, 3> want, const cha
     EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], 1e-5) << what << " axis " << i;
 }
 
-TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
+// A new case "Work/tools.i3d" with the stacked model, on step 3 without tools.
+void open_step_three(scenario::Program& p) {
   p.start();
+  shell::AppState& a = p.app();
   p.answer_file(p.path("Work/tools.i3d"));
   p.menu(6149);
   // The model as "Add object..." would have left it.
   const layer_model::Model lm = stacked_model(p.app().settings.materials.material_numbers(1));
-  c().objects = lm.o;
-  m() = lm.m;
-  c().connections.node_codes = lm.codes;
-  m().active_object = 1;
+  a.case_data.objects = lm.o;
+  a.model_editor.mesh = lm.m;
+  a.case_data.connections.node_codes = lm.codes;
+  a.model_editor.mesh.active_object = 1;
   p.click(6001, 6012);
   for (const auto& b : p.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
   ASSERT_TRUE(p.shown(111));
   kit::DialogRef{111}.set_field_state(1585, kit::fs_enabled);  // as after the objects were added
-  c().model_changed = 1;
+  a.case_data.model_changed = 1;
   p.click(111, 1585);  // Next >
   ASSERT_TRUE(p.shown(120)) << (p.boxes().empty() ? "" : p.boxes().back().text);
+}
+
+// The tool the panel shows, stepped to with the spin's arrows.
+void show_tool(scenario::Program& p, int tool) {
+  kit::headless::step_spin(120, 1600, tool - d120.get_integer(1600).value_or(1));
+  p.leave(120, 1600, 1609);
+}
+
+TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
+  open_step_three(p);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(c().tool_count, 0);
   EXPECT_EQ(p.field(120, 1636).state, kit::fs_disabled);
   EXPECT_EQ(p.field(120, 1598).state, kit::fs_enabled);
@@ -139,7 +153,8 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   ASSERT_EQ(c().tool_count, 2);
   expect_near3(point(1, 1), {1.8f, 1.8f, -2.0f}, "former tool 2");
   EXPECT_EQ(c().connections.first_connected_tool, 0);
-  EXPECT_EQ(c().connections.second_connected_tool, 1);
+  EXPECT_EQ(c().connections.second_connected_tool, 0);
+  EXPECT_EQ(c().tool_electrical_connection(1), core::tool_insulated);
   EXPECT_EQ(p.text(120, 1595), "2");
   EXPECT_EQ(p.text(120, 1600), "1");
   EXPECT_EQ(p.field(120, 6056).caption, "Missing connection");
@@ -213,6 +228,67 @@ TEST_F(Road, ToolsOfStepThreeThenMovementViewAndToolConnection) {
   EXPECT_EQ(p.field(6112, 6450).state, kit::fs_disabled);
   for (int v = 1; v <= m().node_count; ++v) ASSERT_EQ(c().connections.node_codes(v), 0) << v;
   EXPECT_EQ(p.unanswered(), 0);
+}
+
+// Tools 1 (top) and 2 (bottom) carry the current, tool 3 (top) is insulated. Deleting one of the two
+// connected tools takes the connection along: no tool is left connected, to itself or to another, on
+// the panel, after the panel is read again, or in the data file the calculation reads. Deleting the
+// insulated tool leaves the connection as it was.
+TEST(ToolDeletion, ADeletedConnectedToolTakesTheConnectionAlong) {
+  struct Case {
+    int deleted;
+    int first, second;  // the connected pair afterwards
+    const char* label;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "Missing connection"},
+      {2, 0, 0, "Missing connection"},
+      {3, 1, 2, "Assigned connection: From tool 1 to tool 2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("tool " + std::to_string(k.deleted) + " deleted");
+    scenario::Program p;
+    open_step_three(p);
+    if (testing::Test::HasFatalFailure()) return;
+    core::CaseData& c = p.app().case_data;
+    for (int add : {1598, 6878, 1598}) p.click(120, add);
+    ASSERT_EQ(c.tool_count, 3);
+    ASSERT_EQ(p.field(120, 6056).caption, "Assigned connection: From tool 1 to tool 2");
+    show_tool(p, k.deleted);
+    ASSERT_EQ(p.app().model_editor.mesh.active_tool, k.deleted);
+    p.click(120, 1601);
+    ASSERT_EQ(c.tool_count, 2);
+    EXPECT_EQ(c.connections.first_connected_tool, k.first);
+    EXPECT_EQ(c.connections.second_connected_tool, k.second);
+    EXPECT_EQ(p.field(120, 6056).caption, k.label);
+    // Each remaining tool shown in turn: the panel is read back before every change of tool.
+    for (int t : {1, 2, 1}) {
+      show_tool(p, t);
+      const bool connected = k.first > 0;
+      EXPECT_EQ(p.field(120, connected ? 6095 : 6147).value, 1) << "tool " << t;
+      EXPECT_EQ(c.tool_electrical_connection(t), connected ? core::tool_connected : core::tool_insulated)
+          << "tool " << t;
+      EXPECT_EQ(c.connections.first_connected_tool, k.first) << "tool " << t;
+      EXPECT_EQ(c.connections.second_connected_tool, k.second) << "tool " << t;
+      EXPECT_EQ(p.field(120, 6056).caption, k.label) << "tool " << t;
+    }
+    // "Next >" writes the data file.
+    p.click(120, 1636);
+    ASSERT_TRUE(p.shown(6051)) << (p.boxes().empty() ? "" : p.boxes().back().text);
+    core::CaseData read = c;  // the reader checks the object count against the case's
+    read.connections.first_connected_tool = read.connections.second_connected_tool = -1;
+    read.tool_electrical_connection = {};
+    std::int32_t failure = 0;
+    casefiles::read_input_file(p.path("Work/tools.i3d"), read, 3000.0f, failure);
+    ASSERT_EQ(failure, 0);
+    EXPECT_EQ(read.tool_count, 2);
+    EXPECT_EQ(read.connections.first_connected_tool, k.first);
+    EXPECT_EQ(read.connections.second_connected_tool, k.second);
+    for (int t = 1; t <= 2; ++t)
+      EXPECT_EQ(read.tool_electrical_connection(t), k.first > 0 ? core::tool_connected : core::tool_insulated)
+          << "tool " << t;
+    for (const auto& b : p.boxes()) ADD_FAILURE() << b.title << ": " << b.text;
+  }
 }
 
 }  // namespace

@@ -259,12 +259,13 @@ ToolCase numbered_tools(int count, int objects = 2) {
   return k;
 }
 
-// Tool `now` carries everything tool `was` carried.
-void expect_tool(const ToolCase& k, int now, int was, const std::string& what) {
+// Tool `now` carries everything tool `was` carried; a tool that lost its connected partner is
+// insulated instead of its own electrical value.
+void expect_tool(const ToolCase& k, int now, int was, const std::string& what, bool insulated = false) {
   const core::CaseData& c = k.c;
   const int objects = c.objects.case_object_count;
   EXPECT_EQ(c.tool_mechanical_action(now), was == 0 ? 0 : 10 + was) << what;
-  EXPECT_EQ(c.tool_electrical_connection(now), was == 0 ? 0 : 20 + was) << what;
+  EXPECT_EQ(c.tool_electrical_connection(now), insulated ? core::tool_insulated : was == 0 ? 0 : 20 + was) << what;
   EXPECT_EQ(k.m.tool_mechanical_connection(now), was == 0 ? 0 : 30 + was) << what;
   EXPECT_EQ(k.m.tool_widths(1, now), static_cast<float>(was)) << what;
   EXPECT_EQ(k.m.tool_widths(2, now), static_cast<float>(-was)) << what;
@@ -287,13 +288,15 @@ TEST(RemoveTool, LaterToolsMoveDownWithEverythingTheyCarry) {
     int count, deleted, first, second;
     std::vector<int> carried;  // per tool number after the removal: the old number, 0 cleared
     int active, first_after, second_after;
+    int insulated;  // the tool, numbered after the removal, whose connected partner went (0 none)
   };
   const Row rows[] = {
-      {3, 1, 2, 3, {2, 3, 0}, 1, 1, 2},  // tool 1 of three; the pair follows its plates
-      {3, 3, 1, 2, {1, 2, 0}, 2, 1, 2},  // the last tool moves nothing
-      {3, 2, 1, 2, {1, 3, 0}, 1, 1, 0},  // a connected tool that goes leaves no connection
-      {3, 1, 1, 3, {2, 3, 0}, 1, 0, 2},  // the first one too; the second keeps its plate
-      {9, 5, 1, 9, {1, 2, 3, 4, 6, 7, 8, 9, 0}, 4, 1, 8},
+      {3, 1, 2, 3, {2, 3, 0}, 1, 1, 2, 0},  // tool 1 of three; the pair follows its plates
+      {3, 3, 1, 2, {1, 2, 0}, 2, 1, 2, 0},  // the last tool moves nothing
+      {3, 2, 1, 2, {1, 3, 0}, 1, 0, 0, 1},  // a connected tool that goes takes the connection along
+      {3, 1, 1, 3, {2, 3, 0}, 1, 0, 0, 2},  // the first one too; the second keeps its plate
+      {3, 2, 2, 0, {1, 3, 0}, 1, 0, 0, 0},  // a single connected tool (to the xy-plane)
+      {9, 5, 1, 9, {1, 2, 3, 4, 6, 7, 8, 9, 0}, 4, 1, 8, 0},
   };
   for (const Row& r : rows) {
     ToolCase k = numbered_tools(r.count);
@@ -307,7 +310,8 @@ TEST(RemoveTool, LaterToolsMoveDownWithEverythingTheyCarry) {
     EXPECT_EQ(k.c.connections.first_connected_tool, r.first_after) << what;
     EXPECT_EQ(k.c.connections.second_connected_tool, r.second_after) << what;
     for (int t = 1; t <= r.count; ++t)
-      expect_tool(k, t, r.carried[static_cast<std::size_t>(t - 1)], what + ", tool " + std::to_string(t));
+      expect_tool(k, t, r.carried[static_cast<std::size_t>(t - 1)], what + ", tool " + std::to_string(t),
+                  t == r.insulated);
     EXPECT_EQ(k.c.movements.moved_object_flags(1, 1, 1), 7) << what;  // objects' slots stay
   }
 }

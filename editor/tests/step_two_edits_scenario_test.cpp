@@ -5,6 +5,7 @@
 // "Delete object" are forwarded here in the order the wizard runs them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "../../casefiles/tests/case_fixture.hpp"
@@ -357,7 +358,7 @@ TEST(StepTwoEdits, ARefusedSizeShowsTheWidthsTheToolKeeps) {
   };
   const Case cases[] = {
       {"3e9", "4.5"},    // width 1 beyond the limit, width 2 a size that would fit
-      {"4.5", "-3e9"},   // width 2 beyond the limit the other way
+      {"4.5", "3e9"},    // width 2 beyond the limit
       {"2.5E9", "3e9"},  // both
   };
   for (const Case& k : cases) {
@@ -381,6 +382,90 @@ TEST(StepTwoEdits, ARefusedSizeShowsTheWidthsTheToolKeeps) {
   EXPECT_FLOAT_EQ(m.tool_widths(1, t), 6.5f);
   EXPECT_FLOAT_EQ(m.tool_widths(2, t), widths(2, t));
   EXPECT_NE(m.tool_surface_nodes, plates);
+}
+
+// The case on file holds tool widths 0, as a case whose widths were never set does: the fields show
+// them, and "Update size" with nothing typed is refused rather than collapsing the plate. A width not
+// above 0 in either field, or one so small that the plate's side would round to nothing, is refused
+// with one box naming the field; the plate, the stored widths and the two fields keep their values,
+// and a sound size afterwards is still taken.
+TEST(StepTwoEdits, AWidthNotAboveZeroIsRefused) {
+  scenario::Program p;
+  open_step_two(p);
+  if (testing::Test::HasFatalFailure()) return;
+  core::ModelMesh& m = p.app().model_editor.mesh;
+  p.click(111, 1585);
+  ASSERT_TRUE(p.shown(120));
+  const int t = m.active_tool;
+  ASSERT_GE(t, 1);
+  const std::string must_1 = "The width in \"Specify width 1\" must be above 0 mm.\nThe tool keeps its size.";
+  const std::string must_2 = "The width in \"Specify width 2\" must be above 0 mm.\nThe tool keeps its size.";
+  EXPECT_EQ(p.text(120, 1626), "0.0000");
+  EXPECT_EQ(p.text(120, 1627), "0.0000");
+  std::size_t boxes = p.boxes().size();
+  auto plates = m.tool_surface_nodes;
+  auto widths = m.tool_widths;
+  p.click(120, 1630);
+  ASSERT_EQ(p.boxes().size(), boxes + 1);
+  boxes = p.boxes().size();
+  EXPECT_EQ(p.boxes().back().title, "Update size");
+  EXPECT_EQ(p.boxes().back().text, must_1);
+  EXPECT_EQ(m.tool_surface_nodes, plates);
+  EXPECT_EQ(m.tool_widths, widths);
+
+  p.type(120, 1626, "6.0");
+  p.type(120, 1627, "5.5");
+  p.click(120, 1630);
+  ASSERT_EQ(p.boxes().size(), boxes);
+  plates = m.tool_surface_nodes;
+  widths = m.tool_widths;
+  struct Case {
+    const char* width_1;
+    const char* width_2;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"0", "5.5", must_1},
+      {"-5", "5.5", must_1},
+      {"6.0", "0", must_2},
+      {"6.0", "-5", must_2},
+      {"0", "-5", must_1},  // both: one box, for the first
+      {"1e-30", "5.5",
+       "The width in \"Specify width 1\" is too small for the tool's position: its side would have no length.\n"
+       "The tool keeps its size."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.width_1) + " by " + k.width_2);
+    p.type(120, 1626, k.width_1);
+    p.type(120, 1627, k.width_2);
+    p.click(120, 1630);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    boxes = p.boxes().size();
+    EXPECT_EQ(p.boxes().back().title, "Update size");
+    EXPECT_EQ(p.boxes().back().text, k.text);
+    EXPECT_EQ(m.tool_surface_nodes, plates);
+    EXPECT_EQ(m.tool_widths, widths);
+    EXPECT_EQ(p.text(120, 1626), "6.0000");
+    EXPECT_EQ(p.text(120, 1627), "5.5000");
+  }
+
+  // The plate still takes a sound size: its sides grow to the new widths.
+  p.type(120, 1626, "7.0");
+  p.type(120, 1627, "3.0");
+  p.click(120, 1630);
+  EXPECT_EQ(p.boxes().size(), boxes);
+  auto side = [&m, t](int corner) {
+    float q = 0.0f;
+    for (int i = 1; i <= 3; ++i) {
+      const float d = m.tool_surface_nodes(t, corner, i) - m.tool_surface_nodes(t, 1, i);
+      q += d * d;
+    }
+    return std::sqrt(q);
+  };
+  EXPECT_NEAR(side(2), 7.0f, 1e-5);
+  EXPECT_NEAR(side(4), 3.0f, 1e-5);
+  EXPECT_FLOAT_EQ(m.tool_widths(1, t), 7.0f);
+  EXPECT_FLOAT_EQ(m.tool_widths(2, t), 3.0f);
 }
 
 // dz that is no number, then Move +: the text is refused with one message naming the field, the field

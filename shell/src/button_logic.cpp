@@ -181,6 +181,7 @@ void reset_reference_pick(AppState& app) {
 }
 
 bool options_ok(AppState& app, int, const kit::Message&) {
+  if (app.options_dialog.refused) return false;  // the box has named the cause; the dialog stays open
   accept_options(app);
   return true;
 }

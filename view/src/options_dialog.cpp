@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "kit/box.hpp"
 #include "kit/dialog.hpp"
+#include "view/cut_plane.hpp"
 
 namespace view {
 
@@ -160,6 +162,15 @@ void read_back(const kit::DialogRef& dlg, DisplayOptions& d, const OptionsDialog
   if (const std::optional<int> n = dlg.get_integer(6551)) d.element_resolution = *n;
 }
 
+// With "Cut" checked, the three points typed must span a plane, the one the cut is drawn by.
+bool cut_spans_plane(const kit::DialogRef& dlg, DisplayOptions& d) {
+  if (!dlg.get_check(1035).value_or(d.cut_plane_on ? 1 : 0)) return true;
+  core::OneBased<float, 2> p = cut_plane(d);
+  for (int pt = 1; pt <= 3; ++pt)
+    for (int r = 1; r <= 3; ++r) read_real(dlg, cut_fields[pt - 1][r - 1], p(r, pt));
+  return make_cut_plane(p, true).active;
+}
+
 void toggle_all(const kit::DialogRef& dlg, OptionsListEntries& l, int box) {
   std::vector<int> sel = dlg.get_list_flags(box).value_or(l.selected);
   sel.resize(l.texts.size(), 0);
@@ -181,6 +192,11 @@ void run_options_dialog(int dialog, int mode, DisplayOptions& d, OptionsDialogDa
   if (mode == static_cast<int>(OptionsMode::fill)) {
     fill(dlg, d, data, c, melting);
   } else if (mode == static_cast<int>(OptionsMode::ok)) {
+    data.refused = !cut_spans_plane(dlg, d);
+    if (data.refused) {
+      kit::message_box(kit::bb_ok, kit::bi_exclamation, cut_no_plane_text, cut_no_plane_title);
+      return;
+    }
     read_back(dlg, d, data, melting);
   } else if (mode >= static_cast<int>(OptionsMode::all_first) && mode <= static_cast<int>(OptionsMode::all_last)) {
     const int k = mode - static_cast<int>(OptionsMode::all_first);

@@ -4,6 +4,7 @@
 // that change under it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,65 @@ TEST_F(OptionsScenario, CutAndMirrorsExcludeEachOther) {
   p.click(D, mirror_zx);
   EXPECT_FALSE(d.mirror_zx);
   EXPECT_EQ(checked(cut), 0);
+}
+
+// OK with "Cut" checked and three points that span no plane is refused with one box: nothing is read,
+// the cut in force stays as it was, nothing is rebuilt and the dialog stays open. Unchecked, such points
+// are taken (no cut is drawn by them).
+TEST_F(OptionsScenario, CutPointsThatSpanNoPlaneAreRefused) {
+  core::DisplayOptions& d = app().display;
+  auto type_points = [&](const std::array<const char*, 9>& v) {
+    for (int i = 0; i < 9; ++i) p.enter(D, cut_point_fields[i], v[static_cast<std::size_t>(i)], ok);
+  };
+  // A cut in force: the plane z = 5.
+  open();
+  p.click(D, cut);
+  type_points({"0", "0", "5", "1", "0", "5", "0", "1", "5"});
+  p.click(D, ok);
+  ASSERT_TRUE(d.cut_plane_on);
+  ASSERT_FALSE(p.shown(D));
+  const core::OneBased<float, 2> in_force = d.cut_plane;
+
+  struct Case {
+    const char* what;
+    std::array<const char*, 9> points;
+  };
+  const Case cases[] = {
+      {"three equal points", {"2", "3", "4", "2", "3", "4", "2", "3", "4"}},
+      {"two equal points", {"0", "0", "0", "0", "0", "0", "1", "2", "3"}},
+      {"points on one line", {"0", "0", "0", "1", "1", "1", "2", "2", "2"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    open();
+    const std::size_t boxes = p.boxes().size();
+    type_points(k.points);
+    p.enter(D, 6649, "2.5", 1024);
+    rebuilds = 0;
+    p.click(D, ok);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    EXPECT_EQ(p.boxes().back().title, "Options");
+    EXPECT_EQ(p.boxes().back().text,
+              "The three points of the cut do not span a plane: two of them are equal, or all three lie on one "
+              "line.\nThe cut stays as it was.");
+    EXPECT_TRUE(p.shown(D));
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_TRUE(d.cut_plane_on);
+    EXPECT_EQ(d.cut_plane, in_force);
+    EXPECT_EQ(d.deformation_scale, 1.0f);
+    p.click(D, cancel);
+  }
+
+  // Unchecked, the same points are taken: the cut is off.
+  open();
+  type_points(cases[0].points);
+  p.click(D, cut);
+  ASSERT_EQ(checked(cut), 0);
+  const std::size_t boxes = p.boxes().size();
+  p.click(D, ok);
+  EXPECT_EQ(p.boxes().size(), boxes);
+  EXPECT_FALSE(p.shown(D));
+  EXPECT_FALSE(d.cut_plane_on);
 }
 
 TEST_F(OptionsScenario, FieldRangesRefuseTypedValues) {

@@ -29,7 +29,15 @@ struct OptionsListEntries {
 
 struct OptionsDialogData {
   std::array<OptionsListEntries, 5> lists;
+  // The last OK was refused (nothing read): the dialog stays open for the entries to be put right.
+  bool refused = false;
 };
+
+// The box of an OK refused because "Cut" is checked with points that span no plane.
+inline constexpr const char* cut_no_plane_title = "Options";
+inline constexpr const char* cut_no_plane_text =
+    "The three points of the cut do not span a plane: two of them are equal, or all three lie on one line.\r\n"
+    "The cut stays as it was.";
 
 // What the dialog shows of the case: its objects (kind per object: 1 electrode, 2 workpiece, 3 coating,
 // -1 interface, others in no list) and its tools.
@@ -49,7 +57,8 @@ struct MeltingWords {
 enum class OptionsMode : int { fill = 1, ok = 2, all_first = 3, all_last = 7 };
 
 // Acts for dialog 101 only. Mode 1 fills the dialog, 2 reads it back (OK), 3-7 toggle all entries of one
-// hide list. Every call first re-creates, all visible, a visibility array whose length is not its count.
+// hide list. OK with "Cut" checked and points that span no plane reads nothing: it shows one box and
+// sets `data.refused`. Every call first re-creates, all visible, a visibility array whose length is not its count.
 void run_options_dialog(int dialog, int mode, core::DisplayOptions& d, OptionsDialogData& data, const OptionsCase& c,
                         const MeltingWords& melting);
 
