@@ -131,6 +131,13 @@ std::string write_failure_cause(const IoStatus& st, const std::string& path) {
   return plain_cause(st);
 }
 
+std::string folder_failure_cause(const IoStatus& st, const std::string& folder) {
+  if (st.kind == IoKind::PermissionDenied)
+    return "The folder takes no new files (permission denied): " + folder_of(folder);
+  if (st.kind == IoKind::NotAFolder && st.detail == "a file holds the name") return "The name is that of a file";
+  return write_failure_cause(st, folder);
+}
+
 std::string read_failure_cause(const IoStatus& st, const std::string& path) {
   switch (st.kind) {
     case IoKind::NotFound:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sysio/atomic_file.hpp"
+#include "sysio/fsutil.hpp"
 #include "sysio/io_status.hpp"
 
 namespace {
@@ -116,6 +117,32 @@ TEST_F(FailureCause, ReadCausesNameTheFile) {
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(sysio::read_failure_cause(st, k.path), k.cause);
   }
+}
+
+// A folder that could not be made names the folder it was to go into, or says that a file holds its
+// name. A folder that takes no new files is left out for the superuser, who writes into it all the same.
+TEST_F(FailureCause, FolderCausesNameTheFolderAbove) {
+  fs::create_directory(dir / "closed");
+  fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string path, cause;
+    bool applies = true;
+  };
+  const std::vector<Case> cases = {
+      {at("none") + "/Animation_1", "The folder does not exist: " + at("none")},
+      {at("plain") + "/Animation_1", "The folder path runs through a file: " + at("plain")},
+      {at("plain"), "The name is that of a file"},
+      {at("closed") + "/Animation_1", "The folder takes no new files (permission denied): " + at("closed"),
+       refused(dir / "closed", W_OK)},
+  };
+  for (const Case& k : cases) {
+    if (!k.applies) continue;
+    SCOPED_TRACE(k.path);
+    const sysio::IoStatus st = sysio::make_folder(k.path);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(sysio::folder_failure_cause(st, k.path), k.cause);
+  }
+  EXPECT_EQ(sysio::make_folder(at("folder")).kind, sysio::IoKind::AlreadyExists);
 }
 
 // A file written in place that is new to its folder is refused by the folder, as the temporary file of
