@@ -146,17 +146,22 @@ TEST_F(FailureCause, FolderCausesNameTheFolderAbove) {
 }
 
 // A file written in place that is new to its folder is refused by the folder, as the temporary file of
-// a replacement is: both name the folder.
+// a replacement is: both name the folder. A file with write bits that its owner may not write says so
+// (left out for the superuser, who may).
 TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
   std::ofstream(dir / "locked") << "old";
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_directory(dir / "closed");
   fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+  // Writable by its group only: it has write bits, yet its owner may not write it.
+  std::ofstream(dir / "others") << "old";
+  fs::permissions(dir / "others", fs::perms::group_read | fs::perms::group_write);
   struct Case {
     std::string path, cause;
     bool applies = true;
   };
   const std::vector<Case> cases = {
+      {at("others"), "The file cannot be written (permission denied)", refused(dir / "others", W_OK)},
       {at("none") + "/x.run", "The folder does not exist: " + at("none")},
       {at("plain") + "/x.run", "The folder path runs through a file: " + at("plain")},
       {at("folder"), "The name is that of a folder"},
@@ -173,8 +178,11 @@ TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
       EXPECT_EQ(sysio::write_failure_cause(st, k.path), k.cause);
     }
   }
-  std::ifstream kept(dir / "locked");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+  for (const char* name : {"locked", "others"}) {
+    fs::permissions(dir / name, fs::perms::owner_read, fs::perm_options::add);
+    std::ifstream kept(dir / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old") << name;
+  }
 }
 
 }  // namespace
