@@ -79,7 +79,7 @@ Outcome write(const std::filesystem::path& file, const Content& c) {
   std::string bytes;
   if (Outcome o = encode(c, bytes); !o) return o;
   const sysio::IoStatus st = sysio::write_file_atomically(file, std::string_view(bytes), sysio::WriteMode::Replace);
-  if (!st.ok()) return failed(Status::write_failed, file.string());
+  if (!st.ok()) return failed(Status::write_failed, sysio::write_failure_cause(st, file.string()));
   return {};
 }
 

@@ -138,26 +138,29 @@ Outcome encode_tools(const ModelFileContent& m, std::string& out) {
 }
 
 Outcome write(const std::filesystem::path& mesh_path, const std::filesystem::path& tool_path,
-              const ModelFileContent& model) {
+              const ModelFileContent& model, std::string* failed_file) {
   std::string mesh, tools;
   if (Outcome o = encode_mesh(model, mesh); !o) return o;
   if (Outcome o = encode_tools(model, tools); !o) return o;
-  return write_bytes(mesh_path, mesh, tool_path, tools);
+  return write_bytes(mesh_path, mesh, tool_path, tools, failed_file);
 }
 
 Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mesh,
-                    const std::filesystem::path& tool_path, std::string_view tools) {
+                    const std::filesystem::path& tool_path, std::string_view tools, std::string* failed_file) {
+  auto refused = [failed_file](const sysio::IoStatus& st, const std::filesystem::path& path) {
+    if (failed_file) *failed_file = path.string();
+    return failed(Status::write_failed, sysio::write_failure_cause(st, path.string()));
+  };
   sysio::AtomicFile files[2];
   const std::filesystem::path* paths[2] = {&mesh_path, &tool_path};
   const std::string_view texts[2] = {mesh, tools};
   for (int i = 0; i < 2; ++i) {
     sysio::IoStatus st = sysio::AtomicFile::create(*paths[i], files[i]);
     if (st.ok()) st = files[i].write(texts[i]);
-    if (!st.ok()) return failed(Status::write_failed, paths[i]->string());
+    if (!st.ok()) return refused(st, *paths[i]);
   }
   const sysio::IoStatus st = sysio::commit_together(files[0], files[1]);
-  if (!st.ok())
-    return failed(Status::write_failed, st.path == files[1].target().string() ? tool_path.string() : mesh_path.string());
+  if (!st.ok()) return refused(st, st.path == files[1].target().string() ? tool_path : mesh_path);
   return {};
 }
 

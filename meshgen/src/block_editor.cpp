@@ -343,8 +343,8 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
       rotations(c, b) = set.block_points(c, core::block_point_rotations, b);
     }
   const bool quiet = !may_report(ctx);
-  if (!read_block_mesh_result(origins, rotations, n, set.selected_block, object_path, set.mesh_top_z, ctx.words,
-                              !quiet)) {
+  if (!read_block_mesh_result(origins, rotations, n, set.selected_block, object_path, set.mesh_top_z, ctx.words, !quiet,
+                              run.reason)) {
     detail::roll_back(rollback);
     if (!quiet) {
       ctx.editor.failure_reported = true;

@@ -12,9 +12,10 @@ namespace meshgen {
 
 bool read_block_mesh_result(const core::OneBased<float, 2>& origins, const core::OneBased<float, 2>& rotations,
                             int block_count, int selected_block, std::string_view object_path, float& top_z,
-                            MeshViewWords words, bool report) {
-  auto damaged = [report] {
-    if (report) kit::message_box(kit::bb_ok, kit::bi_exclamation, damaged_file_text, mesh_file_title);
+                            MeshViewWords words, bool report, std::string_view cause) {
+  auto damaged = [report, cause] {
+    if (report)
+      kit::message_box(kit::bb_ok, kit::bi_exclamation, kit::with_cause(damaged_file_text, cause), mesh_file_title);
     return false;
   };
   // The generator writes exactly the companion name; no other spelling is taken for its mesh.

@@ -27,6 +27,24 @@ bool mesh_reads_back(const std::string& path, int block_count) {
   return true;
 }
 
+// The last line holding more than blanks, control characters turned into blanks, cut at 256 bytes.
+std::string last_error_line(std::string_view errors) {
+  std::string line;
+  std::size_t end = errors.size();
+  while (end > 0) {
+    const std::size_t start = errors.rfind('\n', end - 1);
+    const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+    line.assign(errors.substr(from, end - from));
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    line = std::string(sysio::trim_right(sysio::trim_left(line)));
+    if (!line.empty()) break;
+    end = from == 0 ? 0 : from - 1;
+  }
+  if (line.size() > 256) line.resize(256);
+  return line;
+}
+
 }  // namespace
 
 GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook, const sysio::CancelCheck& cancel) {
@@ -38,7 +56,9 @@ GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook, const sysio::
   }
   sysio::SpawnRequest req;
   req.program = sysio::join(folder.string(), generator_name);
+  req.keep_errors = true;
   const sysio::ProcessResult r = sysio::run_and_wait(req, hook, {}, cancel);
+  run.reason = last_error_line(r.errors);
   switch (r.kind) {
     case sysio::ProcessResult::Kind::Exited:
       run.kind = GeneratorRun::Kind::ended;
@@ -109,7 +129,7 @@ GenerateStatus generate_block_mesh(std::string_view object_path_in, const core::
     return finish(GenerateStatus::generator_failed);
   }
   if (!mesh_reads_back(saved.mesh_path, set.block_count)) {
-    warn(damaged_file_text, mesh_file_title);
+    warn(kit::with_cause(damaged_file_text, run.reason), mesh_file_title);
     return finish(GenerateStatus::no_mesh);
   }
   detail::commit(saved);

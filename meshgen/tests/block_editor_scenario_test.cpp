@@ -410,6 +410,35 @@ TEST_F(BlockEditorScenario, SaveEndedByTheCountGuardHasNotSaved) {
   EXPECT_EQ(p.text(110, 1086), "2");
 }
 
+// A block pressed flat (corners 2, 3, 6 and 7 moved onto x = 0): the generator refuses it, and the
+// box says why below its own text, for "Update mesh" and for "Save and close"; the object's files keep
+// their bytes and nothing is left beside them.
+TEST_F(BlockEditorScenario, AFlatBlockIsRefusedWithTheGeneratorsReason) {
+  library_new_object();
+  kit::select_dialog(meshgen::geometry_page);
+  ASSERT_EQ(block(3), 1);  // saved as a sound cube
+  const std::string mob = p.read_file("Libraries/Electrodes/Caps/block3.mob");
+  const std::string gen = p.read_file("Libraries/Electrodes/Caps/block3.gen");
+  ASSERT_FALSE(gen.empty());
+  const std::string text =
+      "File is damaged or contain inappropriate data\ngrovik3: block 1 folds over: an element is turned inside out";
+  for (const int corner_x : {1316, 1317, 1320, 1085}) p.type(110, corner_x, "0");
+  p.click(110, 1336);  // "Update mesh"
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, text);
+  EXPECT_EQ(p.boxes()[0].title, "mesh3.gen...");
+  p.click(110, 1334);  // "Save and close"
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_EQ(p.boxes()[1].text, text);
+  EXPECT_EQ(p.boxes()[1].title, "mesh3.gen...");
+  EXPECT_FALSE(p.app().block_editor.last_save_ok);
+  EXPECT_EQ(p.read_file("Libraries/Electrodes/Caps/block3.mob"), mob);
+  EXPECT_EQ(p.read_file("Libraries/Electrodes/Caps/block3.gen"), gen);
+  for (const auto& e : fs::directory_iterator(p.folder() / "Libraries/Electrodes/Caps"))
+    EXPECT_TRUE(e.path().filename() == "block3.mob" || e.path().filename() == "block3.gen") << e.path();
+  EXPECT_FALSE(p.exists("mesh3.txt"));
+}
+
 // Without a generator: one box per user action, none from repaints, and no mesh file appears.
 TEST_F(BlockEditorScenario, MissingGeneratorGivesOneBoxPerUserAction) {
   fs::remove(p.folder() / "grovik3");

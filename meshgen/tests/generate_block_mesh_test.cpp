@@ -89,6 +89,10 @@ TEST_F(GenerateBlockMesh, FailingGeneratorsLeaveTheObjectAsItWas) {
       {"missing", "", "The block mesh generator grovik3 could not be started.", "Generate mesh...", false},
       {"no output", "exit 0", "File is damaged or contain inappropriate data", "mesh3.gen...", false},
       {"no output, failure code", "exit 3", "File is damaged or contain inappropriate data", "mesh3.gen...", false},
+      // Its own reason, the last line of its standard error that holds more than blanks, below the text.
+      {"no output, a reason",
+       "echo 'meshing block 1' >&2\necho 'grovik3: block 2 folds over' >&2\nprintf ' \\r\\n' >&2\nexit 2",
+       "File is damaged or contain inappropriate data\ngrovik3: block 2 folds over", "mesh3.gen...", false},
       {"cut file", "printf 'x\\r\\n  8  1\\r\\n  1 0 0 0\\r\\n' > '" + mesh + "'",
        "File is damaged or contain inappropriate data", "mesh3.gen...", false},
       {"block number outside the set",

@@ -169,7 +169,10 @@ void start_saving_images(AnimationContext& ctx, AnimationState& st) {
     const sysio::IoStatus s = sysio::make_folder(folder);
     if (s.ok()) break;
     if (s.kind != sysio::IoKind::AlreadyExists || k == std::numeric_limits<int>::max()) {
-      kit::message_box(kit::bb_ok, kit::bi_exclamation, "The folder could not be created:\r\n" + folder, title);
+      kit::message_box(
+          kit::bb_ok, kit::bi_exclamation,
+          kit::with_cause("The folder could not be created:\r\n" + folder, sysio::folder_failure_cause(s, folder)),
+          title);
       return;
     }
   }

@@ -529,7 +529,8 @@ TEST_F(AnimationScenario, StopAndFailuresEndAPassWithEveryControlEnabled) {
   EXPECT_EQ(p.boxes()[0].text, "The image file could not be written:\n" + p.path("Work/Animation_2/weld_1.png") +
                                    "\nThe name is that of a folder");
   EXPECT_EQ(p.boxes()[0].title, "Animation...");
-  EXPECT_EQ(p.boxes()[1].text, "The folder could not be created:\n" + p.path("Work/Animation_3"));
+  EXPECT_EQ(p.boxes()[1].text,
+            "The folder could not be created:\n" + p.path("Work/Animation_3") + "\nThe name is that of a file");
   EXPECT_FALSE(fs::exists(p.folder() / "Work/Animation_4"));
 }
 
@@ -582,6 +583,48 @@ TEST_F(AnimationScenario, AFrameThatCannotBeWrittenNamesTheCause) {
                                                    ? std::vector<std::string>{"weld_0.png"}
                                                    : std::vector<std::string>{"weld_0.png", "weld_1.png", "weld_2.png"};
   EXPECT_EQ(images("Animation_2"), kept_frames);
+}
+
+// A pass whose folder cannot be made names the cause below the folder, in the words of the image
+// export: the data file's folder made read-only (left out for the superuser, who writes into it all
+// the same), then gone. No pass starts, and the dialog stays usable.
+TEST_F(AnimationScenario, AFolderThatCannotBeMadeNamesTheCause) {
+  family({0, 1}, 1);
+  show(0);
+  const fs::path work = p.folder() / "Work", away = p.folder() / "Away";
+  bool folder_refuses = false;
+  hl::then([&] {
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+    folder_refuses = ::access(work.c_str(), W_OK) != 0;
+    if (folder_refuses) click(anim_save);
+  });
+  hl::then([&] {
+    fs::permissions(work, fs::perms::owner_all);
+    fs::rename(work, away);
+    click(anim_save);
+  });
+  hl::then([&] {
+    EXPECT_TRUE(enabled(anim_close));
+    EXPECT_TRUE(enabled(anim_save));
+    click(anim_close);
+  });
+  animate();
+  const std::string folder = (work / "Animation_1").string();
+  std::vector<std::string> want;
+  if (folder_refuses)
+    want.push_back("The folder could not be created:\n" + folder +
+                   "\nThe folder takes no new files (permission denied): " + work.string());
+  want.push_back("The folder could not be created:\n" + folder + "\nThe folder does not exist: " + work.string());
+  std::vector<std::string> texts;
+  for (const auto& b : p.boxes()) {
+    texts.push_back(b.text);
+    EXPECT_EQ(b.title, "Animation...");
+  }
+  EXPECT_EQ(texts, want);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(away))
+    if (e.path().filename().string().rfind("Animation", 0) == 0) left.push_back(e.path().filename());
+  EXPECT_TRUE(left.empty());
 }
 
 TEST_F(AnimationScenario, FramesCutOrOfAnotherMeshWhilePlayingArePassedOver) {

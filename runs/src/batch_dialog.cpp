@@ -290,7 +290,7 @@ void save_batch_file(BatchContext& c) {
   content.entries = c.list.entries;
   // A file that could not be written keeps its old content, and the dialog stays open.
   if (const formats::Outcome o = formats::batch_file::write(path, content); !o) {
-    error_box("The file could not be written:\r\n" + path, "Batch File");
+    error_box(kit::with_cause("The file could not be written:\r\n" + path, o.detail), "Batch File");
     return;
   }
   close_dialog(c, c.list.count());

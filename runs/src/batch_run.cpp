@@ -195,15 +195,15 @@ bool prepare_entry(const Entry& e, bool update) {
     return false;
   }
   int tools_flag = 0;
-  std::string detail;
-  switch (write_calculation_input_files(e.path, tools_flag, e.type, &detail)) {
+  std::string detail, unwritten;
+  switch (write_calculation_input_files(e.path, tools_flag, e.type, &detail, &unwritten)) {
     case CalculationInputStatus::ok:
       break;
     case CalculationInputStatus::no_tools:
       entry_box("Model does not contain tools", e.path, batch_run_title);
       return false;
     case CalculationInputStatus::write_failed:
-      error_box("The file could not be written:\r\n" + detail, batch_run_title);
+      error_box(kit::with_cause("The file could not be written:\r\n" + unwritten, detail), batch_run_title);
       return false;
     default:
       entry_box(damaged_text, sysio::model_file(e.path), run_batch_file_title);
@@ -317,8 +317,8 @@ BatchOutcome run_batch(BatchContext& c, int action) {
   out.active = l.active;
   out.mode = l.mode;
   out.entries = l.entries;
-  if (!formats::batch_file::write(batch, out)) {
-    error_box("The file could not be written:\r\n" + batch, batch_run_title);
+  if (const formats::Outcome o = formats::batch_file::write(batch, out); !o) {
+    error_box(kit::with_cause("The file could not be written:\r\n" + batch, o.detail), batch_run_title);
     return BatchOutcome::done;
   }
 

@@ -34,18 +34,18 @@ CalculationInputStatus check_calculation_input(const std::string& data_file, int
   return CalculationInputStatus::ok;
 }
 
-formats::Outcome write_calculation_input(const CalculationInput& in) {
-  return formats::solver_input::write_bytes(in.mesh_file, in.mesh_bytes, in.tool_file, in.tool_bytes);
+formats::Outcome write_calculation_input(const CalculationInput& in, std::string* failed_file) {
+  return formats::solver_input::write_bytes(in.mesh_file, in.mesh_bytes, in.tool_file, in.tool_bytes, failed_file);
 }
 
 CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag, int simulation_type,
-                                                     std::string* detail) {
+                                                     std::string* detail, std::string* failed_file) {
   CalculationInput in;
   const CalculationInputStatus st = check_calculation_input(data_file, simulation_type, in);
   tools_flag = in.tools_flag;
   if (detail) *detail = in.detail;
   if (st != CalculationInputStatus::ok) return st;
-  if (const formats::Outcome o = write_calculation_input(in); !o) {
+  if (const formats::Outcome o = write_calculation_input(in, failed_file); !o) {
     if (detail) *detail = o.detail;
     return CalculationInputStatus::write_failed;
   }

@@ -360,8 +360,9 @@ StartOutcome start_simulation(RunContext& c, int run_mode) {
   reset_window_for_run(c.window_pair, c.curve_panel, c.result_view, c.view_mode);
 
   // Step 9: the solver input files, from the model already read.
-  if (const formats::Outcome o = write_calculation_input(input); !o) {
-    error_box("The file could not be written:\r\n" + o.detail, run_input_title);
+  std::string unwritten;
+  if (const formats::Outcome o = write_calculation_input(input, &unwritten); !o) {
+    error_box(kit::with_cause("The file could not be written:\r\n" + unwritten, o.detail), run_input_title);
     return StartOutcome::stopped;
   }
   // Step 10: the data file.

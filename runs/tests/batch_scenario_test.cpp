@@ -3,7 +3,9 @@
 // they leave, and the runs' checks, questions, clean-up and the batch file they rewrite.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/result_step_layout.hpp"
 #include "formats/start_file.hpp"
@@ -256,7 +258,7 @@ TEST_F(Batch, OpenAndSaveRefusals) {
   p.click(1669, 6477);
   sysio::test_hooks::reset_write_faults();
   ASSERT_EQ(p.boxes().size(), 1u);
-  EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" + fil);
+  EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" + fil + "\nNo space is left on the disk");
   EXPECT_TRUE(p.shown(1669));
   EXPECT_EQ(p.read_file("Work/runs.fil"), batch_bytes(1, 0, {"one.i3d"}));
   p.click(1669, 6477);
@@ -477,6 +479,40 @@ TEST_F(Batch, ThePreCheckNamesTheCause) {
     fs::permissions(p.path(k.locked), fs::perms::owner_all);
     fs::remove(p.path(k.locked));
   }
+}
+
+// The writes after the check name the file and, on a line of its own, why it could not be written: the
+// solver input files on a full disk (both kept as they were), and the batch file's rewrite when the
+// batch file is read-only. The start file is not written and nothing is started.
+TEST_F(Batch, FailedWritesNameTheCause) {
+  namespace fs = std::filesystem;
+  add_case("one");
+  add_case("two");
+  const std::string bytes = batch_bytes(1, 0, {"one.i3d", "two.i3d"});
+  saved_batch(bytes);
+  sysio::test_hooks::WriteFaults faults;
+  faults.fail_commit = true;
+  faults.sys_errno = ENOSPC;
+  sysio::test_hooks::set_write_faults(faults);
+  p.menu(6467);
+  sysio::test_hooks::reset_write_faults();
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text,
+            "The file could not be written:\n" + p.path("Work/one_fem.dat") + "\nNo space is left on the disk");
+  EXPECT_EQ(p.boxes()[0].title, "Batch run...");
+  for (const char* f : {"Work/one_fem.dat", "Work/one_tool.dat"}) EXPECT_FALSE(p.exists(f)) << f;
+  EXPECT_EQ(p.read_file("Work/runs.fil"), bytes);
+  expect_nothing_started();
+
+  kit::headless::clear_records();
+  fs::permissions(fil, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  p.menu(6467);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" + fil + "\nThe file is read-only");
+  EXPECT_EQ(p.boxes()[0].title, "Batch run...");
+  EXPECT_EQ(p.read_file("Work/runs.fil"), bytes);
+  expect_nothing_started();
+  fs::permissions(fil, fs::perms::owner_all);
 }
 
 // Each data file's solver input files are made with its own simulation type: weld strength testing

@@ -168,18 +168,20 @@ TEST(CalculationInput, TooManyTimeStepsNamesTheTimeStep) {
   }
 }
 
-// A failed write names the file and keeps both old files: the two are replaced together or not at all.
+// A failed write names the file and its cause, and keeps both old files: the two are replaced together or
+// not at all.
 TEST(CalculationInput, WriteFaultNamesTheFileAndKeepsBoth) {
   struct Case {
     const char* name;
     sysio::test_hooks::WriteFaults faults;
     bool tool_read_only;
     const char* named;
+    const char* cause;
   };
   const Case cases[] = {
-      {"the disk fills in the mesh file", {100, false, 28}, false, "c_fem.dat"},
-      {"the tool file cannot be replaced", {}, true, "c_tool.dat"},
-      {"the renames fail", {-1, true, 28}, false, "c_fem.dat"},
+      {"the disk fills in the mesh file", {100, false, 28}, false, "c_fem.dat", "No space is left on the disk"},
+      {"the tool file cannot be replaced", {}, true, "c_tool.dat", "The file is read-only"},
+      {"the renames fail", {-1, true, 28}, false, "c_fem.dat", "No space is left on the disk"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -191,10 +193,12 @@ TEST(CalculationInput, WriteFaultNamesTheFileAndKeepsBoth) {
     runs::CalculationInput in;
     ASSERT_EQ(runs::check_calculation_input(r.data_file, 1, in), CalculationInputStatus::ok);
     sysio::test_hooks::set_write_faults(k.faults);
-    const formats::Outcome o = runs::write_calculation_input(in);
+    std::string unwritten;
+    const formats::Outcome o = runs::write_calculation_input(in, &unwritten);
     sysio::test_hooks::reset_write_faults();
     EXPECT_EQ(o.status, formats::Status::write_failed);
-    EXPECT_EQ(o.detail, r.t.path(k.named));
+    EXPECT_EQ(unwritten, r.t.path(k.named));
+    EXPECT_EQ(o.detail, k.cause);
     EXPECT_EQ(runs_test::slurp(r.t.path("c_fem.dat")), "old mesh");
     EXPECT_EQ(runs_test::slurp(r.t.path("c_tool.dat")), "old tools");
     int entries = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "core/result_step_layout.hpp"
@@ -17,6 +18,7 @@
 #include "recording_launcher.hpp"
 #include "runs/simulation_start.hpp"
 #include "scenario/program.hpp"
+#include "sysio/atomic_file.hpp"
 #include "sysio/direct_file.hpp"
 #include "temp_folder.hpp"
 
@@ -656,6 +658,42 @@ TEST_F(StartScenario, ThePreCheckNamesTheCause) {
     EXPECT_TRUE(p.running());
     fs::permissions(k.held, fs::perms::owner_all);
     if (k.held != p.folder() && k.held != work) fs::remove(k.held);
+  }
+}
+
+// A solver input write that fails after the check names the file and, on a line of its own, the
+// write's own cause: a full disk, a file larger than the disk allows, and the case folder on a
+// read-only file system (the folder's words, as for a new file). Nothing is written or started, and
+// an earlier run's solver input stays as it was.
+TEST_F(StartScenario, TheSolverInputWriteNamesTheCause) {
+  const std::string fem = p.path("Work/weld 1_fem.dat");
+  struct Case {
+    int sys_errno;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {ENOSPC, "No space is left on the disk"},
+      {EFBIG, "The file is larger than the disk allows"},
+      {EROFS, "The folder takes no new files (permission denied): " + p.path("Work")},
+  };
+  p.write_file("Work/weld 1_tool.dat", "old");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cause);
+    kit::headless::clear_records();
+    sysio::test_hooks::WriteFaults faults;
+    faults.fail_commit = true;
+    faults.sys_errno = k.sys_errno;
+    sysio::test_hooks::set_write_faults(faults);
+    start(40020, data);
+    sysio::test_hooks::reset_write_faults();
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "The file could not be written:\n" + fem + "\n" + k.cause);
+    EXPECT_EQ(p.boxes()[0].title, "Run input file...");
+    EXPECT_FALSE(p.exists("Work/weld 1_fem.dat"));
+    EXPECT_EQ(p.read_file("Work/weld 1_tool.dat"), "old");
+    EXPECT_FALSE(p.exists(formats::start_file::file_name));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(p.running());
   }
 }
 

@@ -162,7 +162,7 @@ IoStatus find_target(const std::filesystem::path& target, TargetFound& out) {
     // wait for a reader, or feed a device, instead of leaving a file.
     if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
     if ((st.st_mode & 0222) == 0) return io_error(IoKind::PermissionDenied, shown, EACCES, "read-only file");
-    if (::access(out.real.c_str(), W_OK) != 0) return io_from_errno(errno, shown);
+    if (::access(out.real.c_str(), W_OK) != 0) return io_from_errno(errno, shown, "refused file");
     out.exists = true;
     out.mode_bits = st.st_mode & 07777;
     return io_ok();

@@ -155,7 +155,7 @@ RenameResult rename_no_replace(const fs::path& from, const fs::path& to, int* sy
 IoStatus make_folder(const fs::path& p) {
   if (::mkdir(p.c_str(), 0777) == 0) return io_ok();
   int e = errno;
-  if (e == EEXIST && !is_folder(p)) return io_error(IoKind::NotAFolder, p.string(), ENOTDIR);
+  if (e == EEXIST && !is_folder(p)) return io_error(IoKind::NotAFolder, p.string(), ENOTDIR, "a file holds the name");
   return io_from_errno(e, p.string());
 }
 

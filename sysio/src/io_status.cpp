@@ -112,8 +112,10 @@ std::string write_failure_cause(const IoStatus& st, const std::string& path) {
       return "The folder path runs through a file: " + folder_of(path);
     case IoKind::PermissionDenied:
       if (st.detail == "read-only file") return "The file is read-only";
-      if (st.detail == "temporary file" || st.detail == "new file")
+      // On a read-only file system the folder takes nothing, whatever the file's own bits say.
+      if (st.detail == "temporary file" || st.detail == "new file" || st.sys_errno == EROFS)
         return "The folder takes no new files (permission denied): " + folder_of(path);
+      if (st.detail == "refused file") return "The file cannot be written (permission denied)";
       return "Permission denied";
     case IoKind::NoSpace:
       return st.sys_errno == EFBIG ? "The file is larger than the disk allows" : "No space is left on the disk";
@@ -129,6 +131,13 @@ std::string write_failure_cause(const IoStatus& st, const std::string& path) {
       break;
   }
   return plain_cause(st);
+}
+
+std::string folder_failure_cause(const IoStatus& st, const std::string& folder) {
+  if (st.kind == IoKind::PermissionDenied)
+    return "The folder takes no new files (permission denied): " + folder_of(folder);
+  if (st.kind == IoKind::NotAFolder && st.detail == "a file holds the name") return "The name is that of a file";
+  return write_failure_cause(st, folder);
 }
 
 std::string read_failure_cause(const IoStatus& st, const std::string& path) {

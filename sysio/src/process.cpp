@@ -102,6 +102,39 @@ void end_child(pid_t pid, int pfd, const WaitHook& hook) {
   }
 }
 
+// The read end of a child's standard error: read without blocking, so that the child never waits on
+// a full pipe; each piece is passed on to our own standard error and the last kKeptErrors bytes kept.
+constexpr std::size_t kKeptErrors = 8192;
+
+struct ErrorPipe {
+  int fd = -1;
+  std::string kept;
+  ErrorPipe() = default;
+  ErrorPipe(const ErrorPipe&) = delete;
+  ErrorPipe& operator=(const ErrorPipe&) = delete;
+  ~ErrorPipe() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Reads what is there; closes the pipe at its end (every writer gone) or on an error.
+  void read_available() {
+    char buf[4096];
+    while (fd >= 0) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) {
+        const ssize_t ignored = ::write(STDERR_FILENO, buf, std::size_t(n));
+        (void)ignored;
+        kept.append(buf, std::size_t(n));
+        if (kept.size() > kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+};
+
 }  // namespace
 
 ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
@@ -114,6 +147,13 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
   ::posix_spawnattr_init(&attr);
   std::string cwd = req.cwd ? req.cwd->string() : std::string();
   if (req.cwd) ::posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  // Without a pipe (no descriptor left) the child simply keeps our standard error.
+  ErrorPipe errors;
+  int pipe_fds[2] = {-1, -1};
+  if (req.keep_errors && ::pipe2(pipe_fds, O_CLOEXEC) == 0) {
+    ::posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], STDERR_FILENO);
+    errors.fd = pipe_fds[0];
+  }
   ::posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   // The child starts with default signal handling and nothing blocked, whatever the caller's threads set.
   sigset_t none, all;
@@ -126,12 +166,14 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
   int rc = ::posix_spawn(&pid, req.program.c_str(), &fa, &attr, argv.ptrs.data(), environ);
   ::posix_spawn_file_actions_destroy(&fa);
   ::posix_spawnattr_destroy(&attr);
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (rc != 0) return failed(ProcessResult::Kind::StartFailed, rc);
+  if (errors.fd >= 0) ::fcntl(errors.fd, F_SETFL, O_NONBLOCK);
 
   ProcessResult r;
   const std::int64_t start = now_ms();
   const bool timed = limit.has_value();
-  if (!hook && !timed && !cancel) {
+  if (!hook && !timed && !cancel && errors.fd < 0) {
     reap(pid, true, r);
     return r;
   }
@@ -146,6 +188,8 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
         r = ProcessResult{};
         r.kind = ProcessResult::Kind::TimedOut;
         r.pid = pid;
+        errors.read_available();
+        r.errors = std::move(errors.kept);
         return r;
       }
       if (!hook)
@@ -153,23 +197,20 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
       else if (left < wait_ms)
         wait_ms = int(left);
     }
-    if (pfd >= 0) {
-      pollfd p{pfd, POLLIN, 0};
-      int n = ::poll(&p, 1, wait_ms);
-      if (n < 0 && errno != EINTR) {
-        r = failed(ProcessResult::Kind::WaitFailed, errno);
-        break;
-      }
-      if (n > 0) {
-        reap(pid, true, r);
-        break;
-      }
-    } else {
-      if (reap(pid, false, r)) break;
-      timespec ts{0, long(wait_ms) * 1000000L};
-      ::nanosleep(&ts, nullptr);
-      if (reap(pid, false, r)) break;
+    // Without a pidfd the poll only waits (and reads the child's errors as they come).
+    if (pfd < 0 && reap(pid, false, r)) break;
+    pollfd p[2] = {{pfd, POLLIN, 0}, {errors.fd, POLLIN, 0}};
+    const int n = ::poll(p, 2, wait_ms);
+    if (n < 0 && errno != EINTR && pfd >= 0) {
+      r = failed(ProcessResult::Kind::WaitFailed, errno);
+      break;
     }
+    if (n > 0 && p[1].revents != 0) errors.read_available();
+    if (pfd >= 0 && n > 0 && p[0].revents != 0) {
+      reap(pid, true, r);
+      break;
+    }
+    if (pfd < 0 && reap(pid, false, r)) break;
     if (hook) hook();
     if (cancel && cancel()) {
       end_child(pid, pfd, hook);
@@ -180,6 +221,9 @@ ProcessResult run_and_wait(const SpawnRequest& req, const WaitHook& hook,
     }
   }
   if (pfd >= 0) ::close(pfd);
+  // What the child wrote before it ended is in the pipe still.
+  errors.read_available();
+  r.errors = std::move(errors.kept);
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sysio/atomic_file.hpp"
+#include "sysio/fsutil.hpp"
 #include "sysio/io_status.hpp"
 
 namespace {
@@ -118,11 +119,9 @@ TEST_F(FailureCause, ReadCausesNameTheFile) {
   }
 }
 
-// A file written in place that is new to its folder is refused by the folder, as the temporary file of
-// a replacement is: both name the folder.
-TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
-  std::ofstream(dir / "locked") << "old";
-  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+// A folder that could not be made names the folder it was to go into, or says that a file holds its
+// name. A folder that takes no new files is left out for the superuser, who writes into it all the same.
+TEST_F(FailureCause, FolderCausesNameTheFolderAbove) {
   fs::create_directory(dir / "closed");
   fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
   struct Case {
@@ -130,6 +129,39 @@ TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
     bool applies = true;
   };
   const std::vector<Case> cases = {
+      {at("none") + "/Animation_1", "The folder does not exist: " + at("none")},
+      {at("plain") + "/Animation_1", "The folder path runs through a file: " + at("plain")},
+      {at("plain"), "The name is that of a file"},
+      {at("closed") + "/Animation_1", "The folder takes no new files (permission denied): " + at("closed"),
+       refused(dir / "closed", W_OK)},
+  };
+  for (const Case& k : cases) {
+    if (!k.applies) continue;
+    SCOPED_TRACE(k.path);
+    const sysio::IoStatus st = sysio::make_folder(k.path);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(sysio::folder_failure_cause(st, k.path), k.cause);
+  }
+  EXPECT_EQ(sysio::make_folder(at("folder")).kind, sysio::IoKind::AlreadyExists);
+}
+
+// A file written in place that is new to its folder is refused by the folder, as the temporary file of
+// a replacement is: both name the folder. A file with write bits that its owner may not write says so
+// (left out for the superuser, who may).
+TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
+  std::ofstream(dir / "locked") << "old";
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir / "closed");
+  fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+  // Writable by its group only: it has write bits, yet its owner may not write it.
+  std::ofstream(dir / "others") << "old";
+  fs::permissions(dir / "others", fs::perms::group_read | fs::perms::group_write);
+  struct Case {
+    std::string path, cause;
+    bool applies = true;
+  };
+  const std::vector<Case> cases = {
+      {at("others"), "The file cannot be written (permission denied)", refused(dir / "others", W_OK)},
       {at("none") + "/x.run", "The folder does not exist: " + at("none")},
       {at("plain") + "/x.run", "The folder path runs through a file: " + at("plain")},
       {at("folder"), "The name is that of a folder"},
@@ -146,8 +178,11 @@ TEST_F(FailureCause, WriteCausesAreTheSameInBothModes) {
       EXPECT_EQ(sysio::write_failure_cause(st, k.path), k.cause);
     }
   }
-  std::ifstream kept(dir / "locked");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+  for (const char* name : {"locked", "others"}) {
+    fs::permissions(dir / name, fs::perms::owner_read, fs::perm_options::add);
+    std::ifstream kept(dir / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old") << name;
+  }
 }
 
 }  // namespace

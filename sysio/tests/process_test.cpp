@@ -1,10 +1,12 @@
 // Processes: argument vectors arrive verbatim, exit codes and signals, the wait hook, detached starts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -140,6 +142,90 @@ TEST_F(ProcessTest, HookRunsWhileWaitingAndLimitLeavesChildRunning) {
   ::kill(r.pid, SIGKILL);
   int status = 0;
   ::waitpid(r.pid, &status, 0);
+}
+
+// Our own standard error goes to a file while an object of this lives, so that a test can see what
+// a child's errors passed on.
+class OwnErrorsToFile {
+ public:
+  explicit OwnErrorsToFile(const fs::path& file) : saved_(::dup(STDERR_FILENO)) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~OwnErrorsToFile() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// A child's standard error, kept when asked: what it wrote up to its end, with or without a hook, a
+// signal or a cancel, and passed on whole to our own; standard output is not taken. A child that
+// writes far more than a pipe holds is never held up, and only the last 8 KiB are kept.
+TEST_F(ProcessTest, KeptErrorsHoldTheEndOfWhatTheChildWrote) {
+  const std::string much = "dd if=/dev/zero bs=1000 count=100 2>/dev/null | tr '\\0' x >&2\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool hook;
+    Kind kind;
+    std::string errors;   // kept
+    std::size_t written;  // passed on
+  };
+  const Case cases[] = {
+      {"a reason and a failure code", "echo out\necho 'gen: block 1 folds over' >&2\nexit 2\n", false, Kind::Exited,
+       "gen: block 1 folds over\n", 24},
+      {"the same with a hook", "echo out\necho 'gen: block 1 folds over' >&2\nexit 2\n", true, Kind::Exited,
+       "gen: block 1 folds over\n", 24},
+      {"nothing written", "exit 0\n", false, Kind::Exited, "", 0},
+      {"ended by a signal", "printf 'no newline' >&2\nkill -KILL $$\n", true, Kind::Signalled, "no newline", 10},
+      {"more than a pipe holds", much + "echo 'the last word' >&2\nexit 1\n", false, Kind::Exited,
+       std::string(8192 - 14, 'x') + "the last word\n", 100000 + 14},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const fs::path script = dir / "child.sh", passed_on = dir / "passed_on";
+    ASSERT_TRUE(sysio::write_file_atomically(script, "#!/bin/sh\n" + k.body).ok());
+    fs::permissions(script, fs::perms::owner_all);
+    sysio::SpawnRequest req;
+    req.program = script;
+    req.keep_errors = true;
+    sysio::ProcessResult r;
+    {
+      OwnErrorsToFile to_file(passed_on);
+      r = k.hook ? sysio::run_and_wait(req, [] {}) : sysio::run_and_wait(req);
+    }
+    EXPECT_EQ(r.kind, k.kind);
+    EXPECT_EQ(r.errors, k.errors);
+    const std::string all = report(passed_on);
+    EXPECT_EQ(all.size(), k.written);
+    EXPECT_EQ(all.substr(all.size() - std::min(all.size(), k.errors.size())), k.errors);
+  }
+  // Cancelled: what it wrote before is kept. Not asked: nothing is kept.
+  const fs::path script = dir / "hang.sh", ready = dir / "ready";
+  ASSERT_TRUE(sysio::write_file_atomically(
+                  script, "#!/bin/sh\necho 'waiting' >&2\ntouch '" + ready.string() + "'\nexec sleep 600\n")
+                  .ok());
+  fs::permissions(script, fs::perms::owner_all);
+  sysio::SpawnRequest req;
+  req.program = script;
+  req.keep_errors = true;
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not asked");
+    fs::remove(ready);
+    req.keep_errors = keep;
+    sysio::ProcessResult r;
+    {
+      OwnErrorsToFile to_file(dir / "passed_on");
+      r = sysio::run_and_wait(req, {}, {}, [&] { return fs::exists(ready); });
+    }
+    EXPECT_EQ(r.kind, Kind::Cancelled);
+    EXPECT_EQ(r.errors, keep ? "waiting\n" : "");
+    EXPECT_EQ(report(dir / "passed_on"), "waiting\n");
+  }
 }
 
 TEST_F(ProcessTest, DetachedChildOutlivesTheCallInItsOwnSession) {

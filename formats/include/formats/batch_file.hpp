@@ -33,6 +33,7 @@ Outcome read(const std::filesystem::path& file, Content& out);
 // The exact bytes. An entry over 256 bytes or a number that does not fit five columns is too_large and
 // `out` stays empty.
 Outcome encode(const Content& c, std::string& out);
+// A failed write keeps the old file; the detail is the cause in the user's words (sysio's write cause).
 Outcome write(const std::filesystem::path& file, const Content& c);
 
 }  // namespace formats::batch_file

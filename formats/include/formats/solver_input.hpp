@@ -30,16 +30,17 @@ Outcome check_widths(const ModelFileContent& model);
 Outcome encode_mesh(const ModelFileContent& model, std::string& out);
 Outcome encode_tools(const ModelFileContent& model, std::string& out);
 
-// check_widths, encode both, then replace "<case>_fem.dat" and "<case>_tool.dat" together. A failure
-// names the file in `detail`; nothing is written when a check fails.
+// check_widths, encode both, then replace "<case>_fem.dat" and "<case>_tool.dat" together as
+// write_bytes does; nothing is written when a check fails.
 Outcome write(const std::filesystem::path& mesh_path, const std::filesystem::path& tool_path,
-              const ModelFileContent& model);
+              const ModelFileContent& model, std::string* failed_file = nullptr);
 
 // Writes bytes made by the encoders into temporary files beside the targets, then replaces both
-// targets together; on any failure both old files stay (or stay missing). A failure names the file in
-// `detail`.
+// targets together; on any failure both old files stay (or stay missing). A failed write puts the file
+// that could not be written into `failed_file` and its cause, in the user's words (sysio's write
+// cause), into `detail`.
 Outcome write_bytes(const std::filesystem::path& mesh_path, std::string_view mesh,
-                    const std::filesystem::path& tool_path, std::string_view tools);
+                    const std::filesystem::path& tool_path, std::string_view tools, std::string* failed_file = nullptr);
 
 // --- Reading by columns (the calculation module's side) -------------------------------------------------
 struct MeshInput {

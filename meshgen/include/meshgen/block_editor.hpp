@@ -89,11 +89,11 @@ void propagate_block_mesh_control(core::BuildingBlockSet& set, int start_block);
 // Reads <name>.gen of the object, places its nodes with the blocks' origins and rotations (3 x n
 // each), records the top z, fits the camera when asked and builds the scene of its boundary faces
 // coloured by block. On a damaged or missing file, or a block number outside 1..block_count: the
-// "mesh3.gen..." box (unless report is false), no scene, top_z and the fit request unchanged, and
-// false.
+// "mesh3.gen..." box (unless report is false) with `cause` (the generator's reason) on a line of its
+// own below its text, no scene, top_z and the fit request unchanged, and false.
 bool read_block_mesh_result(const core::OneBased<float, 2>& origins, const core::OneBased<float, 2>& rotations,
                             int block_count, int selected_block, std::string_view object_path, float& top_z,
-                            MeshViewWords words, bool report = true);
+                            MeshViewWords words, bool report = true, std::string_view cause = {});
 
 // Builds the scene of a generated mesh file's outer surface, coloured by object (material count K).
 // The file: naming mode 0 or N = 0, the path with its last three characters replaced by "gen" (or

@@ -67,18 +67,23 @@ formats::Outcome write_block_mesh_control_file(const core::BuildingBlockSet& set
 struct GeneratorRun {
   enum class Kind { ended, folder_failed, start_failed, abnormal_end, cancelled } kind = Kind::ended;
   int code = 0;  // exit code of a normal end (not used), signal of an abnormal one
+  // The last line the generator wrote to its standard error (its own words for why it made no mesh),
+  // for a line of its own below a failure's box; empty when it wrote none.
+  std::string reason;
   bool ok() const { return kind == Kind::ended; }
 };
 
 // Makes the program folder current (checked) and runs <program folder>/grovik3 with no arguments,
 // waiting without a time limit; `hook` runs every ~50 ms meanwhile, and `cancel` true ends the run.
+// Its standard error is passed on and its last line kept as the run's reason.
 GeneratorRun run_block_mesh_generator(const sysio::WaitHook& hook = {}, const sysio::CancelCheck& cancel = {});
 
 enum class GenerateStatus { ok, refused, write_failed, generator_failed, no_mesh };
 
 // The builders' whole run: checks, mesh3.txt, the object file, the generator (in the kit's busy wait:
 // windows repaint, busy cursor, input dropped; `hook` runs at its ticks), a check that the new mesh
-// reads back; mesh3.txt is always deleted. Every failure shows one exclamation box and leaves
+// reads back; mesh3.txt is always deleted. Every failure shows one exclamation box (a mesh that does
+// not read back: the generator's reason below the text) and leaves
 // the object file and its mesh as they were before the call.
 GenerateStatus generate_block_mesh(std::string_view object_path, const core::BuildingBlockSet& set,
                                    const sysio::WaitHook& hook = {});

@@ -16,7 +16,7 @@ enum class CalculationInputStatus {
   damaged,       // the model file is missing or cannot be read where the input needs it
   no_tools,      // a welding run (simulation type 1 or 2) on a model without tool surfaces
   too_large,     // more than 99999 nodes or elements, or a value the columns cannot hold
-  write_failed,  // a file could not be written (named in the detail)
+  write_failed,  // a file could not be written
 };
 
 struct CalculationInput {
@@ -34,11 +34,13 @@ struct CalculationInput {
 CalculationInputStatus check_calculation_input(const std::string& data_file, int simulation_type,
                                                CalculationInput& out);
 
-// Writes both files in place from what the check made. A failure names the file in `detail`.
-formats::Outcome write_calculation_input(const CalculationInput& in);
+// Writes both files from what the check made. A failure puts the file that could not be written into
+// `failed_file` and why, in the user's words, into the outcome's detail.
+formats::Outcome write_calculation_input(const CalculationInput& in, std::string* failed_file = nullptr);
 
-// Both in one call, with the tools flag of the check: for callers that need not check first.
+// Both in one call, with the tools flag of the check: for callers that need not check first. `detail`
+// is the check's reason, or for write_failed the cause below the file put into `failed_file`.
 CalculationInputStatus write_calculation_input_files(const std::string& data_file, int& tools_flag, int simulation_type,
-                                                     std::string* detail = nullptr);
+                                                     std::string* detail = nullptr, std::string* failed_file = nullptr);
 
 }  // namespace runs

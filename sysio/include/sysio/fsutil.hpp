@@ -32,7 +32,8 @@ CopyResult copy_file(const fs::path& from, const fs::path& to, int* sys_errno = 
 enum class RenameResult { Ok, TargetExists, SourceMissing, Failed };
 RenameResult rename_no_replace(const fs::path& from, const fs::path& to, int* sys_errno = nullptr);
 
-IoStatus make_folder(const fs::path& p);   // one level; AlreadyExists is distinct
+// One level; AlreadyExists is distinct, a file holding the name is NotAFolder (detail "a file holds the name").
+IoStatus make_folder(const fs::path& p);
 IoStatus make_folders(const fs::path& p);  // every missing level; an existing folder is Ok
 // remove_all (links are not followed) of a folder strictly inside `must_be_inside`; refuses an empty
 // path, "/", and the program folder.

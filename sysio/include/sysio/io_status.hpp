@@ -47,6 +47,10 @@ const char* kind_name(IoKind kind);
 // below a text that names the file. A write cause names the folder where the folder is the cause
 // ("The folder does not exist: /a/b", "The file is read-only", "No space is left on the disk").
 std::string write_failure_cause(const IoStatus& st, const std::string& path);
+// The same words for a folder that could not be made (make_folder's status): the folder it was to go
+// into when that one is missing or takes no new files, "The name is that of a file" when a file holds
+// its name.
+std::string folder_failure_cause(const IoStatus& st, const std::string& folder);
 // A read cause names the file itself, since the texts above it often do not
 // ("The file does not exist: /a/b.dat", "The file cannot be read (permission denied): /a/b.dat").
 std::string read_failure_cause(const IoStatus& st, const std::string& path);

@@ -18,6 +18,11 @@ struct SpawnRequest {
   std::vector<std::string> args;             // argv[1..], passed verbatim
   std::optional<std::filesystem::path> cwd;  // child's folder; the parent's is not touched
   std::optional<std::string> argv0;          // argv[0]; default: the program path
+  // run_and_wait only: the child's standard error goes through a pipe that is read while waiting,
+  // passed on to our own standard error and its end kept in ProcessResult::errors, so that a caller
+  // can show a failing program's own reason. Otherwise the child inherits our standard error. For a
+  // child waited for to its end: one left running at a time limit finds the pipe closed.
+  bool keep_errors = false;
 };
 
 struct ProcessResult {
@@ -25,6 +30,7 @@ struct ProcessResult {
   int code = 0;       // exit status or signal number
   int sys_errno = 0;  // StartFailed, WaitFailed
   int pid = 0;        // TimedOut: the child still running
+  std::string errors;  // keep_errors: the last bytes (at most 8 KiB) the child wrote to its standard error
 };
 
 using WaitHook = std::function<void()>;  // called every ~50 ms while waiting
