@@ -50,7 +50,8 @@ void clear_view(LibraryContext& c) {
 void preview(LibraryContext& c, bool fit, bool generated) {
   select_3d_view(c);
   c.view_mode = core::ViewMode::main_view;
-  if (c.state.mesh_type < 1) {
+  // With no object listed nothing is drawn: object_path may still name an object of another category.
+  if (c.state.mesh_type < 1 || c.state.objects.empty()) {
     clear_view(c);
     return;
   }
@@ -256,7 +257,7 @@ void return_to_library(LibraryContext& c, int leaving, bool reset_type) {
   kit::select_dialog(1658);
   library_dialog.show(dialog_x, dialog_y);
   const int k = selected_object(c);
-  if (reset_type) s.mesh_type = 0;
+  if (reset_type || s.objects.empty()) s.mesh_type = 0;
   if (!s.objects.empty()) {
     c.object_path = object_file_path(c, k);
     // A head that cannot be read keeps the type the library had.
