@@ -163,12 +163,14 @@ void save_scaling(LibraryContext& c) {
   if (!r.ok()) {
     switch (r.status) {
       case ScaleStatus::turned_blocks:
+        put_scale_values(c.state);  // the sizes the object keeps, not the refused ones
         kit::message_box(kit::bb_ok, kit::bi_exclamation, turned_blocks_text, scale_tool_title);
         return;
       case ScaleStatus::too_large:
         kit::message_box(kit::bb_ok, kit::bi_exclamation, too_many_nodes_text, scale_tool_title);
         return;
       case ScaleStatus::outside_model_space:
+        put_scale_values(c.state);
         kit::message_box(kit::bb_ok, kit::bi_exclamation, scaled_outside_model_space_text, scale_tool_title);
         return;
       case ScaleStatus::write_failed:
