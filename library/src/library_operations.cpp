@@ -5,6 +5,7 @@
 #include <string>
 
 #include "casefiles/library_object.hpp"
+#include "formats/block_mesh_control_file.hpp"
 #include "kit/box.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
@@ -171,6 +172,14 @@ void rename_object(LibraryContext& c) {
   const NameRefusal why = check_library_name(name, s.objects, s.category_folder);
   if (why == NameRefusal::existing) return refuse(existing_object_text);
   if (why == NameRefusal::forbidden) return refuse(forbidden_text);
+  // The editor and the mesh files hold an object's path in 256 characters: a longer one could be
+  // listed but never saved again.
+  const std::string renamed = sysio::join(s.category_folder, name + ".mob");
+  if (renamed.size() > formats::block_mesh_control::path_width) {
+    kit::message_box(kit::bb_ok, kit::bi_information, std::string(long_object_path_text) + "\r\n" + renamed,
+                     object_forbidden_title);
+    return;
+  }
 
   d.hide();
   kit::select_dialog(1658);

@@ -330,6 +330,45 @@ TEST(LibraryScenario, DuplicateRenameAndRemove) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// A new name that would make the object's path longer than the 256 characters the editor and the mesh
+// files hold is refused at the rename, with the path it would have; a name one shorter is taken.
+TEST(LibraryScenario, RenameRefusesAPathLongerThanTheObjectFilesHold) {
+  scenario::Program p;
+  write_library(p);
+  p.start();
+  p.menu(40060);
+  const std::string folder = p.path(caps);
+  const std::size_t room = 256 - folder.size() - std::string("/.mob").size();  // the longest name taken
+  ASSERT_GE(room, 8u);
+  ASSERT_LE(room + 1, 251u) << "a name the file system takes";
+  const std::string cap_gen = p.read_file(std::string(caps) + "/Cap.gen");
+
+  p.click(1658, 6197);
+  const std::string too_long = "L" + std::string(room, 'o');
+  p.answer_box(1);
+  p.type(1662, 6201, too_long);
+  p.click(1662, 6203);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text,
+            "The object file path would be longer than 256 characters:\n" + folder + "/" + too_long + ".mob");
+  EXPECT_EQ(p.boxes()[0].title, "New object name is not accepted");
+  EXPECT_TRUE(p.shown(1662));
+  EXPECT_EQ(items(p, 6068), (std::vector<std::string>{"Cap", "Cap_1", "Odd"}));
+  EXPECT_EQ(p.read_file(std::string(caps) + "/Cap.gen"), cap_gen);
+  EXPECT_TRUE(p.exists(std::string(caps) + "/Cap.mob"));
+  EXPECT_EQ(p.app().paths.object_file, path_in(p, caps, "Cap.mob"));
+
+  const std::string longest = "L" + std::string(room - 1, 'o');
+  p.type(1662, 6201, longest);
+  p.click(1662, 6203);
+  EXPECT_EQ(p.boxes().size(), 1u);
+  EXPECT_FALSE(p.shown(1662));
+  EXPECT_EQ(p.app().paths.object_file, folder + "/" + longest + ".mob");
+  EXPECT_EQ(p.app().paths.object_file.size(), 256u);
+  EXPECT_EQ(p.read_file(std::string(caps) + "/" + longest + ".gen"), cap_gen);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 // Every file under the library folders with its bytes.
 std::map<std::string, std::string> library_files(const scenario::Program& p) {
   std::map<std::string, std::string> files;
