@@ -26,6 +26,8 @@ std::string object_file_path(const LibraryContext& c, int item);
 
 void show_library_mesh_type(LibraryContext& c);
 void set_library_object_buttons(LibraryContext& c, int selection);
+// The buttons that act on the selected object: enabled while an object is listed, disabled otherwise.
+void set_object_button_states(const LibraryContext& c);
 void put_category_list(LibraryContext& c, int selection);
 
 // The item selected in combo box 6068 (clamped to the list; 0 when the list is empty).

@@ -80,14 +80,20 @@ void list_library_objects(LibraryContext& c, bool capitalise) {
 
 void show_library_mesh_type(LibraryContext& c) {
   LibraryDialogState& s = c.state;
+  if (s.objects.empty()) {
+    // Nothing listed: no type to name and nothing to edit, whatever type a way or a tool left behind.
+    s.mesh_type_line = unknown_line;
+    library_dialog.set_field_state(6159, kit::fs_disabled);
+    library_dialog.put_string(6029, s.mesh_type_line);
+    return;
+  }
   const int t = s.mesh_type;
   if ((t >= 0 && t <= 6) || t == 8) {
     s.mesh_type_line = casefiles::mesh_type_label(t);
     library_dialog.set_field_state(6159, t == 1 ? kit::fs_enabled : kit::fs_disabled);
   }
   // Scaling needs a mesh it can read: types 0 and 7 (and unknown types) have none.
-  if (!s.objects.empty())
-    library_dialog.set_field_state(6388, (t >= 1 && t <= 6) || t == 8 ? kit::fs_enabled : kit::fs_disabled);
+  library_dialog.set_field_state(6388, (t >= 1 && t <= 6) || t == 8 ? kit::fs_enabled : kit::fs_disabled);
   library_dialog.put_string(6029, s.mesh_type_line);
 }
 
@@ -106,17 +112,24 @@ void set_states(std::initializer_list<int> ids, int state) {
 
 }  // namespace
 
-void set_library_object_buttons(LibraryContext& c, int selection) {
+void set_object_button_states(const LibraryContext& c) {
   const LibraryDialogState& s = c.state;
   if (!s.objects.empty()) {
-    library_dialog.put_list(6068, shown_names(s.objects), selection);
-    set_states({6017, 6197, 6198, 6488, 6388}, kit::fs_enabled);
+    set_states({6017, 6197, 6198, 6488, 6388, 6890}, kit::fs_enabled);
     if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_enabled);
   } else {
-    library_dialog.put_list(6068, {}, 0);
-    set_states({6017, 6159, 6197, 6198, 6488, 6388}, kit::fs_disabled);
+    set_states({6017, 6159, 6197, 6198, 6488, 6388, 6890}, kit::fs_disabled);
     if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_disabled);
   }
+}
+
+void set_library_object_buttons(LibraryContext& c, int selection) {
+  const LibraryDialogState& s = c.state;
+  if (!s.objects.empty())
+    library_dialog.put_list(6068, shown_names(s.objects), selection);
+  else
+    library_dialog.put_list(6068, {}, 0);
+  set_object_button_states(c);
 }
 
 void put_category_list(LibraryContext& c, int selection) {
@@ -126,7 +139,7 @@ void put_category_list(LibraryContext& c, int selection) {
     set_states({6019, 6018}, kit::fs_enabled);
   } else {
     library_dialog.put_list(6064, {}, 0);
-    set_states({6019, 6018, 6017, 6159, 6197, 6198, 6488, 6388}, kit::fs_disabled);
+    set_states({6019, 6018, 6017, 6159, 6197, 6198, 6488, 6388, 6890}, kit::fs_disabled);
     if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_disabled);
   }
 }
@@ -295,6 +308,7 @@ void call(const std::function<void(int)>& way, int action) {
 }
 
 void edit_object(LibraryContext& c) {
+  if (c.state.objects.empty()) return;
   c.object_path = object_file_path(c, selected_object(c));
   c.view_mode = core::ViewMode::main_view;
   library_dialog.hide();
@@ -308,8 +322,8 @@ void edit_object(LibraryContext& c) {
 
 void remove_object(LibraryContext& c) {
   LibraryDialogState& s = c.state;
-  if (kit::message_box(kit::bb_yes_no, kit::bi_question, delete_object_question, "Question") != 1) return;
   if (s.objects.empty()) return;
+  if (kit::message_box(kit::bb_yes_no, kit::bi_question, delete_object_question, "Question") != 1) return;
   const int k = selected_object(c);
   const std::string name = s.objects[static_cast<std::size_t>(k - 1)].name;
   const std::string mob = object_file_path(c, k);
@@ -342,6 +356,7 @@ void remove_object(LibraryContext& c) {
 }
 
 void add_object_dialog(LibraryContext& c) {
+  if (c.state.categories.empty()) return;  // no category to add the object to
   const kit::DialogRef d{1660};
   kit::select_dialog(1660);
   const bool electrodes = c.state.library_kind == 1;
@@ -355,8 +370,8 @@ void add_object_dialog(LibraryContext& c) {
 
 void remove_category(LibraryContext& c) {
   LibraryDialogState& s = c.state;
-  if (kit::message_box(kit::bb_yes_no, kit::bi_question, delete_category_question, "Question") != 1) return;
   if (s.categories.empty()) return;
+  if (kit::message_box(kit::bb_yes_no, kit::bi_question, delete_category_question, "Question") != 1) return;
   const int k = selected_category(c);
   const LibraryEntry gone = s.categories[static_cast<std::size_t>(k - 1)];
   const std::string folder = sysio::join(s.library_folder, gone.file);
@@ -455,6 +470,10 @@ void put_field_table(const kit::DialogRef& d, std::initializer_list<int> fields,
 void add_object(LibraryContext& c) {
   LibraryDialogState& s = c.state;
   const kit::DialogRef add{1660};
+  if (s.categories.empty()) {
+    add.hide();
+    return;
+  }
   if (!accept_name(add, 6165, s.objects, true, s.new_name, s.category_folder)) return;
   const int button = add.get_radio(6169).value_or(1);
   s.mesh_type = button >= 5 ? button + 1 : button;

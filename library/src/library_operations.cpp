@@ -5,6 +5,7 @@
 #include <string>
 
 #include "casefiles/library_object.hpp"
+#include "formats/block_mesh_control_file.hpp"
 #include "kit/box.hpp"
 #include "kit/draw2d.hpp"
 #include "kit/scene.hpp"
@@ -50,7 +51,8 @@ void clear_view(LibraryContext& c) {
 void preview(LibraryContext& c, bool fit, bool generated) {
   select_3d_view(c);
   c.view_mode = core::ViewMode::main_view;
-  if (c.state.mesh_type < 1) {
+  // With no object listed nothing is drawn: object_path may still name an object of another category.
+  if (c.state.mesh_type < 1 || c.state.objects.empty()) {
     clear_view(c);
     return;
   }
@@ -170,6 +172,14 @@ void rename_object(LibraryContext& c) {
   const NameRefusal why = check_library_name(name, s.objects, s.category_folder);
   if (why == NameRefusal::existing) return refuse(existing_object_text);
   if (why == NameRefusal::forbidden) return refuse(forbidden_text);
+  // The editor and the mesh files hold an object's path in 256 characters: a longer one could be
+  // listed but never saved again.
+  const std::string renamed = sysio::join(s.category_folder, name + ".mob");
+  if (renamed.size() > formats::block_mesh_control::path_width) {
+    kit::message_box(kit::bb_ok, kit::bi_information, std::string(long_object_path_text) + "\r\n" + renamed,
+                     object_forbidden_title);
+    return;
+  }
 
   d.hide();
   kit::select_dialog(1658);
@@ -256,7 +266,7 @@ void return_to_library(LibraryContext& c, int leaving, bool reset_type) {
   kit::select_dialog(1658);
   library_dialog.show(dialog_x, dialog_y);
   const int k = selected_object(c);
-  if (reset_type) s.mesh_type = 0;
+  if (reset_type || s.objects.empty()) s.mesh_type = 0;
   if (!s.objects.empty()) {
     c.object_path = object_file_path(c, k);
     // A head that cannot be read keeps the type the library had.

@@ -44,12 +44,12 @@ void redraw(LibraryContext& c, core::ViewMode mode) {
   c.view_mode = mode;
 }
 
-// Back to dialog 1658 from a tool dialog: the object buttons enabled, the mesh type shown.
+// Back to dialog 1658 from a tool dialog: the object buttons enabled (while an object is listed), the
+// mesh type shown.
 void back_to_library(LibraryContext& c, int leaving) {
   kit::DialogRef{leaving}.hide();
   kit::select_dialog(1658);
-  for (int id : {6017, 6197, 6198, 6488, 6388}) library_dialog.set_field_state(id, kit::fs_enabled);
-  if (c.state.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_enabled);
+  set_object_button_states(c);
   show_library_mesh_type(c);
   library_dialog.show(dialog_x, dialog_y);
 }
@@ -60,7 +60,12 @@ bool cooling(LibraryContext& c, CoolingToolAction a) {
   return run_electrode_cooling_tool(tools_of(c).cooling, c.program, c.object_path, c.state.mesh_type, a);
 }
 
+// A tool works on the selected object: with none listed (a button message queued before the list
+// emptied) it does not open.
+bool object_listed(const LibraryContext& c) { return !c.state.objects.empty(); }
+
 void open_cooling(LibraryContext& c) {
+  if (!object_listed(c)) return;
   library_dialog.hide();
   kit::select_dialog(cooling_dialog);
   const kit::DialogRef d{cooling_dialog};
@@ -119,6 +124,7 @@ ScaleResult scale(LibraryContext& c, int action) {
 }
 
 void open_scaling(LibraryContext& c) {
+  if (!object_listed(c)) return;
   library_dialog.hide();
   kit::select_dialog(scale_dialog);
   const ScaleResult r = scale(c, 1);
@@ -157,12 +163,14 @@ void save_scaling(LibraryContext& c) {
   if (!r.ok()) {
     switch (r.status) {
       case ScaleStatus::turned_blocks:
+        put_scale_values(c.state);  // the sizes the object keeps, not the refused ones
         kit::message_box(kit::bb_ok, kit::bi_exclamation, turned_blocks_text, scale_tool_title);
         return;
       case ScaleStatus::too_large:
         kit::message_box(kit::bb_ok, kit::bi_exclamation, too_many_nodes_text, scale_tool_title);
         return;
       case ScaleStatus::outside_model_space:
+        put_scale_values(c.state);
         kit::message_box(kit::bb_ok, kit::bi_exclamation, scaled_outside_model_space_text, scale_tool_title);
         return;
       case ScaleStatus::write_failed:
@@ -200,6 +208,7 @@ bool run_mesh_tool(LibraryContext& c, const MeshTool& t, int action, std::string
 }
 
 void open_mesh_tool(LibraryContext& c, const MeshTool& t) {
+  if (!object_listed(c)) return;
   library_dialog.hide();
   kit::select_dialog(t.dialog);
   kit::DialogRef{t.dialog}.show(dialog_x, dialog_y);

@@ -53,13 +53,19 @@ void couple(ScaleToolState& t, int a, bool is_size, ScaleValues& v) {
   t.last_percent = v.percents;
 }
 
+// The values of the object as held: its extents at 100 %, the lock as it is.
+void show_held_object(ScaleToolState& t, ScaleValues& v) {
+  v.sizes = t.last_size = t.initial_extent;
+  v.percents = t.last_percent = {100.0f, 100.0f, 100.0f};
+}
+
 bool block_turned(const core::BuildingBlockSet& b, int k) {
   for (int c = 1; c <= 3; ++c)
     if (b.block_points(c, core::block_point_rotations, k) != 0.0f) return true;
   return false;
 }
 
-ScaleResult save(ScaleToolState& t, std::string_view path, const ScaleValues& v) {
+ScaleResult save(ScaleToolState& t, std::string_view path, ScaleValues& v) {
   EditedLibraryObject& o = t.object;
   std::array<float, 3> f{1.0f, 1.0f, 1.0f};
   std::array<bool, 3> scaled{};
@@ -76,7 +82,10 @@ ScaleResult save(ScaleToolState& t, std::string_view path, const ScaleValues& v)
   core::BuildingBlockSet& b = o.head.blocks;
   if (type1 && !(f[0] == f[1] && f[1] == f[2]))
     for (int k = 1; k <= b.block_count; ++k)
-      if (block_turned(b, k)) return {ScaleStatus::turned_blocks, std::string(path)};
+      if (block_turned(b, k)) {
+        show_held_object(t, v);
+        return {ScaleStatus::turned_blocks, std::string(path)};
+      }
   if (o.node_count > 99999 || o.element_count > 99999) return {ScaleStatus::too_large, std::string(path)};
 
   // Scale a copy, so that a refused or failed write leaves the held object as it was.
@@ -97,7 +106,10 @@ ScaleResult save(ScaleToolState& t, std::string_view path, const ScaleValues& v)
   for (int a = 0; a < 3; ++a) {
     const core::OneBased<float, 1>& c = axis_of(s, a);
     for (std::int32_t k = 1; k <= s.node_count; ++k)
-      if (!core::in_model_space(c(k))) return {ScaleStatus::outside_model_space, std::string(path)};
+      if (!core::in_model_space(c(k))) {
+        show_held_object(t, v);
+        return {ScaleStatus::outside_model_space, std::string(path)};
+      }
   }
   std::string file;
   const formats::Outcome r = save_edited_library_object(path, s, {type1, true}, file);

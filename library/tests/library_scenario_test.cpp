@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "library_fixture.hpp"
 #include "scenario/program.hpp"
 #include "shell/handlers.hpp"
+#include "shell/routing.hpp"
 #include "view/camera.hpp"
 
 namespace fs = std::filesystem;
@@ -328,6 +330,153 @@ TEST(LibraryScenario, DuplicateRenameAndRemove) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// A new name that would make the object's path longer than the 256 characters the editor and the mesh
+// files hold is refused at the rename, with the path it would have; a name one shorter is taken.
+TEST(LibraryScenario, RenameRefusesAPathLongerThanTheObjectFilesHold) {
+  scenario::Program p;
+  write_library(p);
+  p.start();
+  p.menu(40060);
+  const std::string folder = p.path(caps);
+  const std::size_t room = 256 - folder.size() - std::string("/.mob").size();  // the longest name taken
+  ASSERT_GE(room, 8u);
+  ASSERT_LE(room + 1, 251u) << "a name the file system takes";
+  const std::string cap_gen = p.read_file(std::string(caps) + "/Cap.gen");
+
+  p.click(1658, 6197);
+  const std::string too_long = "L" + std::string(room, 'o');
+  p.answer_box(1);
+  p.type(1662, 6201, too_long);
+  p.click(1662, 6203);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text,
+            "The object file path would be longer than 256 characters:\n" + folder + "/" + too_long + ".mob");
+  EXPECT_EQ(p.boxes()[0].title, "New object name is not accepted");
+  EXPECT_TRUE(p.shown(1662));
+  EXPECT_EQ(items(p, 6068), (std::vector<std::string>{"Cap", "Cap_1", "Odd"}));
+  EXPECT_EQ(p.read_file(std::string(caps) + "/Cap.gen"), cap_gen);
+  EXPECT_TRUE(p.exists(std::string(caps) + "/Cap.mob"));
+  EXPECT_EQ(p.app().paths.object_file, path_in(p, caps, "Cap.mob"));
+
+  const std::string longest = "L" + std::string(room - 1, 'o');
+  p.type(1662, 6201, longest);
+  p.click(1662, 6203);
+  EXPECT_EQ(p.boxes().size(), 1u);
+  EXPECT_FALSE(p.shown(1662));
+  EXPECT_EQ(p.app().paths.object_file, folder + "/" + longest + ".mob");
+  EXPECT_EQ(p.app().paths.object_file.size(), 256u);
+  EXPECT_EQ(p.read_file(std::string(caps) + "/" + longest + ".gen"), cap_gen);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+// Every file under the library folders with its bytes.
+std::map<std::string, std::string> library_files(const scenario::Program& p) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(p.folder() / "Libraries")) {
+    const std::string name = fs::relative(e.path(), p.folder()).generic_string();
+    files[name] = e.is_regular_file() ? p.read_file(name) : "(folder)";
+  }
+  return files;
+}
+
+constexpr int object_buttons[] = {6017, 6159, 6197, 6198, 6488, 6388, 6389, 6890};
+constexpr int object_dialogs[] = {1660, 1662, 1667, 1668, 1670, 1678, 110, 121, 1663};
+
+// With no object listed the object buttons are disabled, no dialog of an object is open and nothing is
+// drawn, whatever object the library showed before.
+void expect_nothing_listed(scenario::Program& p) {
+  EXPECT_TRUE(items(p, 6068).empty());
+  const bool workpieces = p.app().object_library.library_kind == 2;
+  for (int id : object_buttons)
+    EXPECT_EQ(state(p, id), id == 6389 && workpieces ? kit::fs_hidden : kit::fs_disabled) << id;
+  EXPECT_EQ(line(p), "Mesh type: Unknown (not editable)");
+  EXPECT_TRUE(p.shown(1658));
+  for (int d : object_dialogs) EXPECT_FALSE(p.shown(d)) << d;
+  EXPECT_NE(p.app().loop.view_mode, core::ViewMode::object_library);
+  EXPECT_EQ(kit::facet_count(p.scene()), 0);
+}
+
+// An empty category: no object button acts. A button message that arrives all the same (clicked while
+// an object of another category was listed, queued behind the choice of the empty category) does
+// nothing: no box, no tool, no editor, no file touched, nothing of the other category drawn or offered.
+TEST(LibraryScenario, NoObjectButtonActsInAnEmptyCategory) {
+  block_calls.clear();
+  scenario::Program p;
+  write_library(p);
+  fs::create_directories(p.folder() / "Libraries/Electrodes/Empty");
+  shell::register_handler(p.app(), core::Handler::block_mesher, &record_block);
+  p.start();
+  p.menu(40060);
+  ASSERT_EQ(items(p, 6064), (std::vector<std::string>{"Caps", "Empty", "Abc"}));
+  p.select(1658, 6064, 2);
+  {
+    SCOPED_TRACE("the empty category chosen");
+    expect_nothing_listed(p);
+  }
+  for (int id : {6018, 6019, 6021, 6022}) EXPECT_EQ(state(p, id), kit::fs_enabled) << id;
+
+  const auto files = library_files(p);
+  for (int button : object_buttons) {
+    SCOPED_TRACE("queued button " + std::to_string(button));
+    p.select(1658, 6064, 3);
+    p.select(1658, 6068, 2);  // the building-block object: "Edit..." is enabled as well
+    ASSERT_EQ(state(p, button), kit::fs_enabled);
+    kit::headless::select(1658, 6064, 2);
+    kit::headless::click(1658, button);
+    p.run();
+    expect_nothing_listed(p);
+  }
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_TRUE(block_calls.empty());
+  EXPECT_EQ(library_files(p), files);
+
+  // A way of making an object abandoned in the empty category leaves the type it would have made
+  // behind; a repaint then draws nothing, not the object of Caps shown last.
+  for (int way : {6171, 6083, 6599}) {
+    SCOPED_TRACE("way " + std::to_string(way));
+    p.select(1658, 6064, 1);
+    ASSERT_EQ(p.app().paths.object_file, path_in(p, caps, "Cap.mob"));
+    p.select(1658, 6064, 2);
+    p.click(1658, 6018);
+    p.type(1660, 6165, "later");
+    p.click(1660, way);
+    p.answer_file(std::nullopt);
+    p.click(1660, 6167);
+    kit::headless::expose();
+    p.run();
+    expect_nothing_listed(p);
+  }
+  EXPECT_EQ(library_files(p), files);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+// An empty library (no category): the category's "Remove..." and the object buttons are disabled, and
+// their messages, arriving all the same, act on nothing.
+TEST(LibraryScenario, NoButtonActsInAnEmptyLibrary) {
+  scenario::Program p;
+  write_library(p);
+  fs::create_directories(p.folder() / "Libraries/Workpieces");
+  p.start();
+  p.menu(40060);  // an object of the electrode library is the current one
+  p.click(1658, 6022);
+  p.menu(40002);
+  ASSERT_TRUE(items(p, 6064).empty());
+  expect_nothing_listed(p);
+  for (int id : {6019, 6018}) EXPECT_EQ(state(p, id), kit::fs_disabled) << id;
+  for (int id : {6021, 6022}) EXPECT_EQ(state(p, id), kit::fs_enabled) << id;
+
+  const auto files = library_files(p);
+  // Remove and add a category or an object, edit, duplicate, rename, the tools, an added object's name.
+  for (int operation : {9, 7, 8, 13, 6, 21, 22, 23, 28, 34, 43, 52}) {
+    SCOPED_TRACE("operation " + std::to_string(operation));
+    shell::route_call(p.app(), core::Handler::object_library, operation, 0);
+    p.run();
+    expect_nothing_listed(p);
+  }
+  EXPECT_TRUE(p.boxes().empty());
+  EXPECT_EQ(library_files(p), files);
+}
+
 TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
   scenario::Program p;
   write_library(p);
@@ -364,7 +513,7 @@ TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
   EXPECT_EQ(p.app().object_library.mesh_type, 4);
   EXPECT_TRUE(previewed(p));
 
-  // Removing the only category empties both lists; only "Add new...", "Delete..." and "OK" stay usable.
+  // Removing the only category empties both lists; only "Add new..." and "OK" stay usable.
   p.answer_box(1);
   p.click(1658, 6019);
   EXPECT_EQ(p.boxes().back().text,
@@ -373,8 +522,9 @@ TEST(LibraryScenario, CategoriesAndTheWorkpieceLibrary) {
   EXPECT_TRUE(fs::is_directory(p.folder() / "Libraries/Workpieces"));
   EXPECT_TRUE(items(p, 6064).empty());
   EXPECT_TRUE(items(p, 6068).empty());
-  for (int id : {6019, 6018, 6017, 6159, 6197, 6198, 6488, 6388}) EXPECT_EQ(state(p, id), kit::fs_disabled) << id;
-  for (int id : {6021, 6890, 6022}) EXPECT_EQ(state(p, id), kit::fs_enabled) << id;
+  for (int id : {6019, 6018, 6017, 6159, 6197, 6198, 6488, 6388, 6890})
+    EXPECT_EQ(state(p, id), kit::fs_disabled) << id;
+  for (int id : {6021, 6022}) EXPECT_EQ(state(p, id), kit::fs_enabled) << id;
   EXPECT_EQ(state(p, 6389), kit::fs_hidden);
   p.click(1658, 6022);
 

@@ -202,6 +202,62 @@ TEST(ObjectToolsScenario, ScaledWithTheAspectRatioLocked) {
   EXPECT_FLOAT_EQ(p.app().camera.distance, camera.distance);
 }
 
+// A scale that would take the object beyond the model space is refused at "Save": the fields show the
+// sizes and scales the object keeps (16 x 16 x 20 mm at 100 %), not the refused ones, with the lock as
+// it was; the files are untouched and the dialog stays for another value.
+TEST(ObjectToolsScenario, ARefusedScaleShowsTheSizesTheObjectKeeps) {
+  scenario::Program p;
+  write_cap(p, "Cap");
+  p.start();
+  p.menu(40060);
+  const std::string mob = p.read_file(in_caps("Cap.mob")), gen = p.read_file(in_caps("Cap.gen"));
+  p.click(1658, 6388);
+  ASSERT_TRUE(p.shown(1668));
+
+  struct Case {
+    bool lock;
+    int field;
+    const char* typed;
+    int next;
+  };
+  const Case cases[] = {
+      {false, 6412, "1e30", 6413},  // scale x
+      {false, 6409, "3e9", 6410},   // size x
+      {true, 6414, "1e12", 6412},   // scale z, all three following it
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.field) + " = " + k.typed);
+    if (p.field(1668, 6408).value != int(k.lock)) p.click(1668, 6408);
+    const std::size_t boxes = p.boxes().size();
+    p.enter(1668, k.field, k.typed, k.next);
+    ASSERT_EQ(p.boxes().size(), boxes);
+    p.answer_box(1);
+    p.click(1668, 6407);  // Save
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    EXPECT_EQ(p.boxes().back().title, "Scale object...");
+    EXPECT_EQ(p.boxes().back().text,
+              "Coordinates are limited to -1.0E+09 to 1.0E+09 mm, and these sizes would take the object beyond "
+              "them.\nThe object stays as it is.");
+    EXPECT_TRUE(p.shown(1668));
+    EXPECT_EQ(p.text(1668, 6409), "16.0000");
+    EXPECT_EQ(p.text(1668, 6410), "16.0000");
+    EXPECT_EQ(p.text(1668, 6411), "20.0000");
+    for (int f : {6412, 6413, 6414}) EXPECT_EQ(p.text(1668, f), "100.00") << f;
+    EXPECT_EQ(p.field(1668, 6408).value, int(k.lock));
+    EXPECT_EQ(p.read_file(in_caps("Cap.mob")), mob);
+    EXPECT_EQ(p.read_file(in_caps("Cap.gen")), gen);
+  }
+
+  // A size within the limit is taken from the kept values: z 30 mm with the lock, x and y follow.
+  p.enter(1668, 6411, "30", 6412);
+  EXPECT_EQ(p.text(1668, 6409), "24.0000");
+  EXPECT_EQ(p.text(1668, 6414), "150.00");
+  p.click(1668, 6407);
+  EXPECT_FALSE(p.shown(1668));
+  EXPECT_NEAR(scene_top(p), 30.0f, 1e-4f);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 TEST(ObjectToolsScenario, RefinedAndThinnedObjectsGetGeneratedNames) {
   scenario::Program p;
   write_cap(p, "Cap");

@@ -566,6 +566,9 @@ TEST(Scaling, TurnedBlocksScaleOnlyEvenly) {
       EXPECT_EQ(r.status, library::ScaleStatus::turned_blocks);
       EXPECT_EQ(slurp(f / "Old.mob"), mob);
       EXPECT_EQ(slurp(f / "Old.gen"), gen);
+      // The values go back to those of the object as it stays.
+      EXPECT_EQ(s.v.sizes, (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+      EXPECT_EQ(s.v.percents, (std::array<float, 3>{100.0f, 100.0f, 100.0f}));
       continue;
     }
     ASSERT_TRUE(r.ok());
@@ -603,8 +606,12 @@ TEST(Scaling, SizesBeyondTheModelSpaceAreRefused) {
   EXPECT_EQ(r.status, library::ScaleStatus::outside_model_space);
   EXPECT_EQ(slurp(f / "B.mob"), mob);
   EXPECT_EQ(slurp(f / "B.gen"), gen);
+  // The values go back to those of the object as it stays; the next change is taken from them.
+  EXPECT_EQ(s.v.sizes, (std::array<float, 3>{10.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(s.v.percents, (std::array<float, 3>{100.0f, 100.0f, 100.0f}));
   s.v.sizes[0] = 20.0f;  // a size within it still works on the unscaled object
   s.act(f / "B.mob", 3);
+  EXPECT_FLOAT_EQ(s.v.percents[0], 200.0f);
   EXPECT_TRUE(s.act(f / "B.mob", 9).ok());
 }
 

@@ -61,6 +61,8 @@ bool open(DeleteToolState& t, core::ProgramWide& program, std::string_view objec
 
 bool region_changed(DeleteToolState& t, core::ProgramWide& program) {
   if (t.stage == MeshToolStage::closed) return false;
+  // A ball or cylinder of no size selects nothing, and a negative radius was drawn as a positive one.
+  if (tool_detail::refuse_radius(fields, t.region)) return true;
   const kit::DialogRef d{dd::id};
   bool changed = tool_detail::take_region(fields, t.region);
   const std::optional<int> expand = d.get_check(dd::expand);

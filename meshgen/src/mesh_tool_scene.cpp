@@ -190,6 +190,15 @@ bool take_region(const RegionFields& f, ToolRegion& region) {
   return changed;
 }
 
+bool refuse_radius(const RegionFields& f, const ToolRegion& region) {
+  const kit::DialogRef d{f.dialog};
+  const std::optional<double> typed = d.get_real(f.radius);
+  if (!typed || static_cast<float>(*typed) > 0.0f) return false;  // as the region keeps it
+  d.put_real(f.radius, region.radius);
+  kit::message_box(kit::bb_ok, kit::bi_exclamation, radius_refused_text, "Value out of range");
+  return true;
+}
+
 void warn(std::string_view text, std::string_view title) {
   kit::message_box(kit::bb_ok, kit::bi_exclamation, text, title);
 }

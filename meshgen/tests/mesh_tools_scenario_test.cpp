@@ -219,6 +219,43 @@ TEST_F(MeshToolsScenario, DeleteElementsOfATwoBlockObjectWithExpandToggled) {
   EXPECT_EQ(saved.title, object("Blocks_1.mob"));
 }
 
+// A radius not above 0 is refused with one box naming the field: the radius, the selection and the
+// picture stay those of the radius before.
+TEST_F(MeshToolsScenario, DeletionRefusesARadiusNotAboveZero) {
+  const std::string path = object("Block.mob");
+  fixtures::write_mesh_object(path, 3, fixtures::unit_block(4, 4, 4));
+  open(52, path, 3);
+  ASSERT_TRUE(p.shown(dd::id));
+  p.enter(dd::id, 6906, "1.8", 6900);
+  ASSERT_FLOAT_EQ(lib.remove.region.radius, 1.8f);
+  ASSERT_EQ(state(dd::id, dd::run), kit::fs_enabled);
+  const auto codes = lib.remove.codes;
+  const int highlighted = material_facets(2);
+  const auto vertices = kit::vertex_count(p.scene());
+
+  for (const char* typed : {"0", "-3", "-0", "1E-50" /* 0 in single precision */}) {
+    SCOPED_TRACE(typed);
+    const std::size_t boxes = p.boxes().size();
+    p.answer_box(1);
+    p.enter(dd::id, 6906, typed, 6900);
+    ASSERT_EQ(p.boxes().size(), boxes + 1);
+    EXPECT_EQ(p.boxes().back().title, "Value out of range");
+    EXPECT_EQ(p.boxes().back().text,
+              "The value typed for \"Radius\" is out of range: enter a number above 0.\n"
+              "The field keeps its previous value.");
+    EXPECT_EQ(p.text(dd::id, 6906), "1.800");
+    EXPECT_FLOAT_EQ(lib.remove.region.radius, 1.8f);
+    EXPECT_EQ(lib.remove.codes, codes);
+    EXPECT_EQ(state(dd::id, dd::run), kit::fs_enabled);
+    EXPECT_EQ(material_facets(2), highlighted);
+    EXPECT_EQ(kit::vertex_count(p.scene()), vertices);
+  }
+  // A small radius above 0 is taken.
+  p.enter(dd::id, 6906, "0.01", 6900);
+  EXPECT_FLOAT_EQ(lib.remove.region.radius, 0.01f);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
 TEST_F(MeshToolsScenario, ADamagedObjectIsReportedAndLeavesTheToolDisabled) {
   const std::string path = object("Broken.mob");
   p.write_file("Libraries/Workpieces/Test/Broken.mob", "  4.00\r\n   3\r\n   0\r\n");

@@ -37,6 +37,7 @@ inline constexpr const char* blank_object_text = "Please specify object name of 
 inline constexpr const char* blank_category_text = "Please specify category name of at least one character";
 inline constexpr const char* existing_object_text = "Please specify non-existing object name";
 inline constexpr const char* existing_category_text = "Please specify non-existing category name";
+inline constexpr const char* long_object_path_text = "The object file path would be longer than 256 characters:";
 inline constexpr const char* new_object_refused_title = "Name of new object is not accepted";
 inline constexpr const char* new_category_refused_title = "Name of new category is not accepted";
 inline constexpr const char* object_forbidden_title = "New object name is not accepted";

@@ -138,7 +138,9 @@ struct ScaleResult {
 // Actions: 1 load and report the extents (sizes, percents 100, lock 0); 2 release; 3..5 a size and
 // 6..8 a percentage changed (its partner, and with the lock all six values, follow in proportion);
 // 9 save. Each scaled axis is scaled about its initial minimum, x' = min + f (x - min); an axis whose
-// factor lies within 0.0001 of 1, or whose extent is 0, stays as it is. Makes no GUI calls.
+// factor lies within 0.0001 of 1, or whose extent is 0, stays as it is. A save refused for its values
+// (turned blocks with unequal factors, a point beyond the model space) sets the values back to those of
+// the object as it stays: its extents and 100 %. Makes no GUI calls.
 ScaleResult scale_library_object(ScaleToolState& tool, std::string_view object_path, std::int32_t& mesh_type,
                                  int action, ScaleValues& values);
 

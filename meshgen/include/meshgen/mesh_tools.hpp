@@ -21,6 +21,8 @@ namespace meshgen {
 inline constexpr const char* refine_tool_title = "Refine mesh...";
 inline constexpr const char* delete_tool_title = "Delete elements...";
 inline constexpr const char* refine_too_large_text = "The refined mesh would have more than 99999 nodes or elements.";
+inline constexpr const char* radius_refused_text =
+    "The value typed for \"Radius\" is out of range: enter a number above 0.\nThe field keeps its previous value.";
 
 // Dialog 1670 "Refine mesh...".
 namespace refine_dialog {
