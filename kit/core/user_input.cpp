@@ -56,7 +56,8 @@ std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) 
 // The text typed into an edit is a number within its range: taken, or refused (the last accepted text
 // comes back and the program is told once, naming the field).
 bool accept_typed(int dialog, FieldModel& f) {
-  const core::Typed t = core::check_typed(f, f.text);
+  const std::optional<double> limit = core::typed_limit(dialog, f);
+  const core::Typed t = core::check_typed(f, f.text, limit);
   if (t == core::Typed::taken) {
     f.accepted = f.text;
     return true;
@@ -64,7 +65,7 @@ bool accept_typed(int dialog, FieldModel& f) {
   const std::string typed = std::move(f.text);
   f.text = f.accepted;
   core::notify_field(dialog, f.id, FieldChange::value);
-  core::refuse_typed_value(dialog, f.id, t, typed);
+  core::refuse_typed_value(dialog, f.id, t, typed, limit);
   return false;
 }
 
@@ -203,24 +204,30 @@ void press_enter(int dialog) {
   // The value being typed meets its range before any button acts on it: out of range, the last accepted
   // text comes back and nothing is pressed. A value taken keeps the field dirty, so the next focus move
   // still reports it.
-  if (FieldModel* e = find(dialog, d->focus); e && e->dirty && kind_is_edit(e->kind)) {
-    if (!accept_typed(dialog, *e)) {
-      e->dirty = false;
-      return;  // refused: no button acts on the old value
-    }
+  FieldModel* typing = find(dialog, d->focus);
+  if (typing && !(typing->dirty && kind_is_edit(typing->kind))) typing = nullptr;
+  if (typing && !accept_typed(dialog, *typing)) {
+    typing->dirty = false;
+    return;  // refused: no button acts on the old value
   }
   // A push button with the focus is the one the user means; otherwise the dialog's default button.
-  if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) {
-    core::push(button_msg(dialog, f->id));
-    return;
-  }
+  int button = 0;
+  if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) button = f->id;
   for (const auto& f : d->fields) {
+    if (button != 0) break;
     if (f.kind == ControlKind::button && f.is_default) {
       if (f.state != fs_enabled) return;
-      core::push(button_msg(dialog, f.id));
-      return;
+      button = f.id;
     }
   }
+  if (button == 0) return;
+  // A number typed into a spin chooses what the dialog shows: it is reported first, as a click on the
+  // button would report it, so that the button acts on what the dialog then shows.
+  if (typing && typing->kind == ControlKind::spin) {
+    typing->dirty = false;
+    core::push(field_msg(dialog, typing->id, button));
+  }
+  core::push(button_msg(dialog, button));
 }
 
 void press_escape(int dialog) {

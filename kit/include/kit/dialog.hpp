@@ -15,6 +15,7 @@
 // - Ranges apply to user input only; programmatic puts are stored as given.
 // - States: 0 disabled, 1 enabled, 2 read-only (other kinds than edits treat it as disabled), 3 hidden.
 // - put_string strips trailing blanks.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@ struct DialogRef {
   void set_width(int dlu) const;  // width only (232/376/730): content beyond it is clipped
   void set_title(std::string_view) const;
   bool has_field(int field) const;
+  bool is_spin(int field) const;  // a spin field (its arrows report changes inside it)
 
   void set_field_state(int field, int state) const;
   std::optional<int> field_state(int field) const;
@@ -69,6 +71,13 @@ struct DialogRef {
   void put_progress(int field, int percent) const;   // 0..100, painted at once
   void put_picture(int field, int bitmap_id) const;  // bitmap resource into a picture field
 };
+
+// The program's own upper limit for a number typed into a field, tighter than its range: a spin that
+// chooses one of a count of items takes at most the count. Asked whenever a typed value is checked (on
+// leaving the field, on Enter); nullopt leaves the range alone. A value beyond it is refused as one beyond
+// the range is, its box naming the limit. Programmatic puts and the arrows are not affected. Cleared by stop.
+using TypedLimit = std::function<std::optional<double>(int dialog, int field)>;
+void set_typed_limit(TypedLimit);
 
 // The same on the current dialog.
 void show_dialog(int x = default_position, int y = default_position, ShowMode = ShowMode::modeless);
