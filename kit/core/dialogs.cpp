@@ -281,11 +281,6 @@ void DialogRef::set_title(std::string_view t) const {
 
 bool DialogRef::has_field(int field) const { return model::find_field(id, field) != nullptr; }
 
-bool DialogRef::is_spin(int field) const {
-  const FieldModel* f = model::find_field(id, field);
-  return f && f->kind == ControlKind::spin;
-}
-
 void set_typed_limit(TypedLimit limit) { core::st().typed_limit = std::move(limit); }
 
 void DialogRef::set_field_state(int field, int state) const {

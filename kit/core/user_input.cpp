@@ -64,6 +64,7 @@ bool accept_typed(int dialog, FieldModel& f) {
   }
   const std::string typed = std::move(f.text);
   f.text = f.accepted;
+  f.typed = false;
   core::notify_field(dialog, f.id, FieldChange::value);
   core::refuse_typed_value(dialog, f.id, t, typed, limit);
   return false;
@@ -72,6 +73,7 @@ bool accept_typed(int dialog, FieldModel& f) {
 // A change inside a field: focus moves there first, then the change, the dirty mark and one message.
 void inside(int dialog, FieldModel& f) {
   f.dirty = true;
+  f.typed = false;
   core::push(field_msg(dialog, f.id, f.id));
 }
 
@@ -100,7 +102,10 @@ void focus(int dialog, int field) {
   if (!f || !f->dirty) return;
   f->dirty = false;
   if (kind_is_edit(f->kind) && !accept_typed(dialog, *f)) return;  // refused: nothing acts on the old value
-  core::push(field_msg(dialog, old, field));
+  Message m = field_msg(dialog, old, field);
+  m.typed = f->typed;
+  f->typed = false;
+  core::push(m);
 }
 
 void type_text(int dialog, int field, std::string_view text) {
@@ -111,6 +116,7 @@ void type_text(int dialog, int field, std::string_view text) {
   f->text = std::string(text);
   f->blank = false;
   f->dirty = true;
+  f->typed = true;
 }
 
 void click_button(int dialog, int button) {
@@ -223,9 +229,11 @@ void press_enter(int dialog) {
   if (button == 0) return;
   // A number typed into a spin chooses what the dialog shows: it is reported first, as a click on the
   // button would report it, so that the button acts on what the dialog then shows.
-  if (typing && typing->kind == ControlKind::spin) {
-    typing->dirty = false;
-    core::push(field_msg(dialog, typing->id, button));
+  if (typing && typing->kind == ControlKind::spin && typing->typed) {
+    typing->dirty = typing->typed = false;
+    Message m = field_msg(dialog, typing->id, button);
+    m.typed = true;
+    core::push(m);
   }
   core::push(button_msg(dialog, button));
 }

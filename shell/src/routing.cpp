@@ -171,8 +171,10 @@ void route_field_change(AppState& app, const kit::Message& m) {
     return;
   }
   // A spin chooses what its dialog shows: a number typed into it and left (Tab, a click elsewhere, a
-  // button) is taken as its arrows take it, wherever its own leaving route would take nothing.
-  const bool as_arrows = !acts(r->leaving) && acts(r->inside) && kit::DialogRef{m.dialog}.is_spin(m.id);
+  // button, Enter) is taken as its arrows take it, wherever its own leaving route would take nothing. (Of
+  // the fields that take typing, only spins have a route inside them.) Leaving a spin the arrows moved
+  // reports nothing new.
+  const bool as_arrows = m.typed && !acts(r->leaving) && acts(r->inside);
   run_route(app, as_arrows ? r->inside : r->leaving, m);
 }
 

@@ -50,17 +50,19 @@ class Routing : public ::testing::Test {
     kit::select_dialog(dialog);  // as the kit does for the dialog that sent the event
     shell::route_push_button(app, m);
   }
-  void field(int dialog, int id, int entered) {
+  void field(int dialog, int id, int entered, bool typed = false) {
     kit::Message m;
     m.type = kit::msg_field;
     m.id = id;
     m.entered = entered;
     m.dialog = dialog;
+    m.typed = typed;
     kit::select_dialog(dialog);
     shell::route_field_change(app, m);
   }
   void inside(int dialog, int id) { field(dialog, id, id); }
   void leaving(int dialog, int id) { field(dialog, id, id + 100000); }
+  void typed_and_left(int dialog, int id) { field(dialog, id, id + 100000, true); }
   void menu(int id) {
     kit::Message m;
     m.type = kit::msg_menu;
@@ -523,8 +525,8 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(b.get_integer(1087), 3);
   EXPECT_TRUE(kit::model::misses().empty());
 
-  // "Active movement:": above the count it is put back on leaving too; within it, wizard 48 on leaving as
-  // on a spin.
+  // "Active movement:": leaving only limits, a spin within range calls wizard 48; a number typed within
+  // range and left calls it as well.
   const kit::DialogRef w{1666};
   w.put_integer(6298, 2);
   w.put_integer(6299, 5);
@@ -535,6 +537,8 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   inside(1666, 6299);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 48)});
   leaving(1666, 6299);
+  EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 48)});
+  typed_and_left(1666, 6299);
   EXPECT_EQ(calls(), (std::vector<Call>{C(WIZ, 48), C(WIZ, 48)}));
 
   // "Second object:" of the join counts the objects of step 2, whatever dialog is current.
@@ -569,9 +573,9 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 60)});
 }
 
-// A spin whose own leaving route calls nothing (none, or a limit only) takes its arrows' route when it is
-// left, so that a typed number acts as the arrows moving the spin there; the spins with a leaving route
-// of their own keep it.
+// A spin whose own leaving route calls nothing (none, or a limit only) takes its arrows' route when a
+// number typed into it is left, so that it acts as the arrows moving the spin there; leaving it after the
+// arrows moved it routes nothing new.
 TEST_F(Routing, ALeftSpinTakesItsArrowsRoute) {
   constexpr Handler DLG = Handler::process_curves_dialog, UPD = Handler::process_curves_update;
   kit::DialogRef{120}.put_integer(1595, 3);
@@ -606,14 +610,13 @@ TEST_F(Routing, ALeftSpinTakesItsArrowsRoute) {
     EXPECT_EQ(calls(), c.calls) << "inside field " << c.field;
     kit::DialogRef{c.dialog}.put_integer(c.field, 2);
     calls().clear();
-    leaving(c.dialog, c.field);
+    typed_and_left(c.dialog, c.field);
     EXPECT_EQ(calls(), c.calls) << "leaving field " << c.field;
+    const bool own_route = c.field == 1087 || c.field == 1342 || c.field == 6260;
+    calls().clear();
+    leaving(c.dialog, c.field);
+    EXPECT_EQ(calls(), own_route ? c.calls : std::vector<Call>{}) << "leaving field " << c.field << " after arrows";
   }
-  // A check box, a list and a radio button keep their empty leaving route.
-  calls().clear();
-  for (const auto& [dialog, field] : std::vector<std::pair<int, int>>{{111, 6023}, {6051, 6231}, {120, 6345}})
-    leaving(dialog, field);
-  EXPECT_TRUE(calls().empty());
 }
 
 // A number typed into a spin that its route limits to a count is held to that count by the kit: refused

@@ -42,7 +42,6 @@ struct DialogRef {
   void set_width(int dlu) const;  // width only (232/376/730): content beyond it is clipped
   void set_title(std::string_view) const;
   bool has_field(int field) const;
-  bool is_spin(int field) const;  // a spin field (its arrows report changes inside it)
 
   void set_field_state(int field, int state) const;
   std::optional<int> field_state(int field) const;

@@ -18,8 +18,8 @@ void route_push_button(AppState&, const kit::Message&);
 void run_follow_ups(AppState&);
 // Field-changed event (type 10): a change inside the field when the changed and the entered field are the
 // same, else the focus left the changed field.
-// A spin (its arrows report changes inside it) whose leaving route calls nothing takes its inside route on
-// leaving as well: a typed number acts as the arrows moving the spin there.
+// A spin whose leaving route calls nothing takes its inside route when a number typed into it is left: the
+// typed number acts as the arrows moving the spin there.
 void route_field_change(AppState&, const kit::Message&);
 // The count a spin's route limits it to (at least 1), read as the route reads it: typing beyond it is
 // refused, as typing beyond the spin's range is. nullopt for a field whose route limits nothing.
