@@ -89,8 +89,8 @@ struct StepThree {
   float width(int k, int t) { return m().tool_widths(k, t); }
 };
 
-// Typed and left by Tab, by a click on a radio button of the panel's own, or by Enter: the same panel, the
-// same picture and the same active tool as the arrows moving the spin to that number.
+// Typed and left by Tab: the same panel, the same picture and the same active tool as the arrows moving
+// the spin to that number. Typed and followed by Enter ("Next >"): the tool is taken before step 3 closes.
 TEST(TypedTool, ATypedToolNumberIsTakenAsTheArrowsTakeIt) {
   enum class Leave { tab, enter };
   for (const int tool : {1, 2}) {
