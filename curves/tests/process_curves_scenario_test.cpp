@@ -235,6 +235,46 @@ TEST_F(ProcessCurvesScenario, OpeningACaseShowsTheCurrentAndTheDialogDrivesTheCu
   EXPECT_FALSE(p.exists("Work/weld_fem60.post.res"));
 }
 
+// The tool, weld and letter spins take a typed number on leaving as their arrows take it: the same curve,
+// the same words and texts of the diagram; a weld of 0 is skipped as the arrows skip it.
+TEST_F(ProcessCurvesScenario, TypedCurveSpinsAreTakenAsTheArrowsTakeThem) {
+  open_case();
+  struct Case {
+    int kind, field;  // the curve kind chosen, the spin
+    const char* start;
+    int arrows;  // the arrows' steps from the start
+    const char* typed;
+  };
+  const Case cases[] = {
+      {2, 1045, "1", 1, "2"}, {10, 6872, "0", 1, "1"}, {8, 6404, "1", 1, "2"}, {8, 6404, "1", -1, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " typed " + c.typed);
+    p.select(103, 1054, c.kind);
+    const std::string start = c.start;
+    p.enter(103, c.field, start, 1044);
+    ASSERT_EQ(p.text(103, c.field), start);
+    spin(c.field, c.arrows);
+    const core::ProcessCurveSet by_arrows = set();
+    const std::vector<std::string> arrows_texts = texts();
+    const std::string arrows_text = p.text(103, c.field);
+    const std::string arrows_letter = p.field(103, 6873).caption;
+    ASSERT_NE(arrows_text, start);
+    p.enter(103, c.field, start, 1044);
+    ASSERT_EQ(p.text(103, c.field), start);
+    p.type(103, c.field, c.typed);
+    hl::tab(103);
+    p.run();
+    EXPECT_EQ(p.text(103, c.field), arrows_text);
+    EXPECT_EQ(set().tool, by_arrows.tool);
+    EXPECT_EQ(set().weld_row, by_arrows.weld_row);
+    EXPECT_EQ(set().nugget, by_arrows.nugget);
+    EXPECT_EQ(set().y, by_arrows.y);
+    EXPECT_EQ(texts(), arrows_texts);
+    EXPECT_EQ(p.field(103, 6873).caption, arrows_letter);
+  }
+  EXPECT_TRUE(p.boxes().empty());
+}
+
 TEST_F(ProcessCurvesScenario, MissingAndDamagedFilesShowTheNote) {
   // A cut electrical file keeps its whole records.
   std::string elc = p.read_file("Work/weld.elc");

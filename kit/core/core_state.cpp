@@ -49,6 +49,8 @@ void reset_models() {
   s.refused_dialog = 0;
   s.refused_text.clear();
   s.refused_not_a_number = false;
+  s.refused_hi.reset();
+  s.typed_limit = nullptr;
 }
 
 DialogModel* dialog(int id) {

@@ -28,6 +28,8 @@ struct State {
   int refused_dialog = 0;                   // a refusal waits in the queue for this dialog (0: none)
   std::string refused_text;                 // what was typed there, when it is not a number
   bool refused_not_a_number = false;        // the refusal is of a text that is not a number (else: out of range)
+  std::optional<double> refused_hi;         // the program's typed limit the refused value was held to
+  TypedLimit typed_limit;                   // the program's typed limits (set_typed_limit)
 };
 
 State& st();
@@ -54,7 +56,10 @@ void set_edit_text(FieldModel&, std::string text);  // edit text, not blank; bec
 // What a typed text is worth to its field: taken, outside the range, or no number at all (number fields
 // only, unless marked `any_text`: there the program reads nullopt and applies its own rule).
 enum class Typed { taken, out_of_range, not_a_number };
-Typed check_typed(const FieldModel&, const std::string& text);
+// `limit`: the program's typed limit, lowering the upper end of the range.
+Typed check_typed(const FieldModel&, const std::string& text, std::optional<double> limit = std::nullopt);
+// The program's typed limit of a field, where it asks for one below the field's range.
+std::optional<double> typed_limit(int dialog, const FieldModel&);
 // How messages name a field: its caption without the closing colon, else its resource name.
 std::string field_name(const FieldModel&);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group
@@ -63,11 +68,13 @@ void push(Message m);              // with enable flags and coalescing; user inp
 // text is back to the last accepted one, and the program will show one message naming the field (and its
 // range) before it takes the next message. Until then the button messages of that dialog (the click or
 // Enter that left the field) are dropped.
-void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed);
+void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed,
+                        std::optional<double> limit = std::nullopt);
 // The text of that message for a field, naming its range; empty when the field has none.
-std::string refusal_text(const FieldModel&);
+std::string refusal_text(const FieldModel&, std::optional<double> limit = std::nullopt);
 // The text of the message for a text that is not a number.
-std::string not_a_number_text(const FieldModel&, std::string_view typed);
+std::string not_a_number_text(const FieldModel&, std::string_view typed,
+                              std::optional<double> limit = std::nullopt);
 bool is_user_input(int msg_type);  // key, menu, button, mouse, close request, field change
 // Texts as the kit keeps them (captions, items, titles, menu entries): trailing blanks removed.
 std::string strip_trailing(std::string_view s);

@@ -115,7 +115,7 @@ void set_edit_text(FieldModel& f, std::string text) {
   f.accepted = f.text;
 }
 
-Typed check_typed(const FieldModel& f, const std::string& text) {
+Typed check_typed(const FieldModel& f, const std::string& text, std::optional<double> limit) {
   double v = 0;
   if (f.kind == ControlKind::int_edit || f.kind == ControlKind::spin) {
     auto n = parse_fortran_integer(text);
@@ -131,7 +131,18 @@ Typed check_typed(const FieldModel& f, const std::string& text) {
   }
   if (f.lo && v < *f.lo) return Typed::out_of_range;
   if (f.hi && v > *f.hi) return Typed::out_of_range;
+  if (limit && v > *limit) return Typed::out_of_range;
   return Typed::taken;
+}
+
+std::optional<double> typed_limit(int dialog, const FieldModel& f) {
+  const TypedLimit& ask = st().typed_limit;
+  if (!ask || (f.kind != ControlKind::int_edit && f.kind != ControlKind::spin && f.kind != ControlKind::real_edit))
+    return std::nullopt;
+  const std::optional<double> limit = ask(dialog, f.id);
+  if (!limit || (f.hi && *f.hi <= *limit)) return std::nullopt;
+  // Never below the range's lower end: the field keeps at least one value typing can reach.
+  return f.lo ? std::max(*limit, *f.lo) : *limit;
 }
 
 std::string field_name(const FieldModel& f) {
@@ -269,6 +280,8 @@ void DialogRef::set_title(std::string_view t) const {
 }
 
 bool DialogRef::has_field(int field) const { return model::find_field(id, field) != nullptr; }
+
+void set_typed_limit(TypedLimit limit) { core::st().typed_limit = std::move(limit); }
 
 void DialogRef::set_field_state(int field, int state) const {
   FieldModel* f = core::field(id, field, "set_field_state");

@@ -23,7 +23,9 @@ bool is_limit(const std::optional<double>& v) { return v && std::fabs(*v) < 2147
 
 }  // namespace
 
-std::string refusal_text(const FieldModel& f) {
+std::string refusal_text(const FieldModel& field, std::optional<double> limit) {
+  FieldModel f = field;
+  if (limit && (!f.hi || *limit < *f.hi)) f.hi = limit;
   const bool lo = is_limit(f.lo), hi = is_limit(f.hi);
   if (!lo && !hi) return {};
   const std::string name = field_name(f);
@@ -39,7 +41,9 @@ std::string refusal_text(const FieldModel& f) {
   return text + "\nThe field keeps its previous value.";
 }
 
-std::string not_a_number_text(const FieldModel& f, std::string_view typed) {
+std::string not_a_number_text(const FieldModel& field, std::string_view typed, std::optional<double> limit) {
+  FieldModel f = field;
+  if (limit && (!f.hi || *limit < *f.hi)) f.hi = limit;
   const bool whole = f.kind == ControlKind::int_edit || f.kind == ControlKind::spin;
   const std::string name = field_name(f);
   const std::string_view what = whole ? "a whole number" : "a number";
@@ -67,11 +71,12 @@ std::string not_a_number_text(const FieldModel& f, std::string_view typed) {
   return text + ".\nThe field keeps its previous value.";
 }
 
-void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed) {
+void refuse_typed_value(int dialog, int field, Typed why, std::string_view typed, std::optional<double> limit) {
   State& s = st();
   if (s.refused_dialog != 0) return;  // one message per leave
   s.refused_dialog = dialog;
   s.refused_not_a_number = why == Typed::not_a_number;
+  s.refused_hi = limit;
   s.refused_text = s.refused_not_a_number ? std::string(typed) : std::string();
   Message m;
   m.type = msg_refusal;
@@ -140,13 +145,15 @@ void show_refusal(const Message& m) {
   const std::string typed = std::move(s.refused_text);
   s.refused_text.clear();
   s.refused_not_a_number = false;
+  const std::optional<double> limit = s.refused_hi;
+  s.refused_hi.reset();
   const FieldModel* f = model::find_field(m.dialog, m.id);
   if (!f) return;
   if (not_a_number) {
-    message_box(bb_ok, bi_exclamation, not_a_number_text(*f, typed), "Not a number");
+    message_box(bb_ok, bi_exclamation, not_a_number_text(*f, typed, limit), "Not a number");
     return;
   }
-  const std::string text = refusal_text(*f);
+  const std::string text = refusal_text(*f, limit);
   if (text.empty()) return;
   message_box(bb_ok, bi_exclamation, text, "Value out of range");
 }

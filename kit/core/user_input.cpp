@@ -56,21 +56,24 @@ std::string_view caption_without_mnemonic(std::string_view c, std::string& buf) 
 // The text typed into an edit is a number within its range: taken, or refused (the last accepted text
 // comes back and the program is told once, naming the field).
 bool accept_typed(int dialog, FieldModel& f) {
-  const core::Typed t = core::check_typed(f, f.text);
+  const std::optional<double> limit = core::typed_limit(dialog, f);
+  const core::Typed t = core::check_typed(f, f.text, limit);
   if (t == core::Typed::taken) {
     f.accepted = f.text;
     return true;
   }
   const std::string typed = std::move(f.text);
   f.text = f.accepted;
+  f.typed = false;
   core::notify_field(dialog, f.id, FieldChange::value);
-  core::refuse_typed_value(dialog, f.id, t, typed);
+  core::refuse_typed_value(dialog, f.id, t, typed, limit);
   return false;
 }
 
 // A change inside a field: focus moves there first, then the change, the dirty mark and one message.
 void inside(int dialog, FieldModel& f) {
   f.dirty = true;
+  f.typed = false;
   core::push(field_msg(dialog, f.id, f.id));
 }
 
@@ -99,7 +102,10 @@ void focus(int dialog, int field) {
   if (!f || !f->dirty) return;
   f->dirty = false;
   if (kind_is_edit(f->kind) && !accept_typed(dialog, *f)) return;  // refused: nothing acts on the old value
-  core::push(field_msg(dialog, old, field));
+  Message m = field_msg(dialog, old, field);
+  m.typed = f->typed;
+  f->typed = false;
+  core::push(m);
 }
 
 void type_text(int dialog, int field, std::string_view text) {
@@ -110,6 +116,7 @@ void type_text(int dialog, int field, std::string_view text) {
   f->text = std::string(text);
   f->blank = false;
   f->dirty = true;
+  f->typed = true;
 }
 
 void click_button(int dialog, int button) {
@@ -203,24 +210,32 @@ void press_enter(int dialog) {
   // The value being typed meets its range before any button acts on it: out of range, the last accepted
   // text comes back and nothing is pressed. A value taken keeps the field dirty, so the next focus move
   // still reports it.
-  if (FieldModel* e = find(dialog, d->focus); e && e->dirty && kind_is_edit(e->kind)) {
-    if (!accept_typed(dialog, *e)) {
-      e->dirty = false;
-      return;  // refused: no button acts on the old value
-    }
+  FieldModel* typing = find(dialog, d->focus);
+  if (typing && !(typing->dirty && kind_is_edit(typing->kind))) typing = nullptr;
+  if (typing && !accept_typed(dialog, *typing)) {
+    typing->dirty = false;
+    return;  // refused: no button acts on the old value
   }
   // A push button with the focus is the one the user means; otherwise the dialog's default button.
-  if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) {
-    core::push(button_msg(dialog, f->id));
-    return;
-  }
+  int button = 0;
+  if (const FieldModel* f = find(dialog, d->focus); f && !f->offscreen && pressable(*d, *f)) button = f->id;
   for (const auto& f : d->fields) {
+    if (button != 0) break;
     if (f.kind == ControlKind::button && f.is_default) {
       if (f.state != fs_enabled) return;
-      core::push(button_msg(dialog, f.id));
-      return;
+      button = f.id;
     }
   }
+  if (button == 0) return;
+  // A number typed into a spin chooses what the dialog shows: it is reported first, as a click on the
+  // button would report it, so that the button acts on what the dialog then shows.
+  if (typing && typing->kind == ControlKind::spin && typing->typed) {
+    typing->dirty = typing->typed = false;
+    Message m = field_msg(dialog, typing->id, button);
+    m.typed = true;
+    core::push(m);
+  }
+  core::push(button_msg(dialog, button));
 }
 
 void press_escape(int dialog) {

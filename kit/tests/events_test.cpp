@@ -1,6 +1,8 @@
 // Event sequences: the field-change rules, Enter, enable flags, coalescing, pointer messages, the current
 // dialog and the script's own rules.
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "kit_fixture.hpp"
 
@@ -398,6 +400,76 @@ TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   drain();
   EXPECT_NE(h::boxes().back().text.find("enter a number of at least 2.5."), std::string::npos);
   EXPECT_EQ(h::boxes().size(), 4u);
+}
+
+// A number typed into a spin chooses what its dialog shows: Enter reports it before the button it presses,
+// as a click on that button would. With no button to press nothing is said and the spin stays dirty.
+TEST_F(DialogEvents, EnterInATypedSpinReportsItBeforeTheButton) {
+  h::type_text(6051, 6097, "3");
+  h::press_enter(6051);
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6111@6051", "3:6111@6051"}));
+  EXPECT_FALSE(f(6051, 6097).dirty);
+  EXPECT_EQ(kit::DialogRef{6051}.get_integer(6097), 3);
+  kit::DialogRef{6051}.set_field_state(6111, kit::fs_disabled);
+  h::type_text(6051, 6097, "4");
+  h::press_enter(6051);
+  EXPECT_TRUE(drain().empty());
+  EXPECT_TRUE(f(6051, 6097).dirty);
+  h::leave(6051, 6097, 6104);
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6104@6051"}));
+}
+
+// The program's typed limit holds a typed number as the range does, below the range's end: refused on
+// leaving and on Enter with one box naming the limit; the arrows and the program's puts are not held to it.
+TEST_F(DialogEvents, TheProgramsTypedLimitIsHeldAsTheRangeIs) {
+  const kit::DialogRef d{6051};
+  std::optional<double> limit = 2;
+  std::vector<int> asked;
+  kit::set_typed_limit([&](int dialog, int field) -> std::optional<double> {
+    asked.push_back(field);
+    return dialog == 6051 && field == 6097 ? limit : std::nullopt;
+  });
+  const std::string beyond =
+      "The value typed for \"Active program\" is out of range: enter a number from 1 to 2.\n"
+      "The field keeps its previous value.";
+  h::type_text(6051, 6097, "3");
+  h::click(6051, 6111);
+  EXPECT_TRUE(strs(drain()).empty());  // neither the leave nor the click
+  EXPECT_EQ(d.get_integer(6097), 1);
+  ASSERT_EQ(h::boxes().size(), 1u);
+  EXPECT_EQ(h::boxes()[0].title, "Value out of range");
+  EXPECT_EQ(h::boxes()[0].text, beyond);
+  h::type_text(6051, 6097, "5");
+  h::press_enter(6051);
+  EXPECT_TRUE(strs(drain()).empty());
+  ASSERT_EQ(h::boxes().size(), 2u);
+  EXPECT_EQ(h::boxes()[1].text, beyond);
+  h::type_text(6051, 6097, "x");
+  h::leave(6051, 6097, 6104);
+  drain();
+  ASSERT_EQ(h::boxes().size(), 3u);
+  EXPECT_NE(h::boxes()[2].text.find("enter a whole number from 1 to 2."), std::string::npos) << h::boxes()[2].text;
+  // Within the limit: taken and reported.
+  h::type_text(6051, 6097, "2");
+  h::leave(6051, 6097, 6104);
+  EXPECT_EQ(strs(drain()), (V{"10:6097>6104@6051"}));
+  // The arrows go on to the range's end, and the program puts what it likes.
+  h::step_spin(6051, 6097, 3);
+  EXPECT_EQ(d.get_integer(6097), 5);
+  d.put_integer(6097, 4);
+  EXPECT_EQ(d.get_integer(6097), 4);
+  drain();
+  // A limit beyond the range leaves the range as it is; fields without a limit take their range.
+  limit = 9;
+  h::type_text(6051, 6097, "7");
+  h::leave(6051, 6097, 6104);
+  drain();
+  ASSERT_EQ(h::boxes().size(), 4u);
+  EXPECT_NE(h::boxes()[3].text.find("from 1 to 5."), std::string::npos) << h::boxes()[3].text;
+  h::type_text(6051, 6104, "50");
+  h::leave(6051, 6104, 6101);
+  EXPECT_EQ(strs(drain()), (V{"10:6104>6101@6051"}));
+  EXPECT_NE(std::find(asked.begin(), asked.end(), 6104), asked.end());
 }
 
 // A text that is no number is refused as a value out of range is: nothing acts on the old value.

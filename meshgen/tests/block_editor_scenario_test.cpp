@@ -317,6 +317,60 @@ TEST_F(BlockEditorScenario, BlockCountSelectorsAndDeletion) {
   EXPECT_EQ(kit::facet_count(p.scene()), 150);
 }
 
+// The block count and both block selectors take a typed number on leaving as their arrows take it: the
+// same blocks, the block on show selected, so that "Delete selected block" deletes the one shown; a block
+// number beyond the count is refused with one box naming it.
+TEST_F(BlockEditorScenario, TypedBlockNumbersAreTakenAsTheArrowsTakeThem) {
+  library_new_object();
+  core::BuildingBlockSet& set = p.app().block_editor_state.set;
+  p.type(110, 1086, "4");
+  kit::headless::tab(110);
+  p.run();
+  ASSERT_EQ(set.block_count, 4);  // origins z 0, 2, 4, 6; the newest block edited
+  EXPECT_EQ(origin_z(set, 4), 6.0f);
+  EXPECT_EQ(set.selected_block, 4);
+  EXPECT_EQ(p.text(110, 1087), "4");
+
+  p.type(110, 1087, "2");
+  kit::headless::tab(110);
+  p.run();
+  EXPECT_EQ(set.selected_block, 2);
+  EXPECT_EQ(p.text(110, 1116), "2.000");
+
+  p.type(110, 1087, "9");
+  kit::headless::tab(110);
+  p.run();
+  EXPECT_EQ(set.selected_block, 2);
+  EXPECT_EQ(p.text(110, 1087), "2");
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].text,
+            "The value typed for \"Enter block number to modify\" is out of range: enter a number from 1 to 4.\n"
+            "The field keeps its previous value.");
+
+  // 3 typed, then "Delete selected block": block 3 (z 4) is shown, then deleted.
+  p.type(110, 1087, "3");
+  p.click(110, 1394);
+  EXPECT_EQ(set.block_count, 3);
+  EXPECT_EQ(origin_z(set, 2), 2.0f);
+  EXPECT_EQ(origin_z(set, 3), 6.0f);
+
+  // The mesh-control page's selector: block 1's divisions on show after 1 typed and left.
+  p.click(110, 1395);
+  ASSERT_TRUE(p.shown(114));
+  set.block_mesh_control(2, core::block_divisions, 1) = 7;
+  p.type(114, 1407, "1");
+  kit::headless::tab(114);
+  p.run();
+  EXPECT_EQ(p.text(114, 1407), "1");
+  EXPECT_EQ(p.text(114, 1409), "7");
+  p.type(114, 1407, "4");
+  kit::headless::tab(114);
+  p.run();
+  EXPECT_EQ(p.text(114, 1407), "1");
+  ASSERT_EQ(p.boxes().size(), 2u);
+  EXPECT_NE(p.boxes()[1].text.find("from 1 to 3."), std::string::npos) << p.boxes()[1].text;
+}
+
 TEST_F(BlockEditorScenario, MeshControlPageSelectorAndPassingOnToNeighbours) {
   library_new_object();
   core::BuildingBlockSet& set = p.app().block_editor_state.set;

@@ -161,24 +161,6 @@ void take_weld_strength_testing(AppState& app) {
   }
 }
 
-// The second object of a join is limited to the object count of wizard step 2.
-bool limit_join_second_object(AppState& app) {
-  kit::select_dialog(111);
-  const auto count = count_of(app, 1356);
-  kit::select_dialog(1664);
-  const auto value = kit::get_integer(6260);
-  if (!value) return true;
-  if (*value < 1) {
-    kit::put_integer(6260, 1);
-    return true;
-  }
-  if (count && *value > std::max(*count, 1)) {
-    kit::put_integer(6260, std::max(*count, 1));
-    return false;
-  }
-  return true;
-}
-
 bool symmetric_box_shown() {
   const bool rectangular = kit::get_radio(1545).value_or(1) == 1;
   return !rectangular && kit::get_check(6084).value_or(0) == 1;
@@ -293,8 +275,6 @@ bool remesh_angular_symmetry(AppState&, int, const kit::Message&) {
 }
 
 bool reference_manual(AppState&, int, const kit::Message&) { return manual_reference_off(); }
-
-bool join_second_object(AppState& app, int, const kit::Message&) { return limit_join_second_object(app); }
 
 bool cad_symmetry(AppState&, int, const kit::Message&) { return symmetric_box_shown(); }
 

@@ -92,15 +92,15 @@ bool available_programs(AppState&, int b, const kit::Message&);
 bool reference_manual(AppState&, int b, const kit::Message&);
 bool save_interval_copy(AppState&, int b, const kit::Message&);
 bool weld_strength_testing(AppState&, int b, const kit::Message&);
-bool join_second_object(AppState&, int b, const kit::Message&);
 bool join_kind(AppState&, int b, const kit::Message&);
 bool cad_symmetry(AppState&, int b, const kit::Message&);
 bool cad_box_field(AppState&, int b, const kit::Message&);
 bool cad_refine_box(AppState&, int b, const kit::Message&);
-// Limits the spin `spin` of the current dialog to the count shown in `count_field` (or known to the
 bool remesh_angular_symmetry(AppState&, int b, const kit::Message&);
-// case); returns true when the spin was above the count and was put back.
-bool limit_spin(AppState&, int spin, int count_field);
+// Limits the spin `spin` of the current dialog to the count shown in `count_field` of `count_dialog` (0:
+// the current dialog), or known to the case; returns true when the spin was above the count and was put
+// back.
+bool limit_spin(AppState&, int spin, int count_field, int count_dialog = 0);
 // The count of a read-only count field: from the case when its owner knows it, else read from the
 // current dialog; nullopt when neither gives a number.
 std::optional<int> count_of(AppState&, int count_field);

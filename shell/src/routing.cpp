@@ -52,8 +52,22 @@ std::optional<int> count_of(AppState& app, int count_field) {
   return kit::get_integer(count_field);
 }
 
-bool limit_spin(AppState& app, int spin, int count_field) {
+namespace {
+
+// The count read in its own dialog; the current dialog stays as it was.
+std::optional<int> count_in(AppState& app, int count_field, int count_dialog) {
+  const int own = kit::current_dialog();
+  if (count_dialog == 0 || count_dialog == own) return count_of(app, count_field);
+  kit::select_dialog(count_dialog);
   const auto count = count_of(app, count_field);
+  kit::select_dialog(own);
+  return count;
+}
+
+}  // namespace
+
+bool limit_spin(AppState& app, int spin, int count_field, int count_dialog) {
+  const auto count = count_in(app, count_field, count_dialog);
   const auto value = kit::get_integer(spin);
   if (!value) return false;
   // A spin that selects an entry never holds less than 1.
@@ -104,11 +118,11 @@ bool run_route(AppState& app, const Route& route, const kit::Message& m) {
         break;
       case Op::limit_else:
         own_dialog();
-        if (limit_spin(app, m.id, s.a)) return false;
+        if (limit_spin(app, m.id, s.a, s.b)) return false;
         break;
       case Op::limit_then:
         own_dialog();
-        limit_spin(app, m.id, s.a);
+        limit_spin(app, m.id, s.a, s.b);
         break;
       case Op::run:
         own_dialog();
@@ -136,10 +150,59 @@ void route_push_button(AppState& app, const kit::Message& m) {
   run_follow_ups(app);
 }
 
+namespace {
+
+// Whether a route calls anything, beyond making a dialog current and limiting its spin.
+bool acts(const Route& route) {
+  for (const Step& s : route) {
+    if (s.op == Op::end) return false;
+    if (s.op == Op::call || s.op == Op::run) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void route_field_change(AppState& app, const kit::Message& m) {
   const FieldRoute* r = find_field_route(m.id, m.dialog);
   if (!r) return;
-  run_route(app, m.id == m.entered ? r->inside : r->leaving, m);
+  if (m.id == m.entered) {
+    run_route(app, r->inside, m);
+    return;
+  }
+  // A spin chooses what its dialog shows: a number typed into it and left (Tab, a click elsewhere, a
+  // button, Enter) is taken as its arrows take it, wherever its own leaving route would take nothing. (Of
+  // the fields that take typing, only spins have a route inside them.) Leaving a spin the arrows moved
+  // reports nothing new.
+  const bool as_arrows = m.typed && !acts(r->leaving) && acts(r->inside);
+  run_route(app, as_arrows ? r->inside : r->leaving, m);
+}
+
+std::optional<int> typed_count_limit(AppState& app, int dialog, int field) {
+  const FieldRoute* r = find_field_route(field, dialog);
+  if (!r) return std::nullopt;
+  // The count its arrows are limited to, read where the route reads it.
+  int route_dialog = dialog;
+  for (const Step& s : r->inside) {
+    if (s.op == Op::end) break;
+    if (s.op == Op::select) route_dialog = s.a;
+    if (s.op != Op::limit_else && s.op != Op::limit_then) continue;
+    const int before = kit::current_dialog();
+    kit::select_dialog(s.b != 0 ? s.b : route_dialog);
+    const auto count = count_of(app, s.a);
+    kit::select_dialog(before);
+    if (!count) return std::nullopt;
+    return *count < 1 ? 1 : *count;
+  }
+  return std::nullopt;
+}
+
+void follow_typed_counts(AppState& app) {
+  kit::set_typed_limit([&app](int dialog, int field) -> std::optional<double> {
+    const auto limit = typed_count_limit(app, dialog, field);
+    if (!limit) return std::nullopt;
+    return static_cast<double>(*limit);
+  });
 }
 
 std::string selected_step_menu_text(int step) {

@@ -155,6 +155,7 @@ void start_application(AppState& app) {
   // Every subsystem's handlers and repaints; the routes are merged here too, before the first event.
   wire_subsystems(app);
   routes();
+  follow_typed_counts(app);
   init_program_state(app);
   app.program.scene_capacity = 0;
   app.paths.title = "KALVEN(R) 3D";

@@ -50,17 +50,19 @@ class Routing : public ::testing::Test {
     kit::select_dialog(dialog);  // as the kit does for the dialog that sent the event
     shell::route_push_button(app, m);
   }
-  void field(int dialog, int id, int entered) {
+  void field(int dialog, int id, int entered, bool typed = false) {
     kit::Message m;
     m.type = kit::msg_field;
     m.id = id;
     m.entered = entered;
     m.dialog = dialog;
+    m.typed = typed;
     kit::select_dialog(dialog);
     shell::route_field_change(app, m);
   }
   void inside(int dialog, int id) { field(dialog, id, id); }
   void leaving(int dialog, int id) { field(dialog, id, id + 100000); }
+  void typed_and_left(int dialog, int id) { field(dialog, id, id + 100000, true); }
   void menu(int id) {
     kit::Message m;
     m.type = kit::msg_menu;
@@ -523,7 +525,8 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_EQ(b.get_integer(1087), 3);
   EXPECT_TRUE(kit::model::misses().empty());
 
-  // "Active movement:": leaving only limits, a spin within range calls wizard 48.
+  // "Active movement:": leaving only limits, a spin within range calls wizard 48; a number typed within
+  // range and left calls it as well.
   const kit::DialogRef w{1666};
   w.put_integer(6298, 2);
   w.put_integer(6299, 5);
@@ -533,6 +536,21 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   EXPECT_TRUE(calls().empty());
   inside(1666, 6299);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 48)});
+  leaving(1666, 6299);
+  EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 48)});
+  typed_and_left(1666, 6299);
+  EXPECT_EQ(calls(), (std::vector<Call>{C(WIZ, 48), C(WIZ, 48)}));
+
+  // "Second object:" of the join counts the objects of step 2, whatever dialog is current.
+  d.put_integer(1356, 2);
+  kit::DialogRef{1664}.put_integer(6260, 3);
+  calls().clear();
+  leaving(1664, 6260);
+  EXPECT_EQ(kit::DialogRef{1664}.get_integer(6260), 2);
+  EXPECT_TRUE(calls().empty());
+  inside(1664, 6260);
+  EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 3, 46)});
+  EXPECT_EQ(kit::current_dialog(), 1664);
 
   // "Weld program:": the count comes from the label; wizard 45 follows in every case.
   w.put_string(6318, "(3 available)");
@@ -553,6 +571,108 @@ TEST_F(Routing, SpinsAreLimitedToTheirCount) {
   inside(6051, 6330);
   EXPECT_EQ(kit::DialogRef{6051}.get_integer(6330), 2);
   EXPECT_EQ(calls(), std::vector<Call>{C(WIZ, 60)});
+}
+
+// A spin whose own leaving route calls nothing (none, or a limit only) takes its arrows' route when a
+// number typed into it is left, so that it acts as the arrows moving the spin there; leaving it after the
+// arrows moved it routes nothing new.
+TEST_F(Routing, ALeftSpinTakesItsArrowsRoute) {
+  constexpr Handler DLG = Handler::process_curves_dialog, UPD = Handler::process_curves_update;
+  kit::DialogRef{120}.put_integer(1595, 3);
+  kit::DialogRef{6051}.put_integer(6099, 3);
+  kit::DialogRef{110}.put_integer(1086, 3);
+  kit::DialogRef{114}.put_integer(1406, 3);
+  kit::DialogRef{1666}.put_integer(6298, 3);
+  kit::DialogRef{111}.put_integer(1356, 3);
+  app.process_curves.curve_kind = 8;
+  struct Case {
+    int dialog, field;
+    std::vector<Call> calls;
+  };
+  const std::vector<Case> cases = {
+      {120, 1600, {C(WIZ, 5, 21)}},
+      {6051, 6097, {C(WIZ, 72)}},
+      {110, 1086, {C(BLK, 2), C(BLK, 1), C(BLK, 2), C(BLK, 4)}},
+      {110, 1087, {C(BLK, 5), C(BLK, 1), C(BLK, 2), C(BLK, 4)}},
+      {114, 1407, {C(BLK, 16), C(BLK, 13), C(BLK, 14), C(BLK, 15)}},
+      {1666, 6299, {C(WIZ, 48)}},
+      {111, 1342, {C(WIZ, 3, 14)}},
+      {1664, 6260, {C(WIZ, 3, 46)}},
+      {103, 1045, {C(DLG, 2, 103), C(UPD, 0)}},
+      {103, 6404, {C(DLG, 2, 103), C(UPD, 0)}},
+      {103, 6405, {C(DLG, 2, 103), C(UPD, 0)}},
+      {103, 6872, {C(DLG, 2, 103), C(UPD, 0)}},
+  };
+  for (const auto& c : cases) {
+    kit::DialogRef{c.dialog}.put_integer(c.field, 2);
+    calls().clear();
+    inside(c.dialog, c.field);
+    EXPECT_EQ(calls(), c.calls) << "inside field " << c.field;
+    kit::DialogRef{c.dialog}.put_integer(c.field, 2);
+    calls().clear();
+    typed_and_left(c.dialog, c.field);
+    EXPECT_EQ(calls(), c.calls) << "leaving field " << c.field;
+    const bool own_route = c.field == 1087 || c.field == 1342 || c.field == 6260;
+    calls().clear();
+    leaving(c.dialog, c.field);
+    EXPECT_EQ(calls(), own_route ? c.calls : std::vector<Call>{}) << "leaving field " << c.field << " after arrows";
+  }
+}
+
+// A number typed into a spin that its route limits to a count is held to that count by the kit: refused
+// with one box naming 1 to the count, no leave message, the click that left it dropped. The arrows keep
+// the route's limit.
+TEST_F(Routing, ATypedNumberBeyondTheCountIsRefused) {
+  shell::follow_typed_counts(app);
+  kit::enable_messages(kit::msg_field, true);
+  const kit::DialogRef d{120};
+  d.show();
+  for (int f : {1600, 1601}) d.set_field_state(f, kit::fs_enabled);  // as with tools
+  d.put_integer(1595, 2);
+  d.put_integer(1600, 2);
+  EXPECT_EQ(shell::typed_count_limit(app, 120, 1600), 2);
+  EXPECT_EQ(shell::typed_count_limit(app, 120, 1609), std::nullopt);
+  // Counts read in another dialog than the spin's, from the case, and an empty set (1 at least).
+  kit::DialogRef{111}.put_integer(1356, 4);
+  EXPECT_EQ(shell::typed_count_limit(app, 1664, 6260), 4);
+  kit::DialogRef{6051}.put_integer(6099, 0);
+  EXPECT_EQ(shell::typed_count_limit(app, 6051, 6097), 1);
+  shell_test::answers().push_back({Handler::case_count, 5});
+  EXPECT_EQ(shell::typed_count_limit(app, 6051, 6097), 5);
+  EXPECT_EQ(kit::current_dialog(), 0);  // asking changes no current dialog
+
+  auto run = [this] {
+    kit::headless::idle(1);
+    for (kit::Message m = kit::poll_message(); m.type != kit::msg_none; m = kit::poll_message()) {
+      if (m.type == kit::msg_field) shell::route_field_change(app, m);
+      if (m.type == kit::msg_button) shell::route_push_button(app, m);
+    }
+  };
+  calls().clear();
+  kit::headless::type_text(120, 1600, "3");
+  kit::headless::click(120, 1601);  // "Delete tool"
+  run();
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(d.get_integer(1600), 2);
+  ASSERT_EQ(kit::headless::boxes().size(), 1u);
+  EXPECT_EQ(kit::headless::boxes()[0].title, "Value out of range");
+  EXPECT_EQ(kit::headless::boxes()[0].text,
+            "The value typed for \"Active tool\" is out of range: enter a number from 1 to 2.\n"
+            "The field keeps its previous value.");
+  // Within the count: the tool is selected, then the button acts.
+  kit::headless::type_text(120, 1600, "1");
+  kit::headless::click(120, 1601);
+  run();
+  EXPECT_EQ(calls(), (std::vector<Call>{C(WIZ, 5, 21), C(WIZ, 5, 26)}));
+  EXPECT_EQ(kit::headless::boxes().size(), 1u);
+  // The arrows go one beyond the count and are put back by the route.
+  calls().clear();
+  d.put_integer(1600, 2);
+  kit::headless::step_spin(120, 1600, 1);
+  run();
+  EXPECT_EQ(d.get_integer(1600), 2);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(kit::headless::boxes().size(), 1u);
 }
 
 TEST_F(Routing, FieldChangeKindsAndDialogs) {

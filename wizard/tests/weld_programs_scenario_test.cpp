@@ -144,6 +144,54 @@ TEST(WeldProgramsScenario, StepFourEditedSavedAndShownAgain) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
+// "Active program:" takes a typed number on leaving as its arrows take it: the same fields of step 4 and
+// the same active programme, so that "Delete" deletes the programme shown; beyond the count it is refused
+// with one box and nothing changes.
+TEST(WeldProgramsScenario, ATypedProgramNumberIsTakenAsTheArrowsTakeIt) {
+  scenario::Program p;
+  p.start();
+  write_case(p, "typed");
+  model_case::open_to_step(p, "typed", 4);
+  const core::CaseData& c = p.app().case_data;
+  // A third programme, a copy of programme 1, given three pulses.
+  p.click(6051, 6096);
+  ASSERT_EQ(c.programs.program_count, 3);
+  ASSERT_EQ(c.programs.active_program, 3);
+  p.enter(6051, 6094, "3", 6207);
+  ASSERT_EQ(c.programs.pulse_count(3), 3);
+  const int first = c.programs.pulse_count(1), second_pulses = c.programs.pulse_count(2);
+  spin(p, 6097, -1);
+  const std::map<int, std::string> second = step_4_fields(p);
+  spin(p, 6097, 1);
+  ASSERT_EQ(step_4_fields(p).at(6094), "3");
+
+  p.type(6051, 6097, "2");
+  kit::headless::tab(6051);
+  p.run();
+  EXPECT_EQ(c.programs.active_program, 2);
+  EXPECT_EQ(step_4_fields(p), second);
+
+  // Beyond the count: one box, the programme shown stays.
+  p.type(6051, 6097, "4");
+  kit::headless::tab(6051);
+  p.run();
+  EXPECT_EQ(c.programs.active_program, 2);
+  EXPECT_EQ(step_4_fields(p), second);
+  ASSERT_EQ(p.boxes().size(), 1u);
+  EXPECT_EQ(p.boxes()[0].title, "Value out of range");
+  EXPECT_EQ(p.boxes()[0].text,
+            "The value typed for \"Active program\" is out of range: enter a number from 1 to 3.\n"
+            "The field keeps its previous value.");
+
+  // 3 typed and "Delete" clicked at once: programme 3 (three pulses) is shown, then deleted.
+  p.type(6051, 6097, "3");
+  p.click(6051, 6066);
+  EXPECT_EQ(c.programs.program_count, 2);
+  EXPECT_EQ(c.programs.pulse_count(1), first);
+  EXPECT_EQ(c.programs.pulse_count(2), second_pulses);
+  EXPECT_EQ(p.boxes().size(), 1u);
+}
+
 // A new case on each kind of machine: the profile levels, the RMS value step 4 shows and the data file
 // agree from the start, before anyone retypes the current.
 TEST(WeldProgramsScenario, ANewCaseHasTheLevelsOfItsRmsValue) {

@@ -15,6 +15,7 @@
 // - Ranges apply to user input only; programmatic puts are stored as given.
 // - States: 0 disabled, 1 enabled, 2 read-only (other kinds than edits treat it as disabled), 3 hidden.
 // - put_string strips trailing blanks.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,6 +70,13 @@ struct DialogRef {
   void put_progress(int field, int percent) const;   // 0..100, painted at once
   void put_picture(int field, int bitmap_id) const;  // bitmap resource into a picture field
 };
+
+// The program's own upper limit for a number typed into a field, tighter than its range: a spin that
+// chooses one of a count of items takes at most the count. Asked whenever a typed value is checked (on
+// leaving the field, on Enter); nullopt leaves the range alone. A value beyond it is refused as one beyond
+// the range is, its box naming the limit. Programmatic puts and the arrows are not affected. Cleared by stop.
+using TypedLimit = std::function<std::optional<double>(int dialog, int field)>;
+void set_typed_limit(TypedLimit);
 
 // The same on the current dialog.
 void show_dialog(int x = default_position, int y = default_position, ShowMode = ShowMode::modeless);

@@ -55,6 +55,8 @@ struct Message {
   int x = 0, y = 0;       // pointer in pixels from the top-left of that window
   double gx = 0, gy = 0;  // pointer normalised 0..1 in that window, y up, pixel centre (+0.5)
   int width = 0, height = 0;  // pixel size of that window; for expose and resize the main client area
+  bool typed = false;  // msg_field on a focus move: the user typed the text of the field left since it was
+                       // last reported (not an arrow step, a click or a selection)
 };
 
 Message next_message();                   // blocks until a message is queued (see the refusal rule)

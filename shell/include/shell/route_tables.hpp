@@ -26,8 +26,9 @@ enum class Op : std::uint8_t {
   hide_sender,  // make the sending dialog current, then hide it
   fit_on,       // fit_view_request := true
   fit_off,      // fit_view_request := false
-  limit_else,   // a = count field: a spin above the count is put back and the route ends there
-  limit_then,   // a = count field: a spin above the count is put back; the route goes on in every case
+  limit_else,   // a = count field (b: its dialog, 0 the route's): a spin above the count is put back and the
+                // route ends there
+  limit_then,   // a = count field (b as above): a spin above the count is put back; the route goes on
   run,          // fn with argument b, on the route's dialog
 };
 
@@ -69,8 +70,10 @@ struct RouteTable {
 // Short forms of the steps, for the fragments.
 constexpr Step call_step(Handler h, int action, int arg = 0) { return {Op::call, static_cast<int>(h), action, arg}; }
 constexpr Step select_step(int dialog) { return {Op::select, dialog, 0, 0}; }
-constexpr Step limit_step(int count_field) { return {Op::limit_else, count_field, 0, 0}; }
-constexpr Step limit_then_step(int count_field) { return {Op::limit_then, count_field, 0, 0}; }
+constexpr Step limit_step(int count_field, int count_dialog = 0) { return {Op::limit_else, count_field, count_dialog, 0}; }
+constexpr Step limit_then_step(int count_field, int count_dialog = 0) {
+  return {Op::limit_then, count_field, count_dialog, 0};
+}
 constexpr Step run_step(StepFn fn, int b = 0) { return {Op::run, 0, b, 0, fn}; }
 
 // Adds one field row per field of a list, and one per field of a range.

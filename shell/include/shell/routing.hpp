@@ -2,6 +2,8 @@
 // Routing of menu commands, push buttons and field changes to the handlers of the other subsystems, and
 // the pieces of dialog logic the main routine performs itself.
 
+#include <optional>
+
 #include "kit/message.hpp"
 #include "shell/route_tables.hpp"
 #include "shell/state.hpp"
@@ -16,7 +18,14 @@ void route_push_button(AppState&, const kit::Message&);
 void run_follow_ups(AppState&);
 // Field-changed event (type 10): a change inside the field when the changed and the entered field are the
 // same, else the focus left the changed field.
+// A spin whose leaving route calls nothing takes its inside route when a number typed into it is left: the
+// typed number acts as the arrows moving the spin there.
 void route_field_change(AppState&, const kit::Message&);
+// The count a spin's route limits it to (at least 1), read as the route reads it: typing beyond it is
+// refused, as typing beyond the spin's range is. nullopt for a field whose route limits nothing.
+std::optional<int> typed_count_limit(AppState&, int dialog, int field);
+// Has the kit hold every typed spin value to typed_count_limit (start-up does it).
+void follow_typed_counts(AppState&);
 
 // Performs the steps of one route for the event; stops early where a step says so (a count limit or a
 // guard). Returns false when the route stopped early.

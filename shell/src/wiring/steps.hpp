@@ -20,8 +20,8 @@ constexpr Step HIDE{Op::hide, 0, 0, 0};
 constexpr Step HIDE_SENDER{Op::hide_sender, 0, 0, 0};
 constexpr Step FIT_ON{Op::fit_on, 0, 0, 0};
 constexpr Step FIT_OFF{Op::fit_off, 0, 0, 0};
-constexpr Step LIM(int count_field) { return limit_step(count_field); }
-constexpr Step LIMT(int count_field) { return limit_then_step(count_field); }
+constexpr Step LIM(int count_field, int count_dialog = 0) { return limit_step(count_field, count_dialog); }
+constexpr Step LIMT(int count_field, int count_dialog = 0) { return limit_then_step(count_field, count_dialog); }
 constexpr Step RUN(StepFn fn, int b = 0) { return run_step(fn, b); }
 constexpr Step call(Handler h, int action, int arg = 0) { return call_step(h, action, arg); }
 

@@ -327,7 +327,11 @@ void add_fields(RouteTable& t) {
   field_rows(t, {6178}, {W(3, 41)});
   field_rows(t, {6181, 6182}, {W(3, 42)});
   field_rows(t, {6194, 6195, 6196}, {W(3, 43)});
-  field_rows(t, {6260}, {RUN(join_second_object), W(3, 46)}, {RUN(join_second_object), W(3, 46)});
+  {
+    // The second object of a join counts the objects of step 2.
+    const Route second{SEL(1664), LIM(1356, 111), W(3, 46)};
+    field_rows(t, {6260}, second, second);
+  }
   field_rows(t, {6481, 6482}, {SEL(1664), RUN(join_kind)});
 }
 

@@ -1,13 +1,15 @@
 // The keyboard in the wizard's steps on the Qt backend, the whole program driven through its widgets and
 // real key presses (xdotool), which go wherever the display's input focus is: typing over the field a step
 // opens on, "Add object..." opening on the same control each time, the keys acting in step 2 after its
-// "Move object" refusal box, and Tab in step 6 stopping only at controls the user sees and can change.
+// "Move object" refusal box, a tool number typed in step 3 and left with Tab, and Tab in step 6 stopping
+// only at controls the user sees and can change.
 // The keys go to the display's focus, so the test runs alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +129,34 @@ TEST(StepKeysGui, KeysActInTheStepDialogs) {
   ASSERT_TRUE(r.shown(120));
   r.click(120, 1598);
   r.click(120, 6878);
+
+  // Step 3: a tool number typed with the keys and left with Tab is taken as the arrows take it, the panel
+  // with it; "Delete tool" then deletes the tool the panel shows. Tools on top, at the bottom and on the
+  // right, tool 2 shown, 3 typed: the right one goes.
+  r.click(120, 6874);
+  ASSERT_EQ(c.tool_count, 3);
+  r.spin(120, 1600, 2);
+  core::ModelMesh& mesh = r.app->model_editor.mesh;
+  ASSERT_EQ(mesh.active_tool, 2);
+  const float bottom_z = mesh.tool_surface_nodes(2, 1, 3);
+  QWidget* spin = kit::qt::field_widget(120, 1600);
+  ASSERT_NE(spin, nullptr);
+  spin->activateWindow();
+  QTest::mouseClick(spin->findChild<QLineEdit*>(), Qt::LeftButton);
+  r.run();
+  ASSERT_TRUE(wait_for(r, [] { return keyboard_on(120, 1600); })) << key_hands::keyboard_holder();
+  ASSERT_TRUE(keys({"key", "ctrl+a"}));
+  ASSERT_TRUE(keys({"type", "3"}));
+  ASSERT_TRUE(wait_for(r, [] { return kit::DialogRef{120}.get_string(1600) == "3"; }));
+  ASSERT_TRUE(keys({"key", "Tab"}));
+  EXPECT_TRUE(wait_for(r, [&] { return mesh.active_tool == 3; }));
+  EXPECT_NEAR(kit::DialogRef{120}.get_real(1626).value_or(0), mesh.tool_widths(1, 3), 1e-4);
+  QTest::mouseClick(kit::qt::field_widget(120, 1601), Qt::LeftButton);  // "Delete tool"
+  r.run();
+  EXPECT_TRUE(wait_for(r, [&] { return c.tool_count == 2; }));
+  EXPECT_FLOAT_EQ(mesh.tool_surface_nodes(2, 1, 3), bottom_z);  // the bottom tool stays tool 2
+  EXPECT_TRUE(r.boxes.empty());
+
   r.spin(120, 1600, 2);
   r.click(120, 6346);
   r.click(120, 1636);

@@ -39,6 +39,7 @@ struct FieldModel {
                                   // column's margin inside): clipped when it lies at or beyond the dialog's
                                   // visible width
   bool dirty = false;             // changed by the user since the focus came to it
+  bool typed = false;             // edits: typed into since the field was last reported
   std::string accepted;           // edits: last accepted text (a typed value out of range reverts to it)
   std::vector<std::string> puts;  // history of programmatic puts, as text ("12.50", "64", "<clear>", ...)
 };
