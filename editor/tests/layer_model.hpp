@@ -3,10 +3,12 @@
 // object table, the way the editor holds them.
 
 #include <cstdint>
+#include <string>
 
 #include "core/boundary_faces.hpp"
 #include "core/object_boxes.hpp"
 #include "core/model_mesh.hpp"
+#include "core/object_groups.hpp"
 #include "core/object_table.hpp"
 #include "core/one_based.hpp"
 
@@ -73,5 +75,23 @@ struct Model {
     m.boundary_faces_valid = 1;
   }
 };
+
+// Sheets 1 (z 0..1) and 2 (z 1..2) over 0..6 in x and y; electrodes 3 (z 2..4) and 4 (z -2..0) over
+// 2..4; every object of the given material.
+inline Model stacked_model(std::int32_t material) {
+  Model lm;
+  lm.add_box(6, 6, 1, 0, 0, 0);
+  lm.add_box(6, 6, 1, 0, 0, 1);
+  lm.add_box(2, 2, 2, 2, 2, 2, 1.0f, core::object_kind_electrode);
+  lm.add_box(2, 2, 2, 2, 2, -2, 1.0f, core::object_kind_electrode);
+  for (int k = 1; k <= 4; ++k) {
+    lm.o.object_name(k) = "object " + std::to_string(k);
+    lm.o.material_number(k) = material;
+  }
+  lm.o.object_groups = core::OneBased<std::int32_t, 1>(5);
+  core::number_object_groups(4, lm.o.interface_objects, lm.o.object_kind, lm.o.join_partner, lm.o.object_groups,
+                             lm.o.coating_parent);
+  return lm;
+}
 
 }  // namespace layer_model

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "casefiles/input_file_reader.hpp"
-#include "core/object_groups.hpp"
 #include "editor/model_editor.hpp"
 #include "kit/dialog.hpp"
 #include "kit/headless.hpp"
@@ -18,24 +17,6 @@
 namespace {
 
 const kit::DialogRef d120{120};
-
-// Sheets 1 (z 0..1) and 2 (z 1..2) over 0..6 in x and y; electrodes 3 (z 2..4) and 4 (z -2..0)
-// over 2..4.
-layer_model::Model stacked_model(std::int32_t material) {
-  layer_model::Model lm;
-  lm.add_box(6, 6, 1, 0, 0, 0);
-  lm.add_box(6, 6, 1, 0, 0, 1);
-  lm.add_box(2, 2, 2, 2, 2, 2, 1.0f, core::object_kind_electrode);
-  lm.add_box(2, 2, 2, 2, 2, -2, 1.0f, core::object_kind_electrode);
-  for (int k = 1; k <= 4; ++k) {
-    lm.o.object_name(k) = "object " + std::to_string(k);
-    lm.o.material_number(k) = material;
-  }
-  lm.o.object_groups = core::OneBased<std::int32_t, 1>(5);
-  core::number_object_groups(4, lm.o.interface_objects, lm.o.object_kind, lm.o.join_partner, lm.o.object_groups,
-                             lm.o.coating_parent);
-  return lm;
-}
 
 struct Road : ::testing::Test {
   scenario::Program p;
@@ -59,7 +40,7 @@ void open_step_three(scenario::Program& p) {
   p.answer_file(p.path("Work/tools.i3d"));
   p.menu(6149);
   // The model as "Add object..." would have left it.
-  const layer_model::Model lm = stacked_model(p.app().settings.materials.material_numbers(1));
+  const layer_model::Model lm = layer_model::stacked_model(p.app().settings.materials.material_numbers(1));
   a.case_data.objects = lm.o;
   a.model_editor.mesh = lm.m;
   a.case_data.connections.node_codes = lm.codes;

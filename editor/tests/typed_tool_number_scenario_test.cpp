@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/object_groups.hpp"
 #include "kit/dialog.hpp"
 #include "kit/headless.hpp"
 #include "layer_model.hpp"
@@ -17,23 +16,6 @@ namespace {
 
 namespace hl = kit::headless;
 const kit::DialogRef d120{120};
-
-// Two sheets over 0..6 in x and y (z 0..1 and 1..2) between two electrodes over 2..4.
-layer_model::Model stacked_model(std::int32_t material) {
-  layer_model::Model lm;
-  lm.add_box(6, 6, 1, 0, 0, 0);
-  lm.add_box(6, 6, 1, 0, 0, 1);
-  lm.add_box(2, 2, 2, 2, 2, 2, 1.0f, core::object_kind_electrode);
-  lm.add_box(2, 2, 2, 2, 2, -2, 1.0f, core::object_kind_electrode);
-  for (int k = 1; k <= 4; ++k) {
-    lm.o.object_name(k) = "object " + std::to_string(k);
-    lm.o.material_number(k) = material;
-  }
-  lm.o.object_groups = core::OneBased<std::int32_t, 1>(5);
-  core::number_object_groups(4, lm.o.interface_objects, lm.o.object_kind, lm.o.join_partner, lm.o.object_groups,
-                             lm.o.coating_parent);
-  return lm;
-}
 
 // What step 3 shows: every control of dialog 120 (state, text, value, caption), the active tool and the
 // picture's facets with their colours.
@@ -55,7 +37,7 @@ struct StepThree {
     p.start();
     p.answer_file(p.path("Work/tools.i3d"));
     p.menu(6149);
-    const layer_model::Model lm = stacked_model(p.app().settings.materials.material_numbers(1));
+    const layer_model::Model lm = layer_model::stacked_model(p.app().settings.materials.material_numbers(1));
     c().objects = lm.o;
     m() = lm.m;
     c().connections.node_codes = lm.codes;

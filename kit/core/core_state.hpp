@@ -60,6 +60,8 @@ enum class Typed { taken, out_of_range, not_a_number };
 Typed check_typed(const FieldModel&, const std::string& text, std::optional<double> limit = std::nullopt);
 // The program's typed limit of a field, where it asks for one below the field's range.
 std::optional<double> typed_limit(int dialog, const FieldModel&);
+// The field as its messages name it under such a limit: the upper end of its range lowered to it.
+FieldModel held_to(const FieldModel&, std::optional<double> limit);
 // How messages name a field: its caption without the closing colon, else its resource name.
 std::string field_name(const FieldModel&);
 void check_radio(DialogModel&, FieldModel& radio, int dialog_id);  // unchecks the rest of its group

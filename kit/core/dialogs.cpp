@@ -135,6 +135,12 @@ Typed check_typed(const FieldModel& f, const std::string& text, std::optional<do
   return Typed::taken;
 }
 
+FieldModel held_to(const FieldModel& f, std::optional<double> limit) {
+  FieldModel held = f;
+  if (limit && (!held.hi || *limit < *held.hi)) held.hi = limit;
+  return held;
+}
+
 std::optional<double> typed_limit(int dialog, const FieldModel& f) {
   const TypedLimit& ask = st().typed_limit;
   if (!ask || (f.kind != ControlKind::int_edit && f.kind != ControlKind::spin && f.kind != ControlKind::real_edit))

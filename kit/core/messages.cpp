@@ -24,8 +24,7 @@ bool is_limit(const std::optional<double>& v) { return v && std::fabs(*v) < 2147
 }  // namespace
 
 std::string refusal_text(const FieldModel& field, std::optional<double> limit) {
-  FieldModel f = field;
-  if (limit && (!f.hi || *limit < *f.hi)) f.hi = limit;
+  const FieldModel f = held_to(field, limit);
   const bool lo = is_limit(f.lo), hi = is_limit(f.hi);
   if (!lo && !hi) return {};
   const std::string name = field_name(f);
@@ -42,8 +41,7 @@ std::string refusal_text(const FieldModel& field, std::optional<double> limit) {
 }
 
 std::string not_a_number_text(const FieldModel& field, std::string_view typed, std::optional<double> limit) {
-  FieldModel f = field;
-  if (limit && (!f.hi || *limit < *f.hi)) f.hi = limit;
+  const FieldModel f = held_to(field, limit);
   const bool whole = f.kind == ControlKind::int_edit || f.kind == ControlKind::spin;
   const std::string name = field_name(f);
   const std::string_view what = whole ? "a whole number" : "a number";

@@ -112,23 +112,25 @@ void set_states(std::initializer_list<int> ids, int state) {
 
 }  // namespace
 
+namespace {
+
+// The buttons that act on the selected object ("Cooling..." 6389 in the electrode library only). "Edit..."
+// 6159 follows the mesh type (show_library_mesh_type); it is only ever greyed here.
+void set_object_buttons_to(const LibraryContext& c, int state) {
+  set_states({6017, 6197, 6198, 6488, 6388, 6890}, state);
+  if (c.state.library_kind == 1) library_dialog.set_field_state(6389, state);
+  if (state == kit::fs_disabled) library_dialog.set_field_state(6159, kit::fs_disabled);
+}
+
+}  // namespace
+
 void set_object_button_states(const LibraryContext& c) {
-  const LibraryDialogState& s = c.state;
-  if (!s.objects.empty()) {
-    set_states({6017, 6197, 6198, 6488, 6388, 6890}, kit::fs_enabled);
-    if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_enabled);
-  } else {
-    set_states({6017, 6159, 6197, 6198, 6488, 6388, 6890}, kit::fs_disabled);
-    if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_disabled);
-  }
+  set_object_buttons_to(c, c.state.objects.empty() ? kit::fs_disabled : kit::fs_enabled);
 }
 
 void set_library_object_buttons(LibraryContext& c, int selection) {
   const LibraryDialogState& s = c.state;
-  if (!s.objects.empty())
-    library_dialog.put_list(6068, shown_names(s.objects), selection);
-  else
-    library_dialog.put_list(6068, {}, 0);
+  library_dialog.put_list(6068, shown_names(s.objects), s.objects.empty() ? 0 : selection);
   set_object_button_states(c);
 }
 
@@ -139,8 +141,8 @@ void put_category_list(LibraryContext& c, int selection) {
     set_states({6019, 6018}, kit::fs_enabled);
   } else {
     library_dialog.put_list(6064, {}, 0);
-    set_states({6019, 6018, 6017, 6159, 6197, 6198, 6488, 6388, 6890}, kit::fs_disabled);
-    if (s.library_kind == 1) library_dialog.set_field_state(6389, kit::fs_disabled);
+    set_states({6019, 6018}, kit::fs_disabled);
+    set_object_buttons_to(c, kit::fs_disabled);
   }
 }
 

@@ -64,6 +64,9 @@ std::optional<int> count_in(AppState& app, int count_field, int count_dialog) {
   return count;
 }
 
+// A spin that selects an entry reaches at least entry 1, whatever the count says.
+int spin_limit(int count) { return count < 1 ? 1 : count; }
+
 }  // namespace
 
 bool limit_spin(AppState& app, int spin, int count_field, int count_dialog) {
@@ -76,7 +79,7 @@ bool limit_spin(AppState& app, int spin, int count_field, int count_dialog) {
     return false;
   }
   if (!count) return false;
-  const int limit = *count < 1 ? 1 : *count;
+  const int limit = spin_limit(*count);
   if (*value > limit) {
     kit::put_integer(spin, limit);
     return true;
@@ -187,12 +190,9 @@ std::optional<int> typed_count_limit(AppState& app, int dialog, int field) {
     if (s.op == Op::end) break;
     if (s.op == Op::select) route_dialog = s.a;
     if (s.op != Op::limit_else && s.op != Op::limit_then) continue;
-    const int before = kit::current_dialog();
-    kit::select_dialog(s.b != 0 ? s.b : route_dialog);
-    const auto count = count_of(app, s.a);
-    kit::select_dialog(before);
+    const auto count = count_in(app, s.a, s.b != 0 ? s.b : route_dialog);
     if (!count) return std::nullopt;
-    return *count < 1 ? 1 : *count;
+    return spin_limit(*count);
   }
   return std::nullopt;
 }
