@@ -254,6 +254,8 @@ void press_escape(int dialog) {
   if (cancel && !cancel->offscreen && pressable(*d, *cancel)) core::push(button_msg(dialog, cancel->id));
 }
 
+void dialog_close_request(int dialog) { press_escape(dialog); }
+
 void radio_arrow(int dialog, int button, bool forward) {
   if (discarding()) return;
   DialogModel* d = core::dialog(dialog);

@@ -328,6 +328,11 @@ void press_escape(int dialog) {
   user::press_escape(dialog);
 }
 
+void dialog_close_request(int dialog) {
+  shown_dialog(dialog);
+  user::dialog_close_request(dialog);
+}
+
 void tab(int dialog, bool backwards) {
   shown_dialog(dialog);
   user::tab(dialog, backwards);

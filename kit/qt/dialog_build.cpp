@@ -58,6 +58,15 @@ class DialogKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Close && o->property("kit_dialog").isValid() && o->isWidgetType() &&
+        static_cast<QWidget*>(o)->isWindow()) {
+      // The window manager's close box or Alt+F4: never hidden here (the program would still take the
+      // dialog for open); the request counts as Escape.
+      e->ignore();
+      const int d = dialog_;
+      feed([d] { user::dialog_close_request(d); });
+      return true;
+    }
     if (e->type() == QEvent::MouseButtonPress) {
       // A click moves the focus to a control that takes it, before the control acts on
       // the click (so a leave message comes before the click's own message), even when
@@ -745,7 +754,7 @@ void build_dialog(int id) {
   if (!dm || st.dialogs.count(id)) return;
   DialogWidgets& dw = st.dialogs[id];
   // A tool window of the main window, with a title but no close box: a dialog closes through
-  // its own buttons only.
+  // its own buttons only (a window manager that draws a close box anyway gets Escape's answer).
   dw.window = new QWidget(st.window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dw.window->setFont(st.dialog_font);
   dw.window->setWindowTitle(qs(dm->title));

@@ -42,18 +42,6 @@ struct ChildGuard {
   }
 };
 
-void request_close(Display* d, Window w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XFlush(d);
-}
-
 // Waits for the child's end; returns its wait status, or nullopt after the time limit.
 std::optional<int> wait_for(pid_t pid, std::chrono::seconds limit) {
   const auto end = clock_type::now() + limit;

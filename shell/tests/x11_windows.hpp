@@ -73,6 +73,19 @@ inline Window find_titled(Display* d, const std::string& title, long pid = 0) {
   return found;
 }
 
+// The window manager's close request (its close box, Alt+F4): the WM_DELETE_WINDOW client message.
+inline void request_close(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
 // The picture of a window as the display shows it now; nullopt when the window is gone or empty.
 inline std::optional<kit::Raster> screenshot(Display* d, Window w) {
   XWindowAttributes a;

@@ -148,6 +148,9 @@ void press_enter(int dialog);
 // Escape in the dialog: the message of its cancel button (marked `cancel`, else captioned "Cancel") when it
 // is enabled; nothing in a dialog without one. No leave message.
 void press_escape(int dialog);
+// The window manager's request to close a dialog (a close box, Alt+F4, a close from a task bar): exactly
+// what Escape gives there. No dialog window hides itself, so the program always knows which are on screen.
+void dialog_close_request(int dialog);
 // Tab (Shift+Tab: backwards): the focus moves to the next control that takes a tab stop, round the dialog.
 void tab(int dialog, bool backwards = false);
 // An arrow key on a radio button (down or right: forward): the next button of its group that the user can

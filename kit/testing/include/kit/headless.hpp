@@ -55,6 +55,7 @@ void step_spin(int dialog, int field, int delta);
 void move_trackbar(int dialog, int field, int pos);
 void press_enter(int dialog);
 void press_escape(int dialog);
+void dialog_close_request(int dialog);              // the window manager's close box: as Escape
 void tab(int dialog, bool backwards = false);       // focus to the next tab stop (leave rule)
 void radio_arrow(int dialog, int button, bool forward);  // arrow key on a radio: the next one is checked
 void idle(int n);                                   // the next n polls on an empty queue return msg_none
