@@ -92,7 +92,7 @@ TEST_F(DialogClose, EveryDialogTakesTheCloseBoxAsEscape) {
     const std::vector<Seen> escape = drain();
     ASSERT_LE(escape.size(), 1u) << text(escape);
 
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = window->focusWidget();  // within the dialog: another test's window may be the active one
     CloseCounter counter;
     window->installEventFilter(&counter);
     x11_windows::request_close(display, static_cast<Window>(window->winId()));
@@ -107,7 +107,7 @@ TEST_F(DialogClose, EveryDialogTakesTheCloseBoxAsEscape) {
     EXPECT_EQ(text(closed), text(escape));
     EXPECT_TRUE(window->isVisible()) << "the dialog hid itself";
     EXPECT_TRUE(dialog.shown());
-    EXPECT_EQ(QApplication::focusWidget(), focus) << "the focus moved";
+    EXPECT_EQ(window->focusWidget(), focus) << "the focus moved";
     (escape.empty() ? ignored : answered) += 1;
     dialog.hide();
   }
