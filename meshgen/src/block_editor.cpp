@@ -276,7 +276,9 @@ void draw_retained(BlockEditorContext& ctx) {
 
 // Save (3), show (4) and update (15): mesh control passed on for 3 and 15, the control file, for 3
 // the object file, the generator, then the mesh read, placed and drawn. A failure leaves the object
-// file and its mesh as they were and keeps the edits.
+// file and its mesh as they were and keeps the edits. Only a save keeps the mesh it made: a show or an
+// update puts the object's own mesh back once the new one is read, so the object file and its mesh
+// stay a pair however the editor is left (the program's end included) until both are saved together.
 void generate_and_show(BlockEditorContext& ctx, Action action) {
   BlockEditorState& st = ctx.editor;
   core::BuildingBlockSet& set = st.set;
@@ -352,7 +354,10 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
     }
     return done();
   }
-  detail::commit(rollback);
+  if (action == Action::save)
+    detail::commit(rollback);
+  else
+    detail::roll_back(rollback);
   st.attempt_shown = true;
   if (action == Action::save) st.save_succeeded = true;
   kit::set_lights(ctx.display.light_1, ctx.display.light_2);

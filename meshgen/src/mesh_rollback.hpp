@@ -1,6 +1,7 @@
 #pragma once
 // Undoing a generator run: the object file's old bytes and the old mesh, moved aside under a hidden
-// name in its folder until the new one has proved readable.
+// name in its folder until the new one has proved readable (or, for a run of the block editor that only
+// shows the mesh, until it has been read).
 #include <optional>
 #include <string>
 
