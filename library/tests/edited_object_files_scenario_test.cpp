@@ -136,15 +136,16 @@ TEST(EditedObjectFiles, EveryWayOutButSaveKeepsThePair) {
        },
        true},
       {"Exit", [](scenario::Program& p) { p.menu(40005); }, true},
-      {"Escape on the geometry page",
+      {"Escape and the window's close box on the geometry page",
        [](scenario::Program& p) {
          p.click(110, 1336);  // "Update mesh"
          hl::press_escape(110);
+         hl::dialog_close_request(110);  // the window manager's close box
          p.run();
          EXPECT_TRUE(p.shown(110));
        },
        false},
-      {"Escape on the mesh-control page after its \"Update mesh\"",
+      {"Escape and the close box on the mesh-control page after its \"Update mesh\"",
        [](scenario::Program& p) {
          p.click(110, 1395);  // "Go to mesh control ->"
          ASSERT_TRUE(p.shown(114));
@@ -152,6 +153,7 @@ TEST(EditedObjectFiles, EveryWayOutButSaveKeepsThePair) {
          p.run();
          p.click(114, 1419);  // "Update mesh"
          hl::press_escape(114);
+         hl::dialog_close_request(114);  // the window manager's close box
          p.run();
          EXPECT_TRUE(p.shown(114));
        },
