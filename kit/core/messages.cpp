@@ -196,6 +196,10 @@ Message poll_message() {
 
 void enable_messages(int type, bool on) { core::st().enabled[type] = on; }
 
+void drop_gesture_clicks(int dialog) {
+  std::erase_if(core::st().queue, [dialog](const Message& m) { return m.type == msg_button && m.dialog == dialog; });
+}
+
 bool messages_enabled(int type) {
   auto& e = core::st().enabled;
   auto it = e.find(type);

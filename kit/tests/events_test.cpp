@@ -402,6 +402,27 @@ TEST_F(DialogEvents, OutOfRangeInputIsRefusedWithOneMessageNamingTheRange) {
   EXPECT_EQ(h::boxes().size(), 4u);
 }
 
+// A value the program refuses on its leave message: the program drops the dialog's queued clicks, the one
+// that left the field and any other not pulled yet. Other messages stay in their order, and a click made
+// afterwards comes through.
+TEST_F(DialogEvents, TheProgramDropsTheClicksOfAGestureWhoseValueItRefuses) {
+  h::type_text(6051, 6101, "-3");
+  h::click(6051, 6111);  // one gesture: the leave, then the click
+  h::click(1669, 6476);  // another dialog's click
+  h::click(6051, 6103);  // a check box: its change inside stays
+  h::menu(6149);
+  h::press_enter(6051);  // a further gesture on the same dialog before the program pulled
+  const kit::Message leave = kit::next_message();
+  ASSERT_EQ(str(leave), "10:6101>6111@6051");
+  kit::drop_gesture_clicks(leave.dialog);
+  EXPECT_EQ(strs(drain()), (V{"3:6476@1669", "10:6103>6103@6051", "2:6149"}));
+  h::click(6051, 6110);  // the check box still holds its change: reported as it is left
+  EXPECT_EQ(strs(drain()), (V{"10:6103>6110@6051", "3:6110@6051"}));
+  kit::drop_gesture_clicks(6051);  // nothing queued: nothing happens
+  EXPECT_TRUE(kit::model::queue().empty());
+  EXPECT_TRUE(h::boxes().empty());  // the box is the program's own
+}
+
 // A number typed into a spin chooses what its dialog shows: Enter reports it before the button it presses,
 // as a click on that button would. With no button to press nothing is said and the spin stays dirty.
 TEST_F(DialogEvents, EnterInATypedSpinReportsItBeforeTheButton) {

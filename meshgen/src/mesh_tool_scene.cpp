@@ -9,6 +9,7 @@
 #include "kit/box.hpp"
 #include "kit/dialog.hpp"
 #include "kit/gfx_types.hpp"
+#include "kit/message.hpp"
 #include "kit/scene.hpp"
 #include "view/mesh_display.hpp"
 
@@ -196,6 +197,8 @@ bool refuse_radius(const RegionFields& f, const ToolRegion& region) {
   if (!typed || static_cast<float>(*typed) > 0.0f) return false;  // as the region keeps it
   d.put_real(f.radius, region.radius);
   kit::message_box(kit::bb_ok, kit::bi_exclamation, radius_refused_text, "Value out of range");
+  // The click that left the field would act on the radius kept, as if the typed one had been taken.
+  kit::drop_gesture_clicks(f.dialog);
   return true;
 }
 

@@ -32,7 +32,7 @@ void put_region(const RegionFields& f, const ToolRegion& region);
 bool take_region(const RegionFields& f, ToolRegion& region);
 void set_centre2_state(const RegionFields& f, std::int32_t kind);
 // A radius typed not above 0 is refused: one box naming the field, the region's radius back in the
-// field. True when refused.
+// field, and the click that left the field dropped. True when refused.
 bool refuse_radius(const RegionFields& f, const ToolRegion& region);
 
 void warn(std::string_view text, std::string_view title);

@@ -58,6 +58,8 @@ bool open(RefineToolState& t, core::ProgramWide& program, std::string_view objec
 
 bool region_changed(RefineToolState& t, core::ProgramWide& program) {
   if (t.stage == MeshToolStage::closed) return false;
+  // A ball or cylinder of no size selects nothing, and a negative radius was drawn as a positive one.
+  if (tool_detail::refuse_radius(fields, t.region)) return true;
   if (!tool_detail::take_region(fields, t.region)) return true;
   tool_detail::set_centre2_state(fields, t.region.kind);
   kit::DialogRef{rd::id}.set_field_state(rd::save, kit::fs_disabled);

@@ -120,6 +120,8 @@ class MeshToolsScenario : public ::testing::Test {
     p.run();
   }
   int state(int dialog, int field) { return *kit::DialogRef{dialog}.field_state(field); }
+  float radius(int dialog) const { return dialog == rd::id ? lib.refine.region.radius : lib.remove.region.radius; }
+  meshgen::MeshToolStage stage(int dialog) const { return dialog == rd::id ? lib.refine.stage : lib.remove.stage; }
   int material_facets(int material) {
     int n = 0;
     for (int m : p.scene().facet_material) n += m == material;
@@ -253,6 +255,68 @@ TEST_F(MeshToolsScenario, DeletionRefusesARadiusNotAboveZero) {
   // A small radius above 0 is taken.
   p.enter(dd::id, 6906, "0.01", 6900);
   EXPECT_FLOAT_EQ(lib.remove.region.radius, 0.01f);
+  EXPECT_EQ(p.unanswered(), 0);
+}
+
+// Both tools refuse a radius not above 0 alike, whether the field is left for another field or by a click
+// on the tool's button in the same gesture: one box naming the field; the radius, the selection and the
+// picture stay those of the radius before; and the click is dropped with the value, so nothing is refined
+// or deleted with the radius kept. A later click on the button works.
+TEST_F(MeshToolsScenario, BothToolsRefuseARadiusNotAboveZeroAndTheClickThatLeftIt) {
+  struct Tool {
+    const char* name;
+    int open_operation, dialog, radius, centre1_x, run, save, cancel;
+  };
+  const Tool tools[] = {{"refine", 43, rd::id, rd::radius, rd::centre1[0], rd::run, rd::save, rd::cancel},
+                        {"delete", 52, dd::id, dd::radius, dd::centre1[0], dd::run, dd::save, dd::cancel}};
+  const std::string path = object("Block.mob");
+  fixtures::write_mesh_object(path, 3, fixtures::unit_block(4, 4, 4));
+  for (const Tool& t : tools) {
+    SCOPED_TRACE(t.name);
+    open(t.open_operation, path, 3);
+    ASSERT_TRUE(p.shown(t.dialog));
+    p.enter(t.dialog, t.radius, "1.8", t.centre1_x);
+    ASSERT_EQ(state(t.dialog, t.run), kit::fs_enabled);
+    const auto codes = t.dialog == rd::id ? lib.refine.codes : lib.remove.codes;
+    const int highlighted = material_facets(2);
+    const auto vertices = kit::vertex_count(p.scene());
+
+    for (const bool by_click : {false, true}) {
+      for (const char* typed : {"0", "-3", "-0", "1E-50" /* 0 in single precision */}) {
+        SCOPED_TRACE(std::string(typed) + (by_click ? " left by a click on the button" : " left for a field"));
+        const std::size_t boxes = p.boxes().size();
+        p.answer_box(1);
+        p.type(t.dialog, t.radius, typed);
+        if (by_click)
+          p.click(t.dialog, t.run);
+        else
+          p.leave(t.dialog, t.radius, t.centre1_x);
+        ASSERT_EQ(p.boxes().size(), boxes + 1);
+        EXPECT_EQ(p.boxes().back().title, "Value out of range");
+        EXPECT_EQ(p.boxes().back().text,
+                  "The value typed for \"Radius\" is out of range: enter a number above 0.\n"
+                  "The field keeps its previous value.");
+        EXPECT_EQ(p.text(t.dialog, t.radius), "1.800");
+        EXPECT_FLOAT_EQ(radius(t.dialog), 1.8f);
+        EXPECT_EQ(t.dialog == rd::id ? lib.refine.codes : lib.remove.codes, codes);
+        EXPECT_EQ(stage(t.dialog), meshgen::MeshToolStage::opened) << "nothing refined or deleted";
+        EXPECT_EQ(state(t.dialog, t.save), kit::fs_disabled);
+        EXPECT_EQ(state(t.dialog, t.run), kit::fs_enabled);
+        EXPECT_EQ(material_facets(2), highlighted);
+        EXPECT_EQ(kit::vertex_count(p.scene()), vertices);
+      }
+    }
+    const std::size_t boxes = p.boxes().size();
+    p.click(t.dialog, t.run);
+    EXPECT_EQ(stage(t.dialog), meshgen::MeshToolStage::done);
+    EXPECT_EQ(state(t.dialog, t.save), kit::fs_enabled);
+    EXPECT_EQ(p.boxes().size(), boxes);
+    // A small radius above 0 is taken.
+    p.enter(t.dialog, t.radius, "0.01", t.centre1_x);
+    EXPECT_FLOAT_EQ(radius(t.dialog), 0.01f);
+    p.click(t.dialog, t.cancel);
+    ASSERT_FALSE(p.shown(t.dialog));
+  }
   EXPECT_EQ(p.unanswered(), 0);
 }
 

@@ -14,6 +14,9 @@
 //   the range ("Value out of range") before it returns; it returns msg_none when nothing else is queued.
 //   A text typed into a number field that is not a number (blank, NaN and infinities too) is refused the same
 //   way, its box ("Not a number") naming the field; a field marked `any_text` keeps such a text for the program.
+// - A value the program refuses itself, on the leave message that brought it, is refused the same way: the
+//   program calls drop_gesture_clicks for that message's dialog, so that the click that left the field does
+//   not act on the value the program keeps.
 
 namespace kit {
 
@@ -63,5 +66,11 @@ Message next_message();                   // blocks until a message is queued (s
 Message poll_message();                   // never blocks; type msg_none when nothing is queued
 void enable_messages(int type, bool on);  // disabled types are dropped where they arise
 bool messages_enabled(int type);
+
+// Removes the button messages of `dialog` that are queued: the click (or Enter) of the gesture whose leave
+// message the program refuses, and any further click on that dialog not pulled yet. Other messages stay
+// queued, and clicks made afterwards are queued as ever. Called after the program's refusal box has closed,
+// it also catches a click that reached the queue while the box was up.
+void drop_gesture_clicks(int dialog);
 
 }  // namespace kit

@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <fstream>
 
@@ -108,6 +109,54 @@ TEST_F(QtEvents, OutOfRangeValueIsRefusedWithOneMessageAndNoClick) {
   EXPECT_EQ(kit::DialogRef{D}.get_integer(9011), 5);
   click(9022);  // the button works again
   EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9022)}));
+}
+
+// A value the program refuses on its leave message. The click whose press left the field may be queued
+// before the program pulls the leave, and is dropped with the value; or its release comes while the
+// program's refusal box is up, and then never becomes a message. Events go through the window system's
+// path, where a modal box blocks the dialog.
+TEST_F(QtEvents, TheClickOfAGestureWhoseValueTheProgramRefusesReachesNothing) {
+  auto* length = w<QLineEdit>(9012);
+  QWidget* ok = field_widget(D, 9023);
+  QWindow* window = dlg->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = window->mapFromGlobal(ok->mapToGlobal(ok->rect().center()));
+  auto type_length = [&] {
+    click(9012);
+    drain();
+    length->selectAll();
+    QTest::keyClicks(length, "-3");
+  };
+  auto refuse = [](const std::function<void()>& under_the_box) {
+    on_modal([under_the_box](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return false;
+      under_the_box();
+      box->button(QMessageBox::Ok)->click();
+      return true;
+    });
+    kit::message_box(kit::bb_ok, kit::bi_exclamation, "refused", "Value out of range");
+  };
+
+  // Pressed and released before the program pulls the leave: both are queued.
+  type_length();
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+  kit::qt::process_pending_events();
+  ASSERT_EQ(kit::poll_message(), field(D, 9012, 9023));
+  refuse([] {});
+  kit::drop_gesture_clicks(D);
+  EXPECT_TRUE(drain().empty());
+
+  // Released under the box: the dialog is blocked, and its button lost the press with the focus.
+  type_length();
+  QTest::mousePress(window, Qt::LeftButton, {}, at);
+  kit::qt::process_pending_events();
+  ASSERT_EQ(kit::poll_message(), field(D, 9012, 9023));
+  refuse([window, at] { QTest::mouseRelease(window, Qt::LeftButton, {}, at); });
+  EXPECT_TRUE(drain().empty());
+
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);  // the button works again
+  EXPECT_EQ(drain(), (std::vector<Message>{button(D, 9023)}));
 }
 
 TEST_F(QtEvents, ChangesInsideFieldsGiveOneMessageEach) {
