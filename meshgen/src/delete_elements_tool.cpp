@@ -79,6 +79,12 @@ bool region_changed(DeleteToolState& t, core::ProgramWide& program) {
 }
 
 bool remove(DeleteToolState& t, core::ProgramWide& program) {
+  // Enter presses the button without the leave message of the field being typed in: the region the
+  // dialog shows is taken (or refused) first, as leaving the field would, so the button acts on it.
+  if (t.stage == MeshToolStage::opened) {
+    if (tool_detail::refuse_radius(fields, t.region)) return false;
+    region_changed(t, program);
+  }
   if (t.stage != MeshToolStage::opened || t.any_selected != 1) return false;
   delete_selected_elements(t.opened, t.codes, t.expand, t.result);
   core::extract_boundary_faces(t.result.connectivity, t.result_faces, t.result.element_count);

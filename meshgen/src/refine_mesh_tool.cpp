@@ -69,6 +69,12 @@ bool region_changed(RefineToolState& t, core::ProgramWide& program) {
 }
 
 bool refine(RefineToolState& t, core::ProgramWide& program) {
+  // Enter presses the button without the leave message of the field being typed in: the region the
+  // dialog shows is taken (or refused) first, as leaving the field would, so the button acts on it.
+  if (t.stage == MeshToolStage::opened) {
+    if (tool_detail::refuse_radius(fields, t.region)) return false;
+    region_changed(t, program);
+  }
   if (t.stage != MeshToolStage::opened || t.any_selected != 1) return false;
   const RefineOutcome outcome =
       refine_tool_mesh(t.opened, t.opened_faces, t.codes, t.marks, t.refined, t.refined_codes, t.refined_faces);

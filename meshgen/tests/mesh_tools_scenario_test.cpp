@@ -258,8 +258,8 @@ TEST_F(MeshToolsScenario, DeletionRefusesARadiusNotAboveZero) {
   EXPECT_EQ(p.unanswered(), 0);
 }
 
-// Both tools refuse a radius not above 0 alike, whether the field is left for another field or by a click
-// on the tool's button in the same gesture: one box naming the field; the radius, the selection and the
+// Both tools refuse a radius not above 0 alike, whether the field is left for another field, by a click
+// on the tool's button in the same gesture or by Enter (which presses the button without leaving it): one box naming the field; the radius, the selection and the
 // picture stay those of the radius before; and the click is dropped with the value, so nothing is refined
 // or deleted with the radius kept. A later click on the button works.
 TEST_F(MeshToolsScenario, BothToolsRefuseARadiusNotAboveZeroAndTheClickThatLeftIt) {
@@ -281,15 +281,19 @@ TEST_F(MeshToolsScenario, BothToolsRefuseARadiusNotAboveZeroAndTheClickThatLeftI
     const int highlighted = material_facets(2);
     const auto vertices = kit::vertex_count(p.scene());
 
-    for (const bool by_click : {false, true}) {
+    enum How { left_for_a_field, left_by_a_click_on_the_button, enter_pressed };
+    for (const How how : {left_for_a_field, left_by_a_click_on_the_button, enter_pressed}) {
       for (const char* typed : {"0", "-3", "-0", "1E-50" /* 0 in single precision */}) {
-        SCOPED_TRACE(std::string(typed) + (by_click ? " left by a click on the button" : " left for a field"));
+        SCOPED_TRACE(std::string(typed) + " " + std::to_string(how));
         const std::size_t boxes = p.boxes().size();
         p.answer_box(1);
         p.type(t.dialog, t.radius, typed);
-        if (by_click)
+        if (how == left_by_a_click_on_the_button)
           p.click(t.dialog, t.run);
-        else
+        else if (how == enter_pressed) {
+          kit::headless::press_enter(t.dialog);
+          p.run();
+        } else
           p.leave(t.dialog, t.radius, t.centre1_x);
         ASSERT_EQ(p.boxes().size(), boxes + 1);
         EXPECT_EQ(p.boxes().back().title, "Value out of range");
@@ -307,6 +311,15 @@ TEST_F(MeshToolsScenario, BothToolsRefuseARadiusNotAboveZeroAndTheClickThatLeftI
       }
     }
     const std::size_t boxes = p.boxes().size();
+    // Enter with a radius typed acts on that radius, as a click after leaving the field would.
+    p.type(t.dialog, t.radius, "2.5");
+    kit::headless::press_enter(t.dialog);
+    p.run();
+    EXPECT_FLOAT_EQ(radius(t.dialog), 2.5f);
+    EXPECT_NE(t.dialog == rd::id ? lib.refine.codes : lib.remove.codes, codes) << "the larger ball selects more";
+    EXPECT_EQ(stage(t.dialog), meshgen::MeshToolStage::done);
+    p.enter(t.dialog, t.radius, "1.8", t.centre1_x);
+    ASSERT_EQ(stage(t.dialog), meshgen::MeshToolStage::opened);
     p.click(t.dialog, t.run);
     EXPECT_EQ(stage(t.dialog), meshgen::MeshToolStage::done);
     EXPECT_EQ(state(t.dialog, t.save), kit::fs_enabled);
