@@ -38,8 +38,8 @@ int counted_draw(shell::AppState& app, int, int) {
 
 int counted_update(shell::AppState& app, int, int) {
   ++curve_drawings;
-  curves::ProcessCurveContext c{app.process_curves,  app.paths.data_file,         app.loop.scene_active,
-                                app.loop.scene_content, app.loop.view_mode,       app.window.graphics_windows,
+  curves::ProcessCurveContext c{app.process_curves,     app.paths.data_file, app.loop.scene_active,
+                                app.loop.scene_content, app.loop.view_mode,  app.window.graphics_windows,
                                 app.paths.result_file};
   curves::update_process_curves(c);
   return 0;
@@ -110,7 +110,7 @@ struct CaseDialog {
 struct Road {
   const char* name;
   std::function<void(scenario::Program&)> take;
-  int shown_after;           // the dialog of what took the main window (0: none to look for)
+  int shown_after;          // the dialog of what took the main window (0: none to look for)
   bool own_picture = true;  // the panes show only what took them
 };
 
@@ -195,11 +195,11 @@ const Road roads[] = {
      1669},
 };
 
-// The texts of the current curve's diagram in what the main window shows now.
+// Whether what the main window shows holds the diagram of the current (its y-axis title).
 bool curve_on_show(const shell::AppState& app) {
   const auto& panes = app.window.graphics_windows;
-  for (const kit::Target& t : {kit::Target{}, kit::Target{kit::Target::pane, panes[0], 0},
-                               kit::Target{kit::Target::pane, panes[1], 0}}) {
+  for (const kit::Target& t :
+       {kit::Target{}, kit::Target{kit::Target::pane, panes[0], 0}, kit::Target{kit::Target::pane, panes[1], 0}}) {
     if (t.kind == kit::Target::pane && t.id == 0) continue;
     if (const kit::TargetPicture* pic = kit::find_picture(t))
       for (const kit::Item2d& it : pic->items)
@@ -245,7 +245,7 @@ TEST(CaseDialogsScenario, TheCaseDialogsCloseWithEveryRoadThatTakesTheMainWindow
 
 // Commands that leave the case where it is close nothing: New, Open, Save as, New and Open batch file
 // with their file choosers cancelled.
-TEST(CaseDialogsScenario, ACancelledNewOrOpenKeepsTheCurves) {
+TEST(CaseDialogsScenario, ACancelledChoiceKeepsTheCurves) {
   for (int command : {6149, 6150, 6463, 6464, 40019}) {
     SCOPED_TRACE(command);
     FinishedCase c;
