@@ -199,6 +199,31 @@ TEST_F(AnimationScenario, PlayAndTheStepButtonsWalkTheExistingFiles) {
   EXPECT_EQ(shown(), (std::vector<int>{5, 10, 0, 5, 10, 0, 10, 10, 0, 5}));
 }
 
+// While the dialog runs its loop, playing or not, the commands that would take the main window from the
+// case (the libraries, New, Open) do not get past it: after Close the step is on show, nothing else opened.
+TEST_F(AnimationScenario, CommandsThatWouldCloseTheCaseDoNotGetPastTheDialog) {
+  family({0, 5, 10}, 12);
+  show(0);
+  hl::then([&] {
+    click(anim_play);
+    for (int command : {40060, 40002, 6149, 6150}) hl::menu(command);
+    hl::idle(2);
+  });
+  hl::then([&] {
+    EXPECT_TRUE(p.shown(D));
+    click(anim_stop);
+    hl::menu(40060);
+  });
+  hl::then([&] { click(anim_close); });
+  animate();
+  EXPECT_FALSE(p.shown(D));
+  EXPECT_FALSE(p.shown(1658));
+  EXPECT_TRUE(p.choosers().empty());
+  EXPECT_EQ(p.unanswered(), 0);
+  EXPECT_EQ(p.app().loop.scene_active, 1);
+  EXPECT_EQ(p.app().loop.view_mode, core::ViewMode::main_view);
+}
+
 TEST_F(AnimationScenario, SpeedPassesOverFilesAcrossTheWrapAndNegativeSpeedPauses) {
   std::vector<int> all;
   for (int n = 0; n <= 12; ++n) all.push_back(n);

@@ -115,6 +115,10 @@ void end_program(AppState&);
 void recreate_offscreen_bitmap(AppState&);
 // The image exports of the View menu (command 40024 or 40023).
 void export_view_image(AppState&, int command);
+// The dialogs that show the current case's curves and loaded result (process curves, nodal result curves,
+// node distance, Options), each that is shown closed as its own closing button closes it, without redrawing
+// the main view; for the roads that take the main window from the case. The current dialog stays current.
+void close_case_dialogs(AppState&);
 // The splash picture and the main view with its curve panel: the shell's own repaints.
 void repaint_splash(AppState&, bool resized);
 void repaint_main_view(AppState&, bool resized);

@@ -31,6 +31,7 @@ void restore_default_view(AppState& app) { call_handler(app, Handler::restore_de
 
 void remesh_command(AppState& app) {
   MainLoopState& L = app.loop;
+  close_case_dialogs(app);
   clear_active_scene(L);
   grey_view_items();
   L.view_mode = ViewMode::main_view;
@@ -82,6 +83,10 @@ void options_command(AppState& app) {
 
 void library_command(AppState& app, int kind) {
   MainLoopState& L = app.loop;
+  // The library takes the main window: the case's dialogs close, and its curve is not drawn there again
+  // (a library without objects leaves the main view's repaint on).
+  close_case_dialogs(app);
+  app.process_curves.panel_on = false;
   L.curve_selection = 1;
   clear_active_scene(L);
   grey_view_items();

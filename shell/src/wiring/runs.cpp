@@ -4,6 +4,9 @@
 // saves nothing. The batch commands (New, Open and Edit batch
 // file, the Batch Run menu) and the buttons and list of dialog 1669 reach the batch slot with their
 // action codes; a batch run that started the module ends the program the same way.
+#include <string>
+
+#include "kit/dialog.hpp"
 #include "runs/simulation_start.hpp"
 #include "shell/handlers.hpp"
 #include "shell/wiring.hpp"
@@ -14,6 +17,8 @@
 namespace shell {
 
 namespace {
+
+constexpr int batch_dialog = 1669;
 
 // action: the run mode; arg 1 (the wizard's "Start simulation...") runs the case just finished. With
 // a case open the Simulation commands too run the current data file without a chooser; only with no
@@ -40,7 +45,16 @@ int simulation_entry(AppState& app, int action, int arg) {
   return 0;
 }
 
+// Whether New, Open or Edit batch file took the main window for the batch: Edit always, New and Open
+// once a batch file was taken (its dialog shows, or a damaged file was refused after the window was reset).
+bool batch_took_window(const AppState& app, int action, const std::string& batch_before) {
+  if (action == 3) return true;
+  if (action != 1 && action != 2) return false;
+  return kit::DialogRef{batch_dialog}.shown() || app.paths.batch_file != batch_before;
+}
+
 int batch_entry(AppState& app, int action, int) {
+  const std::string batch_before = app.paths.batch_file;
   runs::DetachedLauncher detached;
   int curve_panel = app.process_curves.panel_on ? 1 : 0;
   int view_mode = static_cast<int>(app.loop.view_mode);
@@ -65,6 +79,7 @@ int batch_entry(AppState& app, int action, int) {
   app.process_curves.panel_on = curve_panel != 0;
   app.loop.view_mode = static_cast<ViewMode>(view_mode);
   if (o == runs::BatchOutcome::ended) end_program(app);
+  if (batch_took_window(app, action, batch_before)) close_case_dialogs(app);
   return 0;
 }
 

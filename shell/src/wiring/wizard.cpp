@@ -95,6 +95,22 @@ void leave_saved_case(AppState& app, const std::string& data_before) {
   draw_splash(app.program.program_directory);
 }
 
+// Whether a case command took the main window from the case on show: New and Open once a file was
+// taken, "Save data file as..." once the case has its new name, "Edit data file..." always.
+bool case_left(const AppState& app, int action, const std::string& data_before) {
+  switch (action) {
+    case 1:
+    case 23:
+      return app.loop.case_open == 1;
+    case 14:
+      return true;
+    case 26:
+      return trimmed(app.paths.data_file) != trimmed(data_before);
+    default:
+      return false;
+  }
+}
+
 int wizard_entry(AppState& app, int action, int sub_op) {
   casefiles::CaseWords w = words_of(app);
   wizard::WizardServices services;
@@ -133,6 +149,7 @@ int wizard_entry(AppState& app, int action, int sub_op) {
   take_words(app, w);
   leave_wizard_view(app, before);
   if (action == 26) leave_saved_case(app, data_before);
+  if (case_left(app, action, data_before)) close_case_dialogs(app);
   return result;
 }
 
