@@ -233,6 +233,27 @@ TEST(EditedObjectFiles, SaveAndCloseWritesBothFilesTogether) {
   }
 }
 
+// The library opened again from the menu while the editor is open selects its first object; "Save and
+// close" still writes the object being edited, never the one the library now shows.
+TEST(EditedObjectFiles, SaveAfterTheLibraryReopenedWritesTheEditedObject) {
+  scenario::Program p;
+  Pair before;
+  delete_a_block_of_a_copy(p, before);
+  const Pair sample = read_pair(p, "A0_16x20");
+  p.menu(40060);
+  ASSERT_TRUE(p.shown(110));
+  p.click(110, 1334);  // "Save and close"
+  EXPECT_TRUE(p.app().block_editor.last_save_ok);
+  const Pair untouched = read_pair(p, "A0_16x20");
+  EXPECT_TRUE(same_bytes(untouched.mob, sample.mob));
+  EXPECT_TRUE(same_bytes(untouched.gen, sample.gen));
+  int blocks = 0;
+  const MeshCounts fresh = counts_for_object(p, "A0_16x20_1", blocks);
+  EXPECT_EQ(blocks, 19);
+  EXPECT_EQ(counts_of(p.path(in_caps("A0_16x20_1.gen"))), fresh);
+  EXPECT_EQ(files_in_caps(p), samples_and_copy);
+}
+
 // A new building-block object that the program's end leaves unsaved: neither of its files is made,
 // though the editor has shown its mesh.
 TEST(EditedObjectFiles, UnsavedNewObjectLeavesNoFiles) {

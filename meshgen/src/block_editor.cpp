@@ -279,6 +279,11 @@ void draw_retained(BlockEditorContext& ctx) {
 // file and its mesh as they were and keeps the edits. Only a save keeps the mesh it made: a show or an
 // update puts the object's own mesh back once the new one is read, so the object file and its mesh
 // stay a pair however the editor is left (the program's end included) until both are saved together.
+// The object being edited: the one the editor was opened on, else (a set never opened) the program's.
+const std::string& edited_object(const BlockEditorContext& ctx) {
+  return ctx.editor.object_path.empty() ? ctx.object_path : ctx.editor.object_path;
+}
+
 void generate_and_show(BlockEditorContext& ctx, Action action) {
   BlockEditorState& st = ctx.editor;
   core::BuildingBlockSet& set = st.set;
@@ -288,10 +293,10 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
   st.attempted = true;
   st.attempt_shown = false;
   st.attempted_set = set;
-  st.attempted_path = ctx.object_path;
+  st.attempted_path = edited_object(ctx);
   const auto done = [&] { ctx.view_mode = core::ViewMode::block_editor; };
 
-  const std::string object_path(sysio::trim_right(ctx.object_path));
+  const std::string object_path(sysio::trim_right(edited_object(ctx)));
   const std::optional<std::string> mesh_path = companion_mesh_path(object_path);
   if (!mesh_path) {
     report(ctx, "The object file name must end in .mob:\r\n" + object_path, generate_title);
@@ -369,7 +374,7 @@ void generate_and_show(BlockEditorContext& ctx, Action action) {
 // object that changed since.
 void repaint_editor(BlockEditorContext& ctx) {
   const BlockEditorState& st = ctx.editor;
-  if (st.attempted && same_set(st.attempted_set, st.set) && st.attempted_path == ctx.object_path) {
+  if (st.attempted && same_set(st.attempted_set, st.set) && st.attempted_path == edited_object(ctx)) {
     if (st.attempt_shown) draw_retained(ctx);
     return;
   }
@@ -438,10 +443,12 @@ int run_block_mesher_dialog(BlockEditorContext& ctx, int action_code, int system
       break;
     case Action::open_object: {
       // All or nothing: a file that does not read leaves the set as it was.
+      st.object_path = ctx.object_path;
       if (read_building_block_object(ctx.object_path, set)) fill_geometry_page(st, page);
       break;
     }
     case Action::new_object:
+      st.object_path = ctx.object_path;
       new_object(ctx);
       fill_geometry_page(st, page);
       break;

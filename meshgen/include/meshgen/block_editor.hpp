@@ -43,6 +43,9 @@ inline constexpr const char* last_block_text = "The object must keep at least on
 // The editor's own state, kept for the life of the program.
 struct BlockEditorState {
   core::BuildingBlockSet set;
+  // The <name>.mob the editor was opened on: the program's object path moves with the library's
+  // selection (the library can be opened again while the editor is open), the object edited does not.
+  std::string object_path;
   // Column texts of the point table: three labels of 2 characters, the units of columns 2 and 3
   // blank-padded to 4.
   std::array<std::string, 3> labels{"x:", "y:", "z:"};
