@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "current_ramp.hpp"
 #include "curves/process_curves.hpp"
 #include "formats/batch_file.hpp"
 #include "formats/process_files.hpp"
@@ -58,16 +59,7 @@ class FinishedCase {
     p.write_file("Work/weld.dat", "x");
     p.write_file("Work/weld_fem_1.rst", "x");
     p.write_file("Work/other.i3d", "x");
-    pf::ElectricalFile e;
-    for (int k = 2; k <= 100; ++k) {
-      pf::ElectricalRecord r;
-      r.step = k;
-      r.time = 0.001f * float(k);
-      r.current = 5000.0f + 10.0f * float(k);
-      r.voltage = 1.0f;
-      e.records.push_back(r);
-    }
-    EXPECT_TRUE(pf::write_electrical(p.path("Work/weld.elc"), e).ok());
+    EXPECT_TRUE(pf::write_electrical(p.path("Work/weld.elc"), curve_fixtures::current_ramp()).ok());
     pf::ToolFile t;
     for (int k = 1; k <= 100; ++k) {
       pf::ToolRecord r;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "current_ramp.hpp"
 #include "curves/process_csv_export.hpp"
 #include "export_checks.hpp"
 #include "formats/process_csv.hpp"
@@ -35,17 +36,7 @@ class ProcessCurvesScenario : public ::testing::Test {
     p.start();
     std::filesystem::create_directories(p.folder() / "Work");
     p.write_file("Work/weld.i3d", "x");
-    // Electrical steps 2 to 100 (step 1 is the zero state), 1 ms apart, current 5 kA + 10 A a step.
-    pf::ElectricalFile e;
-    for (int k = 2; k <= 100; ++k) {
-      pf::ElectricalRecord r;
-      r.step = k;
-      r.time = 0.001f * float(k);
-      r.current = 5000.0f + 10.0f * float(k);
-      r.voltage = 1.0f;
-      e.records.push_back(r);
-    }
-    ASSERT_TRUE(pf::write_electrical(p.path("Work/weld.elc"), e).ok());
+    ASSERT_TRUE(pf::write_electrical(p.path("Work/weld.elc"), curve_fixtures::current_ramp()).ok());
     // Two tools, 100 steps each, weld 2 from step 51.
     for (int t = 1; t <= 2; ++t) {
       pf::ToolFile f;

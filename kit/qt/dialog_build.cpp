@@ -58,8 +58,7 @@ class DialogKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Close && o->property("kit_dialog").isValid() && o->isWidgetType() &&
-        static_cast<QWidget*>(o)->isWindow()) {
+    if (e->type() == QEvent::Close && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
       // The window manager's close box or Alt+F4: never hidden here (the program would still take the
       // dialog for open); the request counts as Escape.
       e->ignore();

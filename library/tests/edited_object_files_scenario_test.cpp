@@ -118,6 +118,14 @@ void delete_a_block_of_a_copy(scenario::Program& p, Pair& before) {
   EXPECT_TRUE(same_bytes(now.gen, before.gen));
 }
 
+// To the mesh-control page, a division changed there and its "Update mesh" pressed.
+void update_on_mesh_control_page(scenario::Program& p) {
+  p.click(110, 1395);  // "Go to mesh control ->"
+  hl::step_spin(114, 1408, 2);
+  p.run();
+  p.click(114, 1419);  // "Update mesh"
+}
+
 // Every way the editor can be left, or not left, without "Save and close": the object file and its
 // mesh keep their bytes, and nothing else is left beside them. Dialogs 110 and 114 have no Cancel, so
 // Escape (and the window manager's close request on them, which gives what Escape gives) does nothing:
@@ -147,11 +155,8 @@ TEST(EditedObjectFiles, EveryWayOutButSaveKeepsThePair) {
        false},
       {"Escape and the close box on the mesh-control page after its \"Update mesh\"",
        [](scenario::Program& p) {
-         p.click(110, 1395);  // "Go to mesh control ->"
+         update_on_mesh_control_page(p);
          ASSERT_TRUE(p.shown(114));
-         hl::step_spin(114, 1408, 2);
-         p.run();
-         p.click(114, 1419);  // "Update mesh"
          hl::press_escape(114);
          hl::dialog_close_request(114);  // the window manager's close box
          p.run();
@@ -160,10 +165,7 @@ TEST(EditedObjectFiles, EveryWayOutButSaveKeepsThePair) {
        false},
       {"the close box with the mesh-control page open",
        [](scenario::Program& p) {
-         p.click(110, 1395);
-         hl::step_spin(114, 1408, 2);
-         p.run();
-         p.click(114, 1419);
+         update_on_mesh_control_page(p);
          hl::close_request();
          p.run();
        },
@@ -207,10 +209,7 @@ TEST(EditedObjectFiles, SaveAndCloseWritesBothFilesTogether) {
     Pair before;
     delete_a_block_of_a_copy(p, before);
     if (page == 114) {
-      p.click(110, 1395);
-      hl::step_spin(114, 1408, 2);
-      p.run();
-      p.click(114, 1419);
+      update_on_mesh_control_page(p);
       p.click(114, 1422);  // "Save and close"
     } else {
       p.click(110, 1334);  // "Save and close"

@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kit/qt/qt_access.hpp"
-#include "kit/kit.hpp"
-#include "sysio/test_paths.hpp"
+#include "program_dialogs_qt.hpp"
 #include "x11_windows.hpp"
 
 namespace {
@@ -58,16 +56,8 @@ class CloseCounter : public QObject {
 class DialogClose : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialog_close";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    set_ = kit::ResourceSet::from_folder(test_paths::resources());
-    kit::use_resources(set_);
-    kit::open_main_window("KALVEN(R) 3D", 30001);
-    for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);
+    set_ = program_dialogs_qt::start();
     kit::enable_messages(kit::msg_field, true);
-    kit::qt::process_pending_events();
   }
   static void TearDownTestSuite() { kit::stop(); }
   static kit::ResourceSet set_;

@@ -20,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kit/qt/qt_access.hpp"
-#include "kit/kit.hpp"
-#include "sysio/test_paths.hpp"
+#include "program_dialogs_qt.hpp"
 
 namespace fs = std::filesystem;
 
@@ -91,17 +89,7 @@ bool has_button_widths(const std::vector<kit::ControlDef>& body) {
 
 class Gallery : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "resources_gallery";
-    static char* argv[] = {name, nullptr};
-    kit::start_qt(argc, argv);
-    set_ = kit::ResourceSet::from_folder(test_paths::resources());
-    kit::use_resources(set_);
-    kit::open_main_window("KALVEN(R) 3D", 30001);
-    for (const auto& [id, d] : set_.dialogs) kit::load_dialog(id);
-    kit::qt::process_pending_events();
-  }
+  static void SetUpTestSuite() { set_ = program_dialogs_qt::start(); }
   static void TearDownTestSuite() { kit::stop(); }
   static kit::ResourceSet set_;
 };
